@@ -1,0 +1,82 @@
+#include "core/db/schema.h"
+
+#include "core/db/sql.h"
+#include "core/db/transaction.h"
+
+#include <QFile>
+
+namespace {
+
+constexpr auto kCreateTmp1 = R"(CREATE TEMP TABLE IF NOT EXISTS tmp1 (
+    barcode VARCHAR(60),
+    number DOUBLE PRECISION))";
+
+constexpr auto kCreateTmp2 = R"(CREATE TEMP TABLE IF NOT EXISTS tmp2 (
+    barcode VARCHAR(60),
+    Qty DOUBLE PRECISION))";
+
+} // namespace
+
+// The scripts are resources of a static library, which the linker keeps only when asked to.
+static void initSchemaResources() { Q_INIT_RESOURCE(schema); }
+
+namespace Schema {
+
+QString script(Engine engine)
+{
+    initSchemaResources();
+    QFile file(engine == Engine::Sqlite ? QStringLiteral(":/db/schema_sqlite.sql")
+                                        : QStringLiteral(":/db/schema_postgres.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+QStringList statements(const QString &script)
+{
+    QStringList result;
+    QString current;
+    const QStringList lines = QString(script).replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                                  .split(u'\n');
+    for (const QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("--")))
+            continue;
+        current += line + u'\n';
+        if (trimmed.endsWith(u';')) {
+            current = current.trimmed();
+            current.chop(1);
+            result << current;
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        result << current.trimmed();
+    return result;
+}
+
+Status apply(const QSqlDatabase &db, Engine engine)
+{
+    const QStringList all = statements(script(engine));
+    if (all.isEmpty())
+        return fail(QStringLiteral("The schema script of this engine is missing."));
+    Transaction transaction(db);
+    if (auto begun = transaction.begun(); !begun)
+        return begun;
+    for (const QString &statement : all) {
+        if (auto done = Sql::run(db, "the schema script", statement); !done)
+            return fail(done.error() + QStringLiteral("\n") + statement.left(200));
+    }
+    return transaction.commit();
+}
+
+Status createWorkTables(const QSqlDatabase &db)
+{
+    for (const char *statement : {kCreateTmp1, kCreateTmp2}) {
+        if (auto done = Sql::run(db, "the work tables", QString::fromLatin1(statement)); !done)
+            return fail(done.error());
+    }
+    return {};
+}
+
+} // namespace Schema

@@ -1,0 +1,22 @@
+#pragma once
+
+// The database's tables, created from the script of each engine (shipped as resources), and the
+// per-connection work tables.
+
+#include "core/db/dialect.h"
+#include "core/result.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+
+namespace Schema {
+
+QString script(Engine engine);
+// A script's statements: each ends with ';' at the end of a line; comment lines are dropped.
+QStringList statements(const QString &script);
+// Creates every table, index and seed row in one transaction.
+Status apply(const QSqlDatabase &db, Engine engine);
+// The stock computation's work tables live per connection, so terminals never see each other's.
+Status createWorkTables(const QSqlDatabase &db);
+
+} // namespace Schema

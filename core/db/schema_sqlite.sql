@@ -1,0 +1,288 @@
+-- Shopdesk schema for the embedded engine (SQLite 3).
+-- Kept column for column in step with its sibling script; only type spellings and
+-- identity syntax differ. Names stay unquoted so they match without regard to case.
+-- Each statement ends with ';' at the end of a line: the loader splits there.
+
+-- One row per sold, returned or concession line; shifts are ranges of id, so ids are never reused.
+CREATE TABLE sale_table (
+    id         INTEGER PRIMARY KEY AUTOINCREMENT,
+    barcode    VARCHAR(50),
+    goodsname  VARCHAR(64),
+    number     REAL,
+    saleprice  REAL,
+    allprice   REAL,
+    Taxs       REAL,
+    saledate   DATE,
+    SaleTime   TEXT,
+    Memo       VARCHAR(60),
+    PresonSale VARCHAR(50),
+    jinshouren VARCHAR(20),
+    MemberId   INTEGER,
+    GuidSign   TEXT,
+    ShangZhuan INTEGER,
+    ComputerNo TEXT,
+    SaleSeries VARCHAR(200),
+    CashType   INTEGER,
+    StockPrice REAL
+);
+
+CREATE TABLE base_table (
+    id        INTEGER PRIMARY KEY AUTOINCREMENT,
+    barcode   VARCHAR(50),
+    goodsname VARCHAR(50),
+    unit      VARCHAR(10),
+    number    REAL,
+    INprice   REAL,
+    price     REAL,
+    Tprice    REAL,
+    Cprice    REAL,
+    Mprice    REAL,
+    pifajia   REAL,
+    ProKindId VARCHAR(50),
+    guige     VARCHAR(20),
+    unit2     VARCHAR(20),
+    beilv     INTEGER,
+    shangxian REAL,
+    xiaxian   REAL,
+    Tax1      INTEGER DEFAULT 0,
+    Tax2      INTEGER DEFAULT 0,
+    Ypdm      INTEGER,
+    Pinyin    VARCHAR(100)
+);
+
+CREATE TABLE BaseDetail (
+    Mid      INTEGER,
+    Barcode  TEXT,
+    Danwei   TEXT,
+    huanSuan REAL,
+    xiaojia  REAL
+);
+
+CREATE TABLE ProKind (
+    selfid   TEXT NOT NULL PRIMARY KEY,
+    Parentid TEXT,
+    NameInfo TEXT
+);
+
+CREATE TABLE UnitInfo (
+    UnitNO   INTEGER NOT NULL PRIMARY KEY,
+    UnitName TEXT
+);
+
+-- Out_Sign sits in the head only, so joins with the lines can name it unqualified; '*' makes a new
+-- document count in stock without the program writing it.
+CREATE TABLE InProduct (
+    Inpid    INTEGER PRIMARY KEY AUTOINCREMENT,
+    Pan_sn   VARCHAR(60),
+    Pan_date DATE,
+    Memo     VARCHAR(200),
+    Jinhuo   INTEGER,
+    SuppId   INTEGER,
+    SuppName TEXT,
+    Out_Sign VARCHAR(1) DEFAULT '*'
+);
+
+CREATE TABLE InProduct_Salve (
+    SalveID   INTEGER PRIMARY KEY AUTOINCREMENT,
+    InPid     INTEGER,
+    barcode   VARCHAR(60),
+    goodsname VARCHAR(60),
+    unit      VARCHAR(10),
+    price     REAL,
+    INprice   REAL,
+    InNumber  REAL,
+    Memo      VARCHAR(200)
+);
+
+CREATE TABLE PAN_MAIN (
+    PanId    INTEGER PRIMARY KEY AUTOINCREMENT,
+    Pan_SN   TEXT,
+    Pan_date DATE,
+    Memo     TEXT,
+    Out_Sign VARCHAR(1) DEFAULT '*'
+);
+
+CREATE TABLE PAN_salve (
+    PanID       INTEGER,
+    barcode     TEXT,
+    goodsname   TEXT,
+    unit        TEXT,
+    Old_Number  REAL,
+    Fact_Number REAL,
+    Diff_Number REAL,
+    Memo        TEXT
+);
+
+CREATE TABLE suppliers (
+    auid            INTEGER PRIMARY KEY AUTOINCREMENT,
+    allName         TEXT,
+    lianxiren       TEXT,
+    tel             TEXT,
+    dezhi           TEXT,
+    movetel         TEXT,
+    fax             TEXT,
+    kaihuyinheng    TEXT,
+    youbian         TEXT,
+    yinhuegzhanghao TEXT,
+    suihao          TEXT,
+    Email           TEXT,
+    wangzhi         TEXT,
+    beizhu          TEXT
+);
+
+CREATE TABLE CtMember (
+    Auid       INTEGER PRIMARY KEY AUTOINCREMENT,
+    CtMemberNO VARCHAR(50),
+    CtName     VARCHAR(20),
+    CtSex      VARCHAR(10),
+    CtAge      DATE,
+    CtHomeAddr VARCHAR(100),
+    CtTel      VARCHAR(50),
+    CtLevel    INTEGER,
+    CtActivate INTEGER DEFAULT 0,
+    CtMemo     VARCHAR(100)
+);
+
+CREATE TABLE CtMemberRule (
+    CtNO          INTEGER NOT NULL PRIMARY KEY,
+    CtUpdateLevel REAL,
+    Ctzhekou      REAL DEFAULT 1
+);
+
+CREATE TABLE CtmemberPrice (
+    Auid      INTEGER PRIMARY KEY AUTOINCREMENT,
+    Barcode   VARCHAR(100),
+    Tprice    REAL,
+    TypePrice INTEGER,
+    BeginDate DATE,
+    EndDate   DATE,
+    Ctmemo    VARCHAR(100)
+);
+
+CREATE TABLE JifenZengsong (
+    SendDate TIMESTAMP,
+    MemberNo VARCHAR(100) NOT NULL,
+    jiFenShu REAL,
+    Beizhu   TEXT
+);
+
+CREATE TABLE worker_table (
+    id          INTEGER PRIMARY KEY AUTOINCREMENT,
+    workername  TEXT,
+    UserName    VARCHAR(50),
+    password    TEXT,
+    Shuoyinyuan INTEGER DEFAULT 0,
+    Memo        TEXT
+);
+
+CREATE TABLE Access (
+    AcID       INTEGER PRIMARY KEY AUTOINCREMENT,
+    WorkeName  VARCHAR(60),
+    AccessName VARCHAR(60),
+    AccessCode INTEGER,
+    control    INTEGER DEFAULT 0,
+    New        INTEGER DEFAULT 0,
+    Edit       INTEGER DEFAULT 0,
+    Del        INTEGER DEFAULT 0
+);
+
+CREATE TABLE AcrossWork (
+    SaleStartId INTEGER,
+    StDate      TIMESTAMP,
+    EnDate      TIMESTAMP,
+    Userid      VARCHAR(50),
+    ispass      INTEGER
+);
+
+CREATE TABLE JiaoJieban (
+    Danhao      TEXT,
+    UserId      TEXT,
+    mData       DATE,
+    daoban      TEXT,
+    xiaoshouNum REAL,
+    xiaoshouAmt REAL,
+    tuihuoNum   REAL,
+    tuihuoAmt   REAL,
+    mMemo       TEXT,
+    ShangZhuan  INTEGER,
+    Sale_StId   INTEGER,
+    Sale_EnId   INTEGER
+);
+
+CREATE TABLE GuadanMain (
+    auid    INTEGER PRIMARY KEY AUTOINCREMENT,
+    Danhao  TEXT,
+    DanDate TIMESTAMP,
+    Can     INTEGER
+);
+
+CREATE TABLE GuadanDetail (
+    auid       INTEGER PRIMARY KEY AUTOINCREMENT,
+    Danhao     TEXT,
+    barcode    TEXT,
+    GoodNames  TEXT,
+    Danwei     TEXT,
+    shuliang   REAL,
+    Danjia     REAL,
+    Xiaoji     REAL,
+    HuanSuan   REAL,
+    Taxs       REAL,
+    StockPrice REAL,
+    JingShou   TEXT,
+    MemberNO   TEXT,
+    shuoMing   TEXT
+);
+
+-- Receipt dataset of the sale screen; filled on the client side only, never written.
+CREATE TABLE temp (
+    goodsname TEXT,
+    number    REAL,
+    price     REAL,
+    allprice  REAL
+);
+
+CREATE TABLE Sletmp (
+    barcode    VARCHAR(50),
+    goodsname  VARCHAR(64),
+    number     REAL,
+    PresonSale VARCHAR(50),
+    SalePrice  REAL,
+    AllPrice   REAL,
+    Memo       VARCHAR(60),
+    SaleDate   DATE,
+    MemberId   INTEGER,
+    jinshouren VARCHAR(20),
+    Gud        TEXT
+);
+
+CREATE UNIQUE INDEX ux_worker_table_workername ON worker_table (workername);
+CREATE UNIQUE INDEX ux_access_user_code ON Access (WorkeName, AccessCode);
+CREATE INDEX ix_base_table_barcode ON base_table (barcode);
+CREATE INDEX ix_sale_table_saledate ON sale_table (saledate);
+CREATE INDEX ix_sale_table_saleseries ON sale_table (SaleSeries);
+CREATE INDEX ix_sale_table_guidsign ON sale_table (GuidSign);
+CREATE INDEX ix_basedetail_barcode ON BaseDetail (Barcode);
+CREATE INDEX ix_basedetail_mid ON BaseDetail (Mid);
+CREATE INDEX ix_ctmemberprice_barcode ON CtmemberPrice (Barcode);
+CREATE INDEX ix_ctmember_ctmemberno ON CtMember (CtMemberNO);
+CREATE INDEX ix_inproduct_salve_inpid ON InProduct_Salve (InPid);
+CREATE INDEX ix_pan_salve_panid ON PAN_salve (PanID);
+CREATE INDEX ix_guadandetail_danhao ON GuadanDetail (Danhao);
+
+-- The root category; every category id descends from it.
+INSERT INTO ProKind (selfid, Parentid, NameInfo)
+VALUES ('1', '0', 'Categories');
+
+-- The concession pseudo item, with the values the goods window gives it when it is missing.
+INSERT INTO base_table (barcode, goodsname, unit, beilv, unit2, number, INprice, price, Tprice,
+                        Cprice, Mprice, pifajia, ProKindId, guige, Ypdm, Tax1, Tax2)
+VALUES ('0x00', 'Rounding(Discount)', 'One', 1, 'One', 0, 0, 1, 1, 1, 1, 1, '1', '0x00', 0, 0, 0);
+
+-- The three member levels: 1 gold, 2 argentine, 3 public; factor 1 gives no discount.
+INSERT INTO CtMemberRule (CtNO, CtUpdateLevel, Ctzhekou) VALUES (1, 0, 1);
+INSERT INTO CtMemberRule (CtNO, CtUpdateLevel, Ctzhekou) VALUES (2, 0, 1);
+INSERT INTO CtMemberRule (CtNO, CtUpdateLevel, Ctzhekou) VALUES (3, 0, 1);
+
+-- User 1 is the administrator; an empty password enciphers to the empty text.
+INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan, Memo)
+VALUES ('1', 'Administrator', '', 0, NULL);

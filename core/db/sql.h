@@ -1,0 +1,49 @@
+#pragma once
+
+// The one place that runs statements: every statement is prepared, its values bound by name, and
+// a failure comes back as an error text naming the statement and quoting the driver.
+// Dates go in through sqlDate()/sqlDateTime() so both engines store and compare the same text.
+
+#include "core/result.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+// Named values in binding order: {":barcode", code}, ...
+using SqlValues = QList<QPair<QString, QVariant>>;
+
+namespace Sql {
+
+// Runs a statement that may return rows; the query is positioned before the first row.
+Result<QSqlQuery> exec(const QSqlDatabase &db, const char *name, const QString &statement,
+                       const SqlValues &values = {});
+// Runs a statement for its effect; gives the number of rows it touched.
+Result<int> run(const QSqlDatabase &db, const char *name, const QString &statement,
+                const SqlValues &values = {});
+// The first column of the first row; a null QVariant when there is no row.
+Result<QVariant> scalar(const QSqlDatabase &db, const char *name, const QString &statement,
+                        const SqlValues &values = {});
+// An INSERT that gives back the new identity value of idColumn.
+Result<qlonglong> insert(const QSqlDatabase &db, const char *name, const QString &statement,
+                         const QString &idColumn, const SqlValues &values = {});
+
+QString errorText(const char *name, const QSqlQuery &query);
+
+// A LIKE pattern that matches typed text literally; use with "LIKE :p ESCAPE '\'".
+QString likeEscape(const QString &text);
+
+} // namespace Sql
+
+// 'yyyy-MM-dd' and 'yyyy-MM-dd HH:mm:ss': what DATE and TIMESTAMP columns hold on SQLite and what
+// PostgreSQL reads as such.
+QVariant sqlDate(const QDate &date);
+QVariant sqlDateTime(const QDateTime &dateTime);
+// A date read back from either engine (QDate from PostgreSQL, text from SQLite).
+QDate readDate(const QVariant &value);
+QDateTime readDateTime(const QVariant &value);

@@ -1,0 +1,172 @@
+#include "core/helpers.h"
+
+#include "core/db/sql.h"
+#include "core/inifile.h"
+#include "core/programfolder.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQueryModel>
+
+namespace {
+
+constexpr auto kMaxPanSn = R"(SELECT max(Pan_SN) AS SN FROM PAN_MAIN)";
+constexpr auto kMaxInProductSn = R"(SELECT max(Pan_sn) AS SN FROM InProduct WHERE Jinhuo = :type)";
+constexpr auto kMaxSaleSeries = R"(SELECT max(SaleSeries) AS SN FROM sale_table
+    WHERE saledate = :today AND SaleSeries LIKE :prefix ESCAPE '\')";
+constexpr auto kKindChildren = R"(SELECT selfid, Parentid, NameInfo FROM ProKind
+    WHERE Parentid = :PID ORDER BY selfid)";
+
+const char *const kDocPrefixes[] = {"PO", "FH", "SS", "SI", "PR", "WS", "WR", "RS", "DS"};
+
+// The counter after the highest stored number: digits from `from` (0-based), `width` wide.
+Result<QString> nextNumber(const QVariant &maximum, const QString &prefix, int from, int width)
+{
+    if (maximum.isNull() || maximum.toString().isEmpty())
+        return prefix + QString(width - 1, u'0') + u'1';
+    const QString stored = maximum.toString();
+    bool ok = false;
+    const int counter = stored.mid(from, width).toInt(&ok);
+    if (!ok)
+        return fail(QStringLiteral("The stored number %1 does not end in a counter.").arg(stored));
+    const int next = counter + 1;
+    const QString digits = QString::number(next);
+    if (digits.size() > width)
+        return fail(QStringLiteral("The numbers of %1 have reached %2; no further number can be "
+                                   "given.")
+                        .arg(prefix, stored));
+    return prefix + digits.rightJustified(width, u'0');
+}
+
+} // namespace
+
+int DocTypeOfPrefix(const QString &prefix)
+{
+    for (int i = 0; i < 9; ++i) {
+        if (prefix == QLatin1String(kDocPrefixes[i]))
+            return i + 1;
+    }
+    return 0;
+}
+
+Result<QString> NextPanSn(const QSqlDatabase &db, const QString &prefix)
+{
+    auto maximum = Sql::scalar(db, "the highest stocktaking number", QString::fromUtf8(kMaxPanSn));
+    if (!maximum)
+        return fail(maximum.error());
+    return nextNumber(maximum.value(), prefix, 2, 4);
+}
+
+Result<QString> NextInProductSn(const QSqlDatabase &db, const QString &prefix)
+{
+    const int type = DocTypeOfPrefix(prefix);
+    if (type == 0)
+        return fail(QStringLiteral("%1 is not the prefix of a stock document type.").arg(prefix));
+    auto maximum = Sql::scalar(db, "the highest document number",
+                               QString::fromUtf8(kMaxInProductSn), {{":type", type}});
+    if (!maximum)
+        return fail(maximum.error());
+    return nextNumber(maximum.value(), prefix, 2, 4);
+}
+
+Result<QString> NextSaleSeries(const QSqlDatabase &db, const QString &prefix, const QDate &today)
+{
+    auto maximum = Sql::scalar(db, "the highest sale number of today",
+                               QString::fromUtf8(kMaxSaleSeries),
+                               {{":today", sqlDate(today)},
+                                {":prefix", Sql::likeEscape(prefix) + u'%'}});
+    if (!maximum)
+        return fail(maximum.error());
+    return nextNumber(maximum.value(), prefix, 4, 5);
+}
+
+QString ReadIniStr(const QString &fileName, const QString &section, const QString &key)
+{
+    return IniFile::inProgramFolder(fileName).readString(section, key);
+}
+
+Status WriteIniStr(const QString &fileName, const QString &section, const QString &key,
+                   const QString &value)
+{
+    IniFile ini = IniFile::inProgramFolder(fileName);
+    return ini.writeString(section, key, value);
+}
+
+Status AppendLog(const QString &fileName, const QString &line)
+{
+    QFile file(programFile(fileName));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return fail(QStringLiteral("Cannot write the log file %1: %2")
+                        .arg(file.fileName(), file.errorString()));
+    const QByteArray bytes = (line + QLatin1String("\r\n")).toUtf8();
+    if (file.write(bytes) != bytes.size())
+        return fail(QStringLiteral("Cannot write the log file %1: %2")
+                        .arg(file.fileName(), file.errorString()));
+    return {};
+}
+
+Result<QList<TDataRec>> KindChildren(const QSqlDatabase &db, const QString &parentId)
+{
+    auto query = Sql::exec(db, "the categories", QString::fromUtf8(kKindChildren),
+                           {{":PID", parentId}});
+    if (!query)
+        return fail(query.error());
+    QList<TDataRec> rows;
+    while (query.value().next()) {
+        rows.append({query.value().value(0).toString(), query.value().value(1).toString(),
+                     query.value().value(2).toString()});
+    }
+    return rows;
+}
+
+Status RunSQL(const QSqlDatabase &db, const QString &statement, const QVariantList &values)
+{
+    QSqlQuery query(db);
+    if (!query.prepare(statement))
+        return fail(Sql::errorText("a statement", query));
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values[i]);
+    if (!query.exec())
+        return fail(Sql::errorText("a statement", query));
+    return {};
+}
+
+bool OpenSQLQuery(const QSqlDatabase &db, QSqlQuery &query, const QString &statement,
+                  const QVariantList &values)
+{
+    query = QSqlQuery(db);
+    if (!query.prepare(statement))
+        return false;
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values[i]);
+    return query.exec();
+}
+
+bool OpenSQLDataSet(const QSqlDatabase &db, QSqlQueryModel &model, const QString &statement,
+                    const QVariantList &values)
+{
+    QSqlQuery query;
+    if (!OpenSQLQuery(db, query, statement, values)) {
+        model.clear();
+        return false;
+    }
+    model.setQuery(std::move(query));
+    return !model.lastError().isValid();
+}
+
+int CountRows(const QSqlDatabase &db, const QString &tableName, const QString &keyColumn,
+              const QString &keyValue)
+{
+    // Names cannot be bound, so only plain names are let into the statement.
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plainName.match(tableName).hasMatch() || !plainName.match(keyColumn).hasMatch())
+        return -1;
+    auto count = Sql::scalar(db, "a row count",
+                             QStringLiteral("SELECT count(*) AS RC FROM %1 WHERE %2 = :key")
+                                 .arg(tableName, keyColumn),
+                             {{":key", keyValue}});
+    if (!count)
+        return -1;
+    return count.value().toInt();
+}

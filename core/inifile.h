@@ -1,0 +1,39 @@
+#pragma once
+
+// A settings file with the rules of Windows ini files, which the shipped files follow: section
+// and key names match without case, the first occurrence wins, values are trimmed, lines end in
+// CR LF when written. Not QSettings, whose ini dialect escapes and groups differently.
+// The file is read when the object is made; each write saves the whole file at once.
+
+#include "core/result.h"
+
+#include <QString>
+#include <QStringList>
+
+class IniFile
+{
+public:
+    explicit IniFile(const QString &path);
+    // "Option.ini" and the like, found in the program folder without regard to case.
+    static IniFile inProgramFolder(const QString &name);
+
+    const QString &path() const { return m_path; }
+    bool exists() const { return m_exists; }
+
+    QString readString(const QString &section, const QString &key,
+                       const QString &fallback = {}) const;
+    // The fallback when the key is missing or not a whole number.
+    int readInteger(const QString &section, const QString &key, int fallback) const;
+    bool hasKey(const QString &section, const QString &key) const;
+    QStringList sections() const;
+
+    Status writeString(const QString &section, const QString &key, const QString &value);
+
+private:
+    int findSection(const QString &section) const;
+    int findKey(int sectionLine, const QString &key, int *sectionEnd) const;
+
+    QString m_path;
+    QStringList m_lines;
+    bool m_exists = false;
+};

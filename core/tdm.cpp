@@ -1,0 +1,94 @@
+#include "core/tdm.h"
+
+#include "core/db/schema.h"
+#include "core/db/sql.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+
+namespace {
+
+constexpr auto kProbe = "SELECT count(*) FROM worker_table";
+
+} // namespace
+
+TDM::TDM()
+{
+    const DateFormats formats = DateFormats::fromLocale();
+    ShortDateFmt = formats.ShortDateFmt;
+    MonthFirstFmt = formats.MonthFirstFmt;
+    YearFirstFmt = formats.YearFirstFmt;
+}
+
+TDM::~TDM() { close(); }
+
+QString TDM::connectionName() { return QStringLiteral("MainConn"); }
+
+QString TDM::accessErrorText() { return QStringLiteral("Connect to Access database error!"); }
+
+QString TDM::serverErrorText()
+{
+    return QStringLiteral("Connect to SQL SERVER database error! please to Setting. run this file ") +
+           QStringLiteral("\"Fernwick\"");
+}
+
+QSqlDatabase TDM::MainConn() const { return QSqlDatabase::database(connectionName(), false); }
+
+bool TDM::isOpen() const { return MainConn().isOpen(); }
+
+void TDM::close()
+{
+    if (!QSqlDatabase::contains(connectionName()))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName());
+}
+
+Status TDM::ConnectDatabase(const QString &dataSource, const QString &databaseName,
+                            const QString &local, const QString &password,
+                            const QString &userName)
+{
+    close();
+    if (local != QLatin1String("1") && local != QLatin1String("0"))
+        return fail(serverErrorText());
+
+    const Dialect dialect = Dialect::fromLocalFlag(local);
+    const QString failureText = dialect.isSqlite() ? accessErrorText() : serverErrorText();
+    QSqlDatabase db = QSqlDatabase::addDatabase(dialect.driverName(), connectionName());
+    if (dialect.isSqlite()) {
+        // The driver would create a missing file; a missing database is an error here.
+        if (!QFileInfo(dataSource).isFile())
+            return fail(failureText);
+        db.setDatabaseName(dataSource);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    } else {
+        QString host = dataSource;
+        int port = 5432;
+        if (const qsizetype colon = host.lastIndexOf(u':'); colon > 0) {
+            bool ok = false;
+            const int given = host.mid(colon + 1).toInt(&ok);
+            if (ok) {
+                port = given;
+                host = host.left(colon);
+            }
+        }
+        db.setHostName(host);
+        db.setPort(port);
+        db.setDatabaseName(databaseName);
+        db.setUserName(userName);
+        db.setPassword(password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    }
+    if (!db.open())
+        return fail(failureText);
+    // A file that is not a database of ours opens without complaint; the first read tells.
+    if (auto probe = Sql::scalar(db, "the connection check", QString::fromLatin1(kProbe)); !probe)
+        return fail(failureText);
+    if (auto work = Schema::createWorkTables(db); !work)
+        return fail(failureText);
+    LocalFlag = local;
+    return {};
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+// The data module: the one database connection of the program, the "db.ini" Local value that
+// picks the SQL dialect, the date formats of the run and the installation's secret settings.
+// Lives for the whole run; a log-out reconnects it.
+
+#include "core/dateformats.h"
+#include "core/db/dialect.h"
+#include "core/result.h"
+#include "core/secretsettings.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+class TDM
+{
+public:
+    TDM();
+    ~TDM();
+    TDM(const TDM &) = delete;
+    TDM &operator=(const TDM &) = delete;
+
+    QSqlDatabase MainConn() const;
+    Dialect dialect() const { return Dialect::fromLocalFlag(LocalFlag); }
+    bool isOpen() const;
+
+    // Closes the connection and opens it on the embedded file (Local "1") or the server (Local
+    // "0"). On failure the error is the message to show the user.
+    Status ConnectDatabase(const QString &dataSource, const QString &databaseName,
+                           const QString &local, const QString &password,
+                           const QString &userName);
+    void close();
+
+    QString LocalFlag;
+    QString ShortDateFmt;
+    QString MonthFirstFmt;
+    QString YearFirstFmt;
+    SecretSettings secrets;
+
+    static QString connectionName();
+    static QString accessErrorText();
+    static QString serverErrorText();
+};

@@ -1,0 +1,65 @@
+#include "core/tests/support/scriptedui.h"
+
+#include <QDialog>
+
+void ScriptedUi::message(const QString &text, const QString &title, Icon)
+{
+    shown.append({QStringLiteral("message"), title, text});
+}
+
+Ui::Answer ScriptedUi::ask(const QString &text, const QString &title, Buttons, Icon)
+{
+    shown.append({QStringLiteral("ask"), title, text});
+    return answers.isEmpty() ? Answer::No : answers.takeFirst();
+}
+
+std::optional<QString> ScriptedUi::inputText(const QString &title, const QString &label,
+                                             const QString &)
+{
+    shown.append({QStringLiteral("input"), title, label});
+    return inputs.isEmpty() ? std::nullopt : inputs.takeFirst();
+}
+
+QString ScriptedUi::openFileName(const QString &caption, const QString &, const QString &)
+{
+    shown.append({QStringLiteral("open"), caption, {}});
+    return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+}
+
+QString ScriptedUi::saveFileName(const QString &caption, const QString &, const QString &)
+{
+    shown.append({QStringLiteral("save"), caption, {}});
+    return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+}
+
+bool ScriptedUi::openDocument(const QUrl &url)
+{
+    shown.append({QStringLiteral("document"), {}, url.toString()});
+    documents.append(url);
+    return true;
+}
+
+int ScriptedUi::runModal(QDialog &dialog)
+{
+    shown.append({QStringLiteral("modal"), dialog.windowTitle(), dialog.objectName()});
+    if (modalHandlers.isEmpty())
+        return QDialog::Rejected;
+    auto handler = modalHandlers.takeFirst();
+    return handler(dialog);
+}
+
+QStringList ScriptedUi::messages() const
+{
+    QStringList texts;
+    for (const Shown &s : shown) {
+        if (s.kind == QLatin1String("message"))
+            texts << s.text;
+    }
+    return texts;
+}
+
+QString ScriptedUi::lastMessage() const
+{
+    const QStringList texts = messages();
+    return texts.isEmpty() ? QString() : texts.last();
+}

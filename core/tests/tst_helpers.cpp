@@ -1,0 +1,147 @@
+#include "core/db/sql.h"
+#include "core/helpers.h"
+#include "core/tests/support/testdb.h"
+
+#include <QSqlQueryModel>
+#include <QTest>
+
+namespace {
+
+void addSale(const QSqlDatabase &db, const QString &series, const QDate &day)
+{
+    auto done = Sql::run(db, "test sale",
+                         QStringLiteral("INSERT INTO sale_table (barcode, saledate, SaleSeries) "
+                                        "VALUES ('1', :d, :s)"),
+                         {{":d", sqlDate(day)}, {":s", series}});
+    QVERIFY2(done.ok(), qPrintable(done.error()));
+}
+
+void addDocument(const QSqlDatabase &db, const QString &number, int type)
+{
+    auto done = Sql::run(db, "test document",
+                         QStringLiteral("INSERT INTO InProduct (Pan_sn, Jinhuo) VALUES (:n, :t)"),
+                         {{":n", number}, {":t", type}});
+    QVERIFY2(done.ok(), qPrintable(done.error()));
+}
+
+} // namespace
+
+class TstHelpers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void panSn_data() { TestDatabase::addEngineRows(); }
+    void panSn()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QCOMPARE(NextPanSn(t.db(), "SA").value(), QStringLiteral("SA0001"));
+        QVERIFY(RunSQL(t.db(), "INSERT INTO PAN_MAIN (Pan_SN) VALUES (:a)", {"SA0041"}));
+        QCOMPARE(NextPanSn(t.db(), "SA").value(), QStringLiteral("SA0042"));
+        QVERIFY(RunSQL(t.db(), "INSERT INTO PAN_MAIN (Pan_SN) VALUES (:a)", {"SA9999"}));
+        auto full = NextPanSn(t.db(), "SA");
+        QVERIFY(!full.ok());
+        QVERIFY2(full.error().contains("SA9999"), qPrintable(full.error()));
+    }
+
+    void inProductSn_data() { TestDatabase::addEngineRows(); }
+    void inProductSn()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        addDocument(t.db(), "PO0007", 1);
+        addDocument(t.db(), "SI0033", 4);
+        QCOMPARE(NextInProductSn(t.db(), "WS").value(), QStringLiteral("WS0001"));
+        QCOMPARE(NextInProductSn(t.db(), "PO").value(), QStringLiteral("PO0008"));
+        QCOMPARE(NextInProductSn(t.db(), "SI").value(), QStringLiteral("SI0034"));
+        QVERIFY(!NextInProductSn(t.db(), "XX").ok());
+        addDocument(t.db(), "POabcd", 1);
+        QVERIFY(!NextInProductSn(t.db(), "PO").ok());
+    }
+
+    void saleSeries_data() { TestDatabase::addEngineRows(); }
+    void saleSeries()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const QDate today(2026, 3, 4); // day and month differ, so a misread date finds nothing
+        addSale(t.db(), "SA0300120", today.addDays(-1));
+        QCOMPARE(NextSaleSeries(t.db(), "SA03", today).value(), QStringLiteral("SA0300001"));
+        addSale(t.db(), "SA0300001", today);
+        addSale(t.db(), "SA0300002", today);
+        addSale(t.db(), "SA0100007", today);
+        QCOMPARE(NextSaleSeries(t.db(), "SA03", today).value(), QStringLiteral("SA0300003"));
+        QCOMPARE(NextSaleSeries(t.db(), "SA01", today).value(), QStringLiteral("SA0100008"));
+        QCOMPARE(NextSaleSeries(t.db(), "SA02", today).value(), QStringLiteral("SA0200001"));
+        // A mark with a LIKE wildcard in it matches only itself.
+        QCOMPARE(NextSaleSeries(t.db(), "SA_3", today).value(), QStringLiteral("SA_300001"));
+        addSale(t.db(), "SA0399999", today);
+        QVERIFY(!NextSaleSeries(t.db(), "SA03", today).ok());
+    }
+
+    void countRows_data() { TestDatabase::addEngineRows(); }
+    void countRows()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        for (const char *card : {"A1", "A1", "B2"})
+            QVERIFY(RunSQL(t.db(), "INSERT INTO CtMember (CtMemberNO) VALUES (:c)", {card}));
+        QCOMPARE(CountRows(t.db(), "CtMember", "CtMemberNO", "A1"), 2);
+        QCOMPARE(CountRows(t.db(), "CtMember", "CtMemberNO", "C3"), 0);
+        QCOMPARE(CountRows(t.db(), "NoSuchTable", "CtMemberNO", "A1"), -1);
+        QCOMPARE(CountRows(t.db(), "CtMember; DROP TABLE CtMember", "CtMemberNO", "A1"), -1);
+        QCOMPARE(CountRows(t.db(), "CtMember", "CtMemberNO", "x' OR '1'='1"), 0);
+    }
+
+    void statementHelpers_data() { TestDatabase::addEngineRows(); }
+    void statementHelpers()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY(RunSQL(t.db(), "INSERT INTO UnitInfo (UnitNO, UnitName) VALUES (:no, :name)",
+                       {7, "Box"}));
+        QVERIFY(!RunSQL(t.db(), "INSERT INTO NoSuchTable VALUES (:a)", {1}));
+        QSqlQuery query;
+        QVERIFY(OpenSQLQuery(t.db(), query, "SELECT UnitName FROM UnitInfo WHERE UnitNO = :no",
+                             {7}));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("Box"));
+        QVERIFY(!OpenSQLQuery(t.db(), query, "SELECT nothing FROM nowhere"));
+        QSqlQueryModel model;
+        QVERIFY(OpenSQLDataSet(t.db(), model, "SELECT UnitNO, UnitName FROM UnitInfo"));
+        QCOMPARE(model.rowCount(), 1);
+        QVERIFY(!OpenSQLDataSet(t.db(), model, "SELECT nothing FROM nowhere"));
+    }
+
+    void kindChildren_data() { TestDatabase::addEngineRows(); }
+    void kindChildren()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        for (const auto &[id, parent, name] :
+             {std::tuple{"102", "1", "Food"}, {"101", "1", "Drinks"}, {"101001", "101", "Tea"}})
+            QVERIFY(RunSQL(t.db(), "INSERT INTO ProKind (selfid, Parentid, NameInfo) "
+                                   "VALUES (:a, :b, :c)",
+                           {id, parent, name}));
+        auto top = KindChildren(t.db(), "0");
+        QVERIFY(top.ok());
+        QCOMPARE(top.value().size(), 1);
+        QCOMPARE(top.value()[0].selfid, QStringLiteral("1"));
+        QCOMPARE(top.value()[0].Nameinfo, QStringLiteral("Categories"));
+        auto below = KindChildren(t.db(), "1");
+        QCOMPARE(below.value().size(), 2);
+        QCOMPARE(below.value()[0].selfid, QStringLiteral("101"));
+        QCOMPARE(below.value()[1].parentid, QStringLiteral("1"));
+        QVERIFY(KindChildren(t.db(), "102").value().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstHelpers)
+#include "tst_helpers.moc"

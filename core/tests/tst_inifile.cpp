@@ -1,0 +1,149 @@
+#include "core/helpers.h"
+#include "core/inifile.h"
+#include "core/programfolder.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TstIniFile : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(m_dir.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return file.fileName();
+    }
+    QByteArray contents(const QString &name)
+    {
+        QFile file(m_dir.filePath(name));
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        setProgramFolder(m_dir.path());
+        for (const QString &name : QDir(m_dir.path()).entryList(QDir::Files))
+            QFile::remove(m_dir.filePath(name));
+    }
+    void cleanupTestCase() { setProgramFolder({}); }
+
+    void reads_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        const QByteArray text = "[DB]\r\nLocal = 1 \r\nlocal=2\r\n; Password=x\r\n[db]\r\nLocal=3\r\n"
+                                "[other]\r\nComputerMark=05\r\nEmpty=\r\n";
+        QTest::newRow("section and key without case") << text << "db" << "LOCAL" << "1";
+        QTest::newRow("first occurrence wins") << text << "DB" << "Local" << "1";
+        QTest::newRow("comment is no key") << text << "db" << "Password" << "";
+        QTest::newRow("later section") << text << "OTHER" << "computermark" << "05";
+        QTest::newRow("empty value") << text << "other" << "Empty" << "";
+        QTest::newRow("missing section") << text << "none" << "Local" << "";
+        QTest::newRow("unix line ends") << QByteArray("[a]\nk=v\n") << "a" << "k" << "v";
+        QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF[a]\r\nk=v\r\n") << "a" << "k" << "v";
+        QTest::newRow("chinese value") << QByteArray("[a]\nk=收银\n") << "a" << "k"
+                                       << QString::fromUtf8("收银");
+    }
+    void reads()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        write(QStringLiteral("Option.ini"), file);
+        QCOMPARE(IniFile::inProgramFolder(QStringLiteral("option.INI")).readString(section, key),
+                 expected);
+        QCOMPARE(ReadIniStr(QStringLiteral("Option.ini"), section, key), expected);
+    }
+
+    void missingFileGivesEmpty()
+    {
+        QCOMPARE(ReadIniStr(QStringLiteral("Option.ini"), QStringLiteral("other"),
+                            QStringLiteral("ComputerMark")),
+                 QString());
+        QCOMPARE(IniFile::inProgramFolder(QStringLiteral("Option.ini"))
+                     .readInteger(QStringLiteral("a"), QStringLiteral("b"), 20),
+                 20);
+    }
+
+    void readInteger_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("number") << "22" << 22;
+        QTest::newRow("negative") << "-3" << -3;
+        QTest::newRow("hex") << "0x1B" << 27;
+        QTest::newRow("not a number") << "2a" << 99;
+        QTest::newRow("empty") << "" << 99;
+    }
+    void readInteger()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, expected);
+        write(QStringLiteral("a.ini"), "[s]\r\nk=" + value.toUtf8() + "\r\n");
+        QCOMPARE(IniFile::inProgramFolder(QStringLiteral("a.ini"))
+                     .readInteger(QStringLiteral("s"), QStringLiteral("k"), 99),
+                 expected);
+    }
+
+    void writeCreatesFileWithCrLf()
+    {
+        QVERIFY(WriteIniStr(QStringLiteral("Option.ini"), QStringLiteral("other"),
+                            QStringLiteral("ComputerMark"), QStringLiteral("03")));
+        QCOMPARE(contents(QStringLiteral("Option.ini")), QByteArray("[other]\r\nComputerMark=03\r\n"));
+    }
+
+    void writeKeepsTheRest()
+    {
+        write(QStringLiteral("db.ini"),
+              "; setup\r\n[db]\r\nLocal=1\r\nServerName=a\r\n\r\n[x]\r\ny=1\r\n");
+        QVERIFY(WriteIniStr(QStringLiteral("DB.ini"), QStringLiteral("DB"), QStringLiteral("local"),
+                            QStringLiteral("0")));
+        QVERIFY(WriteIniStr(QStringLiteral("db.ini"), QStringLiteral("db"),
+                            QStringLiteral("UserName"), QStringLiteral("sa")));
+        QVERIFY(WriteIniStr(QStringLiteral("db.ini"), QStringLiteral("new"), QStringLiteral("k"),
+                            QStringLiteral("v")));
+        QCOMPARE(contents(QStringLiteral("db.ini")),
+                 QByteArray("; setup\r\n[db]\r\nlocal=0\r\nServerName=a\r\nUserName=sa\r\n\r\n"
+                            "[x]\r\ny=1\r\n\r\n[new]\r\nk=v\r\n"));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"db.ini"});
+    }
+
+    void programFileFindsNamesWithoutCase()
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("Data"));
+        write(QStringLiteral("Data/torvel.DB"), "x");
+        QCOMPARE(programFile(QStringLiteral("DATA/Torvel.db")), m_dir.filePath("Data/torvel.DB"));
+        QCOMPARE(programFile(QStringLiteral("DATA\\none.txt")), m_dir.filePath("Data/none.txt"));
+        QCOMPARE(programFile(QStringLiteral("Nowhere/x.ini")), m_dir.filePath("Nowhere/x.ini"));
+    }
+
+    void appendLogAddsLines()
+    {
+        QVERIFY(AppendLog(QStringLiteral("SysLog.txt"), QStringLiteral("first")));
+        QCOMPARE(contents(QStringLiteral("SysLog.txt")), QByteArray("first\r\n"));
+        QVERIFY(AppendLog(QStringLiteral("SysLog.txt"), QStringLiteral("second")));
+        QCOMPARE(contents(QStringLiteral("SysLog.txt")), QByteArray("first\r\nsecond\r\n"));
+    }
+
+    void appendLogReportsFailure()
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("adir"));
+        QVERIFY(!AppendLog(QStringLiteral("adir"), QStringLiteral("x")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstIniFile)
+#include "tst_inifile.moc"

@@ -1,0 +1,97 @@
+#include "core/ui/ui.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+
+QWidget *activeParent() { return QApplication::activeWindow(); }
+
+QString titleOr(const QString &title)
+{
+    return title.isEmpty() ? QApplication::applicationDisplayName() : title;
+}
+
+QMessageBox::Icon boxIcon(Ui::Icon icon)
+{
+    switch (icon) {
+    case Ui::Icon::Information:
+        return QMessageBox::Information;
+    case Ui::Icon::Warning:
+        return QMessageBox::Warning;
+    case Ui::Icon::Critical:
+        return QMessageBox::Critical;
+    case Ui::Icon::Question:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+void WidgetUi::message(const QString &text, const QString &title, Icon icon)
+{
+    QMessageBox box(boxIcon(icon), titleOr(title), text, QMessageBox::Ok, activeParent());
+    box.exec();
+}
+
+Ui::Answer WidgetUi::ask(const QString &text, const QString &title, Buttons buttons, Icon icon)
+{
+    QMessageBox::StandardButtons standard;
+    switch (buttons) {
+    case Buttons::Ok:
+        standard = QMessageBox::Ok;
+        break;
+    case Buttons::OkCancel:
+        standard = QMessageBox::Ok | QMessageBox::Cancel;
+        break;
+    case Buttons::YesNo:
+        standard = QMessageBox::Yes | QMessageBox::No;
+        break;
+    case Buttons::YesNoCancel:
+        standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        break;
+    }
+    QMessageBox box(boxIcon(icon), titleOr(title), text, standard, activeParent());
+    switch (box.exec()) {
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
+std::optional<QString> WidgetUi::inputText(const QString &title, const QString &label,
+                                           const QString &initial)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(activeParent(), titleOr(title), label,
+                                               QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QString WidgetUi::openFileName(const QString &caption, const QString &filter,
+                               const QString &folder)
+{
+    return QFileDialog::getOpenFileName(activeParent(), caption, folder, filter);
+}
+
+QString WidgetUi::saveFileName(const QString &caption, const QString &filter,
+                               const QString &folder)
+{
+    return QFileDialog::getSaveFileName(activeParent(), caption, folder, filter);
+}
+
+bool WidgetUi::openDocument(const QUrl &url) { return QDesktopServices::openUrl(url); }
+
+int WidgetUi::runModal(QDialog &dialog) { return dialog.exec(); }

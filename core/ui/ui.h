@@ -1,0 +1,60 @@
+#pragma once
+
+// The one seam between the program and the person at the screen: every message box, question,
+// input box, file chooser, shell-opened document and modal window goes through a Ui, so tests can
+// script the answers and nothing blocks. WidgetUi is the real one; tests use ScriptedUi.
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+class Ui
+{
+public:
+    enum class Icon { Information, Warning, Critical, Question };
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+    enum class Answer { Ok, Cancel, Yes, No };
+
+    virtual ~Ui() = default;
+
+    // A box with an OK button. An empty title means the application's title.
+    virtual void message(const QString &text, const QString &title = {},
+                         Icon icon = Icon::Information) = 0;
+    virtual Answer ask(const QString &text, const QString &title, Buttons buttons,
+                       Icon icon = Icon::Question) = 0;
+    // A line of text; nullopt when cancelled.
+    virtual std::optional<QString> inputText(const QString &title, const QString &label,
+                                             const QString &initial = {}) = 0;
+    // Empty when cancelled.
+    virtual QString openFileName(const QString &caption, const QString &filter,
+                                 const QString &folder = {}) = 0;
+    virtual QString saveFileName(const QString &caption, const QString &filter,
+                                 const QString &folder = {}) = 0;
+    virtual bool openDocument(const QUrl &url) = 0;
+    // Runs the dialog modally and returns its result code (QDialog::Accepted / Rejected / done()).
+    virtual int runModal(QDialog &dialog) = 0;
+
+    bool confirm(const QString &text, const QString &title)
+    {
+        return ask(text, title, Buttons::YesNo) == Answer::Yes;
+    }
+};
+
+class WidgetUi : public Ui
+{
+public:
+    void message(const QString &text, const QString &title, Icon icon) override;
+    Answer ask(const QString &text, const QString &title, Buttons buttons, Icon icon) override;
+    std::optional<QString> inputText(const QString &title, const QString &label,
+                                     const QString &initial) override;
+    QString openFileName(const QString &caption, const QString &filter,
+                         const QString &folder) override;
+    QString saveFileName(const QString &caption, const QString &filter,
+                         const QString &folder) override;
+    bool openDocument(const QUrl &url) override;
+    int runModal(QDialog &dialog) override;
+};
