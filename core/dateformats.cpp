@@ -23,18 +23,14 @@ DateFormats DateFormats::derive(const QString &shortDateFmt)
     DateFormats f;
     f.ShortDateFmt = shortDateFmt;
     if (shortDateFmt.contains(QLatin1String("dd")))
-        f.MonthFirstFmt = replaceFirst(shortDateFmt, QStringLiteral("dd"),
-                                       QStringLiteral("01"));
+        f.MonthFirstFmt = replaceFirst(shortDateFmt, QStringLiteral("dd"), QStringLiteral("01"));
     else if (shortDateFmt.contains(u'd'))
-        f.MonthFirstFmt =
-            replaceFirst(shortDateFmt, QStringLiteral("d"), QStringLiteral("1"));
+        f.MonthFirstFmt = replaceFirst(shortDateFmt, QStringLiteral("d"), QStringLiteral("1"));
 
     if (shortDateFmt.contains(QLatin1String("MM")))
-        f.YearFirstFmt = replaceFirst(f.MonthFirstFmt, QStringLiteral("MM"),
-                                      QStringLiteral("01"));
+        f.YearFirstFmt = replaceFirst(f.MonthFirstFmt, QStringLiteral("MM"), QStringLiteral("01"));
     else if (shortDateFmt.contains(u'M'))
-        f.YearFirstFmt =
-            replaceFirst(f.MonthFirstFmt, QStringLiteral("M"), QStringLiteral("1"));
+        f.YearFirstFmt = replaceFirst(f.MonthFirstFmt, QStringLiteral("M"), QStringLiteral("1"));
     return f;
 }
 
@@ -49,4 +45,7 @@ QString DateFormats::localeShortFormat()
     return format;
 }
 
-DateFormats DateFormats::fromLocale() { return derive(localeShortFormat()); }
+DateFormats DateFormats::fromLocale()
+{
+    return derive(localeShortFormat());
+}

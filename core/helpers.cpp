@@ -72,10 +72,9 @@ Result<QString> NextInProductSn(const QSqlDatabase &db, const QString &prefix)
 
 Result<QString> NextSaleSeries(const QSqlDatabase &db, const QString &prefix, const QDate &today)
 {
-    auto maximum = Sql::scalar(db, "the highest sale number of today",
-                               QString::fromUtf8(kMaxSaleSeries),
-                               {{":today", sqlDate(today)},
-                                {":prefix", Sql::likeEscape(prefix) + u'%'}});
+    auto maximum =
+        Sql::scalar(db, "the highest sale number of today", QString::fromUtf8(kMaxSaleSeries),
+                    {{":today", sqlDate(today)}, {":prefix", Sql::likeEscape(prefix) + u'%'}});
     if (!maximum)
         return fail(maximum.error());
     return nextNumber(maximum.value(), prefix, 4, 5);
@@ -108,8 +107,8 @@ Status AppendLog(const QString &fileName, const QString &line)
 
 Result<QList<TDataRec>> KindChildren(const QSqlDatabase &db, const QString &parentId)
 {
-    auto query = Sql::exec(db, "the categories", QString::fromUtf8(kKindChildren),
-                           {{":PID", parentId}});
+    auto query =
+        Sql::exec(db, "the categories", QString::fromUtf8(kKindChildren), {{":PID", parentId}});
     if (!query)
         return fail(query.error());
     QList<TDataRec> rows;
@@ -162,10 +161,10 @@ int CountRows(const QSqlDatabase &db, const QString &tableName, const QString &k
     static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!plainName.match(tableName).hasMatch() || !plainName.match(keyColumn).hasMatch())
         return -1;
-    auto count = Sql::scalar(db, "a row count",
-                             QStringLiteral("SELECT count(*) AS RC FROM %1 WHERE %2 = :key")
-                                 .arg(tableName, keyColumn),
-                             {{":key", keyValue}});
+    auto count = Sql::scalar(
+        db, "a row count",
+        QStringLiteral("SELECT count(*) AS RC FROM %1 WHERE %2 = :key").arg(tableName, keyColumn),
+        {{":key", keyValue}});
     if (!count)
         return -1;
     return count.value().toInt();

@@ -19,8 +19,7 @@ Result<QString> NextPanSn(const QSqlDatabase &db, const QString &prefix);
 // The next stock document number of the type the two-letter prefix names ("PO" 1 ... "DS" 9).
 Result<QString> NextInProductSn(const QSqlDatabase &db, const QString &prefix);
 // The next sale number of today for Prefix ("SA" + terminal mark): Prefix + five digits.
-Result<QString> NextSaleSeries(const QSqlDatabase &db, const QString &prefix,
-                               const QDate &today);
+Result<QString> NextSaleSeries(const QSqlDatabase &db, const QString &prefix, const QDate &today);
 // The document type a number prefix stands for, 0 when it names none.
 int DocTypeOfPrefix(const QString &prefix);
 

@@ -7,7 +7,10 @@
 
 namespace {
 
-bool isSectionLine(const QString &trimmed) { return trimmed.startsWith(u'['); }
+bool isSectionLine(const QString &trimmed)
+{
+    return trimmed.startsWith(u'[');
+}
 
 QString sectionName(const QString &trimmed)
 {
@@ -33,7 +36,10 @@ IniFile::IniFile(const QString &path) : m_path(path)
         m_lines.removeLast();
 }
 
-IniFile IniFile::inProgramFolder(const QString &name) { return IniFile(programFile(name)); }
+IniFile IniFile::inProgramFolder(const QString &name)
+{
+    return IniFile(programFile(name));
+}
 
 int IniFile::findSection(const QString &section) const
 {

@@ -12,22 +12,30 @@ constexpr auto kFindUser = R"(SELECT password, Shuoyinyuan FROM worker_table
 
 LoginCheck::LoginCheck(QSqlDatabase db, QString cipherKeyText)
     : m_db(std::move(db)), m_key(std::move(cipherKeyText))
-{
-}
+{}
 
 QString LoginCheck::noSuchUserText()
 {
     return QStringLiteral("No user with this number was found.");
 }
-QString LoginCheck::wrongPasswordText() { return QStringLiteral("Password wrong!"); }
-QString LoginCheck::cashierRefusedText() { return QStringLiteral("You are not the manager,Logout!"); }
-QString LoginCheck::cipherErrorText() { return QStringLiteral("MD5 is Error!"); }
+QString LoginCheck::wrongPasswordText()
+{
+    return QStringLiteral("Password wrong!");
+}
+QString LoginCheck::cashierRefusedText()
+{
+    return QStringLiteral("You are not the manager,Logout!");
+}
+QString LoginCheck::cipherErrorText()
+{
+    return QStringLiteral("MD5 is Error!");
+}
 
 Result<LoggedInUser> LoginCheck::login(const QString &userNo, const QString &password,
                                        bool startedWithParameter) const
 {
-    auto query = Sql::exec(m_db, "the user look-up", QString::fromUtf8(kFindUser),
-                           {{":name", userNo}});
+    auto query =
+        Sql::exec(m_db, "the user look-up", QString::fromUtf8(kFindUser), {{":name", userNo}});
     if (!query)
         return fail(query.error());
     if (!query.value().next())

@@ -67,4 +67,7 @@ struct Failure
     QString error;
     template <typename T> operator Result<T>() const { return Result<T>::failure(error); }
 };
-inline Failure fail(QString error) { return Failure{std::move(error)}; }
+inline Failure fail(QString error)
+{
+    return Failure{std::move(error)};
+}

@@ -20,21 +20,37 @@ TDM::TDM()
     YearFirstFmt = formats.YearFirstFmt;
 }
 
-TDM::~TDM() { close(); }
+TDM::~TDM()
+{
+    close();
+}
 
-QString TDM::connectionName() { return QStringLiteral("MainConn"); }
+QString TDM::connectionName()
+{
+    return QStringLiteral("MainConn");
+}
 
-QString TDM::accessErrorText() { return QStringLiteral("Connect to Access database error!"); }
+QString TDM::accessErrorText()
+{
+    return QStringLiteral("Connect to Access database error!");
+}
 
 QString TDM::serverErrorText()
 {
-    return QStringLiteral("Connect to SQL SERVER database error! please to Setting. run this file ") +
+    return QStringLiteral(
+               "Connect to SQL SERVER database error! please to Setting. run this file ") +
            QStringLiteral("\"Fernwick\"");
 }
 
-QSqlDatabase TDM::MainConn() const { return QSqlDatabase::database(connectionName(), false); }
+QSqlDatabase TDM::MainConn() const
+{
+    return QSqlDatabase::database(connectionName(), false);
+}
 
-bool TDM::isOpen() const { return MainConn().isOpen(); }
+bool TDM::isOpen() const
+{
+    return MainConn().isOpen();
+}
 
 void TDM::close()
 {
@@ -48,8 +64,7 @@ void TDM::close()
 }
 
 Status TDM::ConnectDatabase(const QString &dataSource, const QString &databaseName,
-                            const QString &local, const QString &password,
-                            const QString &userName)
+                            const QString &local, const QString &password, const QString &userName)
 {
     close();
     if (local != QLatin1String("1") && local != QLatin1String("0"))
@@ -82,13 +97,15 @@ Status TDM::ConnectDatabase(const QString &dataSource, const QString &databaseNa
         db.setPassword(password);
         db.setConnectOptions(QStringLiteral("connect_timeout=5"));
     }
-    if (!db.open())
-        return fail(failureText);
     // A file that is not a database of ours opens without complaint; the first read tells.
-    if (auto probe = Sql::scalar(db, "the connection check", QString::fromLatin1(kProbe)); !probe)
+    const bool usable = db.open() &&
+                        Sql::scalar(db, "the connection check", QString::fromLatin1(kProbe)).ok() &&
+                        Schema::createWorkTables(db).ok();
+    if (!usable) {
+        db = QSqlDatabase();
+        close();
         return fail(failureText);
-    if (auto work = Schema::createWorkTables(db); !work)
-        return fail(failureText);
+    }
     LocalFlag = local;
     return {};
 }

@@ -27,8 +27,7 @@ public:
     // Closes the connection and opens it on the embedded file (Local "1") or the server (Local
     // "0"). On failure the error is the message to show the user.
     Status ConnectDatabase(const QString &dataSource, const QString &databaseName,
-                           const QString &local, const QString &password,
-                           const QString &userName);
+                           const QString &local, const QString &password, const QString &userName);
     void close();
 
     QString LocalFlag;

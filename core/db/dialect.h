@@ -6,7 +6,11 @@
 #include <QSqlDatabase>
 #include <QString>
 
-enum class Engine { Sqlite, Postgres };
+enum class Engine
+{
+    Sqlite,
+    Postgres
+};
 
 class Dialect
 {

@@ -28,7 +28,8 @@ int main(int argc, char **argv)
     QFile::remove(partial);
     QString error;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
         db.setDatabaseName(partial);
         if (!db.open())
             error = db.lastError().text();

@@ -18,7 +18,10 @@ constexpr auto kCreateTmp2 = R"(CREATE TEMP TABLE IF NOT EXISTS tmp2 (
 } // namespace
 
 // The scripts are resources of a static library, which the linker keeps only when asked to.
-static void initSchemaResources() { Q_INIT_RESOURCE(schema); }
+static void initSchemaResources()
+{
+    Q_INIT_RESOURCE(schema);
+}
 
 namespace Schema {
 
@@ -36,8 +39,8 @@ QStringList statements(const QString &script)
 {
     QStringList result;
     QString current;
-    const QStringList lines = QString(script).replace(QLatin1String("\r\n"), QLatin1String("\n"))
-                                  .split(u'\n');
+    const QStringList lines =
+        QString(script).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n');
     for (const QString &line : lines) {
         const QString trimmed = line.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("--")))

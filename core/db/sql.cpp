@@ -84,8 +84,8 @@ Result<qlonglong> insert(const QSqlDatabase &db, const char *name, const QString
     bool ok = false;
     const qlonglong value = id.toLongLong(&ok);
     if (!ok)
-        return fail(QStringLiteral("The database gave no new id for %1.")
-                        .arg(QString::fromLatin1(name)));
+        return fail(
+            QStringLiteral("The database gave no new id for %1.").arg(QString::fromLatin1(name)));
     return value;
 }
 
@@ -111,9 +111,8 @@ QVariant sqlDate(const QDate &date)
 
 QVariant sqlDateTime(const QDateTime &dateTime)
 {
-    return dateTime.isValid()
-               ? QVariant(dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-               : QVariant(QMetaType(QMetaType::QString));
+    return dateTime.isValid() ? QVariant(dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                              : QVariant(QMetaType(QMetaType::QString));
 }
 
 QDate readDate(const QVariant &value)

@@ -14,13 +14,27 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("monthFirst");
         QTest::addColumn<QString>("yearFirst");
-        QTest::newRow("M/d/yyyy") << "M/d/yyyy" << "M/1/yyyy" << "1/1/yyyy";
-        QTest::newRow("dd/MM/yyyy") << "dd/MM/yyyy" << "01/MM/yyyy" << "01/01/yyyy";
-        QTest::newRow("yyyy-MM-dd") << "yyyy-MM-dd" << "yyyy-MM-01" << "yyyy-01-01";
-        QTest::newRow("d.M.yyyy") << "d.M.yyyy" << "1.M.yyyy" << "1.1.yyyy";
-        QTest::newRow("yyyy/M/d") << "yyyy/M/d" << "yyyy/M/1" << "yyyy/1/1";
-        QTest::newRow("no day part") << "MM/yyyy" << "" << "";
-        QTest::newRow("no month part") << "dd/yyyy" << "01/yyyy" << "";
+        QTest::newRow("M/d/yyyy") << "M/d/yyyy"
+                                  << "M/1/yyyy"
+                                  << "1/1/yyyy";
+        QTest::newRow("dd/MM/yyyy") << "dd/MM/yyyy"
+                                    << "01/MM/yyyy"
+                                    << "01/01/yyyy";
+        QTest::newRow("yyyy-MM-dd") << "yyyy-MM-dd"
+                                    << "yyyy-MM-01"
+                                    << "yyyy-01-01";
+        QTest::newRow("d.M.yyyy") << "d.M.yyyy"
+                                  << "1.M.yyyy"
+                                  << "1.1.yyyy";
+        QTest::newRow("yyyy/M/d") << "yyyy/M/d"
+                                  << "yyyy/M/1"
+                                  << "yyyy/1/1";
+        QTest::newRow("no day part") << "MM/yyyy"
+                                     << ""
+                                     << "";
+        QTest::newRow("no month part") << "dd/yyyy"
+                                       << "01/yyyy"
+                                       << "";
     }
     void derive()
     {

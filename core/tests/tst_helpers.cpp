@@ -108,8 +108,8 @@ private slots:
                        {7, "Box"}));
         QVERIFY(!RunSQL(t.db(), "INSERT INTO NoSuchTable VALUES (:a)", {1}));
         QSqlQuery query;
-        QVERIFY(OpenSQLQuery(t.db(), query, "SELECT UnitName FROM UnitInfo WHERE UnitNO = :no",
-                             {7}));
+        QVERIFY(
+            OpenSQLQuery(t.db(), query, "SELECT UnitName FROM UnitInfo WHERE UnitNO = :no", {7}));
         QVERIFY(query.next());
         QCOMPARE(query.value(0).toString(), QStringLiteral("Box"));
         QVERIFY(!OpenSQLQuery(t.db(), query, "SELECT nothing FROM nowhere"));
@@ -127,8 +127,9 @@ private slots:
         REQUIRE_DB(t);
         for (const auto &[id, parent, name] :
              {std::tuple{"102", "1", "Food"}, {"101", "1", "Drinks"}, {"101001", "101", "Tea"}})
-            QVERIFY(RunSQL(t.db(), "INSERT INTO ProKind (selfid, Parentid, NameInfo) "
-                                   "VALUES (:a, :b, :c)",
+            QVERIFY(RunSQL(t.db(),
+                           "INSERT INTO ProKind (selfid, Parentid, NameInfo) "
+                           "VALUES (:a, :b, :c)",
                            {id, parent, name}));
         auto top = KindChildren(t.db(), "0");
         QVERIFY(top.ok());

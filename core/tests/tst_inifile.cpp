@@ -43,18 +43,35 @@ private slots:
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
-        const QByteArray text = "[DB]\r\nLocal = 1 \r\nlocal=2\r\n; Password=x\r\n[db]\r\nLocal=3\r\n"
-                                "[other]\r\nComputerMark=05\r\nEmpty=\r\n";
-        QTest::newRow("section and key without case") << text << "db" << "LOCAL" << "1";
-        QTest::newRow("first occurrence wins") << text << "DB" << "Local" << "1";
-        QTest::newRow("comment is no key") << text << "db" << "Password" << "";
-        QTest::newRow("later section") << text << "OTHER" << "computermark" << "05";
-        QTest::newRow("empty value") << text << "other" << "Empty" << "";
-        QTest::newRow("missing section") << text << "none" << "Local" << "";
-        QTest::newRow("unix line ends") << QByteArray("[a]\nk=v\n") << "a" << "k" << "v";
-        QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF[a]\r\nk=v\r\n") << "a" << "k" << "v";
-        QTest::newRow("chinese value") << QByteArray("[a]\nk=收银\n") << "a" << "k"
-                                       << QString::fromUtf8("收银");
+        const QByteArray text =
+            "[DB]\r\nLocal = 1 \r\nlocal=2\r\n; Password=x\r\n[db]\r\nLocal=3\r\n"
+            "[other]\r\nComputerMark=05\r\nEmpty=\r\n";
+        QTest::newRow("section and key without case") << text << "db"
+                                                      << "LOCAL"
+                                                      << "1";
+        QTest::newRow("first occurrence wins") << text << "DB"
+                                               << "Local"
+                                               << "1";
+        QTest::newRow("comment is no key") << text << "db"
+                                           << "Password"
+                                           << "";
+        QTest::newRow("later section") << text << "OTHER"
+                                       << "computermark"
+                                       << "05";
+        QTest::newRow("empty value") << text << "other"
+                                     << "Empty"
+                                     << "";
+        QTest::newRow("missing section") << text << "none"
+                                         << "Local"
+                                         << "";
+        QTest::newRow("unix line ends") << QByteArray("[a]\nk=v\n") << "a"
+                                        << "k"
+                                        << "v";
+        QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF[a]\r\nk=v\r\n") << "a"
+                                   << "k"
+                                   << "v";
+        QTest::newRow("chinese value") << QByteArray("[a]\nk=收银\n") << "a"
+                                       << "k" << QString::fromUtf8("收银");
     }
     void reads()
     {
@@ -102,7 +119,8 @@ private slots:
     {
         QVERIFY(WriteIniStr(QStringLiteral("Option.ini"), QStringLiteral("other"),
                             QStringLiteral("ComputerMark"), QStringLiteral("03")));
-        QCOMPARE(contents(QStringLiteral("Option.ini")), QByteArray("[other]\r\nComputerMark=03\r\n"));
+        QCOMPARE(contents(QStringLiteral("Option.ini")),
+                 QByteArray("[other]\r\nComputerMark=03\r\n"));
     }
 
     void writeKeepsTheRest()

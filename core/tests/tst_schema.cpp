@@ -89,9 +89,10 @@ class TstSchema : public QObject
 private slots:
     void scriptSplitsIntoStatements()
     {
-        const QStringList parts = Schema::statements(
-            QStringLiteral("-- head\nCREATE TABLE a (\n  x INTEGER\n);\n\nINSERT INTO a VALUES (1);\n"));
-        QCOMPARE(parts, QStringList({"CREATE TABLE a (\n  x INTEGER\n)", "INSERT INTO a VALUES (1)"}));
+        const QStringList parts = Schema::statements(QStringLiteral(
+            "-- head\nCREATE TABLE a (\n  x INTEGER\n);\n\nINSERT INTO a VALUES (1);\n"));
+        QCOMPARE(parts,
+                 QStringList({"CREATE TABLE a (\n  x INTEGER\n)", "INSERT INTO a VALUES (1)"}));
     }
 
     void enginesHaveTheSameCatalogue()
@@ -148,8 +149,7 @@ private slots:
                  QStringList{"Rounding(Discount)|1"});
         QCOMPARE(rows(t.db(), "SELECT CtNO FROM CtMemberRule ORDER BY CtNO"),
                  QStringList({"1", "2", "3"}));
-        QCOMPARE(rows(t.db(), "SELECT workername, password FROM worker_table"),
-                 QStringList{"1|"});
+        QCOMPARE(rows(t.db(), "SELECT workername, password FROM worker_table"), QStringList{"1|"});
     }
 
     void namesMatchWithoutCase_data() { TestDatabase::addEngineRows(); }
@@ -158,8 +158,9 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        QVERIFY(Sql::run(t.db(), "insert", "INSERT INTO Sale_table (barcode, Memo) VALUES ('a', "
-                                           "'Retail Sale')"));
+        QVERIFY(Sql::run(t.db(), "insert",
+                         "INSERT INTO Sale_table (barcode, Memo) VALUES ('a', "
+                         "'Retail Sale')"));
         for (const char *name : {"sale_table", "Sale_table", "SALE_TABLE"}) {
             auto count = Sql::scalar(t.db(), "count",
                                      QStringLiteral("SELECT count(*) FROM %1 WHERE MEMO = "
@@ -186,7 +187,8 @@ private slots:
         QVERIFY2(first.ok() && second.ok(), qPrintable(first.error() + second.error()));
         QVERIFY(second.value() > first.value());
 
-        QVERIFY(Sql::run(t.db(), "doc", "INSERT INTO InProduct (Pan_sn, Jinhuo) VALUES ('PO0001', 1)"));
+        QVERIFY(
+            Sql::run(t.db(), "doc", "INSERT INTO InProduct (Pan_sn, Jinhuo) VALUES ('PO0001', 1)"));
         QVERIFY(Sql::run(t.db(), "sheet", "INSERT INTO PAN_MAIN (Pan_SN) VALUES ('SA0001')"));
         QCOMPARE(rows(t.db(), "SELECT Out_Sign FROM InProduct"), QStringList{"*"});
         QCOMPARE(rows(t.db(), "SELECT Out_Sign FROM PAN_MAIN"), QStringList{"*"});
@@ -199,15 +201,17 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         const QDate day(2026, 3, 4);
-        QVERIFY(Sql::run(t.db(), "sale", "INSERT INTO sale_table (barcode, saledate) VALUES ('d', :d)",
+        QVERIFY(Sql::run(t.db(), "sale",
+                         "INSERT INTO sale_table (barcode, saledate) VALUES ('d', :d)",
                          {{":d", sqlDate(day)}}));
-        auto read = Sql::scalar(t.db(), "read", "SELECT saledate FROM sale_table WHERE saledate = :d",
-                                {{":d", sqlDate(day)}});
+        auto read =
+            Sql::scalar(t.db(), "read", "SELECT saledate FROM sale_table WHERE saledate = :d",
+                        {{":d", sqlDate(day)}});
         QVERIFY2(read.ok(), qPrintable(read.error()));
         QCOMPARE(readDate(read.value()), day);
-        auto later = Sql::scalar(t.db(), "range",
-                                 "SELECT count(*) FROM sale_table WHERE saledate > :d",
-                                 {{":d", sqlDate(day.addDays(-1))}});
+        auto later =
+            Sql::scalar(t.db(), "range", "SELECT count(*) FROM sale_table WHERE saledate > :d",
+                        {{":d", sqlDate(day.addDays(-1))}});
         QCOMPARE(later.value().toInt(), 1);
     }
 

@@ -9,7 +9,10 @@
 
 namespace {
 
-QWidget *activeParent() { return QApplication::activeWindow(); }
+QWidget *activeParent()
+{
+    return QApplication::activeWindow();
+}
 
 QString titleOr(const QString &title)
 {
@@ -80,18 +83,22 @@ std::optional<QString> WidgetUi::inputText(const QString &title, const QString &
     return text;
 }
 
-QString WidgetUi::openFileName(const QString &caption, const QString &filter,
-                               const QString &folder)
+QString WidgetUi::openFileName(const QString &caption, const QString &filter, const QString &folder)
 {
     return QFileDialog::getOpenFileName(activeParent(), caption, folder, filter);
 }
 
-QString WidgetUi::saveFileName(const QString &caption, const QString &filter,
-                               const QString &folder)
+QString WidgetUi::saveFileName(const QString &caption, const QString &filter, const QString &folder)
 {
     return QFileDialog::getSaveFileName(activeParent(), caption, folder, filter);
 }
 
-bool WidgetUi::openDocument(const QUrl &url) { return QDesktopServices::openUrl(url); }
+bool WidgetUi::openDocument(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}
 
-int WidgetUi::runModal(QDialog &dialog) { return dialog.exec(); }
+int WidgetUi::runModal(QDialog &dialog)
+{
+    return dialog.exec();
+}

@@ -36,10 +36,10 @@ public:
     QString lastMessage() const;
 
     QList<Shown> shown;
-    QList<Answer> answers;                   // for ask(); an unscripted question gets No
-    QList<std::optional<QString>> inputs;    // for inputText(); unscripted: cancelled
-    QStringList fileNames;                   // for open/saveFileName(); unscripted: cancelled
-    QList<QUrl> documents;                   // what openDocument() was asked to open
+    QList<Answer> answers;                // for ask(); an unscripted question gets No
+    QList<std::optional<QString>> inputs; // for inputText(); unscripted: cancelled
+    QStringList fileNames;                // for open/saveFileName(); unscripted: cancelled
+    QList<QUrl> documents;                // what openDocument() was asked to open
     // Each modal dialog is handed to the next handler, which works it like a user and returns
     // the result code; with no handler left the dialog is rejected.
     QList<std::function<int(QDialog &)>> modalHandlers;

@@ -14,7 +14,10 @@
 
 namespace {
 
-QString adminConnectionName() { return QStringLiteral("testdb-admin"); }
+QString adminConnectionName()
+{
+    return QStringLiteral("testdb-admin");
+}
 
 QString baseName()
 {
@@ -55,7 +58,8 @@ QString templateDatabase(QString *error)
         return {};
     }
     const QString wanted = baseName() + QStringLiteral("_tpl");
-    (void)Sql::run(admin, "drop template", QStringLiteral("DROP DATABASE IF EXISTS %1").arg(wanted));
+    (void)Sql::run(admin, "drop template",
+                   QStringLiteral("DROP DATABASE IF EXISTS %1").arg(wanted));
     if (auto made = Sql::run(admin, "create template",
                              QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING "
                                             "'UTF8'")
@@ -90,7 +94,8 @@ QString templateDatabase(QString *error)
         QString ignored;
         QSqlDatabase admin = adminConnection(&ignored);
         if (admin.isOpen())
-            (void)Sql::run(admin, "drop template", QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+            (void)Sql::run(admin, "drop template",
+                           QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
     });
     return name;
 }
@@ -102,13 +107,19 @@ bool TestDatabase::postgresRequired()
     return qEnvironmentVariable("CI") == QLatin1String("true");
 }
 
-bool TestDatabase::postgresAvailable() { return qEnvironmentVariableIsSet("SHOPDESK_PG_PORT"); }
+bool TestDatabase::postgresAvailable()
+{
+    return qEnvironmentVariableIsSet("SHOPDESK_PG_PORT");
+}
 QString TestDatabase::postgresHost()
 {
     const QString host = qEnvironmentVariable("SHOPDESK_PG_HOST");
     return host.isEmpty() ? QStringLiteral("127.0.0.1") : host;
 }
-int TestDatabase::postgresPort() { return qEnvironmentVariableIntValue("SHOPDESK_PG_PORT"); }
+int TestDatabase::postgresPort()
+{
+    return qEnvironmentVariableIntValue("SHOPDESK_PG_PORT");
+}
 QString TestDatabase::postgresUser()
 {
     const QString user = qEnvironmentVariable("SHOPDESK_PG_USER");
@@ -122,7 +133,10 @@ void TestDatabase::addEngineRows()
         QTest::newRow(qPrintable(engine)) << engine;
 }
 
-QString TestDatabase::folder() const { return m_dir.path() + QLatin1Char('/'); }
+QString TestDatabase::folder() const
+{
+    return m_dir.path() + QLatin1Char('/');
+}
 
 TestDatabase::TestDatabase(const QString &engine) : m_engine(engine), m_dm(std::make_unique<TDM>())
 {
@@ -170,10 +184,10 @@ TestDatabase::TestDatabase(const QString &engine) : m_engine(engine), m_dm(std::
     m_databaseName = QStringLiteral("%1_%2").arg(baseName()).arg(++counter);
     QSqlDatabase admin = adminConnection(&error);
     (void)Sql::run(admin, "drop test database",
-             QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_databaseName));
-    if (auto made = Sql::run(admin, "create test database",
-                             QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
-                                 .arg(m_databaseName, source));
+                   QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_databaseName));
+    if (auto made =
+            Sql::run(admin, "create test database",
+                     QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_databaseName, source));
         !made) {
         m_error = made.error();
         return;
@@ -193,8 +207,9 @@ TestDatabase::~TestDatabase()
         QString error;
         QSqlDatabase admin = adminConnection(&error);
         if (admin.isOpen())
-            (void)Sql::run(admin, "drop test database",
-                     QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_databaseName));
+            (void)Sql::run(
+                admin, "drop test database",
+                QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_databaseName));
     }
     setProgramFolder({});
 }

@@ -38,8 +38,10 @@ public:
     // The "db.ini" values that reach this database, for tests of the start-up.
     QString dataSource() const { return m_dataSource; }
     QString databaseName() const { return m_databaseName; }
-    QString local() const { return m_engine == QLatin1String("sqlite") ? QStringLiteral("1")
-                                                                       : QStringLiteral("0"); }
+    QString local() const
+    {
+        return m_engine == QLatin1String("sqlite") ? QStringLiteral("1") : QStringLiteral("0");
+    }
     QString userName() const { return m_userName; }
 
     // Connection details of the cluster, when scripts/test started one.
@@ -59,10 +61,10 @@ private:
     QString m_userName;
 };
 
-#define REQUIRE_DB(database)                                                                   \
-    do {                                                                                       \
-        if ((database).skipped())                                                              \
-            QSKIP(qPrintable((database).error()));                                             \
-        if (!(database).ready())                                                               \
-            QFAIL(qPrintable((database).error()));                                             \
+#define REQUIRE_DB(database)                                                                       \
+    do {                                                                                           \
+        if ((database).skipped())                                                                  \
+            QSKIP(qPrintable((database).error()));                                                 \
+        if (!(database).ready())                                                                   \
+            QFAIL(qPrintable((database).error()));                                                 \
     } while (false)

@@ -1,0 +1,148 @@
+#include "core/cipher.h"
+#include "core/dbini.h"
+#include "core/helpers.h"
+#include "core/login.h"
+#include "core/programfolder.h"
+#include "core/secretsettings.h"
+#include "core/tests/support/testdb.h"
+
+#include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void writeDbIni(const QString &folder, const QByteArray &text)
+{
+    QFile file(folder + QStringLiteral("DB.INI"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+// A port on which nothing listens: bound, then released.
+int closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    const int port = server.serverPort();
+    server.close();
+    return port;
+}
+
+} // namespace
+
+class TstConnect : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { setProgramFolder({}); }
+
+    void readDbIni()
+    {
+        QTemporaryDir dir;
+        setProgramFolder(dir.path());
+        const QString key = QStringLiteral("abcdefg");
+        auto missing = ReadDbIni(key);
+        QVERIFY(missing.ok());
+        QCOMPARE(missing.value().Local, QString());
+
+        const QString hex = EncryptString(QStringLiteral("s3cret"), key).value();
+        writeDbIni(programFolder(),
+                   "[db]\r\nLocal=0\r\nServerName=shop:5433\r\nDatabaseName=pos\r\n"
+                   "UserName=sa\r\nPassword=" +
+                       hex.toLower().toLatin1() + "\r\n");
+        auto read = ReadDbIni(key);
+        QVERIFY(read.ok());
+        QCOMPARE(read.value().Local, QStringLiteral("0"));
+        QCOMPARE(read.value().ServerName, QStringLiteral("shop:5433"));
+        QCOMPARE(read.value().DatabaseName, QStringLiteral("pos"));
+        QCOMPARE(read.value().UserName, QStringLiteral("sa"));
+        QCOMPARE(read.value().Password, QStringLiteral("s3cret"));
+
+        writeDbIni(programFolder(), "[db]\r\nLocal=0\r\nPassword=12XY\r\n");
+        auto bad = ReadDbIni(key);
+        QVERIFY(!bad.ok());
+        QCOMPARE(bad.error(), QStringLiteral("Error: not a Hex String"));
+    }
+
+    void secretsAreMadeOnceAndPrivate()
+    {
+        QTemporaryDir dir;
+        setProgramFolder(dir.path());
+        auto first = SecretSettings::load();
+        QVERIFY(first.ok());
+        QCOMPARE(first.value().CipherKeyText.size(), 7);
+        QVERIFY(first.value().CipherKeyText.at(0).isLower());
+        QFile file(dir.filePath(QStringLiteral("secret.ini")));
+        QCOMPARE(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+                 QFile::Permissions());
+        auto second = SecretSettings::load();
+        QCOMPARE(second.value().CipherKeyText, first.value().CipherKeyText);
+        QCOMPARE(second.value().AccessDbPassword, first.value().AccessDbPassword);
+    }
+
+    void connectFailures_data()
+    {
+        QTest::addColumn<QString>("local");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing file") << "1"
+                                      << "DATA/Torvel.db" << TDM::accessErrorText();
+        QTest::newRow("not a database") << "1"
+                                        << "junk.db" << TDM::accessErrorText();
+        QTest::newRow("no Local") << ""
+                                  << "" << TDM::serverErrorText();
+        QTest::newRow("other Local") << "2"
+                                     << "" << TDM::serverErrorText();
+        QTest::newRow("server unreachable")
+            << "0" << QStringLiteral("127.0.0.1:%1").arg(closedPort()) << TDM::serverErrorText();
+    }
+    void connectFailures()
+    {
+        QFETCH(QString, local);
+        QFETCH(QString, source);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QFile junk(dir.filePath(QStringLiteral("junk.db")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(4096, 'x'));
+        junk.close();
+        TDM dm;
+        const QString path =
+            source.contains(u':') || source.isEmpty() ? source : dir.filePath(source);
+        auto connected =
+            dm.ConnectDatabase(path, QStringLiteral("pos"), local, {}, QStringLiteral("nobody"));
+        QVERIFY(!connected.ok());
+        QCOMPARE(connected.error(), message);
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("DATA/Torvel.db"))));
+        QVERIFY(!dm.isOpen());
+    }
+
+    void serverMessageNamesTheSetupTool()
+    {
+        QCOMPARE(TDM::serverErrorText(),
+                 QStringLiteral("Connect to SQL SERVER database error! please to Setting. run "
+                                "this file \"Fernwick\""));
+    }
+
+    void connectsAndReconnects_data() { TestDatabase::addEngineRows(); }
+    void connectsAndReconnects()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QCOMPARE(t.dm().LocalFlag, t.local());
+        QCOMPARE(t.dm().dialect().isSqlite(), engine == QLatin1String("sqlite"));
+        // A log-out reconnects on the same data module.
+        auto again =
+            t.dm().ConnectDatabase(t.dataSource(), t.databaseName(), t.local(), {}, t.userName());
+        QVERIFY2(again.ok(), qPrintable(again.error()));
+        QVERIFY(t.dm().isOpen());
+        QCOMPARE(CountRows(t.db(), "worker_table", "workername", "1"), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstConnect)
+#include "tst_connect.moc"

@@ -1,0 +1,302 @@
+#include "core/cipher.h"
+#include "core/db/sql.h"
+#include "core/singleinstance.h"
+#include "core/tests/support/scriptedui.h"
+#include "core/tests/support/testdb.h"
+#include "core/ui/kindtree.h"
+#include "core/ui/tloginform.h"
+#include "core/ui/tmainform.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+void writeDbIni(const TestDatabase &t, const QByteArray &extra = {})
+{
+    QFile file(t.folder() + QStringLiteral("db.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[db]\r\nLocal=" + t.local().toLatin1() + "\r\nServerName=" +
+               t.dataSource().toLatin1() + "\r\nDatabaseName=" + t.databaseName().toLatin1() +
+               "\r\nUserName=" + t.userName().toLatin1() + "\r\n" + extra);
+}
+
+// Works the login dialog like a user: types, clicks Login, and gives up with Cancel when the
+// dialog is still open.
+std::function<int(QDialog &)> typeLogin(const QString &user, const QString &password)
+{
+    return [user, password](QDialog &dialog) {
+        auto &login = static_cast<TLoginForm &>(dialog);
+        login.userNameEdit()->setText(user);
+        login.passwordEdit()->setText(password);
+        QTest::keyClick(login.passwordEdit(), Qt::Key_Return);
+        if (!login.loggedIn())
+            login.cancelButton()->click();
+        return login.result();
+    };
+}
+
+QAction *menuItem(QWidget *form, const char *name)
+{
+    return form->findChild<QAction *>(QLatin1String(name));
+}
+
+} // namespace
+
+class TstStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void secondCopyIsRefused()
+    {
+        SingleInstance first(QStringLiteral("tst_startup.instance"));
+        QVERIFY(first.acquire());
+        SingleInstance second(QStringLiteral("tst_startup.instance"));
+        QVERIFY(!second.acquire());
+    }
+
+    void loginOpensTheMainWindow_data() { TestDatabase::addEngineRows(); }
+    void loginOpensTheMainWindow()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        writeDbIni(t);
+        ScriptedUi ui;
+        QString title;
+        QString userBox;
+        bool masked = false;
+        ui.modalHandlers << [&](QDialog &dialog) {
+            auto &login = static_cast<TLoginForm &>(dialog);
+            title = login.windowTitle();
+            userBox = login.userNameEdit()->text();
+            masked = login.passwordEdit()->echoMode() == QLineEdit::Password &&
+                     login.passwordEdit()->text().isEmpty();
+            return typeLogin("1", "")(dialog);
+        };
+        TMainForm form(t.dm(), ui, {});
+        QVERIFY(form.create());
+        QCOMPARE(title, QStringLiteral("LongIn"));
+        QCOMPARE(userBox, QStringLiteral("1"));
+        QVERIFY(masked);
+        QCOMPARE(form.LoginUser, QStringLiteral("1"));
+        QCOMPARE(form.LoginPassword, QString());
+        QCOMPARE(form.userPanel()->text(), QStringLiteral("UserNo. 1"));
+        QCOMPARE(form.windowTitle(), engine == QLatin1String("sqlite")
+                                         ? QStringLiteral("Torvel Quillmark POS")
+                                         : QStringLiteral("Torvel Quillmark POS -SQL SERVER"));
+        QVERIFY(ui.messages().isEmpty());
+    }
+
+    void failedStartsEndTheProgram_data()
+    {
+        QTest::addColumn<QByteArray>("dbIni"); // empty: no file
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no db.ini") << QByteArray() << TDM::serverErrorText();
+        QTest::newRow("Local neither 1 nor 0")
+            << QByteArray("[db]\r\nLocal=2\r\n") << TDM::serverErrorText();
+        QTest::newRow("embedded file missing")
+            << QByteArray("[DB]\r\nlocal=1\r\n") << TDM::accessErrorText();
+        QTest::newRow("password not hex") << QByteArray("[db]\r\nLocal=0\r\nPassword=zz12\r\n")
+                                          << QStringLiteral("Error: not a Hex String");
+    }
+    void failedStartsEndTheProgram()
+    {
+        QFETCH(QByteArray, dbIni);
+        QFETCH(QString, message);
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QFile::remove(t.dataSource());
+        if (!dbIni.isEmpty()) {
+            QFile file(t.folder() + QStringLiteral("db.ini"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(dbIni);
+        }
+        ScriptedUi ui;
+        TMainForm form(t.dm(), ui, {});
+        QVERIFY(!form.create());
+        QCOMPARE(ui.messages(), QStringList{message});
+        QVERIFY(!form.isVisible());
+        QVERIFY(!QFile::exists(t.dataSource()));
+    }
+
+    void wrongPasswordThenCancel()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        writeDbIni(t);
+        ScriptedUi ui;
+        ui.modalHandlers << typeLogin("1", "nope");
+        TMainForm form(t.dm(), ui, {});
+        QVERIFY(!form.create());
+        QCOMPARE(ui.messages(), QStringList{"Password wrong!"});
+        QVERIFY(form.LoginUser.isEmpty());
+    }
+
+    void cashierNeedsAParameter_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("admitted");
+        QTest::newRow("no parameter") << QStringList() << false;
+        QTest::newRow("parameter x") << QStringList{"x"} << true;
+    }
+    void cashierNeedsAParameter()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, admitted);
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        writeDbIni(t);
+        QVERIFY(Sql::run(t.db(), "cashier",
+                         "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
+                         "VALUES ('7', 'Till', :p, 1)",
+                         {{":p", EncryptString("c", t.dm().secrets.CipherKeyText).value()}}));
+        ScriptedUi ui;
+        ui.modalHandlers << typeLogin("7", "c");
+        TMainForm form(t.dm(), ui, arguments);
+        QCOMPARE(form.create(), admitted);
+        QCOMPARE(form.IsCashier, admitted);
+        QCOMPARE(ui.messages(),
+                 admitted ? QStringList() : QStringList{"You are not the manager,Logout!"});
+    }
+
+    void changeUser()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        writeDbIni(t);
+        const QString key = t.dm().secrets.CipherKeyText;
+        QVERIFY(Sql::run(t.db(), "user",
+                         "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
+                         "VALUES ('2', 'Clerk', :p, 0)",
+                         {{":p", EncryptString("two", key).value()}}));
+        ScriptedUi ui;
+        ui.modalHandlers << typeLogin("1", "");
+        TMainForm form(t.dm(), ui, {});
+        QVERIFY(form.create());
+
+        QString caption;
+        ui.modalHandlers << [&](QDialog &dialog) {
+            caption = dialog.windowTitle();
+            static_cast<TLoginForm &>(dialog).cancelButton()->click();
+            return dialog.result();
+        };
+        menuItem(&form, "ChangeUserItem")->trigger();
+        QCOMPARE(caption, QStringLiteral("User Change"));
+        QCOMPARE(form.LoginUser, QStringLiteral("1"));
+        QCOMPARE(form.userPanel()->text(), QStringLiteral("UserNo. 1"));
+
+        ui.modalHandlers << typeLogin("2", "two");
+        menuItem(&form, "ChangeUserItem")->trigger();
+        QCOMPARE(form.LoginUser, QStringLiteral("2"));
+        QCOMPARE(form.LoginPassword, EncryptString("two", key).value());
+        QCOMPARE(form.userPanel()->text(), QStringLiteral("UserNo. 2"));
+
+        // User 2 has no right to change users.
+        menuItem(&form, "ChangeUserItem")->trigger();
+        QCOMPARE(ui.lastMessage(), QStringLiteral("Permission denied!"));
+        QCOMPARE(form.LoginUser, QStringLiteral("2"));
+    }
+
+    void logOutBuildsANewMainWindow()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        writeDbIni(t);
+        ScriptedUi ui;
+        ui.modalHandlers << typeLogin("1", "");
+        MainWindowHost host(t.dm(), ui, {});
+        QSignalSpy finished(&host, &MainWindowHost::finished);
+        QVERIFY(host.start());
+        QPointer<TMainForm> first = host.mainForm();
+        QVERIFY(first->isVisible());
+
+        // db.ini edited while running counts at the next log-out: same database, other spelling.
+        writeDbIni(t, "; edited\r\n");
+        ui.modalHandlers << typeLogin("1", "");
+        menuItem(first, "LogOutItem")->trigger();
+        QTRY_VERIFY(host.mainForm() != first.data());
+        QVERIFY(host.mainForm()->isVisible());
+        QCOMPARE(host.mainForm()->LoginUser, QStringLiteral("1"));
+        QTRY_VERIFY(first.isNull());
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(t.dm().isOpen());
+
+        // Cancelling the new login ends the program.
+        menuItem(host.mainForm(), "LogOutItem")->trigger();
+        QTRY_COMPARE(finished.count(), 1);
+    }
+
+    void closingTheMainWindowEndsTheProgram()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        writeDbIni(t);
+        ScriptedUi ui;
+        ui.modalHandlers << typeLogin("1", "");
+        MainWindowHost host(t.dm(), ui, {});
+        QSignalSpy finished(&host, &MainWindowHost::finished);
+        QVERIFY(host.start());
+        menuItem(host.mainForm(), "ExitItem")->trigger();
+        QTRY_COMPARE(finished.count(), 1);
+    }
+
+    void kindTree_data() { TestDatabase::addEngineRows(); }
+    void kindTree()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        for (const auto &[id, parent, name] :
+             {std::tuple{"101", "1", "Drinks"},
+              {"102", "1", "Food"},
+              {"101001", "101", "Tea"},
+              // A broken chain: 900 and 901 are each other's parent, and 902 its own.
+              {"900", "901", "Loop A"},
+              {"901", "900", "Loop B"},
+              {"902", "902", "Self"}})
+            QVERIFY(Sql::run(t.db(), "kind",
+                             "INSERT INTO ProKind (selfid, Parentid, NameInfo) VALUES (:a, :b, :c)",
+                             {{":a", id}, {":b", parent}, {":c", name}}));
+        QTreeWidget tree;
+        QVERIFY(FillKindTree(t.db(), "0", &tree));
+        QCOMPARE(tree.topLevelItemCount(), 1);
+        QTreeWidgetItem *root = tree.topLevelItem(0);
+        QCOMPARE(root->text(0), QStringLiteral("(1)Categories"));
+        QVERIFY(root->isExpanded());
+        QCOMPARE(root->childCount(), 2);
+        QCOMPARE(root->child(0)->text(0), QStringLiteral("(101)Drinks"));
+        QCOMPARE(root->child(0)->child(0)->text(0), QStringLiteral("(101001)Tea"));
+        QCOMPARE(root->child(1)->text(0), QStringLiteral("(102)Food"));
+        QCOMPARE(KindData(root->child(0)->child(0)).parentid, QStringLiteral("101"));
+
+        tree.setCurrentItem(root->child(1));
+        QCOMPARE(SelectedKindId(&tree), QStringLiteral("102"));
+
+        // A parent without children adds nothing.
+        QVERIFY(FillKindTree(t.db(), "102", &tree, root->child(1)));
+        QCOMPARE(root->child(1)->childCount(), 0);
+
+        // Cycles end instead of recursing for ever.
+        QTreeWidget loops;
+        QVERIFY(FillKindTree(t.db(), "900", &loops));
+        QCOMPARE(loops.topLevelItemCount(), 1);
+        QCOMPARE(loops.topLevelItem(0)->text(0), QStringLiteral("(901)Loop B"));
+        QCOMPARE(loops.topLevelItem(0)->childCount(), 1);
+        QCOMPARE(loops.topLevelItem(0)->child(0)->childCount(), 0);
+        QTreeWidget self;
+        QVERIFY(FillKindTree(t.db(), "902", &self));
+        QCOMPARE(self.topLevelItemCount(), 1);
+        QCOMPARE(self.topLevelItem(0)->childCount(), 0);
+    }
+};
+
+QTEST_MAIN(TstStartup)
+#include "tst_startup.moc"

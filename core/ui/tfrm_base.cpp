@@ -1,0 +1,40 @@
+#include "core/ui/tfrm_base.h"
+
+#include "core/ui/ui.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+void centreOnOwner(QWidget &window)
+{
+    QRect area;
+    if (QWidget *owner = window.parentWidget())
+        area = owner->window()->frameGeometry();
+    else if (QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (area.isEmpty())
+        return;
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(area.center());
+    window.move(frame.topLeft());
+}
+
+TFrm_Base::TFrm_Base(Ui &ui, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_ui(ui)
+{}
+
+bool TFrm_Base::AskConfirm(const QString &text)
+{
+    return m_ui.ask(text, QStringLiteral("Are you sure?"), Ui::Buttons::YesNo) == Ui::Answer::Yes;
+}
+
+void TFrm_Base::showEvent(QShowEvent *event)
+{
+    // The size is final only once the derived dialog's layout has been applied by show().
+    if (!m_placed) {
+        m_placed = true;
+        setFixedSize(size());
+        centreOnOwner(*this);
+    }
+    QDialog::showEvent(event);
+}

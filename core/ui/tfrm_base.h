@@ -1,0 +1,30 @@
+#pragma once
+
+// The base of the small modal dialogs: a fixed single frame, centred on its owner when it is
+// first shown, and the shared yes/no confirmation through the Ui seam.
+
+#include <QDialog>
+
+class Ui;
+
+// Centres a window on its owner's window, or on its screen when it has none.
+void centreOnOwner(QWidget &window);
+
+class TFrm_Base : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TFrm_Base(Ui &ui, QWidget *parent = nullptr);
+
+    // True when the user answers Yes to text.
+    bool AskConfirm(const QString &text);
+
+protected:
+    Ui &ui() { return m_ui; }
+    void showEvent(QShowEvent *event) override;
+
+private:
+    Ui &m_ui;
+    bool m_placed = false;
+};
