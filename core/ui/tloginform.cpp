@@ -12,13 +12,12 @@ TLoginForm::TLoginForm(const LoginCheck &check, Ui &ui, bool startedWithParamete
       m_startedWithParameter(startedWithParameter)
 {
     setObjectName(QStringLiteral("LoginForm"));
-    usePlainFrame();
     buildUi();
     // No close box: the only ways out are Login and Cancel.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    usePlainFrame();
     setWindowTitle(QStringLiteral("LongIn"));
-    finishCreate();
-    setFixedSize(sizeHint());
+    setFixedSize(size());
 }
 
 void TLoginForm::buildUi()

@@ -113,7 +113,8 @@ bool TMainForm::create()
     }
 
     const LoginCheck check(m_dm.MainConn(), m_dm.secrets.CipherKeyText);
-    TLoginForm login(check, m_ui, !m_arguments.isEmpty(), this);
+    // No owner: this window is not shown yet, and the dialog centres on the screen.
+    TLoginForm login(check, m_ui, !m_arguments.isEmpty(), nullptr);
     m_ui.runModal(login);
     if (!login.loggedIn())
         return false;
