@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
 
 #include <cstdio>
 
@@ -26,18 +24,8 @@ int main(int argc, char **argv)
     QDir().mkpath(QFileInfo(target).absolutePath());
     const QString partial = target + QStringLiteral(".new");
     QFile::remove(partial);
-    QString error;
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
-        db.setDatabaseName(partial);
-        if (!db.open())
-            error = db.lastError().text();
-        else if (auto applied = Schema::apply(db, Engine::Sqlite); !applied)
-            error = applied.error();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("make"));
+    const Status made = Schema::createSqliteFile(partial);
+    const QString error = made.error();
     if (error.isEmpty())
         QFile::remove(target);
     if (!error.isEmpty() || !QFile::rename(partial, target)) {

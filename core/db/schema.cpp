@@ -4,6 +4,7 @@
 #include "core/db/transaction.h"
 
 #include <QFile>
+#include <QSqlError>
 
 namespace {
 
@@ -71,6 +72,25 @@ Status apply(const QSqlDatabase &db, Engine engine)
             return fail(done.error() + QStringLiteral("\n") + statement.left(200));
     }
     return transaction.commit();
+}
+
+Status createSqliteFile(const QString &path)
+{
+    static int serial = 0;
+    const QString connection = QStringLiteral("schema-create-%1").arg(++serial);
+    Status result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        if (!db.open())
+            result = Status::failure(QStringLiteral("Cannot create the database %1: %2")
+                                         .arg(path, db.lastError().text()));
+        else
+            result = apply(db, Engine::Sqlite);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return result;
 }
 
 Status createWorkTables(const QSqlDatabase &db)

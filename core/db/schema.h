@@ -16,6 +16,8 @@ QString script(Engine engine);
 QStringList statements(const QString &script);
 // Creates every table, index and seed row in one transaction.
 Status apply(const QSqlDatabase &db, Engine engine);
+// Writes a new embedded database file (which must not hold tables yet) on a connection of its own.
+Status createSqliteFile(const QString &path);
 // The stock computation's work tables live per connection, so terminals never see each other's.
 Status createWorkTables(const QSqlDatabase &db);
 

@@ -150,17 +150,8 @@ TestDatabase::TestDatabase(const QString &engine) : m_engine(engine), m_dm(std::
     if (engine == QLatin1String("sqlite")) {
         QDir(m_dir.path()).mkpath(QStringLiteral("DATA"));
         m_dataSource = folder() + QStringLiteral("DATA/Torvel.db");
-        const QString connection = QStringLiteral("testdb-create");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            db.setDatabaseName(m_dataSource);
-            if (!db.open())
-                m_error = db.lastError().text();
-            else if (auto applied = Schema::apply(db, Engine::Sqlite); !applied)
-                m_error = applied.error();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(connection);
+        if (auto made = Schema::createSqliteFile(m_dataSource); !made)
+            m_error = made.error();
         if (!m_error.isEmpty())
             return;
         if (auto connected = m_dm->ConnectDatabase(m_dataSource, {}, local(), {}, {}); !connected)
