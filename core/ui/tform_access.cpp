@@ -1,0 +1,1 @@
+#include "core/ui/tform_access.h"
