@@ -86,8 +86,8 @@ private slots:
         QCOMPARE(title, QStringLiteral("LongIn"));
         QCOMPARE(userBox, QStringLiteral("1"));
         QVERIFY(masked);
-        QCOMPARE(form.LoginUser, QStringLiteral("1"));
-        QCOMPARE(form.LoginPassword, QString());
+        QCOMPARE(form.session().LoginUser, QStringLiteral("1"));
+        QCOMPARE(form.session().LoginPassword, QString());
         QCOMPARE(form.userPanel()->text(), QStringLiteral("UserNo. 1"));
         QCOMPARE(form.windowTitle(), engine == QLatin1String("sqlite")
                                          ? QStringLiteral("Torvel Quillmark POS")
@@ -137,7 +137,7 @@ private slots:
         TMainForm form(t.dm(), ui, {});
         QVERIFY(!form.create());
         QCOMPARE(ui.messages(), QStringList{"Password wrong!"});
-        QVERIFY(form.LoginUser.isEmpty());
+        QVERIFY(form.session().LoginUser.isEmpty());
     }
 
     void cashierNeedsAParameter_data()
@@ -162,7 +162,7 @@ private slots:
         ui.modalHandlers << typeLogin("7", "c");
         TMainForm form(t.dm(), ui, arguments);
         QCOMPARE(form.create(), admitted);
-        QCOMPARE(form.IsCashier, admitted);
+        QCOMPARE(form.session().IsCashier, admitted);
         QCOMPARE(ui.messages(),
                  admitted ? QStringList() : QStringList{"You are not the manager,Logout!"});
     }
@@ -190,19 +190,19 @@ private slots:
         };
         menuItem(&form, "ChangeUserItem")->trigger();
         QCOMPARE(caption, QStringLiteral("User Change"));
-        QCOMPARE(form.LoginUser, QStringLiteral("1"));
+        QCOMPARE(form.session().LoginUser, QStringLiteral("1"));
         QCOMPARE(form.userPanel()->text(), QStringLiteral("UserNo. 1"));
 
         ui.modalHandlers << typeLogin("2", "two");
         menuItem(&form, "ChangeUserItem")->trigger();
-        QCOMPARE(form.LoginUser, QStringLiteral("2"));
-        QCOMPARE(form.LoginPassword, EncryptString("two", key).value());
+        QCOMPARE(form.session().LoginUser, QStringLiteral("2"));
+        QCOMPARE(form.session().LoginPassword, EncryptString("two", key).value());
         QCOMPARE(form.userPanel()->text(), QStringLiteral("UserNo. 2"));
 
         // User 2 has no right to change users.
         menuItem(&form, "ChangeUserItem")->trigger();
         QCOMPARE(ui.lastMessage(), QStringLiteral("Permission denied!"));
-        QCOMPARE(form.LoginUser, QStringLiteral("2"));
+        QCOMPARE(form.session().LoginUser, QStringLiteral("2"));
     }
 
     void logOutBuildsANewMainWindow()
@@ -224,7 +224,7 @@ private slots:
         menuItem(first, "LogOutItem")->trigger();
         QTRY_VERIFY(host.mainForm() != first.data());
         QVERIFY(host.mainForm()->isVisible());
-        QCOMPARE(host.mainForm()->LoginUser, QStringLiteral("1"));
+        QCOMPARE(host.mainForm()->session().LoginUser, QStringLiteral("1"));
         QTRY_VERIFY(first.isNull());
         QCOMPARE(finished.count(), 0);
         QVERIFY(t.dm().isOpen());

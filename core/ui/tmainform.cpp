@@ -139,15 +139,15 @@ void TMainForm::place()
 
 void TMainForm::setLoggedIn(const LoggedInUser &user)
 {
-    LoginUser = user.LoginUser;
-    LoginPassword = user.LoginPassword;
-    IsCashier = user.IsCashier;
-    m_userPanel->setText(QStringLiteral("UserNo. ") + LoginUser);
+    m_session.LoginUser = user.LoginUser;
+    m_session.LoginPassword = user.LoginPassword;
+    m_session.IsCashier = user.IsCashier;
+    m_userPanel->setText(QStringLiteral("UserNo. ") + m_session.LoginUser);
 }
 
 bool TMainForm::CheckRight(int code, const QString &mode)
 {
-    auto allowed = ::CheckRight(m_dm.MainConn(), LoginUser, code, mode);
+    auto allowed = ::CheckRight(m_dm.MainConn(), m_session.LoginUser, code, mode);
     if (!allowed) {
         m_ui.message(allowed.error(), QString(), Ui::Icon::Critical);
         return false;

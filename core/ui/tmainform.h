@@ -5,6 +5,7 @@
 // main window in its place.
 
 #include "core/login.h"
+#include "core/session.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -34,9 +35,8 @@ public:
     void changeUser();
     void logOut();
 
-    QString LoginUser;
-    QString LoginPassword;
-    bool IsCashier = false;
+    // The logged-in user (LoginUser, LoginPassword, IsCashier).
+    Session &session() { return m_session; }
 
     QLabel *clockPanel() const { return m_clockPanel; }
     QLabel *userPanel() const { return m_userPanel; }
@@ -60,6 +60,7 @@ private:
     TDM &m_dm;
     Ui &m_ui;
     QStringList m_arguments;
+    Session m_session;
     QLabel *m_clockPanel = nullptr;
     QLabel *m_userPanel = nullptr;
     QTimer *m_clock = nullptr;
