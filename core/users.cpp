@@ -1,0 +1,242 @@
+#include "core/users.h"
+
+#include "core/cipher.h"
+#include "core/db/sql.h"
+#include "core/db/transaction.h"
+
+namespace {
+
+constexpr auto kList = R"(SELECT id, workername, UserName, password, Shuoyinyuan, Memo
+    FROM worker_table ORDER BY workername)";
+constexpr auto kById = R"(SELECT id, workername, UserName, password, Shuoyinyuan, Memo
+    FROM worker_table WHERE id = :id)";
+constexpr auto kNumberTaken = R"(SELECT count(*) FROM worker_table
+    WHERE workername = :number AND id <> :id)";
+constexpr auto kInsert = R"(INSERT INTO worker_table
+    (workername, UserName, password, Shuoyinyuan, Memo)
+    VALUES (:number, :name, :password, :cashier, :memo))";
+constexpr auto kUpdate = R"(UPDATE worker_table
+    SET workername = :number, UserName = :name, password = :password, Shuoyinyuan = :cashier,
+        Memo = :memo
+    WHERE id = :id)";
+constexpr auto kDeleteRights = R"(DELETE FROM Access WHERE WorkeName = :number)";
+constexpr auto kDeleteUser = R"(DELETE FROM worker_table WHERE id = :id)";
+constexpr auto kFindByPassword = R"(SELECT id FROM worker_table
+    WHERE workername = :number AND password = :password)";
+constexpr auto kSetPassword = R"(UPDATE worker_table SET password = :password WHERE id = :id)";
+constexpr auto kUserPassword = R"(SELECT password FROM worker_table WHERE workername = :number)";
+
+// No identity value is ever 0 or negative, so this id excludes nothing.
+constexpr qlonglong NoRow = 0;
+
+WorkerRow readRow(const QSqlQuery &query)
+{
+    WorkerRow row;
+    row.id = query.value(0).toLongLong();
+    row.workerName = query.value(1).toString();
+    row.userName = query.value(2).toString();
+    row.password = query.value(3).toString();
+    row.cashier = query.value(4).toInt() != 0;
+    row.memo = query.value(5).toString();
+    return row;
+}
+
+Result<std::optional<WorkerRow>> rowById(const QSqlDatabase &db, qlonglong id)
+{
+    auto query = Sql::exec(db, "the user look-up", QString::fromUtf8(kById), {{":id", id}});
+    if (!query)
+        return fail(query.error());
+    if (!query.value().next())
+        return std::optional<WorkerRow>();
+    return std::optional<WorkerRow>(readRow(query.value()));
+}
+
+} // namespace
+
+Users::Users(QSqlDatabase db, QString cipherKeyText)
+    : m_db(std::move(db)), m_key(std::move(cipherKeyText))
+{}
+
+bool Users::mayModify(const QString &loginUser, const QString &workerName)
+{
+    return !isAdministrator(workerName) || isAdministrator(loginUser);
+}
+
+Result<QString> Users::encipher(const QString &text) const
+{
+    auto enciphered = EncryptString(text, m_key);
+    if (!enciphered)
+        return fail(cipherErrorText());
+    return enciphered.value();
+}
+
+Result<QList<WorkerRow>> Users::list() const
+{
+    auto query = Sql::exec(m_db, "the user list", QString::fromUtf8(kList));
+    if (!query)
+        return fail(query.error());
+    QList<WorkerRow> rows;
+    while (query.value().next())
+        rows.append(readRow(query.value()));
+    return rows;
+}
+
+Result<std::optional<SaveRefusal>> Users::checkSave(const UserInput &input,
+                                                    std::optional<qlonglong> editingId) const
+{
+    using Refusal = std::optional<SaveRefusal>;
+    bool isNumber = false;
+    const int number = input.number.trimmed().toInt(&isNumber);
+    if (!isNumber)
+        return Refusal(SaveRefusal{notANumberText(), {}});
+    if (input.name.trimmed().isEmpty())
+        return Refusal(SaveRefusal{emptyNameText(), {}});
+    if (number < LowestNumber || number > HighestNumber)
+        return Refusal(SaveRefusal{outOfRangeText(), {}});
+    if (input.password != input.passwordAgain)
+        return Refusal(SaveRefusal{passwordsDifferText(), passwordsDifferTitle()});
+    auto taken =
+        Sql::scalar(m_db, "the user number check", QString::fromUtf8(kNumberTaken),
+                    {{":number", QString::number(number)}, {":id", editingId.value_or(NoRow)}});
+    if (!taken)
+        return fail(taken.error());
+    if (taken.value().toLongLong() > 0)
+        return Refusal(SaveRefusal{duplicateNumberText(), {}});
+    return Refusal();
+}
+
+Result<SavedUser> Users::addUser(const UserInput &input) const
+{
+    auto refusal = checkSave(input, std::nullopt);
+    if (!refusal)
+        return fail(refusal.error());
+    if (refusal.value())
+        return fail(refusal.value()->text);
+    auto password = encipher(input.password);
+    if (!password)
+        return fail(password.error());
+
+    const QString number = QString::number(input.number.trimmed().toInt());
+    auto id = Sql::insert(m_db, "the new user", QString::fromUtf8(kInsert), QStringLiteral("id"),
+                          {{":number", number},
+                           {":name", input.name.left(MaxUserName)},
+                           {":password", password.value()},
+                           {":cashier", input.cashier ? 1 : 0},
+                           {":memo", input.memo.left(MaxMemo)}});
+    if (!id)
+        return fail(id.error());
+    return SavedUser{id.value(), number, password.value(), true};
+}
+
+Result<SavedUser> Users::modifyUser(qlonglong id, const UserInput &input) const
+{
+    auto stored = rowById(m_db, id);
+    if (!stored)
+        return fail(stored.error());
+    if (!stored.value())
+        return fail(noSuchUserText());
+    const WorkerRow &row = *stored.value();
+
+    UserInput effective = input;
+    if (isAdministrator(row.workerName)) {
+        effective.number = row.workerName;
+        effective.name = row.userName;
+    }
+    auto refusal = checkSave(effective, id);
+    if (!refusal)
+        return fail(refusal.error());
+    if (refusal.value())
+        return fail(refusal.value()->text);
+
+    const bool keepPassword = effective.password.isEmpty() && effective.passwordAgain.isEmpty();
+    QString password = row.password;
+    if (!keepPassword) {
+        auto enciphered = encipher(effective.password);
+        if (!enciphered)
+            return fail(enciphered.error());
+        password = enciphered.value();
+    }
+    const QString number = QString::number(effective.number.trimmed().toInt());
+    auto done = Sql::run(m_db, "the user change", QString::fromUtf8(kUpdate),
+                         {{":number", number},
+                          {":name", effective.name.left(MaxUserName)},
+                          {":password", password},
+                          {":cashier", effective.cashier ? 1 : 0},
+                          {":memo", effective.memo.left(MaxMemo)},
+                          {":id", id}});
+    if (!done)
+        return fail(done.error());
+    if (done.value() == 0)
+        return fail(noSuchUserText());
+    return SavedUser{id, number, password, !keepPassword};
+}
+
+Status Users::deleteUser(qlonglong id) const
+{
+    Transaction tx(m_db);
+    if (!tx.begun())
+        return tx.begun();
+    auto stored = rowById(m_db, id);
+    if (!stored)
+        return fail(stored.error());
+    if (!stored.value())
+        return fail(noSuchUserText());
+    const QString number = stored.value()->workerName;
+    if (isAdministrator(number))
+        return fail(systemUserText());
+    auto rights = Sql::run(m_db, "the user's rights deletion", QString::fromUtf8(kDeleteRights),
+                           {{":number", number}});
+    if (!rights)
+        return fail(rights.error());
+    auto user = Sql::run(m_db, "the user deletion", QString::fromUtf8(kDeleteUser), {{":id", id}});
+    if (!user)
+        return fail(user.error());
+    return tx.commit();
+}
+
+Result<QString> Users::changePassword(const QString &userNo, const QString &oldPassword,
+                                      const QString &newPassword, const QString &newAgain) const
+{
+    auto old = encipher(oldPassword);
+    if (!old)
+        return fail(old.error());
+    auto found = Sql::scalar(m_db, "the password check", QString::fromUtf8(kFindByPassword),
+                             {{":number", userNo}, {":password", old.value()}});
+    if (!found)
+        return fail(found.error());
+    if (found.value().isNull())
+        return fail(oldPasswordWrongText());
+    if (newPassword != newAgain)
+        return fail(newPasswordsDifferText());
+    auto enciphered = encipher(newPassword);
+    if (!enciphered)
+        return fail(enciphered.error());
+    auto done = Sql::run(m_db, "the password change", QString::fromUtf8(kSetPassword),
+                         {{":password", enciphered.value()}, {":id", found.value()}});
+    if (!done)
+        return fail(done.error());
+    return enciphered.value();
+}
+
+Result<bool> Users::checkAdminPassword(const QString &typed) const
+{
+    auto stored = Sql::exec(m_db, "the administrator look-up", QString::fromUtf8(kUserPassword),
+                            {{":number", administrator()}});
+    if (!stored)
+        return fail(stored.error());
+    if (!stored.value().next())
+        return false;
+    const QVariant password = stored.value().value(0);
+    auto enciphered = EncryptString(typed, m_key);
+    // A text the cipher cannot take is no password of anyone's.
+    if (!enciphered)
+        return false;
+    return !password.isNull() && password.toString() == enciphered.value();
+}
+
+bool Users::unlocks(const QString &typed, const QString &loginPassword,
+                    const QString &cipherKeyText)
+{
+    auto enciphered = EncryptString(typed, cipherKeyText);
+    return enciphered && enciphered.value() == loginPassword;
+}

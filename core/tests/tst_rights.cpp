@@ -1,7 +1,524 @@
+#include "core/db/sql.h"
+#include "core/rights.h"
+#include "core/tests/support/scriptedui.h"
+#include "core/tests/support/testdb.h"
+#include "core/ui/tform_access.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
+#include <QTableView>
 #include <QTest>
-class Placeholder : public QObject
+
+namespace {
+
+void addWorker(const TestDatabase &t, const QString &no, const QString &name, bool cashier)
+{
+    auto added = Sql::run(t.db(), "test worker",
+                          QStringLiteral("INSERT INTO worker_table (workername, UserName, "
+                                         "password, Shuoyinyuan, Memo) VALUES (:no, :name, '', "
+                                         ":cashier, '')"),
+                          {{":no", no}, {":name", name}, {":cashier", cashier ? 1 : 0}});
+    QVERIFY2(added.ok(), qPrintable(added.error()));
+}
+
+int count(const TestDatabase &t, const QString &statement, const SqlValues &values = {})
+{
+    auto value = Sql::scalar(t.db(), "test count", statement, values);
+    if (!value) {
+        qWarning("%s", qPrintable(value.error()));
+        return -1;
+    }
+    return value.value().toInt();
+}
+
+int rowsOf(const TestDatabase &t, const QString &user)
+{
+    return count(t, QStringLiteral("SELECT COUNT(*) FROM Access WHERE WorkeName = :u"),
+                 {{":u", user}});
+}
+
+int ticked(const TestDatabase &t, const QString &user)
+{
+    return count(t,
+                 QStringLiteral("SELECT COUNT(*) FROM Access WHERE WorkeName = :u AND "
+                                "control = 1"),
+                 {{":u", user}});
+}
+
+int controlOf(const TestDatabase &t, const QString &user, int code)
+{
+    return count(t,
+                 QStringLiteral("SELECT control FROM Access WHERE WorkeName = :u AND "
+                                "AccessCode = :c"),
+                 {{":u", user}, {":c", code}});
+}
+
+QList<int> codesOf(const AccessRights &rights)
+{
+    QList<int> codes;
+    for (const AccessRow &row : rights.rows())
+        codes << row.AccessCode;
+    return codes;
+}
+
+// Makes the database refuse to write an Access row matching condition, whose column names carry
+// the "%1" prefix (NEW. in a SQLite trigger, nothing in a PostgreSQL check).
+void forbid(const TestDatabase &t, const QString &condition)
+{
+    QStringList statements;
+    if (t.engine() == QLatin1String("sqlite")) {
+        const QString when = condition.arg(QStringLiteral("NEW."));
+        for (const char *event : {"INSERT", "UPDATE"})
+            statements << QStringLiteral("CREATE TRIGGER forbid_%1 BEFORE %1 ON Access WHEN %2 "
+                                         "BEGIN SELECT RAISE(ABORT, 'forbidden'); END")
+                              .arg(QLatin1String(event), when);
+    } else {
+        statements << QStringLiteral("ALTER TABLE Access ADD CONSTRAINT forbidden CHECK (NOT (%1))")
+                          .arg(condition.arg(QString()));
+    }
+    for (const QString &statement : statements) {
+        auto made = Sql::run(t.db(), "test forbid", statement);
+        QVERIFY2(made.ok(), qPrintable(made.error()));
+    }
+}
+
+} // namespace
+
+class TstRights : public QObject
 {
     Q_OBJECT
+
+private slots:
+    void checkRight_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("flag"); // the one flag set; "" no row, "null" control null
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("expected");
+        const QStringList flags = {"control", "New", "Edit", "Del"};
+        const QStringList modes = {"C", "N", "E", "D"};
+        for (const QString &engine : TestDatabase::engines()) {
+            auto row = [&](const QString &name) -> QTestData & {
+                return QTest::newRow(qPrintable(engine + QLatin1Char(' ') + name)) << engine;
+            };
+            row("admin without row") << "1"
+                                     << ""
+                                     << "C" << true;
+            row("admin lower-case mode") << "1"
+                                         << ""
+                                         << "c" << true;
+            row("no row") << "5"
+                          << ""
+                          << "C" << false;
+            for (int f = 0; f < flags.size(); ++f)
+                for (int m = 0; m < modes.size(); ++m)
+                    row(flags[f] + QStringLiteral(" asked ") + modes[m])
+                        << "5" << flags[f] << modes[m] << (f == m);
+            row("lower-case c") << "5"
+                                << "control"
+                                << "c" << false;
+            row("other mode") << "5"
+                              << "control"
+                              << "X" << false;
+            row("null flag") << "5"
+                             << "null"
+                             << "C" << false;
+            row("row of another user") << "6"
+                                       << "control"
+                                       << "C" << false;
+        }
+    }
+    void checkRight()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, user);
+        QFETCH(QString, flag);
+        QFETCH(QString, mode);
+        QFETCH(bool, expected);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        if (!flag.isEmpty()) {
+            const auto on = [&](const char *column) {
+                return flag == QLatin1String(column) ? 1 : 0;
+            };
+            const QVariant control = flag == QLatin1String("null")
+                                         ? QVariant(QMetaType(QMetaType::Int))
+                                         : QVariant(on("control"));
+            auto added = Sql::run(
+                t.db(), "test right",
+                QStringLiteral("INSERT INTO Access (WorkeName, AccessName, AccessCode, control, "
+                               "New, Edit, Del) VALUES ('5', 'x', 102, :c, :n, :e, :d)"),
+                {{":c", control}, {":n", on("New")}, {":e", on("Edit")}, {":d", on("Del")}});
+            QVERIFY2(added.ok(), qPrintable(added.error()));
+        }
+        auto allowed = CheckRight(t.db(), user, 102, mode);
+        QVERIFY2(allowed.ok(), qPrintable(allowed.error()));
+        QCOMPARE(allowed.value(), expected);
+    }
+
+    void checkRightReportsAFailingQuery()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(Sql::run(t.db(), "test drop", QStringLiteral("DROP TABLE Access")).ok());
+        QVERIFY(!CheckRight(t.db(), QStringLiteral("5"), 102, QStringLiteral("C")).ok());
+        QVERIFY(CheckRight(t.db(), QStringLiteral("1"), 102, QStringLiteral("C")).valueOr(false));
+    }
+
+    void codeTableHoldsTheCode_data()
+    {
+        QTest::addColumn<int>("code");
+        for (int code : {101, 102, 10203, 10204, 10705, 9010606, 9010607, 90115, 41708})
+            QTest::newRow(qPrintable(QString::number(code))) << code;
+    }
+    void codeTableHoldsTheCode()
+    {
+        QFETCH(int, code);
+        const auto &codes = AllRightCodes();
+        const auto found = std::find_if(codes.begin(), codes.end(),
+                                        [code](const RightCode &r) { return r.code == code; });
+        QVERIFY(found != codes.end());
+    }
+
+    void codeTableIsSound()
+    {
+        const auto &codes = AllRightCodes();
+        QCOMPARE(codes.size(), 101);
+        QSet<int> seen;
+        for (const RightCode &right : codes) {
+            const QString name = QString::fromUtf8(right.name);
+            QVERIFY2(!name.trimmed().isEmpty(), qPrintable(QString::number(right.code)));
+            QVERIFY2(name.size() <= 60, right.name);
+            QVERIFY2(!seen.contains(right.code), qPrintable(QString::number(right.code)));
+            seen.insert(right.code);
+        }
+    }
+
+    void newAccessGivesOneRowPerCode_data() { TestDatabase::addEngineRows(); }
+    void newAccessGivesOneRowPerCode()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const int all = int(AllRightCodes().size());
+        const QString user = QStringLiteral("5");
+
+        auto made = NewAccess(t.db(), user);
+        QVERIFY2(made.ok(), qPrintable(made.error()));
+        QCOMPARE(rowsOf(t, user), all);
+        QCOMPARE(count(t, QStringLiteral("SELECT COUNT(DISTINCT AccessCode) FROM Access WHERE "
+                                         "WorkeName = '5'")),
+                 all);
+        QCOMPARE(count(t, QStringLiteral("SELECT COUNT(*) FROM Access WHERE WorkeName = '5' AND "
+                                         "(control <> 0 OR New <> 0 OR Edit <> 0 OR Del <> 0)")),
+                 0);
+        QCOMPARE(count(t,
+                       QStringLiteral("SELECT COUNT(*) FROM Access WHERE WorkeName = '5' AND "
+                                      "AccessCode = 10203 AND AccessName = :n"),
+                       {{":n", QStringLiteral("Sale screen: delete a line")}}),
+                 1);
+
+        made = NewAccess(t.db(), user);
+        QVERIFY2(made.ok(), qPrintable(made.error()));
+        QCOMPARE(rowsOf(t, user), all);
+
+        // A ticked right survives; only the deleted rows come back.
+        QVERIFY(Sql::run(t.db(), "test tick",
+                         QStringLiteral("UPDATE Access SET control = 1 WHERE WorkeName = '5' AND "
+                                        "AccessCode = 102"))
+                    .ok());
+        QVERIFY(Sql::run(t.db(), "test delete",
+                         QStringLiteral("DELETE FROM Access WHERE WorkeName = '5' AND "
+                                        "AccessCode IN (10204, 90115)"))
+                    .ok());
+        const int keptId = count(t, QStringLiteral("SELECT MIN(AcID) FROM Access"));
+        made = NewAccess(t.db(), user);
+        QVERIFY2(made.ok(), qPrintable(made.error()));
+        QCOMPARE(rowsOf(t, user), all);
+        QCOMPARE(controlOf(t, user, 102), 1);
+        QCOMPARE(controlOf(t, user, 90115), 0);
+        QCOMPARE(count(t, QStringLiteral("SELECT MIN(AcID) FROM Access")), keptId);
+        QCOMPARE(rowsOf(t, QStringLiteral("6")), 0);
+    }
+
+    void newAccessIsAllOrNothing_data() { TestDatabase::addEngineRows(); }
+    void newAccessIsAllOrNothing()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        forbid(t, QStringLiteral("%1AccessCode = 90115"));
+        QVERIFY(!NewAccess(t.db(), QStringLiteral("5")).ok());
+        QCOMPARE(rowsOf(t, QStringLiteral("5")), 0);
+    }
+
+    void userListLeavesOutTheAdministrator_data() { TestDatabase::addEngineRows(); }
+    void userListLeavesOutTheAdministrator()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        addWorker(t, QStringLiteral("2"), QStringLiteral("Bea"), false);
+        addWorker(t, QStringLiteral("10"), QStringLiteral("Cy"), true);
+        addWorker(t, QStringLiteral("3"), QStringLiteral("Al"), false);
+        AccessRights rights(t.db());
+        auto users = rights.users();
+        QVERIFY2(users.ok(), qPrintable(users.error()));
+        QStringList numbers;
+        QStringList names;
+        for (const WorkerChoice &user : users.value()) {
+            numbers << user.workername;
+            names << user.UserName;
+        }
+        QCOMPARE(numbers, QStringList({"10", "2", "3"}));
+        QCOMPARE(names, QStringList({"Cy", "Bea", "Al"}));
+    }
+
+    void loadRights_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("cashier");
+        for (const QString &engine : TestDatabase::engines()) {
+            QTest::newRow(qPrintable(engine + QStringLiteral(" cashier"))) << engine << true;
+            QTest::newRow(qPrintable(engine + QStringLiteral(" manager"))) << engine << false;
+        }
+    }
+    void loadRights()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, cashier);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        AccessRights rights(t.db());
+        auto loaded = rights.load(QStringLiteral("3"), cashier);
+        QVERIFY2(loaded.ok(), qPrintable(loaded.error()));
+        QCOMPARE(rowsOf(t, QStringLiteral("3")), int(AllRightCodes().size()));
+        QList<int> expected;
+        if (cashier) {
+            expected = {102, 10203, 10204};
+        } else {
+            for (const RightCode &right : AllRightCodes())
+                expected << right.code;
+        }
+        QCOMPARE(codesOf(rights), expected);
+        QCOMPARE(rights.currentRow(), 0);
+
+        // The drop-down list shows every row, even of the same cashier.
+        auto shown = rights.showUser(QStringLiteral("3"));
+        QVERIFY2(shown.ok(), qPrintable(shown.error()));
+        QCOMPARE(rights.rows().size(), AllRightCodes().size());
+    }
+
+    void onlyLoadCreatesRows_data() { TestDatabase::addEngineRows(); }
+    void onlyLoadCreatesRows()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY(Sql::run(t.db(), "test right",
+                         QStringLiteral("INSERT INTO Access (WorkeName, AccessName, AccessCode, "
+                                        "control, New, Edit, Del) VALUES ('4', 'x', 203, 1, 0, "
+                                        "0, 0)"))
+                    .ok());
+        AccessRights rights(t.db());
+        QVERIFY(rights.load(QStringLiteral("4"), false).ok());
+        QCOMPARE(codesOf(rights), QList<int>{203});
+        QCOMPARE(rowsOf(t, QStringLiteral("4")), 1);
+
+        QVERIFY(rights.showUser(QStringLiteral("7")).ok());
+        QVERIFY(rights.rows().isEmpty());
+        QCOMPARE(rights.currentRow(), -1);
+        QCOMPARE(rowsOf(t, QStringLiteral("7")), 0);
+    }
+
+    void aTickIsWrittenOnlyByMovingOrSaving_data() { TestDatabase::addEngineRows(); }
+    void aTickIsWrittenOnlyByMovingOrSaving()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const QString user = QStringLiteral("3");
+        AccessRights rights(t.db());
+        QVERIFY(rights.load(user, true).ok());
+
+        QVERIFY(rights.setControl(1, true).ok());
+        QVERIFY(rights.isEditing());
+        QVERIFY(rights.rows().at(1).control);
+        QCOMPARE(controlOf(t, user, 10203), 0);
+        rights.cancel();
+        QVERIFY(!rights.rows().at(1).control);
+
+        QVERIFY(rights.setControl(1, true).ok());
+        QVERIFY(rights.setCurrentRow(2).ok());
+        QCOMPARE(controlOf(t, user, 10203), 1);
+
+        // Ticking another row moves there, which writes the row left.
+        QVERIFY(rights.setControl(2, true).ok());
+        QVERIFY(rights.setControl(0, true).ok());
+        QCOMPARE(controlOf(t, user, 10204), 1);
+        QCOMPARE(controlOf(t, user, 102), 0);
+        QVERIFY(rights.post().ok());
+        QCOMPARE(controlOf(t, user, 102), 1);
+        QVERIFY(!rights.isEditing());
+    }
+
+    void allSelectAndAllCancel_data() { TestDatabase::addEngineRows(); }
+    void allSelectAndAllCancel()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        AccessRights rights(t.db());
+        QVERIFY(rights.load(QStringLiteral("3"), true).ok());
+        QVERIFY(rights.setCurrentRow(2).ok());
+
+        auto done = rights.setAllControl(true);
+        QVERIFY2(done.ok(), qPrintable(done.error()));
+        QCOMPARE(ticked(t, QStringLiteral("3")), 3); // only the shown rows
+        QCOMPARE(rights.currentRow(), 0);
+        for (const AccessRow &row : rights.rows())
+            QVERIFY(row.control);
+
+        QVERIFY(rights.showUser(QStringLiteral("3")).ok());
+        QVERIFY(rights.setAllControl(true).ok());
+        QCOMPARE(ticked(t, QStringLiteral("3")), int(AllRightCodes().size()));
+        QVERIFY(rights.setAllControl(false).ok());
+        QCOMPARE(ticked(t, QStringLiteral("3")), 0);
+        for (const AccessRow &row : rights.rows())
+            QVERIFY(!row.control);
+    }
+
+    void allSelectIsAllOrNothing_data() { TestDatabase::addEngineRows(); }
+    void allSelectIsAllOrNothing()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        AccessRights rights(t.db());
+        QVERIFY(rights.load(QStringLiteral("3"), true).ok());
+        forbid(t, QStringLiteral("%1AccessCode = 10204 AND %1control = 1"));
+        QVERIFY(!rights.setAllControl(true).ok());
+        QCOMPARE(ticked(t, QStringLiteral("3")), 0);
+        for (const AccessRow &row : rights.rows())
+            QVERIFY(!row.control);
+    }
+
+    void editorWindow_data() { TestDatabase::addEngineRows(); }
+    void editorWindow()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        addWorker(t, QStringLiteral("3"), QStringLiteral("Cashier Cy"), true);
+        addWorker(t, QStringLiteral("12"), QStringLiteral("Manager Mo"), false);
+        ScriptedUi ui;
+        TForm_Access form(t.dm(), ui);
+        QAbstractItemModelTester tester(form.grid()->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(form.windowTitle(), QStringLiteral("The distribution of permission"));
+        QVERIFY(form.windowState() & Qt::WindowMaximized);
+        QVERIFY(form.findChild<QLabel *>(QStringLiteral("lblTitle"))->text() == form.windowTitle());
+
+        form.LoadRights(QStringLiteral("3"), true);
+        QVERIFY(ui.messages().isEmpty());
+        QAbstractItemModel *model = form.grid()->model();
+        QCOMPARE(model->columnCount(), 4);
+        QStringList headers;
+        for (int c = 0; c < model->columnCount(); ++c)
+            headers << model->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(headers, QStringList({"NO", "UserName", "Permission name", "Values"}));
+        QCOMPARE(model->rowCount(), 3);
+        QCOMPARE(model->index(2, 0).data().toInt(), 3);
+        QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("3"));
+        QCOMPARE(model->index(1, 2).data().toString(),
+                 QStringLiteral("Sale screen: delete a line"));
+        QVERIFY(!(model->flags(model->index(1, 2)) & Qt::ItemIsEditable));
+
+        QComboBox *combo = form.userCombo();
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->itemText(0), QStringLiteral("Manager Mo"));
+        QCOMPARE(combo->currentText(), QStringLiteral("Cashier Cy"));
+
+        // Choosing the same cashier again shows all rows; another user without rows, none.
+        emit combo->activated(combo->currentIndex());
+        QCOMPARE(model->rowCount(), int(AllRightCodes().size()));
+        combo->setCurrentIndex(0);
+        emit combo->activated(0);
+        QCOMPARE(model->rowCount(), 0);
+        QCOMPARE(rowsOf(t, QStringLiteral("12")), 0);
+        QVERIFY(ui.messages().isEmpty());
+    }
+
+    void editorWritesTheTick_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("written");
+        for (const QString &engine : TestDatabase::engines()) {
+            const auto row = [&](const char *then, bool written) {
+                QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QLatin1String(then)))
+                    << engine << QString::fromLatin1(then) << written;
+            };
+            row("close", false);
+            row("move down", true);
+            row("save", true);
+        }
+    }
+    void editorWritesTheTick()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, then);
+        QFETCH(bool, written);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const QString user = QStringLiteral("3");
+        addWorker(t, user, QStringLiteral("Cy"), true);
+        ScriptedUi ui;
+        TForm_Access form(t.dm(), ui);
+        form.LoadRights(user, true);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTableView *grid = form.grid();
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(1, AccessRowsModel::Values));
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCOMPARE(grid->model()->index(1, AccessRowsModel::Values).data(Qt::CheckStateRole),
+                 QVariant(Qt::Checked));
+        QCOMPARE(controlOf(t, user, 10203), 0);
+
+        if (then == QLatin1String("move down"))
+            QTest::keyClick(grid, Qt::Key_Down);
+        else if (then == QLatin1String("save"))
+            form.saveButton()->click();
+        form.exitButton()->click();
+        QVERIFY(!form.isVisible());
+
+        QVERIFY(ui.messages().isEmpty());
+        QCOMPARE(controlOf(t, user, 10203), written ? 1 : 0);
+        // No cache stands between the editor and the check.
+        QCOMPARE(CheckRight(t.db(), user, 10203, QStringLiteral("C")).valueOr(!written), written);
+    }
+
+    void editorReportsAFailingStatement_data() { TestDatabase::addEngineRows(); }
+    void editorReportsAFailingStatement()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        forbid(t, QStringLiteral("%1AccessCode = 90115"));
+        ScriptedUi ui;
+        TForm_Access form(t.dm(), ui);
+        form.LoadRights(QStringLiteral("5"), false);
+        QCOMPARE(ui.messages().size(), 1);
+        QCOMPARE(form.grid()->model()->rowCount(), 0);
+        QCOMPARE(rowsOf(t, QStringLiteral("5")), 0);
+    }
 };
-QTEST_MAIN(Placeholder)
+
+QTEST_MAIN(TstRights)
 #include "tst_rights.moc"

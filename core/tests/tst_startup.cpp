@@ -188,19 +188,19 @@ private slots:
             static_cast<TLoginForm &>(dialog).cancelButton()->click();
             return dialog.result();
         };
-        menuItem(&form, "ChangeUserItem")->trigger();
+        menuItem(&form, "actChangeUser")->trigger();
         QCOMPARE(caption, QStringLiteral("User Change"));
         QCOMPARE(form.session().LoginUser, QStringLiteral("1"));
         QCOMPARE(form.userPanel()->text(), QStringLiteral("UserNo. 1"));
 
         ui.modalHandlers << typeLogin("2", "two");
-        menuItem(&form, "ChangeUserItem")->trigger();
+        menuItem(&form, "actChangeUser")->trigger();
         QCOMPARE(form.session().LoginUser, QStringLiteral("2"));
         QCOMPARE(form.session().LoginPassword, EncryptString("two", key).value());
         QCOMPARE(form.userPanel()->text(), QStringLiteral("UserNo. 2"));
 
         // User 2 has no right to change users.
-        menuItem(&form, "ChangeUserItem")->trigger();
+        menuItem(&form, "actChangeUser")->trigger();
         QCOMPARE(ui.lastMessage(), QStringLiteral("Permission denied!"));
         QCOMPARE(form.session().LoginUser, QStringLiteral("2"));
     }
@@ -221,7 +221,7 @@ private slots:
         // db.ini edited while running counts at the next log-out: same database, other spelling.
         writeDbIni(t, "; edited\r\n");
         ui.modalHandlers << typeLogin("1", "");
-        menuItem(first, "LogOutItem")->trigger();
+        menuItem(first, "actLogOut")->trigger();
         QTRY_VERIFY(host.mainForm() != first.data());
         QVERIFY(host.mainForm()->isVisible());
         QCOMPARE(host.mainForm()->session().LoginUser, QStringLiteral("1"));
@@ -230,7 +230,7 @@ private slots:
         QVERIFY(t.dm().isOpen());
 
         // Cancelling the new login ends the program.
-        menuItem(host.mainForm(), "LogOutItem")->trigger();
+        menuItem(host.mainForm(), "actLogOut")->trigger();
         QTRY_COMPARE(finished.count(), 1);
     }
 
@@ -244,7 +244,7 @@ private slots:
         MainWindowHost host(t.dm(), ui, {});
         QSignalSpy finished(&host, &MainWindowHost::finished);
         QVERIFY(host.start());
-        menuItem(host.mainForm(), "ExitItem")->trigger();
+        menuItem(host.mainForm(), "actExit")->trigger();
         QTRY_COMPARE(finished.count(), 1);
     }
 

@@ -1,28 +1,150 @@
 #include "core/ui/tmainform.h"
 
 #include "core/dbini.h"
+#include "core/helpers.h"
 #include "core/programfolder.h"
 #include "core/rights.h"
+#include "core/saledate.h"
 #include "core/tdm.h"
+#include "core/ui/tfrm_about.h"
+#include "core/ui/tfrm_lockscreen.h"
+#include "core/ui/tfrm_modifpawd.h"
+#include "core/ui/tfrmerrdatetime.h"
 #include "core/ui/tloginform.h"
+#include "core/ui/tworkerform.h"
 #include "core/ui/ui.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QLocale>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 570;
+constexpr int kBannerHeight = 81;
+constexpr int kBirthdayInterval = 600000;
+
+struct LargeButton
+{
+    const char *caption;
+    const char *hint;
+    const char *item;
+    int x;
+    int y;
+};
+
+const LargeButton kLargeButtons[] = {
+    {"POS", "Print ticket", "PointOfSale", 46, 112}, {"Item", "", "Items", 296, 112},
+    {"Purchase", "", "PurchaseOrder", 547, 112},     {"Inventory", "", "StockLevels", 46, 312},
+    {"Report", "", "SalesSummary", 296, 312},        {"User", "", "User", 547, 312},
+};
+
+// The delivered banner: the program's title on the shop's teal.
+QPixmap deliveredBanner()
+{
+    QPixmap banner(kWidth, kBannerHeight);
+    QPainter painter(&banner);
+    QLinearGradient gradient(0, 0, kWidth, 0);
+    gradient.setColorAt(0, QColor(0x00, 0x55, 0x55));
+    gradient.setColorAt(1, QColor(0x00, 0xA0, 0xA0));
+    painter.fillRect(banner.rect(), gradient);
+    QFont font(QStringLiteral("Arial"));
+    font.setBold(true);
+    font.setPixelSize(34);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(banner.rect().adjusted(24, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                     TMainForm::applicationTitle());
+    return banner;
+}
 
 } // namespace
+
+const QList<MainMenuItem> &TMainForm::menuItems()
+{
+    static const QList<MainMenuItem> items = {
+        {"Options", "&Flie", nullptr, "&Options", 10706, false, false},
+        {"Backup", "&Flie", nullptr, "&Backup", 201, false, false},
+        {"ClearData", "&Flie", nullptr, "&Clear Data", 10707, false, false},
+        {"User", "&Flie", nullptr, "&User", 107, false, true},
+        {"ChangePassword", "&Flie", nullptr, "&Change Password", 90113, false, false},
+        {"ChangeUser", "&Flie", nullptr, "&Change User", 90114, false, false},
+        {"LogOut", "&Flie", nullptr, "LogO&ut", 0, false, false},
+        {"Exit", "&Flie", nullptr, "&Exit", 0, false, false},
+        {"Items", "&Item", nullptr, "Add/Modify &items", 203, false, false},
+        {"PackageUnit", "&Item", nullptr, "&Package unit", 90101, false, false},
+        {"Category", "&Item", nullptr, "Add &Category", 413, false, false},
+        {"Suppliers", "&Item", nullptr, "Add/Modify &Suppliers", 90102, false, false},
+        {"ImportItems", "&Item", nullptr, "&Import Item from Excel", 101, false, false},
+        {"AddClients", "&Item", "&Clients", "Add Clients", 204, false, false},
+        {"MemberRules", "&Item", "&Clients", "&Rules", 205, false, false},
+        {"PointSorting", "&Item", "&Clients", "Point &sorting", 206, false, false},
+        {"Gifts", "&Item", "&Clients", "&Gifts", 20404, false, false},
+        {"MemberDetail", "&Item", "&Clients", "&Detail", 20405, false, false},
+        {"BirthdayPrompt", "&Item", "&Clients", "&Birthday prompt", 20406, false, false},
+        {"Promotion", "&Item", nullptr, "Sales &Promotion", 207, false, false},
+        {"PrintBarcode", "&Item", nullptr, "Print Barcode", 0, false, false},
+        {"PointOfSale", "&Sales", nullptr, "&Point of Sale", 102, true, false},
+        {"SalesReturn", "&Sales", nullptr, "POS Sales &return", 106, true, false},
+        {"Wholesale", "&Sales", nullptr, "Wholesale", 413, true, true},
+        {"WholesaleReturn", "&Sales", nullptr, "Wholesale Return", 414, false, false},
+        {"CashierReport", "&Sales", nullptr, "Cashier Report", 90103, false, true},
+        {"StockInitial", "Inventory", nullptr, "Stock initial", 401, false, false},
+        {"PurchaseOrder", "Inventory", nullptr, "Purchase Order", 202, false, true},
+        {"ReturnPurchase", "Inventory", nullptr, "Return purchase", 415, false, false},
+        {"DamagedGoods", "Inventory", nullptr, "Damaged goods", 90106, false, false},
+        {"StockLevels", "Inventory", nullptr, "Inventory(Stock Levels)", 109, false, false},
+        {"StockAdjust", "Inventory", nullptr, "Stock Qty Adjustments", 108, false, false},
+        {"ReceivedStock", "Inventory", nullptr, "Received of Stock", 416, false, true},
+        {"DeliveryStock", "Inventory", nullptr, "Delivery of Stock", 417, false, false},
+        {"ConsultPurchase", "Inventory", nullptr, "Consul&t by Purchase Order", 402, false, true},
+        {"InventoryAlert", "Inventory", nullptr, "Inventory Alert", 0, false, false},
+        {"DailySummary", "&Analysis", nullptr, "Daily Sales summary", 103, false, false},
+        {"MonthlySummary", "&Analysis", nullptr, "Monthly Sales summary", 104, false, false},
+        {"SalesSummary", "&Analysis", nullptr, "Sales summary Report", 105, false, false},
+        {"CategorySummary", "&Analysis", nullptr, "Category summary", 404, false, false},
+        {"DailyDetail", "&Analysis", nullptr, "Daily Sales Detail", 405, false, true},
+        {"MonthlyDetail", "&Analysis", nullptr, "Monthly Sales Detail", 406, false, false},
+        {"SalesDetail", "&Analysis", nullptr, "Sales Detail", 407, false, false},
+        {"ReturnReport", "&Analysis", nullptr, "POS Sales Return", 10503, false, true},
+        {"CashierSales", "&Analysis", nullptr, "Summary Cashier Sales", 10504, false, false},
+        {"StaffSales", "&Analysis", nullptr, "Summary Staff Sales", 10505, false, false},
+        {"PayableSummary", "&Analysis", nullptr, "Summary of Payable ", 10505, false, false},
+        {"IncomeSummary", "&Analysis", nullptr, "Summary POS Sales income", 10506, false, false},
+        {"CategoryIncome", "&Analysis", nullptr, "Category Sales income", 408, false, false},
+        {"PurchaseDetail", "&Analysis", nullptr, "Purchase detail", 90107, false, true},
+        {"PurchaseReturnDetail", "&Analysis", nullptr, "Purchase return", 418, false, false},
+        {"DeliveryDetail", "&Analysis", nullptr, "Delivery detail", 90108, false, false},
+        {"RejectedDetail", "&Analysis", nullptr, "Rejected detail", 90109, false, false},
+        {"WholesaleDetail", "&Analysis", nullptr, "Sales detail Report", 419, false, false},
+        {"WholesaleReturnDetail", "&Analysis", nullptr, "Sales detail return ", 420, false, false},
+        {"ReceivedSummary", "&Analysis", nullptr, "Summary Item received ", 421, false, false},
+        {"DeliverySummary", "&Analysis", nullptr, "Summary Stock delivery", 422, false, false},
+        {"CashierReportQuery", "&Analysis", nullptr, "Cashier Report Query", 90110, false, true},
+        {"SupplierPurchase", "&Analysis", nullptr, "Supplier Purchase total", 90111, false, true},
+        {"SupplierSale", "&Analysis", nullptr, "Supplier Sale Total ", 90115, false, false},
+        {"SalesChart", "&Analysis", nullptr, "Sales chart", 105, false, true},
+        {"ReturnChart", "&Analysis", nullptr, "Sales return chart", 105, false, false},
+        {"GoodsChart", "&Analysis", nullptr, "Goods Sales chart", 105, false, false},
+        {"About", "&Contact Us", nullptr, "&About Me", 0, false, false},
+        {"Help", "&Contact Us", nullptr, "Help &Online", 0, false, false},
+    };
+    return items;
+}
 
 TMainForm::TMainForm(TDM &dm, Ui &ui, QStringList arguments, QWidget *parent)
     : QMainWindow(parent), m_dm(dm), m_ui(ui), m_arguments(std::move(arguments))
@@ -31,17 +153,35 @@ TMainForm::TMainForm(TDM &dm, Ui &ui, QStringList arguments, QWidget *parent)
     setWindowTitle(applicationTitle());
     setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
-    setAttribute(Qt::WA_DeleteOnClose, false);
     buildUi();
+
+    setOpener(QStringLiteral("User"), [this] {
+        TWorkerForm users(m_dm, m_ui, m_session, this);
+        m_ui.runModal(users);
+    });
+    setOpener(QStringLiteral("ChangePassword"), [this] {
+        TFrm_modifPaWd change(m_dm, m_ui, m_session, this);
+        change.UserNo = m_session.LoginUser;
+        m_ui.runModal(change);
+    });
+    setOpener(QStringLiteral("ChangeUser"), [this] { changeUser(); });
+    setOpener(QStringLiteral("LogOut"), [this] { logOut(); });
+    setOpener(QStringLiteral("Exit"), [this] { close(); });
+    setOpener(QStringLiteral("About"), [this] {
+        TFrm_about about(this);
+        m_ui.runModal(about);
+    });
+    setOpener(QStringLiteral("Help"), [this] {
+        m_ui.openDocument(QUrl::fromLocalFile(programFile(QStringLiteral("QuickHelp.html"))));
+    });
 }
 
 TMainForm::~TMainForm() = default;
 
 void TMainForm::buildUi()
 {
-    QFont font(QStringLiteral("Arial"));
-    setFont(font);
-    resize(kWidth, kHeight);
+    setFont(QFont(QStringLiteral("Arial")));
+    setFixedSize(kWidth, kHeight);
 
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
@@ -50,6 +190,12 @@ void TMainForm::buildUi()
     palette.setColor(QPalette::Window, QColor(0x00, 0x80, 0x80));
     client->setPalette(palette);
     setCentralWidget(client);
+
+    m_banner = new QLabel(client);
+    m_banner->setObjectName(QStringLiteral("MainLogo"));
+    m_banner->setGeometry(0, 0, kWidth, kBannerHeight);
+    m_banner->setScaledContents(true);
+    m_banner->setPixmap(deliveredBanner());
 
     m_clockPanel = new QLabel(QStringLiteral("System Date:"), this);
     m_clockPanel->setObjectName(QStringLiteral("ClockPanel"));
@@ -61,26 +207,128 @@ void TMainForm::buildUi()
     statusBar()->setSizeGripEnabled(false);
 
     buildMenus();
+    buildLargeButtons(client);
+
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { runCommand(QStringLiteral("Help")); });
 
     m_clock = new QTimer(this);
     m_clock->setInterval(1000);
     connect(m_clock, &QTimer::timeout, this, &TMainForm::tick);
     m_clock->start();
+
+    m_birthdayTimer = new QTimer(this);
+    m_birthdayTimer->setInterval(kBirthdayInterval);
+    connect(m_birthdayTimer, &QTimer::timeout, this, &TMainForm::birthdayCheck);
+    m_birthdayTimer->start();
 }
 
 void TMainForm::buildMenus()
 {
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&Flie"));
-    file->setObjectName(QStringLiteral("MenuFile"));
-    QAction *changeUser = file->addAction(QStringLiteral("&Change User"));
-    changeUser->setObjectName(QStringLiteral("ChangeUserItem"));
-    connect(changeUser, &QAction::triggered, this, &TMainForm::changeUser);
-    QAction *logOut = file->addAction(QStringLiteral("LogO&ut"));
-    logOut->setObjectName(QStringLiteral("LogOutItem"));
-    connect(logOut, &QAction::triggered, this, &TMainForm::logOut);
-    QAction *exit = file->addAction(QStringLiteral("&Exit"));
-    exit->setObjectName(QStringLiteral("ExitItem"));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
+    QMenuBar *bar = menuBar();
+    bar->setContextMenuPolicy(Qt::PreventContextMenu);
+    QHash<QString, QMenu *> menus;
+    QHash<QString, QMenu *> submenus;
+    for (const MainMenuItem &item : menuItems()) {
+        const QString menuCaption = QString::fromUtf8(item.menu);
+        QMenu *menu = menus.value(menuCaption);
+        if (!menu) {
+            menu = bar->addMenu(menuCaption);
+            menus.insert(menuCaption, menu);
+        }
+        if (item.separatorBefore)
+            menu->addSeparator();
+        QMenu *target = menu;
+        if (item.submenu) {
+            const QString key = menuCaption + u'/' + QString::fromUtf8(item.submenu);
+            target = submenus.value(key);
+            if (!target) {
+                target = menu->addMenu(QString::fromUtf8(item.submenu));
+                submenus.insert(key, target);
+            }
+        }
+        const QString id = QString::fromLatin1(item.id);
+        QAction *action = target->addAction(QString::fromUtf8(item.caption));
+        action->setObjectName(QStringLiteral("act") + id);
+        action->setEnabled(false);
+        connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
+        m_actions.insert(id, action);
+    }
+}
+
+void TMainForm::buildLargeButtons(QWidget *client)
+{
+    const QString style = QStringLiteral(
+        "QPushButton { border: 1px solid #2f6f2f; border-radius: 6px; font: bold 22px Arial;"
+        " color: #0b3d0b; background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+        " stop:0 white, stop:1 #3cb043); }"
+        "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+        " stop:0 white, stop:1 #f2d024); }"
+        "QPushButton:disabled { color: #6b7b6b; }");
+    for (const LargeButton &def : kLargeButtons) {
+        auto *button = new QPushButton(QString::fromLatin1(def.caption), client);
+        button->setObjectName(QStringLiteral("btn") + QString::fromLatin1(def.caption));
+        button->setGeometry(def.x, def.y, 200, 150);
+        button->setToolTip(QString::fromLatin1(def.hint));
+        button->setStyleSheet(style);
+        button->setFocusPolicy(Qt::NoFocus);
+        QAction *action = m_actions.value(QString::fromLatin1(def.item));
+        button->setEnabled(action && action->isEnabled());
+        if (action) {
+            connect(action, &QAction::changed, button,
+                    [button, action] { button->setEnabled(action->isEnabled()); });
+            const QString id = QString::fromLatin1(def.item);
+            connect(button, &QPushButton::clicked, this, [this, id] { runCommand(id); });
+        }
+        m_largeButtons.append(button);
+    }
+}
+
+QPushButton *TMainForm::largeButton(const QString &caption) const
+{
+    for (QPushButton *button : m_largeButtons) {
+        if (button->text() == caption)
+            return button;
+    }
+    return nullptr;
+}
+
+void TMainForm::setOpener(const QString &id, std::function<void()> opener)
+{
+    QAction *action = m_actions.value(id);
+    if (!action) {
+        qWarning("%s:%d: no menu item %s", __FILE__, __LINE__, qPrintable(id));
+        return;
+    }
+    m_openers.insert(id, std::move(opener));
+    action->setEnabled(true);
+}
+
+bool TMainForm::runCommand(const QString &id)
+{
+    const auto found = std::find_if(menuItems().begin(), menuItems().end(),
+                                    [&](const auto &item) { return id == QLatin1String(item.id); });
+    if (found == menuItems().end() || m_ending)
+        return !m_ending;
+    if (found->dateCheck && !CheckSaleDate())
+        return false;
+    if (found->right != 0 && !CheckRightOrSay(found->right))
+        return true;
+    const auto opener = m_openers.value(id);
+    if (!opener)
+        return true;
+    opener();
+    if (id == QLatin1String("PointOfSale") && m_arguments.value(0) == QLatin1String("1")) {
+        endProgram();
+        return false;
+    }
+    return !m_ending;
+}
+
+void TMainForm::endProgram()
+{
+    m_ending = true;
+    close();
 }
 
 void TMainForm::tick()
@@ -128,13 +376,91 @@ void TMainForm::place()
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->geometry();
-    if (area.width() == kWidth) {
+    if (screen->geometry().width() == kWidth) {
         move(0, 0);
         return;
     }
     const QRect available = screen->availableGeometry();
     move(available.center() - QPoint(width() / 2, height() / 2));
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_openingDone)
+        return;
+    m_openingDone = true;
+    // After the window is on screen, as the steps may open windows of their own.
+    QTimer::singleShot(0, this, &TMainForm::runOpeningSteps);
+}
+
+void TMainForm::runOpeningSteps()
+{
+    if (m_session.IsCashier && !runCommand(QStringLiteral("PointOfSale")))
+        return;
+    if (ReadIniStr(QStringLiteral("Option.ini"), QStringLiteral("other"),
+                   QStringLiteral("StockWarning")) == QLatin1String("1")) {
+        if (const auto opener = m_openers.value(QStringLiteral("InventoryAlert")))
+            opener();
+    }
+    if (m_ending)
+        return;
+    birthdayCheck();
+    loadLogo();
+    CheckSaleDate();
+}
+
+void TMainForm::loadLogo()
+{
+    const QString path = programFile(QStringLiteral("MainLogo.jpg"));
+    if (!QFileInfo::exists(path))
+        return;
+    QPixmap logo;
+    if (!logo.load(path)) {
+        m_ui.message(QStringLiteral("The Main pic be Load error,Please use *.jpg picture"));
+        return;
+    }
+    m_banner->setPixmap(logo);
+}
+
+void TMainForm::birthdayCheck()
+{
+    // One birthday window at a time, and none over the lock screen.
+    if (!m_birthdayOpener || m_birthdayOpen || TFrm_lockScreen::isShown() || m_ending)
+        return;
+    if (ReadIniStr(QStringLiteral("Option.ini"), QStringLiteral("other"),
+                   QStringLiteral("BirthDayWarning")) == QLatin1String("1"))
+        return;
+    auto count = BirthdayMemberCount(m_dm.MainConn(), QDate::currentDate());
+    if (!count) {
+        m_ui.message(count.error(), QString(), Ui::Icon::Critical);
+        return;
+    }
+    if (count.value() == 0)
+        return;
+    m_birthdayOpen = true;
+    m_birthdayOpener();
+    m_birthdayOpen = false;
+}
+
+bool TMainForm::CheckSaleDate()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    auto check = ::CheckSaleDate(m_dm.MainConn(), now);
+    if (!check) {
+        m_ui.message(check.error(), QString(), Ui::Icon::Critical);
+        return true;
+    }
+    if (!check->showDialog)
+        return true;
+    const QLocale c = QLocale::c();
+    TfrmErrDateTime dialog(m_ui, c.toString(check->lastSaleDate, m_dm.ShortDateFmt),
+                           c.toString(now, m_dm.ShortDateFmt), this);
+    if (m_ui.runModal(dialog) == TfrmErrDateTime::ExitSystem) {
+        endProgram();
+        return false;
+    }
+    return true;
 }
 
 void TMainForm::setLoggedIn(const LoggedInUser &user)
@@ -165,8 +491,6 @@ bool TMainForm::CheckRightOrSay(int code)
 
 void TMainForm::changeUser()
 {
-    if (!CheckRightOrSay(90114))
-        return;
     const LoginCheck check(m_dm.MainConn(), m_dm.secrets.CipherKeyText);
     TLoginForm login(check, m_ui, !m_arguments.isEmpty(), this);
     login.setChangeUserMode(true);
@@ -181,8 +505,9 @@ void TMainForm::logOut()
     QTimer::singleShot(0, this, [this] { emit logoutRequested(); });
 }
 
-MainWindowHost::MainWindowHost(TDM &dm, Ui &ui, QStringList arguments)
-    : m_dm(dm), m_ui(ui), m_arguments(std::move(arguments))
+MainWindowHost::MainWindowHost(TDM &dm, Ui &ui, QStringList arguments,
+                               std::function<void(TMainForm &)> configure)
+    : m_dm(dm), m_ui(ui), m_arguments(std::move(arguments)), m_configure(std::move(configure))
 {}
 
 MainWindowHost::~MainWindowHost()
@@ -204,6 +529,8 @@ bool MainWindowHost::replace()
         m_form = nullptr;
     }
     auto *form = new TMainForm(m_dm, m_ui, m_arguments);
+    if (m_configure)
+        m_configure(*form);
     if (!form->create()) {
         delete form;
         return false;

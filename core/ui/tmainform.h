@@ -1,19 +1,40 @@
 #pragma once
 
-// The main window. Its creation reads "db.ini", connects the data module and asks for a login;
-// it holds the logged-in user until a change of user or a log-out, when MainWindowHost puts a new
-// main window in its place.
+// The main window: the menus and large buttons from which every other window opens, the clock
+// and the logged-in user in the status bar, the birthday check and the opening steps. Its
+// creation reads "db.ini", connects the data module and asks for a login; at log-out
+// MainWindowHost puts a new main window in its place.
+//
+// Each menu item has an id. An item runs the date check (where it has one), then the rights
+// check, then the opener registered for its id with setOpener(); an item whose window the
+// program does not have yet stays disabled.
 
 #include "core/login.h"
 #include "core/session.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QStringList>
 
+#include <functional>
+
+class QAction;
 class QLabel;
+class QPushButton;
 class QTimer;
 class TDM;
 class Ui;
+
+struct MainMenuItem
+{
+    const char *id;
+    const char *menu;    // top-level caption
+    const char *submenu; // a submenu caption, or nullptr
+    const char *caption;
+    int right;      // 0: no rights check
+    bool dateCheck; // the system-date check runs first
+    bool separatorBefore;
+};
 
 class TMainForm : public QMainWindow
 {
@@ -24,56 +45,91 @@ public:
     TMainForm(TDM &dm, Ui &ui, QStringList arguments, QWidget *parent = nullptr);
     ~TMainForm() override;
 
+    static const QList<MainMenuItem> &menuItems();
+    static QString applicationTitle() { return QStringLiteral("Torvel Quillmark POS"); }
+
     // Settings, connection and login, in that order. False when the program is to end.
     bool create();
+
+    // Enables the item (and its large button) and gives it its window.
+    void setOpener(const QString &id, std::function<void()> opener);
+    QAction *action(const QString &id) const { return m_actions.value(id); }
+    QPushButton *largeButton(const QString &caption) const;
+
+    // The command of a menu item: date check, rights check, opener. False when the program is
+    // ending (the date check's "&Exit system", or the sale screen of a till started with "1").
+    bool runCommand(const QString &id);
 
     // The rights check of the logged-in user; a failing statement is reported and refuses.
     bool CheckRight(int code, const QString &mode = QStringLiteral("C"));
     // CheckRight, with "Permission denied!" when refused.
     bool CheckRightOrSay(int code);
+    // The system-date check; false when the user chose to end the program.
+    bool CheckSaleDate();
+    void birthdayCheck();
+    // The window of the birthday check; without one the check does nothing.
+    void setBirthdayOpener(std::function<void()> opener) { m_birthdayOpener = std::move(opener); }
 
     void changeUser();
     void logOut();
 
     // The logged-in user (LoginUser, LoginPassword, IsCashier).
     Session &session() { return m_session; }
-
     QLabel *clockPanel() const { return m_clockPanel; }
     QLabel *userPanel() const { return m_userPanel; }
+    QLabel *banner() const { return m_banner; }
+    QTimer *birthdayTimer() const { return m_birthdayTimer; }
     TDM &dm() { return m_dm; }
     Ui &ui() { return m_ui; }
     const QStringList &arguments() const { return m_arguments; }
-
-    static QString applicationTitle() { return QStringLiteral("Torvel Quillmark POS"); }
+    bool ending() const { return m_ending; }
 
 signals:
     // The user asked to log out; the host replaces this window once the command has returned.
     void logoutRequested();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void buildUi();
     void buildMenus();
+    void buildLargeButtons(QWidget *client);
     void setLoggedIn(const LoggedInUser &user);
     void tick();
     void place();
+    void runOpeningSteps();
+    void loadLogo();
+    void endProgram();
 
     TDM &m_dm;
     Ui &m_ui;
     QStringList m_arguments;
     Session m_session;
+    QHash<QString, QAction *> m_actions;
+    QHash<QString, std::function<void()>> m_openers;
+    QList<QPushButton *> m_largeButtons;
+    std::function<void()> m_birthdayOpener;
+    QLabel *m_banner = nullptr;
     QLabel *m_clockPanel = nullptr;
     QLabel *m_userPanel = nullptr;
     QTimer *m_clock = nullptr;
+    QTimer *m_birthdayTimer = nullptr;
+    bool m_openingDone = false;
+    bool m_birthdayOpen = false;
+    bool m_ending = false;
 };
 
 // Owns the main window: builds it, replaces it at log-out, and ends the program when it closes
-// or a new one cannot connect or log in.
+// or a new one cannot connect or log in. `configure` runs on every new main window before its
+// login, to register the windows of the program's other parts.
 class MainWindowHost : public QObject
 {
     Q_OBJECT
 
 public:
-    MainWindowHost(TDM &dm, Ui &ui, QStringList arguments);
+    MainWindowHost(TDM &dm, Ui &ui, QStringList arguments,
+                   std::function<void(TMainForm &)> configure = {});
     ~MainWindowHost() override;
 
     // Builds and shows the first main window; false when the program is to end.
@@ -92,5 +148,6 @@ private:
     TDM &m_dm;
     Ui &m_ui;
     QStringList m_arguments;
+    std::function<void(TMainForm &)> m_configure;
     TMainForm *m_form = nullptr;
 };

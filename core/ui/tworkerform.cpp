@@ -1,0 +1,282 @@
+#include "core/ui/tworkerform.h"
+
+#include "core/rights.h"
+#include "core/tdm.h"
+#include "core/ui/taddoreditworkerform.h"
+#include "core/ui/tform_access.h"
+#include "core/ui/tfrm_base.h"
+#include "core/ui/ui.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPalette>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+void WorkerListModel::setRows(QList<WorkerRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int WorkerListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int WorkerListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant WorkerListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const WorkerRow &row = m_rows.at(index.row());
+    if (index.column() == NotManagerColumn) {
+        if (role == Qt::CheckStateRole)
+            return row.cashier ? Qt::Checked : Qt::Unchecked;
+        return {};
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case UserIdColumn:
+        return row.workerName;
+    case UserNameColumn:
+        return row.userName;
+    case CommentsColumn:
+        return row.memo;
+    default:
+        return {};
+    }
+}
+
+QVariant WorkerListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case UserIdColumn:
+        return QStringLiteral("UserId");
+    case UserNameColumn:
+        return QStringLiteral("UserName");
+    case NotManagerColumn:
+        return QStringLiteral("Not Manager");
+    case CommentsColumn:
+        return QStringLiteral("Comments");
+    default:
+        return {};
+    }
+}
+
+TWorkerForm::TWorkerForm(TDM &dm, Ui &ui, Session &session, QWidget *parent)
+    : QDialog(parent), m_dm(dm), m_ui(ui), m_session(session),
+      m_users(dm.MainConn(), dm.secrets.CipherKeyText)
+{
+    setObjectName(QStringLiteral("WorkerForm"));
+    setWindowTitle(QStringLiteral("User Management"));
+    buildUi();
+    reload();
+}
+
+void TWorkerForm::buildUi()
+{
+    const auto button = [this](const QString &text, const char *name) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    m_newButton = button(QStringLiteral("F2-New"), "btnNew");
+    m_modifyButton = button(QStringLiteral("F3-Modify"), "btnModify");
+    m_deleteButton = button(QStringLiteral("F4-delete"), "btnDelete");
+    m_saveButton = button(QStringLiteral("F5-Save"), "btnSave");
+    m_permissionButton = button(QStringLiteral("F8-Permission"), "btnPermission");
+    m_exitButton = button(QStringLiteral("F12-Exit"), "btnExit");
+    QPalette red = m_permissionButton->palette();
+    red.setColor(QPalette::ButtonText, Qt::red);
+    m_permissionButton->setPalette(red);
+
+    m_model = new WorkerListModel(this);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setColumnWidth(WorkerListModel::UserNameColumn, 160);
+
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {m_newButton, m_modifyButton, m_deleteButton, m_saveButton,
+                           m_permissionButton, m_exitButton})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(m_grid);
+    resize(640, 420);
+
+    connect(m_newButton, &QPushButton::clicked, this, &TWorkerForm::newUser);
+    connect(m_modifyButton, &QPushButton::clicked, this, &TWorkerForm::modifyUser);
+    connect(m_deleteButton, &QPushButton::clicked, this, &TWorkerForm::deleteUser);
+    connect(m_permissionButton, &QPushButton::clicked, this, &TWorkerForm::permission);
+    connect(m_exitButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TWorkerForm::showEvent(QShowEvent *event)
+{
+    if (!m_placed) {
+        m_placed = true;
+        centreOnOwner(*this);
+    }
+    QDialog::showEvent(event);
+}
+
+void TWorkerForm::reload(const QString &workerName)
+{
+    const int previous = currentRowIndex();
+    auto rows = m_users.list();
+    if (!rows) {
+        m_ui.message(rows.error(), {}, Ui::Icon::Critical);
+        return;
+    }
+    m_model->setRows(rows.value());
+    int target = -1;
+    for (int i = 0; i < m_model->rows().size(); ++i) {
+        if (!workerName.isEmpty() && m_model->rows().at(i).workerName == workerName)
+            target = i;
+    }
+    if (target < 0)
+        target = qMin(qMax(previous, 0), int(m_model->rows().size()) - 1);
+    setCurrentRowIndex(target);
+}
+
+const WorkerRow *TWorkerForm::currentRow() const
+{
+    const int row = currentRowIndex();
+    return row < 0 ? nullptr : &m_model->rows().at(row);
+}
+
+int TWorkerForm::currentRowIndex() const
+{
+    const QModelIndex index = m_grid->currentIndex();
+    return index.isValid() && index.row() < m_model->rowCount() ? index.row() : -1;
+}
+
+void TWorkerForm::setCurrentRowIndex(int row)
+{
+    if (row < 0 || row >= m_model->rowCount()) {
+        m_grid->setCurrentIndex({});
+        return;
+    }
+    m_grid->setCurrentIndex(m_model->index(row, WorkerListModel::UserIdColumn));
+    m_grid->selectRow(row);
+}
+
+bool TWorkerForm::allowed(int code)
+{
+    auto granted = CheckRight(m_dm.MainConn(), m_session.LoginUser, code, QStringLiteral("C"));
+    if (!granted) {
+        m_ui.message(granted.error(), {}, Ui::Icon::Critical);
+        return false;
+    }
+    if (!granted.value()) {
+        m_ui.message(permissionDeniedText());
+        return false;
+    }
+    return true;
+}
+
+void TWorkerForm::newUser()
+{
+    if (!allowed(NewRight))
+        return;
+    TAddorEditWorkerForm dialog(m_users, m_ui, this);
+    dialog.setNewMode();
+    // A failed write is reported and the dialog comes back with what was typed.
+    while (m_ui.runModal(dialog) == QDialog::Accepted) {
+        auto saved = m_users.addUser(dialog.input());
+        if (saved) {
+            reload(saved->workerName);
+            return;
+        }
+        m_ui.message(saved.error(), {}, Ui::Icon::Critical);
+    }
+}
+
+void TWorkerForm::modifyUser()
+{
+    if (!allowed(ModifyRight))
+        return;
+    const WorkerRow *current = currentRow();
+    if (!current)
+        return;
+    if (!Users::mayModify(m_session.LoginUser, current->workerName)) {
+        m_ui.message(Users::adminRowRefusedText(), {}, Ui::Icon::Warning);
+        return;
+    }
+    const WorkerRow row = *current;
+    TAddorEditWorkerForm dialog(m_users, m_ui, this);
+    dialog.setModifyMode(row);
+    while (m_ui.runModal(dialog) == QDialog::Accepted) {
+        auto saved = m_users.modifyUser(row.id, dialog.input());
+        if (saved) {
+            // The lock screen compares with the session's password, which must follow the row.
+            if (saved->passwordSet && saved->workerName == m_session.LoginUser)
+                m_session.LoginPassword = saved->password;
+            reload(saved->workerName);
+            return;
+        }
+        m_ui.message(saved.error(), {}, Ui::Icon::Critical);
+    }
+    reload(row.workerName);
+}
+
+void TWorkerForm::deleteUser()
+{
+    if (!allowed(DeleteRight))
+        return;
+    const WorkerRow *current = currentRow();
+    if (!current)
+        return;
+    if (Users::isAdministrator(current->workerName)) {
+        m_ui.message(Users::systemUserText());
+        return;
+    }
+    const qlonglong id = current->id;
+    if (m_ui.ask(deleteQuestionText(), QStringLiteral("Warning"), Ui::Buttons::OkCancel,
+                 Ui::Icon::Warning) != Ui::Answer::Ok)
+        return;
+    if (auto done = m_users.deleteUser(id); !done)
+        m_ui.message(done.error(), {}, Ui::Icon::Critical);
+    reload();
+}
+
+void TWorkerForm::permission()
+{
+    if (!allowed(PermissionRight))
+        return;
+    int row = currentRowIndex();
+    if (row < 0)
+        return;
+    // The administrator passes every check, so its row stands for the next user's.
+    if (Users::isAdministrator(m_model->rows().at(row).workerName)) {
+        if (m_model->rowCount() < 2 || row + 1 >= m_model->rowCount()) {
+            m_ui.message(adminNeedsNoRightsText());
+            return;
+        }
+        ++row;
+        setCurrentRowIndex(row);
+    }
+    const WorkerRow target = m_model->rows().at(row);
+    TForm_Access access(m_dm, m_ui, this);
+    access.LoadRights(target.workerName, target.cashier);
+    m_ui.runModal(access);
+}

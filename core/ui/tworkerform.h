@@ -1,1 +1,109 @@
 #pragma once
+
+// The user list: every worker_table row, with the commands to add, modify and delete a user and
+// to open the user's rights. Each command asks the logged-in user's right first. A password the
+// logged-in user gives his own row here becomes the session's password at once.
+
+#include "core/session.h"
+#include "core/users.h"
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <QList>
+
+class QPushButton;
+class QTableView;
+class TDM;
+class Ui;
+
+// The rows of the list, read only.
+class WorkerListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column
+    {
+        UserIdColumn,
+        UserNameColumn,
+        NotManagerColumn,
+        CommentsColumn,
+        ColumnCount
+    };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setRows(QList<WorkerRow> rows);
+    const QList<WorkerRow> &rows() const { return m_rows; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    QList<WorkerRow> m_rows;
+};
+
+class TWorkerForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int NewRight = 10701;
+    static constexpr int ModifyRight = 10702;
+    static constexpr int DeleteRight = 10703;
+    static constexpr int PermissionRight = 10705;
+
+    TWorkerForm(TDM &dm, Ui &ui, Session &session, QWidget *parent = nullptr);
+
+    // Reads the list again; the current row stays on workerName when it is still there.
+    void reload(const QString &workerName = {});
+
+    void newUser();
+    void modifyUser();
+    void deleteUser();
+    void permission();
+
+    static QString permissionDeniedText() { return QStringLiteral("Permission denied!"); }
+    static QString adminNeedsNoRightsText() { return QStringLiteral("Admin no need Setting!"); }
+    static QString deleteQuestionText() { return QStringLiteral("Delete, are you sure?"); }
+
+    QTableView *grid() const { return m_grid; }
+    WorkerListModel *model() const { return m_model; }
+    // The row under the cursor, if any.
+    const WorkerRow *currentRow() const;
+    int currentRowIndex() const;
+    void setCurrentRowIndex(int row);
+
+    QPushButton *newButton() const { return m_newButton; }
+    QPushButton *modifyButton() const { return m_modifyButton; }
+    QPushButton *deleteButton() const { return m_deleteButton; }
+    QPushButton *saveButton() const { return m_saveButton; }
+    QPushButton *permissionButton() const { return m_permissionButton; }
+    QPushButton *exitButton() const { return m_exitButton; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildUi();
+    // Asks the right of code; says why when it is refused.
+    bool allowed(int code);
+
+    TDM &m_dm;
+    Ui &m_ui;
+    Session &m_session;
+    Users m_users;
+    bool m_placed = false;
+
+    WorkerListModel *m_model = nullptr;
+    QTableView *m_grid = nullptr;
+    QPushButton *m_newButton = nullptr;
+    QPushButton *m_modifyButton = nullptr;
+    QPushButton *m_deleteButton = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    QPushButton *m_permissionButton = nullptr;
+    QPushButton *m_exitButton = nullptr;
+};

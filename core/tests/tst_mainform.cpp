@@ -1,0 +1,380 @@
+#include "core/cipher.h"
+#include "core/db/sql.h"
+#include "core/saledate.h"
+#include "core/tests/support/scriptedui.h"
+#include "core/tests/support/testdb.h"
+#include "core/ui/tfrm_about.h"
+#include "core/ui/tfrmerrdatetime.h"
+#include "core/ui/tloginform.h"
+#include "core/ui/tmainform.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+void writeDbIni(const TestDatabase &t)
+{
+    QFile file(t.folder() + QStringLiteral("db.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[db]\r\nLocal=" + t.local().toLatin1() + "\r\nServerName=" +
+               t.dataSource().toLatin1() + "\r\nDatabaseName=" + t.databaseName().toLatin1() +
+               "\r\nUserName=" + t.userName().toLatin1() + "\r\n");
+}
+
+std::function<int(QDialog &)> typeLogin(const QString &user, const QString &password)
+{
+    return [user, password](QDialog &dialog) {
+        auto &login = static_cast<TLoginForm &>(dialog);
+        login.userNameEdit()->setText(user);
+        login.passwordEdit()->setText(password);
+        login.loginButton()->click();
+        if (!login.loggedIn())
+            login.cancelButton()->click();
+        return login.result();
+    };
+}
+
+void addUser(TestDatabase &t, const QString &no, const QString &password, bool cashier)
+{
+    auto done = Sql::run(t.db(), "user",
+                         "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
+                         "VALUES (:n, :u, :p, :c)",
+                         {{":n", no},
+                          {":u", "User " + no},
+                          {":p", EncryptString(password, t.dm().secrets.CipherKeyText).value()},
+                          {":c", cashier ? 1 : 0}});
+    QVERIFY2(done.ok(), qPrintable(done.error()));
+}
+
+void grant(TestDatabase &t, const QString &user, int code)
+{
+    auto done = Sql::run(t.db(), "grant",
+                         "INSERT INTO Access (WorkeName, AccessName, AccessCode, control, New, "
+                         "Edit, Del) VALUES (:u, 'x', :c, 1, 0, 0, 0)",
+                         {{":u", user}, {":c", code}});
+    QVERIFY2(done.ok(), qPrintable(done.error()));
+}
+
+void addSaleOn(TestDatabase &t, const QDate &day)
+{
+    auto done =
+        Sql::run(t.db(), "sale", "INSERT INTO sale_table (barcode, saledate) VALUES ('1', :d)",
+                 {{":d", sqlDate(day)}});
+    QVERIFY2(done.ok(), qPrintable(done.error()));
+}
+
+QStringList captions(const QMenu *menu)
+{
+    QStringList out;
+    for (const QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            out << QStringLiteral("—");
+        else if (action->menu())
+            out << action->text() + QStringLiteral(" >");
+        else
+            out << action->text();
+    }
+    return out;
+}
+
+} // namespace
+
+class TstMainForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void menusHoldEveryItem()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        ScriptedUi ui;
+        TMainForm form(t.dm(), ui, {});
+        QStringList tops;
+        for (const QAction *top : form.menuBar()->actions())
+            tops << top->text();
+        QCOMPARE(tops, QStringList(
+                           {"&Flie", "&Item", "&Sales", "Inventory", "&Analysis", "&Contact Us"}));
+        const QMenu *file = form.menuBar()->actions().at(0)->menu();
+        QCOMPARE(captions(file),
+                 QStringList({"&Options", "&Backup", "&Clear Data", "—", "&User",
+                              "&Change Password", "&Change User", "LogO&ut", "&Exit"}));
+        const QMenu *item = form.menuBar()->actions().at(1)->menu();
+        QCOMPARE(captions(item), QStringList({"Add/Modify &items", "&Package unit", "Add &Category",
+                                              "Add/Modify &Suppliers", "&Import Item from Excel",
+                                              "&Clients >", "Sales &Promotion", "Print Barcode"}));
+        QCOMPARE(captions(item->actions().at(5)->menu()),
+                 QStringList({"Add Clients", "&Rules", "Point &sorting", "&Gifts", "&Detail",
+                              "&Birthday prompt"}));
+        const QMenu *analysis = form.menuBar()->actions().at(4)->menu();
+        QVERIFY(captions(analysis).contains("Summary of Payable "));
+        QVERIFY(captions(analysis).contains("Sales detail return "));
+        QCOMPARE(captions(analysis).count(u8"—"), 6);
+
+        // Items whose window the program has open; the rest wait, disabled.
+        QStringList enabled;
+        for (const MainMenuItem &def : TMainForm::menuItems()) {
+            QAction *action = form.action(QString::fromLatin1(def.id));
+            QVERIFY(action);
+            QCOMPARE(action->text(), QString::fromUtf8(def.caption));
+            if (action->isEnabled())
+                enabled << QString::fromLatin1(def.id);
+        }
+        QCOMPARE(enabled, QStringList({"User", "ChangePassword", "ChangeUser", "LogOut", "Exit",
+                                       "About", "Help"}));
+        QVERIFY(!form.largeButton("POS")->isEnabled());
+        QVERIFY(form.largeButton("User")->isEnabled());
+        form.setOpener("PointOfSale", [] {});
+        QVERIFY(form.action("PointOfSale")->isEnabled());
+        QVERIFY(form.largeButton("POS")->isEnabled());
+    }
+
+    void rightsGuardCommands()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        writeDbIni(t);
+        addUser(t, "2", "pw", false);
+        ScriptedUi ui;
+        ui.modalHandlers << typeLogin("2", "pw");
+        TMainForm form(t.dm(), ui, {});
+        int opened = 0;
+        form.setOpener("PointOfSale", [&] { ++opened; });
+        form.setOpener("Help", [&] { ++opened; });
+        QVERIFY(form.create());
+
+        form.action("PointOfSale")->trigger();
+        QCOMPARE(ui.lastMessage(), QStringLiteral("Permission denied!"));
+        form.largeButton("POS")->click();
+        QCOMPARE(ui.messages().count("Permission denied!"), 2);
+        QCOMPARE(opened, 0);
+
+        // A right ticked while the user is logged in counts at the next command.
+        grant(t, "2", 102);
+        form.largeButton("POS")->click();
+        QCOMPARE(opened, 1);
+        // Items without a rights code open for everyone.
+        form.action("Help")->trigger();
+        QCOMPARE(opened, 2);
+        QCOMPARE(ui.messages().count("Permission denied!"), 2);
+    }
+
+    void dateCheck_data() { TestDatabase::addEngineRows(); }
+    void dateCheck()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const QDateTime now(QDate(2026, 3, 4), QTime(9, 30));
+        QVERIFY(CheckSaleDate(t.db(), now).value().inOrder);
+        addSaleOn(t, now.date());
+        QVERIFY(CheckSaleDate(t.db(), now).value().inOrder);
+        QVERIFY(CheckSaleDate(t.db(), QDateTime(now.date(), QTime(0, 0))).value().inOrder);
+        addSaleOn(t, now.date().addDays(1));
+        auto behind = CheckSaleDate(t.db(), now);
+        QVERIFY(!behind.value().inOrder);
+        QVERIFY(behind.value().showDialog);
+        QCOMPARE(behind.value().lastSaleDate, now.date().addDays(1));
+        QCOMPARE(saleDateThreshold(), QDate(2119, 1, 11));
+        addSaleOn(t, QDate(2119, 1, 11));
+        auto far = CheckSaleDate(t.db(), now);
+        QVERIFY(!far.value().inOrder);
+        QVERIFY(!far.value().showDialog);
+    }
+
+    void dateDialog()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        writeDbIni(t);
+        addSaleOn(t, QDate::currentDate().addDays(1));
+        ScriptedUi ui;
+        ui.modalHandlers << typeLogin("1", "");
+        MainWindowHost host(t.dm(), ui, {});
+        QVERIFY(host.start());
+        TMainForm *form = host.mainForm();
+        int opened = 0;
+        form->setOpener("PointOfSale", [&] { ++opened; });
+        // The opening steps' own date check: go on with the code.
+        QString shownDate;
+        ui.modalHandlers << [&](QDialog &dialog) {
+            auto &errors = static_cast<TfrmErrDateTime &>(dialog);
+            shownDate = errors.findChild<QLabel *>("lblSaleDate")->text();
+            errors.codeEdit()->setText("123");
+            errors.continueButton()->click();
+            errors.reject(); // Escape does not close it
+            QTest::keyClick(&errors, Qt::Key_Escape);
+            errors.codeEdit()->setText(TfrmErrDateTime::confirmationCode());
+            errors.continueButton()->click();
+            return errors.result();
+        };
+        QTRY_VERIFY(!shownDate.isEmpty());
+        QCOMPARE(ui.messages(), QStringList{"Code is Wrong!"});
+        QCOMPARE(shownDate,
+                 QLocale::c().toString(QDate::currentDate().addDays(1), t.dm().ShortDateFmt));
+
+        QSignalSpy finished(&host, &MainWindowHost::finished);
+        ui.modalHandlers << [](QDialog &dialog) {
+            static_cast<TfrmErrDateTime &>(dialog).exitButton()->click();
+            return dialog.result();
+        };
+        form->action("PointOfSale")->trigger();
+        QCOMPARE(opened, 0);
+        QTRY_COMPARE(finished.count(), 1);
+    }
+
+    void tillWithParameterOneEndsAfterTheSaleScreen_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("1") << QStringList{"1"} << true;
+        QTest::newRow("2") << QStringList{"2"} << false;
+        QTest::newRow("none") << QStringList() << false;
+    }
+    void tillWithParameterOneEndsAfterTheSaleScreen()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, ends);
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        writeDbIni(t);
+        ScriptedUi ui;
+        ui.modalHandlers << typeLogin("1", "");
+        int opened = 0;
+        MainWindowHost host(t.dm(), ui, arguments, [&](TMainForm &form) {
+            form.setOpener("PointOfSale", [&] { ++opened; });
+        });
+        QSignalSpy finished(&host, &MainWindowHost::finished);
+        QVERIFY(host.start());
+        host.mainForm()->action("PointOfSale")->trigger();
+        QCOMPARE(opened, 1);
+        QTest::qWait(20);
+        QCOMPARE(finished.count(), ends ? 1 : 0);
+    }
+
+    void cashierGetsTheSaleScreenAtOpening()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        writeDbIni(t);
+        addUser(t, "3", "c", true);
+        ScriptedUi ui;
+        ui.modalHandlers << typeLogin("3", "c");
+        int opened = 0;
+        MainWindowHost host(t.dm(), ui, {"x"}, [&](TMainForm &form) {
+            form.setOpener("PointOfSale", [&] { ++opened; });
+        });
+        QVERIFY(host.start());
+        // No right 102 yet: refused at opening, as from the menu.
+        QTRY_COMPARE(ui.lastMessage(), QStringLiteral("Permission denied!"));
+        QCOMPARE(opened, 0);
+
+        grant(t, "3", 102);
+        grant(t, "3", 90114);
+        ui.modalHandlers << typeLogin("3", "c");
+        host.mainForm()->action("LogOut")->trigger();
+        QTRY_COMPARE(opened, 1);
+        // A change of user does not rerun the opening steps.
+        ui.modalHandlers << typeLogin("3", "c");
+        host.mainForm()->action("ChangeUser")->trigger();
+        QTest::qWait(20);
+        QCOMPARE(opened, 1);
+    }
+
+    void birthdayCount_data() { TestDatabase::addEngineRows(); }
+    void birthdayCount()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        for (const QDate &born :
+             {QDate(1980, 3, 4), QDate(1999, 3, 4), QDate(1980, 4, 3), QDate(1980, 3, 5)})
+            QVERIFY(Sql::run(t.db(), "member",
+                             "INSERT INTO CtMember (CtMemberNO, CtAge) VALUES ('m', :d)",
+                             {{":d", sqlDate(born)}}));
+        QCOMPARE(BirthdayMemberCount(t.db(), QDate(2026, 3, 4)).value(), 2);
+        QCOMPARE(BirthdayMemberCount(t.db(), QDate(2026, 4, 3)).value(), 1);
+        QCOMPARE(BirthdayMemberCount(t.db(), QDate(2026, 1, 1)).value(), 0);
+    }
+
+    void birthdayCheckOpensOneWindow()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(Sql::run(t.db(), "member",
+                         "INSERT INTO CtMember (CtMemberNO, CtAge) VALUES ('m', :d)",
+                         {{":d", sqlDate(QDate::currentDate().addYears(-30))}}));
+        ScriptedUi ui;
+        TMainForm form(t.dm(), ui, {});
+        QCOMPARE(form.birthdayTimer()->interval(), 600000);
+        int opened = 0;
+        form.setBirthdayOpener([&] {
+            ++opened;
+            // The ten-minute timer firing while the window is open opens no second one.
+            form.birthdayCheck();
+        });
+        form.birthdayCheck();
+        QCOMPARE(opened, 1);
+        form.birthdayCheck();
+        QCOMPARE(opened, 2);
+        QFile option(t.folder() + "Option.ini");
+        QVERIFY(option.open(QIODevice::WriteOnly));
+        option.write("[other]\r\nBirthDayWarning=1\r\n");
+        option.close();
+        form.birthdayCheck();
+        QCOMPARE(opened, 2);
+    }
+
+    void helpAboutAndLogo()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        ScriptedUi ui;
+        TMainForm form(t.dm(), ui, {});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(&form, Qt::Key_F1);
+        form.action("Help")->trigger();
+        QCOMPARE(ui.documents.size(), 2);
+        QVERIFY(ui.documents.first().toLocalFile().endsWith("/QuickHelp.html"));
+
+        QString version;
+        ui.modalHandlers << [&](QDialog &dialog) {
+            version = dialog.findChild<QLabel *>("VersionLabel")->text();
+            return 0;
+        };
+        form.action("About")->trigger();
+        QCOMPARE(version, QStringLiteral("Version   ") + TFrm_about::FileVersionText());
+        QVERIFY(!TFrm_about::FileVersionText().isEmpty());
+    }
+
+    void badLogoIsReported()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        writeDbIni(t);
+        QFile logo(t.folder() + "MainLogo.jpg");
+        QVERIFY(logo.open(QIODevice::WriteOnly));
+        logo.write("not a picture");
+        logo.close();
+        ScriptedUi ui;
+        ui.modalHandlers << typeLogin("1", "");
+        MainWindowHost host(t.dm(), ui, {});
+        QVERIFY(host.start());
+        QTRY_COMPARE(ui.lastMessage(),
+                     QStringLiteral("The Main pic be Load error,Please use *.jpg picture"));
+        QVERIFY(!host.mainForm()->banner()->pixmap().isNull());
+    }
+};
+
+QTEST_MAIN(TstMainForm)
+#include "tst_mainform.moc"
