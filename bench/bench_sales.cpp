@@ -1,0 +1,233 @@
+// The till's two hot paths on a shop-sized database: a scanned barcode becoming a bill line, and
+// a bill being posted. Each engine gets a catalogue of 100,000 items and 1,000,000 sale lines,
+// generated here. PostgreSQL runs when SHOPDESK_PG_PORT names a cluster (scripts/bench starts one).
+//
+//   build/bench/bench_sales [--benchmark_filter=...]
+
+#include "core/db/schema.h"
+#include "core/db/sql.h"
+#include "core/db/transaction.h"
+#include "core/tdm.h"
+#include "sales/bill.h"
+#include "sales/checkout.h"
+#include "sales/saleentry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlError>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr int kItems = 100000;
+constexpr int kSaleLines = 1000000;
+
+constexpr auto kItemsSqlite = R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n
+    WHERE i < %1)
+    INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, Tax2, Ypdm, ProKindId)
+    SELECT printf('69%011d', i), 'Item ' || i, 'pcs', 1.0, 2.5, 0, 0, 0, '1' FROM n)";
+constexpr auto kItemsPostgres = R"(INSERT INTO base_table (barcode, goodsname, unit, INprice,
+    price, Tax1, Tax2, Ypdm, ProKindId)
+    SELECT '69' || lpad(i::text, 11, '0'), 'Item ' || i, 'pcs', 1.0, 2.5, 0, 0, 0, '1'
+    FROM generate_series(1, %1) AS i)";
+constexpr auto kSalesSqlite = R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n
+    WHERE i < %1)
+    INSERT INTO sale_table (barcode, goodsname, number, saleprice, allprice, saledate, Memo,
+    PresonSale, SaleSeries, ComputerNo, ShangZhuan, CashType, GuidSign)
+    SELECT printf('69%011d', 1 + i % %2), 'Item', 1, 2.5, 2.5,
+    date('2026-01-01', '+' || (i / 3000) || ' days'), 'Retail Sale', '1',
+    printf('SA01%05d', 1 + i % 3000), '01', 1, 1, printf('{%d}', i) FROM n)";
+constexpr auto kSalesPostgres = R"(INSERT INTO sale_table (barcode, goodsname, number, saleprice,
+    allprice, saledate, Memo, PresonSale, SaleSeries, ComputerNo, ShangZhuan, CashType, GuidSign)
+    SELECT '69' || lpad((1 + i % %2)::text, 11, '0'), 'Item', 1, 2.5, 2.5,
+    DATE '2026-01-01' + (i / 3000), 'Retail Sale', '1', 'SA01' || lpad((1 + i % 3000)::text, 5, '0'),
+    '01', 1, 1, '{' || i || '}' FROM generate_series(1, %1) AS i)";
+
+struct Shop
+{
+    std::unique_ptr<TDM> dm;
+    QTemporaryDir dir;
+    QString error;
+};
+
+void fill(TDM &dm, bool sqlite, QString *error)
+{
+    Transaction transaction(dm.MainConn());
+    const QString items = QString::fromUtf8(sqlite ? kItemsSqlite : kItemsPostgres).arg(kItems);
+    const QString sales =
+        QString::fromUtf8(sqlite ? kSalesSqlite : kSalesPostgres).arg(kSaleLines).arg(kItems);
+    for (const QString &statement : {items, sales}) {
+        if (auto done = Sql::run(dm.MainConn(), "bench data", statement); !done) {
+            *error = done.error();
+            return;
+        }
+    }
+    if (auto committed = transaction.commit(); !committed)
+        *error = committed.error();
+    (void)Sql::run(dm.MainConn(), "analyze", QStringLiteral("ANALYZE"));
+}
+
+Shop *sqliteShop()
+{
+    static Shop *shop = [] {
+        auto *s = new Shop;
+        const QString path = s->dir.filePath(QStringLiteral("Torvel.db"));
+        if (auto made = Schema::createSqliteFile(path); !made) {
+            s->error = made.error();
+            return s;
+        }
+        s->dm = std::make_unique<TDM>();
+        if (auto connected = s->dm->ConnectDatabase(path, {}, QStringLiteral("1"), {}, {});
+            !connected) {
+            s->error = connected.error();
+            return s;
+        }
+        fill(*s->dm, true, &s->error);
+        return s;
+    }();
+    return shop;
+}
+
+Shop *postgresShop()
+{
+    static Shop *shop = [] {
+        auto *s = new Shop;
+        if (!qEnvironmentVariableIsSet("SHOPDESK_PG_PORT")) {
+            s->error = QStringLiteral("SHOPDESK_PG_PORT is not set");
+            return s;
+        }
+        const QString host =
+            QStringLiteral("127.0.0.1:") + qEnvironmentVariable("SHOPDESK_PG_PORT");
+        const QString name = QStringLiteral("shopdesk_bench");
+        {
+            TDM admin;
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "bench-admin");
+            db.setHostName(QStringLiteral("127.0.0.1"));
+            db.setPort(qEnvironmentVariableIntValue("SHOPDESK_PG_PORT"));
+            db.setUserName(QStringLiteral("postgres"));
+            db.setDatabaseName(QStringLiteral("postgres"));
+            if (!db.open()) {
+                s->error = db.lastError().text();
+                return s;
+            }
+            (void)Sql::run(db, "drop", QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+            if (auto made = Sql::run(db, "create", QStringLiteral("CREATE DATABASE %1").arg(name));
+                !made) {
+                s->error = made.error();
+                return s;
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("bench-admin");
+        s->dm = std::make_unique<TDM>();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "bench-schema");
+            db.setHostName(QStringLiteral("127.0.0.1"));
+            db.setPort(qEnvironmentVariableIntValue("SHOPDESK_PG_PORT"));
+            db.setUserName(QStringLiteral("postgres"));
+            db.setDatabaseName(name);
+            if (!db.open() || !Schema::apply(db, Engine::Postgres).ok()) {
+                s->error = QStringLiteral("Cannot create the schema.");
+                return s;
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("bench-schema");
+        if (auto connected = s->dm->ConnectDatabase(host, name, QStringLiteral("0"), {},
+                                                    QStringLiteral("postgres"));
+            !connected) {
+            s->error = connected.error();
+            return s;
+        }
+        fill(*s->dm, false, &s->error);
+        return s;
+    }();
+    return shop;
+}
+
+Shop *shopFor(int engine)
+{
+    return engine == 0 ? sqliteShop() : postgresShop();
+}
+
+void BM_BarcodeToLine(benchmark::State &state)
+{
+    Shop *shop = shopFor(int(state.range(0)));
+    if (!shop->error.isEmpty()) {
+        state.SkipWithError(qPrintable(shop->error));
+        return;
+    }
+    PosOptions options;
+    Bill bill(options);
+    SaleEntry entry(shop->dm->MainConn(), bill, options);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> item(1, kItems);
+    for (auto _ : state) {
+        const QString code = QStringLiteral("69%1").arg(item(random), 11, 10, QLatin1Char('0'));
+        const EntryResult result = entry.run(code);
+        if (!result.lineAdded) {
+            state.SkipWithError(qPrintable(result.message));
+            return;
+        }
+        if (bill.count() >= 100) {
+            state.PauseTiming();
+            bill.clearScreen();
+            state.ResumeTiming();
+        }
+    }
+    state.SetLabel(shop == sqliteShop() ? "sqlite" : "postgres");
+}
+
+void BM_PostBill(benchmark::State &state)
+{
+    Shop *shop = shopFor(int(state.range(0)));
+    if (!shop->error.isEmpty()) {
+        state.SkipWithError(qPrintable(shop->error));
+        return;
+    }
+    Bill bill;
+    for (int i = 0; i < state.range(1); ++i) {
+        NewLine line;
+        line.barcode = QStringLiteral("69%1").arg(i + 1, 11, 10, QLatin1Char('0'));
+        line.goodsname = QStringLiteral("Item");
+        line.unit = QStringLiteral("pcs");
+        line.price = QStringLiteral("2.50");
+        line.LineStockPrice = QStringLiteral("1");
+        (void)bill.addLine(line);
+    }
+    Checkout checkout(shop->dm->MainConn());
+    for (auto _ : state) {
+        SaleContext context;
+        context.user = QStringLiteral("1");
+        context.computerMark = QStringLiteral("09");
+        context.now = QDateTime::currentDateTime();
+        if (auto posted = checkout.post(bill, context); !posted) {
+            state.SkipWithError(qPrintable(posted.error()));
+            return;
+        }
+    }
+    state.SetLabel(state.range(0) == 0 ? "sqlite" : "postgres");
+}
+
+} // namespace
+
+BENCHMARK(BM_BarcodeToLine)->ArgNames({"engine"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PostBill)
+    ->ArgNames({"engine", "lines"})
+    ->ArgsProduct({{0, 1}, {1, 10, 100}})
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,310 @@
+#include "sales/bill.h"
+
+#include "sales/taxes.h"
+
+namespace {
+
+const QString kNoDiscount = QStringLiteral("100");
+const QString kNoLine = QStringLiteral("Not Item Data");
+
+std::optional<Money> number(const QString &text)
+{
+    return Money::parse(text.trimmed());
+}
+
+QString notANumber(const QString &text)
+{
+    return QStringLiteral("\"%1\" is not a valid number.").arg(text);
+}
+
+Money cents(Money value)
+{
+    return value.rounded(2);
+}
+
+Money percentOf(Money value, Money percent)
+{
+    return (value * percent).dividedBy(Money::fromInt(100)).value_or(Money());
+}
+
+} // namespace
+
+QString BillLine::describe(const QString &goodsname, const QString &unit)
+{
+    return goodsname + QStringLiteral("    ") + unit;
+}
+
+Bill::Bill(const PosOptions &options) : m_options(options)
+{}
+
+void Bill::setOptions(const PosOptions &options)
+{
+    m_options = options;
+}
+
+void Bill::setCurrentLine(int row)
+{
+    if (row >= 0 && row < count())
+        m_currentLine = row;
+}
+
+BillLine *Bill::current()
+{
+    if (m_currentLine < 0 || m_currentLine >= count())
+        return nullptr;
+    return &m_lines[m_currentLine];
+}
+
+Result<AddedLine> Bill::addLine(const NewLine &input)
+{
+    const auto q = number(input.quantity);
+    if (!q)
+        return fail(notANumber(input.quantity));
+    const auto p = number(input.price);
+    if (!p)
+        return fail(notANumber(input.price));
+    const auto d = number(m_discountPercent);
+    if (!d)
+        return fail(notANumber(m_discountPercent));
+    std::optional<Money> amount;
+    if (input.amount) {
+        amount = number(*input.amount);
+        if (!amount)
+            return fail(notANumber(*input.amount));
+    }
+
+    const Money price = cents(*p);
+    Money L = percentOf(*q * price, *d);
+    if (m_options.HuiZKCK == 1 && memberSet())
+        L = L * m_options.HuiZKED;
+    L = cents(L);
+
+    AddedLine added;
+    if (memberSet()) {
+        if (input.levelFactor)
+            L = cents(L * *input.levelFactor);
+        else
+            added.memberPriceError = true;
+    }
+    if (amount)
+        L = cents(*amount);
+
+    BillLine line;
+    line.barcode = input.barcode;
+    line.goodsname = input.goodsname;
+    line.unit = input.unit;
+    line.description = BillLine::describe(input.goodsname, input.unit);
+    line.quantity = input.quantity;
+    line.price = price.toString(2);
+    line.total = L.toString(2);
+    line.LineHuanSuan = input.LineHuanSuan;
+    line.LineStockPrice = input.LineStockPrice;
+    line.tax1 = input.tax1;
+    line.tax2 = input.tax2;
+    line.LineTaxs = computeLineTax(L, line.tax1, line.tax2, m_options.tax).taxs;
+
+    m_lines.append(line);
+    m_currentLine = count() - 1;
+    added.row = m_currentLine;
+    showLineTotals(line);
+    addprice();
+    return added;
+}
+
+Status Bill::restoreLines(const QList<BillLine> &lines)
+{
+    for (const BillLine &line : lines) {
+        for (const QString *cell : {&line.quantity, &line.price, &line.total, &line.LineTaxs}) {
+            if (!number(*cell))
+                return fail(notANumber(*cell));
+        }
+    }
+    m_lines = lines;
+    m_currentLine = count() - 1;
+    addprice();
+    return {};
+}
+
+bool Bill::DeleteLine(int n)
+{
+    if (n < 1 || n > count())
+        return false;
+    m_lines.removeAt(n - 1);
+    if (m_lines.isEmpty()) {
+        m_currentLine = -1;
+        m_edtSubTotal = Money().toString(2);
+        m_edtTaxs = Money().toString(2);
+    } else {
+        m_currentLine = std::max(m_currentLine - 1, 0);
+    }
+    addprice();
+    return true;
+}
+
+void Bill::retax(BillLine &line, Money oldBase, Money newBase) const
+{
+    const Money L = *number(line.total);
+    if (line.taxFlagsKnown) {
+        line.LineTaxs = computeLineTax(L, line.tax1, line.tax2, m_options.tax).taxs;
+        return;
+    }
+    // Without the item's flags the old tax can only follow the change in proportion.
+    const Money oldTax = *number(line.LineTaxs);
+    const auto ratio = newBase.dividedBy(oldBase);
+    line.LineTaxs = (ratio ? cents(oldTax * *ratio) : Money()).toString(2);
+}
+
+Status Bill::editPrice(const QString &typedPrice)
+{
+    BillLine *line = current();
+    if (!line)
+        return fail(kNoLine);
+    const auto typed = number(typedPrice);
+    if (!typed)
+        return fail(notANumber(typedPrice));
+    const Money q = *number(line->quantity);
+    const Money oldPrice = *number(line->price);
+    const Money price = cents(*typed);
+    line->price = price.toString(2);
+    line->total = cents(q * price).toString(2);
+    retax(*line, oldPrice, price);
+    showLineTotals(*line);
+    addprice();
+    return {};
+}
+
+Status Bill::applyLineDiscount(const QString &percent)
+{
+    const BillLine *line = current();
+    if (!line)
+        return fail(kNoLine);
+    const auto d = number(percent);
+    if (!d)
+        return fail(notANumber(percent));
+    return editPrice(cents(percentOf(*number(line->price), *d)).toString(2));
+}
+
+Status Bill::editQuantity(const QString &typedQuantity)
+{
+    BillLine *line = current();
+    if (!line)
+        return fail(kNoLine);
+    const auto typed = number(typedQuantity);
+    if (!typed)
+        return fail(notANumber(typedQuantity));
+    const Money oldQuantity = *number(line->quantity);
+    const Money price = *number(line->price);
+    line->quantity = typedQuantity;
+    line->total = cents(*typed * price).toString(2);
+    retax(*line, oldQuantity, *typed);
+    showLineTotals(*line);
+    addprice();
+    return {};
+}
+
+void Bill::showLineTotals(const BillLine &line)
+{
+    const Money L = *number(line.total);
+    const Money T = *number(line.LineTaxs);
+    m_edtTaxs = T.toString(2);
+    m_edtSubTotal = (m_options.tax.onTop() ? L : L - T).toString(2);
+}
+
+void Bill::addprice()
+{
+    Money total;
+    for (const BillLine &line : std::as_const(m_lines)) {
+        total += *number(line.total);
+        if (m_options.tax.onTop())
+            total += *number(line.LineTaxs);
+    }
+    m_edtTotal = total.toString(m_options.totalDecimals());
+}
+
+void Bill::SetMember(const QString &cardNumber, int memberId)
+{
+    m_memberNo = cardNumber;
+    m_memberId = memberId;
+}
+
+void Bill::clearMember()
+{
+    m_memberNo.clear();
+    m_memberId = 0;
+}
+
+void Bill::setSalesperson(const QString &name)
+{
+    m_salesperson = name.left(20);
+}
+
+void Bill::clearSalesperson()
+{
+    m_salesperson.clear();
+}
+
+Status Bill::confirmBillDiscount(const QString &percent)
+{
+    if (!number(percent))
+        return fail(notANumber(percent));
+    m_billPercent = percent.trimmed();
+    m_discountPercent = m_billPercent;
+    m_billDiscountOn = true;
+    return {};
+}
+
+void Bill::cancelBillDiscount()
+{
+    endBillDiscount();
+}
+
+void Bill::endBillDiscount()
+{
+    m_billDiscountOn = false;
+    m_discountPercent = m_lockedDiscountOn ? m_lockedPercent : kNoDiscount;
+}
+
+Status Bill::confirmLockedDiscount(const QString &percent)
+{
+    if (!number(percent))
+        return fail(notANumber(percent));
+    m_lockedPercent = percent.trimmed();
+    m_discountPercent = m_lockedPercent;
+    m_lockedDiscountOn = true;
+    return {};
+}
+
+void Bill::cancelLockedDiscount()
+{
+    m_lockedDiscountOn = false;
+    m_discountPercent = m_billDiscountOn ? m_billPercent : kNoDiscount;
+}
+
+void Bill::entryDone()
+{
+    if (!m_billDiscountOn && !m_lockedDiscountOn)
+        m_discountPercent = kNoDiscount;
+}
+
+void Bill::clearLines()
+{
+    m_lines.clear();
+    m_currentLine = -1;
+}
+
+void Bill::clearScreen()
+{
+    clearLines();
+    clearMember();
+    clearSalesperson();
+    m_recalledBillNo.clear();
+    endBillDiscount();
+}
+
+void Bill::finishSale()
+{
+    clearLines();
+    clearMember();
+    clearSalesperson();
+    endBillDiscount();
+}

@@ -1,0 +1,152 @@
+#include "sales/checkout.h"
+
+#include "core/db/sql.h"
+#include "core/db/transaction.h"
+#include "core/helpers.h"
+#include "core/money.h"
+
+#include <QUuid>
+
+namespace {
+
+constexpr auto kOpenShift =
+    R"(SELECT count(*) FROM AcrossWork WHERE Userid = :user AND ispass = 0)";
+constexpr auto kMaxSaleId = R"(SELECT max(id) AS Maxid FROM sale_table)";
+constexpr auto kInsertShift = R"(INSERT INTO AcrossWork (SaleStartId, StDate, Userid, ispass)
+    VALUES (:start, :now, :user, 0))";
+constexpr auto kInsertSale = R"(INSERT INTO sale_table (barcode, goodsname, number, saleprice,
+    allprice, Taxs, saledate, SaleTime, Memo, PresonSale, jinshouren, MemberId, GuidSign,
+    ShangZhuan, ComputerNo, SaleSeries, CashType, StockPrice)
+    VALUES (:barcode, :goodsname, :number, :saleprice, :allprice, :taxs, :saledate, :saletime,
+    :memo, :user, :jinshouren, :member, :guid, 1, :computer, :series, :cashtype, :stockprice))";
+
+QVariant amount(const QString &text)
+{
+    const auto value = Money::parse(text.trimmed());
+    return value ? QVariant(value->toDouble()) : QVariant(QMetaType(QMetaType::Double));
+}
+
+} // namespace
+
+Checkout::Checkout(QSqlDatabase db) : m_db(std::move(db))
+{
+    newGuid = [] {
+        return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    };
+}
+
+Status Checkout::openShift(const QString &user, const QDateTime &now)
+{
+    auto open =
+        Sql::scalar(m_db, "the open shift", QString::fromUtf8(kOpenShift), {{":user", user}});
+    if (!open)
+        return fail(open.error());
+    if (open.value().toInt() > 0)
+        return {};
+    auto maxId = Sql::scalar(m_db, "the last sale line", QString::fromUtf8(kMaxSaleId));
+    if (!maxId)
+        return fail(maxId.error());
+    const qlonglong start = maxId.value().isNull() ? 1 : maxId.value().toLongLong() + 1;
+    auto inserted = Sql::run(m_db, "the new shift", QString::fromUtf8(kInsertShift),
+                             {{":start", start}, {":now", sqlDateTime(now)}, {":user", user}});
+    if (!inserted)
+        return fail(inserted.error());
+    return {};
+}
+
+Status Checkout::OpenShiftRecord(const QString &user, const QDateTime &now)
+{
+    Transaction transaction(m_db);
+    if (auto begun = transaction.begun(); !begun)
+        return begun;
+    if (auto opened = openShift(user, now); !opened)
+        return opened;
+    return transaction.commit();
+}
+
+Result<PostedSale> Checkout::post(const Bill &bill, const SaleContext &context)
+{
+    if (bill.isEmpty())
+        return fail(QStringLiteral("No Data!,please input Stock code and Enter"));
+    std::optional<Money> concession;
+    if (!context.concessionText.isEmpty()) {
+        concession = Money::parse(context.concessionText.trimmed());
+        if (!concession)
+            return fail(
+                QStringLiteral("The concession %1 is not a number.").arg(context.concessionText));
+    }
+
+    Transaction transaction(m_db);
+    if (auto begun = transaction.begun(); !begun)
+        return fail(begun.error());
+    if (context.openShift) {
+        if (auto opened = openShift(context.user, context.now); !opened)
+            return fail(opened.error());
+    }
+    // Taken inside the transaction: a sale that is not written uses up no number.
+    auto series =
+        NextSaleSeries(m_db, QStringLiteral("SA") + context.computerMark, context.now.date());
+    if (!series)
+        return fail(series.error());
+
+    PostedSale sale;
+    sale.saleNumber = series.value();
+    const QVariant saleDate = sqlDate(context.now.date());
+    const QString saleTime = context.now.time().toString(QStringLiteral("HH:mm:ss"));
+    const auto write = [&](const PostedRow &row, const QVariant &number, const QVariant &taxs,
+                           const QString &memo, const QVariant &stockPrice) -> Status {
+        auto done = Sql::run(m_db, "a sale line", QString::fromUtf8(kInsertSale),
+                             {{":barcode", row.barcode},
+                              {":goodsname", row.goodsname},
+                              {":number", number},
+                              {":saleprice", amount(row.saleprice)},
+                              {":allprice", amount(row.allprice)},
+                              {":taxs", taxs},
+                              {":saledate", saleDate},
+                              {":saletime", saleTime},
+                              {":memo", memo},
+                              {":user", context.user},
+                              {":jinshouren", bill.BillSalesperson()},
+                              {":member", bill.BillMemberId()},
+                              {":guid", row.GuidSign},
+                              {":computer", context.computerMark},
+                              {":series", sale.saleNumber},
+                              {":cashtype", context.payType},
+                              {":stockprice", stockPrice}});
+        if (!done)
+            return fail(done.error());
+        return {};
+    };
+
+    for (const BillLine &line : bill.lines()) {
+        const auto quantity = Money::parse(line.quantity.trimmed());
+        const auto factor = Money::parse(line.LineHuanSuan.trimmed());
+        if (!quantity || !factor)
+            return fail(QStringLiteral("The quantity of %1 is not a number.").arg(line.barcode));
+        PostedRow row{line.barcode, line.description, (*quantity * *factor).toShortest(),
+                      line.price,   line.total,       newGuid()};
+        if (auto written = write(row, (*quantity * *factor).toDouble(), amount(line.LineTaxs),
+                                 QStringLiteral("Retail Sale"), amount(line.LineStockPrice));
+            !written)
+            return fail(written.error());
+        sale.rows.append(row);
+    }
+    if (concession) {
+        const QString negative = (-*concession).toShortest();
+        PostedRow row{QStringLiteral("0x00"),
+                      QStringLiteral("Rounding(Discount)"),
+                      QStringLiteral("1"),
+                      negative,
+                      negative,
+                      newGuid()};
+        if (auto written =
+                write(row, 1.0, QVariant(QMetaType(QMetaType::Double)), QStringLiteral("Rounding"),
+                      QVariant(QMetaType(QMetaType::Double)));
+            !written)
+            return fail(written.error());
+        sale.rows.append(row);
+    }
+    if (auto committed = transaction.commit(); !committed)
+        return fail(committed.error());
+    return sale;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+// Posting a bill: every line of the bill and the concession row go to sale_table in one
+// transaction, with the cashier's shift opened in the same transaction at the first checkout of
+// a sale screen opening. Either the whole sale is written or nothing is.
+
+#include "core/result.h"
+#include "sales/bill.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+struct SaleContext
+{
+    QString user;           // the logged-in user's number
+    QString computerMark;   // the terminal mark
+    int payType = 1;        // CashType 1 Cash, 2 Visa, 3 Coupon, 4 Other
+    QString concessionText; // empty: no concession row
+    bool openShift = false; // the first checkout of this opening of the sale screen
+    QDateTime now;
+};
+
+struct PostedRow
+{
+    QString barcode;
+    QString goodsname;
+    QString number;
+    QString saleprice;
+    QString allprice;
+    QString GuidSign;
+};
+
+struct PostedSale
+{
+    QString saleNumber;
+    QList<PostedRow> rows; // in the order written; the concession row last when there is one
+};
+
+class Checkout
+{
+public:
+    explicit Checkout(QSqlDatabase db);
+
+    // A new GUID text for a row: braced, upper case. Tests may replace it.
+    std::function<QString()> newGuid;
+
+    // Opens the shift of `user` unless one is open: its first sale line is the next id.
+    Status OpenShiftRecord(const QString &user, const QDateTime &now);
+    // Writes the bill; on failure nothing of it is in the database.
+    Result<PostedSale> post(const Bill &bill, const SaleContext &context);
+
+    static QString failureText()
+    {
+        return QStringLiteral("Error, Not be able to save,data Rollback!");
+    }
+
+private:
+    Status openShift(const QString &user, const QDateTime &now);
+
+    QSqlDatabase m_db;
+};

@@ -1,0 +1,141 @@
+#include "sales/goodslookup.h"
+
+#include "core/db/sql.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+constexpr auto kItemByBarcode = R"(
+SELECT id, barcode, goodsname, unit, INprice, price, Tax1, Tax2, Ypdm
+FROM base_table
+WHERE barcode = :barcode
+ORDER BY id)";
+
+constexpr auto kItemByExtraBarcode = R"(
+SELECT b.id, b.barcode, b.goodsname, d.Danwei, b.INprice, d.xiaojia, b.Tax1, b.Tax2, b.Ypdm,
+       d.huanSuan
+FROM BaseDetail d
+JOIN base_table b ON b.id = d.Mid
+WHERE d.Barcode = :barcode
+ORDER BY b.id)";
+
+// The table gives no order of its own; the oldest row decides so the price is the same every
+// time.
+constexpr auto kValidPrices = R"(
+SELECT TypePrice, Tprice
+FROM CtmemberPrice
+WHERE BeginDate <= :fromToday AND EndDate >= :toToday AND Barcode = :barcode
+ORDER BY Auid)";
+
+constexpr auto kLevelFactor = R"(
+SELECT D.Ctzhekou
+FROM CtMember M, CtMemberRule D
+WHERE M.CtLevel = D.CtNO AND M.Auid = :auid)";
+
+// The concession line's pseudo item: it stands in the catalogue but is never sold.
+const QString kPseudoItem = QStringLiteral("0x00");
+
+bool flag(const QVariant &value)
+{
+    return value.toInt() != 0;
+}
+
+std::optional<Money> readNumber(const QVariant &value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    if (value.typeId() == QMetaType::QString)
+        return Money::parse(value.toString().trimmed());
+    return Money::fromVariant(value);
+}
+
+} // namespace
+
+QString GoodsItem::costPriceText() const
+{
+    return Money::fromVariant(INprice).toShortest();
+}
+
+Result<std::optional<GoodsItem>> GoodsLookup::findByBarcode(const QString &text) const
+{
+    const QString code = text.trimmed();
+    if (code == kPseudoItem)
+        return std::optional<GoodsItem>();
+    auto query = Sql::exec(m_db, "itemByBarcode", QLatin1String(kItemByBarcode),
+                           {{QStringLiteral(":barcode"), code}});
+    if (!query)
+        return fail(query.error());
+    QSqlQuery &q = query.value();
+    if (!q.next())
+        return std::optional<GoodsItem>();
+    GoodsItem item;
+    item.id = q.value(0).toLongLong();
+    item.barcode = q.value(1).toString();
+    item.goodsname = q.value(2).toString();
+    item.unit = q.value(3).toString();
+    item.INprice = q.value(4);
+    item.price = Money::fromVariant(q.value(5));
+    item.Tax1 = flag(q.value(6));
+    item.Tax2 = flag(q.value(7));
+    item.Ypdm = q.value(8).toInt();
+    return std::optional<GoodsItem>(item);
+}
+
+Result<std::optional<GoodsItem>> GoodsLookup::findByExtraBarcode(const QString &text) const
+{
+    auto query = Sql::exec(m_db, "itemByExtraBarcode", QLatin1String(kItemByExtraBarcode),
+                           {{QStringLiteral(":barcode"), text.trimmed()}});
+    if (!query)
+        return fail(query.error());
+    QSqlQuery &q = query.value();
+    while (q.next()) {
+        GoodsItem item;
+        item.id = q.value(0).toLongLong();
+        item.barcode = q.value(1).toString();
+        if (item.barcode == kPseudoItem)
+            continue;
+        item.goodsname = q.value(2).toString();
+        item.unit = q.value(3).toString();
+        item.INprice = q.value(4);
+        item.price = Money::fromVariant(q.value(5));
+        item.Tax1 = flag(q.value(6));
+        item.Tax2 = flag(q.value(7));
+        item.Ypdm = q.value(8).toInt();
+        item.extraBarcode = true;
+        item.huanSuan = Money::fromVariant(q.value(9)).toShortest();
+        return std::optional<GoodsItem>(item);
+    }
+    return std::optional<GoodsItem>();
+}
+
+Result<QString> GoodsLookup::LookupMemberPrice(const QString &code, const QDate &today,
+                                               bool memberSet, Money itemPrice) const
+{
+    auto query = Sql::exec(m_db, "validPrices", QLatin1String(kValidPrices),
+                           {{QStringLiteral(":fromToday"), sqlDate(today)},
+                            {QStringLiteral(":toToday"), sqlDate(today)},
+                            {QStringLiteral(":barcode"), code}});
+    if (!query)
+        return fail(query.error());
+    QSqlQuery &q = query.value();
+    Money price = itemPrice;
+    if (q.next()) {
+        const int type = q.value(0).toInt();
+        if (type == 3 || type == 2 || (type == 1 && memberSet))
+            price = Money::fromVariant(q.value(1));
+    }
+    return price.toString(2);
+}
+
+Result<std::optional<Money>> GoodsLookup::memberLevelFactor(int memberId) const
+{
+    auto query = Sql::exec(m_db, "levelFactor", QLatin1String(kLevelFactor),
+                           {{QStringLiteral(":auid"), memberId}});
+    if (!query)
+        return fail(query.error());
+    QSqlQuery &q = query.value();
+    if (!q.next())
+        return std::optional<Money>();
+    return readNumber(q.value(0));
+}

@@ -1,0 +1,59 @@
+#include "sales/saledialogs.h"
+
+#include "core/db/sql.h"
+
+namespace {
+
+constexpr auto kFindMemberCard = R"(SELECT CtMemberNO, Auid FROM CtMember
+    WHERE CtMemberNO = :cardNo)";
+constexpr auto kSalespersonNames = R"(SELECT UserName FROM worker_table ORDER BY id)";
+
+} // namespace
+
+Result<std::optional<MemberCard>> FindMemberCard(const QSqlDatabase &db, const QString &cardNo)
+{
+    auto query = Sql::exec(db, "the member card look-up", QString::fromUtf8(kFindMemberCard),
+                           {{":cardNo", cardNo}});
+    if (!query)
+        return fail(query.error());
+    if (!query.value().next())
+        return std::optional<MemberCard>();
+    MemberCard card;
+    card.CtMemberNO = query.value().value(0).toString();
+    card.Auid = query.value().value(1).toInt();
+    return std::optional<MemberCard>(card);
+}
+
+Result<QStringList> SalespersonNames(const QSqlDatabase &db)
+{
+    auto query = Sql::exec(db, "the salesperson list", QString::fromUtf8(kSalespersonNames));
+    if (!query)
+        return fail(query.error());
+    QStringList names;
+    while (query.value().next())
+        names << query.value().value(0).toString();
+    return names;
+}
+
+namespace SaleInput {
+
+Check checkNumber(const QString &text, bool zeroRefused)
+{
+    const auto value = Money::parse(text.trimmed());
+    if (!value)
+        return Check::NotANumber;
+    if (zeroRefused && value->isZero())
+        return Check::Zero;
+    return Check::Ok;
+}
+
+std::optional<int> lineNumber(const QString &text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok || n < 1)
+        return std::nullopt;
+    return n;
+}
+
+} // namespace SaleInput

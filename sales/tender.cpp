@@ -1,0 +1,35 @@
+#include "sales/tender.h"
+
+namespace Tender {
+
+std::optional<Money> readAmount(const QString &text)
+{
+    return Money::parse(text.trimmed());
+}
+
+std::optional<Change> change(const QString &tendered, const QString &due, const QString &concession)
+{
+    const auto paid = readAmount(tendered);
+    const auto owed = readAmount(due);
+    if (!paid || !owed)
+        return std::nullopt;
+    Money granted;
+    if (!concession.trimmed().isEmpty()) {
+        const auto value = readAmount(concession);
+        if (!value)
+            return std::nullopt;
+        granted = *value;
+    }
+    const Money exact = *paid - *owed + granted;
+    return Change{exact.rounded(2), exact.toString(2)};
+}
+
+std::optional<QString> toZeroConcession(const QString &due)
+{
+    const auto owed = readAmount(due);
+    if (!owed)
+        return std::nullopt;
+    return (*owed - owed->rounded(0, Money::Rounding::HalfEven)).toShortest();
+}
+
+} // namespace Tender

@@ -1,0 +1,808 @@
+#include "core/inifile.h"
+#include "sales/bill.h"
+#include "sales/posoptions.h"
+#include "sales/scalebarcode.h"
+#include "sales/taxes.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+Money money(const char *text)
+{
+    return *Money::parse(QLatin1String(text));
+}
+
+PosOptions taxOptions(int taxType, const char *r1, const char *r2 = "0", const char *r3 = "0",
+                      bool compound = false, bool tax3able = false)
+{
+    PosOptions o;
+    o.XiaoShuWei = 2;
+    o.tax.TaxType = taxType;
+    o.tax.Tax1Rate = money(r1);
+    o.tax.Tax2Rate = money(r2);
+    o.tax.Tax3Rate = money(r3);
+    o.tax.TaxCompound = compound;
+    o.tax.Tax3able = tax3able;
+    return o;
+}
+
+NewLine item(const QString &price, const QString &quantity = QStringLiteral("1"), bool tax1 = false,
+             bool tax2 = false)
+{
+    NewLine line;
+    line.barcode = QStringLiteral("6901");
+    line.goodsname = QStringLiteral("Apple");
+    line.unit = QStringLiteral("kg");
+    line.price = price;
+    line.quantity = quantity;
+    line.LineStockPrice = QStringLiteral("1.5");
+    line.tax1 = tax1;
+    line.tax2 = tax2;
+    return line;
+}
+
+// A scan as the entry makes it: the line, then the end-of-entry discount rule.
+void scan(Bill &bill, const NewLine &line)
+{
+    QVERIFY(bill.addLine(line).ok());
+    bill.entryDone();
+}
+
+} // namespace
+
+class TstBill : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lineTaxAndTotals_data()
+    {
+        QTest::addColumn<PosOptions>("options");
+        QTest::addColumn<bool>("tax1");
+        QTest::addColumn<bool>("tax2");
+        QTest::addColumn<QString>("lineTotal");
+        QTest::addColumn<QString>("taxs");
+        QTest::addColumn<QString>("subtotal");
+        QTest::addColumn<QString>("billTotal");
+
+        QTest::newRow("on top, compound")
+            << taxOptions(1, "10", "5", "0", true) << true << true << "100.00"
+            << "15.50"
+            << "100.00"
+            << "115.50";
+        QTest::newRow("on top, not compound")
+            << taxOptions(1, "10", "5") << true << true << "100.00"
+            << "15.00"
+            << "100.00"
+            << "115.00";
+        QTest::newRow("included, tax 1 only") << taxOptions(2, "10") << true << false << "110.00"
+                                              << "10.00"
+                                              << "100.00"
+                                              << "110.00";
+        QTest::newRow("included, not compound")
+            << taxOptions(2, "10", "5") << true << true << "110.00"
+            << "15.00"
+            << "95.00"
+            << "110.00";
+        QTest::newRow("included, compound")
+            << taxOptions(2, "10", "5", "0", true) << true << true << "110.00"
+            << "15.50"
+            << "94.50"
+            << "110.00";
+        QTest::newRow("any type but 1 includes the taxes")
+            << taxOptions(7, "10") << true << false << "110.00"
+            << "10.00"
+            << "100.00"
+            << "110.00";
+        QTest::newRow("included, rounded to cents")
+            << taxOptions(2, "10") << true << false << "4.00"
+            << "0.36"
+            << "3.64"
+            << "4.00";
+        // An item without tax 1 is not taxed as if part of its price were tax 1.
+        QTest::newRow("included, no tax 1: tax 2 on the whole price")
+            << taxOptions(2, "10", "5") << false << true << "110.00"
+            << "5.50"
+            << "104.50"
+            << "110.00";
+        QTest::newRow("included, no tax 1: tax 3 on the whole price")
+            << taxOptions(2, "10", "0", "2", false, true) << false << false << "110.00"
+            << "2.20"
+            << "107.80"
+            << "110.00";
+        QTest::newRow("included, tax 1: tax 3 on the price less tax 1")
+            << taxOptions(2, "10", "0", "2", false, true) << true << false << "110.00"
+            << "12.00"
+            << "98.00"
+            << "110.00";
+        QTest::newRow("on top, compound, no tax 1")
+            << taxOptions(1, "10", "5", "0", true) << false << true << "100.00"
+            << "5.00"
+            << "100.00"
+            << "105.00";
+        QTest::newRow("on top, tax 3 on every line")
+            << taxOptions(1, "10", "0", "2", false, true) << false << false << "100.00"
+            << "2.00"
+            << "100.00"
+            << "102.00";
+        QTest::newRow("no flags, no tax") << taxOptions(1, "10", "5") << false << false << "100.00"
+                                          << "0.00"
+                                          << "100.00"
+                                          << "100.00";
+    }
+    void lineTaxAndTotals()
+    {
+        QFETCH(PosOptions, options);
+        QFETCH(bool, tax1);
+        QFETCH(bool, tax2);
+        QFETCH(QString, lineTotal);
+
+        const LineTax direct = computeLineTax(*Money::parse(lineTotal), tax1, tax2, options.tax);
+        QTEST(direct.taxs, "taxs");
+        QTEST(direct.subtotal, "subtotal");
+
+        Bill bill(options);
+        QVERIFY(bill.addLine(item(lineTotal, QStringLiteral("1"), tax1, tax2)).ok());
+        QCOMPARE(bill.line(0).total, lineTotal);
+        QTEST(bill.line(0).LineTaxs, "taxs");
+        QTEST(bill.edtTaxs(), "taxs");
+        QTEST(bill.edtSubTotal(), "subtotal");
+        QTEST(bill.edtTotal(), "billTotal");
+    }
+
+    void billTotalDecimals_data()
+    {
+        QTest::addColumn<int>("xiaoShuWei");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("2 decimals") << 2 << "3.17";
+        QTest::newRow("1 decimal") << 1 << "3.2";
+        QTest::newRow("any other number: 1 decimal") << 3 << "3.2";
+    }
+    void billTotalDecimals()
+    {
+        QFETCH(int, xiaoShuWei);
+        PosOptions o;
+        o.XiaoShuWei = xiaoShuWei;
+        Bill bill(o);
+        QVERIFY(bill.addLine(item(QStringLiteral("1.05"))).ok());
+        QVERIFY(bill.addLine(item(QStringLiteral("2.12"))).ok());
+        QTEST(bill.edtTotal(), "total");
+        // Only the bill total takes the format: the line boxes show the last line.
+        QCOMPARE(bill.edtSubTotal(), QStringLiteral("2.12"));
+    }
+
+    void lineTotalOfNewLine_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<int>("huiZKCK");
+        QTest::addColumn<QString>("huiZKED");
+        QTest::addColumn<bool>("member");
+        QTest::addColumn<QString>("levelFactor"); // empty: could not be read
+        QTest::addColumn<QString>("amount");      // empty: no scale amount
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<bool>("memberPriceError");
+
+        QTest::newRow("plain") << "2.50"
+                               << "3"
+                               << "100" << 0 << "1" << false << ""
+                               << ""
+                               << "7.50" << false;
+        QTest::newRow("bill discount") << "2.50"
+                                       << "3"
+                                       << "90" << 0 << "1" << false << ""
+                                       << ""
+                                       << "6.75" << false;
+        QTest::newRow("member discount needs a member") << "10.00"
+                                                        << "1"
+                                                        << "100" << 1 << "0.8" << false << "0.9"
+                                                        << ""
+                                                        << "10.00" << false;
+        QTest::newRow("member discount and level factor") << "10.00"
+                                                          << "1"
+                                                          << "100" << 1 << "0.8" << true << "0.9"
+                                                          << ""
+                                                          << "7.20" << false;
+        QTest::newRow("level factor without member discount")
+            << "10.00"
+            << "1"
+            << "100" << 0 << "0.8" << true << "0.9"
+            << ""
+            << "9.00" << false;
+        // Each step reads the cents of the step before: 1.005 is 1.01, and half of it 0.51.
+        QTest::newRow("level factor on the rounded total") << "2.01"
+                                                           << "1"
+                                                           << "50" << 0 << "1" << true << "0.5"
+                                                           << ""
+                                                           << "0.51" << false;
+        QTest::newRow("level without factor keeps the discounts")
+            << "10.00"
+            << "1"
+            << "90" << 1 << "0.8" << true << ""
+            << ""
+            << "7.20" << true;
+        QTest::newRow("scale amount whatever the discount") << "2.50"
+                                                            << "0.50"
+                                                            << "90" << 1 << "0.8" << true << "0.5"
+                                                            << "01.25"
+                                                            << "1.25" << false;
+        QTest::newRow("price written with cents") << "3"
+                                                  << "2"
+                                                  << "100" << 0 << "1" << false << ""
+                                                  << ""
+                                                  << "6.00" << false;
+    }
+    void lineTotalOfNewLine()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, quantity);
+        QFETCH(QString, discount);
+        QFETCH(int, huiZKCK);
+        QFETCH(QString, huiZKED);
+        QFETCH(bool, member);
+        QFETCH(QString, levelFactor);
+        QFETCH(QString, amount);
+
+        PosOptions o;
+        o.HuiZKCK = huiZKCK;
+        o.HuiZKED = *Money::parse(huiZKED);
+        Bill bill(o);
+        if (discount != QLatin1String("100"))
+            QVERIFY(bill.confirmBillDiscount(discount).ok());
+        if (member)
+            bill.SetMember(QStringLiteral("M01"), 7);
+        NewLine line = item(price, quantity);
+        if (!levelFactor.isEmpty())
+            line.levelFactor = *Money::parse(levelFactor);
+        if (!amount.isEmpty())
+            line.amount = amount;
+
+        const auto added = bill.addLine(line);
+        QVERIFY2(added.ok(), qPrintable(added.error()));
+        QTEST(bill.line(0).total, "total");
+        QTEST(added->memberPriceError, "memberPriceError");
+        QCOMPARE(bill.line(0).quantity, quantity);
+        QCOMPARE(bill.line(0).description, QStringLiteral("Apple    kg"));
+        QCOMPARE(bill.CurrentLine(), 0);
+    }
+
+    void incompleteLineLeavesTheBill_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("price") << "abc"
+                               << "1"
+                               << "";
+        QTest::newRow("quantity") << "2.00"
+                                  << "."
+                                  << "";
+        QTest::newRow("scale amount") << "2.00"
+                                      << "1"
+                                      << ".";
+    }
+    void incompleteLineLeavesTheBill()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, quantity);
+        QFETCH(QString, amount);
+        Bill bill;
+        QVERIFY(bill.addLine(item(QStringLiteral("4.00"))).ok());
+        NewLine line = item(price, quantity);
+        if (!amount.isEmpty())
+            line.amount = amount;
+        QVERIFY(!bill.addLine(line).ok());
+        QCOMPARE(bill.count(), 1);
+        QCOMPARE(bill.CurrentLine(), 0);
+        QCOMPARE(bill.edtTotal(), QStringLiteral("4.0"));
+        QCOMPARE(bill.edtSubTotal(), QStringLiteral("4.00"));
+    }
+
+    void deleteMiddleLine()
+    {
+        Bill bill(taxOptions(1, "10"));
+        for (const char *price : {"1.00", "2.00", "3.00"}) {
+            NewLine line = item(QLatin1String(price), QStringLiteral("1"), true);
+            line.barcode = QLatin1String(price);
+            line.LineHuanSuan = QString(QLatin1Char(price[0]));
+            line.LineStockPrice = QLatin1String(price).left(1) + QStringLiteral(".5");
+            QVERIFY(bill.addLine(line).ok());
+        }
+        QCOMPARE(bill.CurrentLine(), 2);
+        QVERIFY(!bill.DeleteLine(4));
+        QCOMPARE(bill.count(), 3);
+
+        QVERIFY(bill.DeleteLine(2));
+        QCOMPARE(bill.count(), 2);
+        const BillLine &moved = bill.line(1);
+        QCOMPARE(moved.barcode, QStringLiteral("3.00"));
+        QCOMPARE(moved.LineHuanSuan, QStringLiteral("3"));
+        QCOMPARE(moved.LineStockPrice, QStringLiteral("3.5"));
+        QCOMPARE(moved.LineTaxs, QStringLiteral("0.30"));
+        QCOMPARE(bill.CurrentLine(), 1);
+        QCOMPARE(bill.edtTotal(), QStringLiteral("4.40"));
+
+        bill.setCurrentLine(0);
+        QVERIFY(bill.DeleteLine(1));
+        QCOMPARE(bill.CurrentLine(), 0);
+        QCOMPARE(bill.line(0).barcode, QStringLiteral("3.00"));
+    }
+
+    void deleteOnlyLineShowsZero_data()
+    {
+        QTest::addColumn<int>("xiaoShuWei");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("1 decimal") << 1 << "0.0";
+        QTest::newRow("2 decimals") << 2 << "0.00";
+    }
+    void deleteOnlyLineShowsZero()
+    {
+        QFETCH(int, xiaoShuWei);
+        PosOptions o = taxOptions(1, "10");
+        o.XiaoShuWei = xiaoShuWei;
+        Bill bill(o);
+        QVERIFY(bill.addLine(item(QStringLiteral("5.00"), QStringLiteral("1"), true)).ok());
+        QVERIFY(bill.DeleteLine(1));
+        QVERIFY(bill.isEmpty());
+        QCOMPARE(bill.CurrentLine(), -1);
+        QTEST(bill.edtTotal(), "total");
+        QCOMPARE(bill.edtSubTotal(), QStringLiteral("0.00"));
+        QCOMPARE(bill.edtTaxs(), QStringLiteral("0.00"));
+        QVERIFY(!bill.DeleteLine(1));
+        // The next scan is line 1 again.
+        QVERIFY(bill.addLine(item(QStringLiteral("1.00"))).ok());
+        QCOMPARE(bill.CurrentLine(), 0);
+    }
+
+    void editCurrentLine_data()
+    {
+        QTest::addColumn<PosOptions>("options");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("edit"); // price, discount or quantity
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("oldTax");
+        QTest::addColumn<QString>("newPrice");
+        QTest::addColumn<QString>("newQuantity");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("tax");
+        QTest::addColumn<QString>("subtotal");
+        QTest::addColumn<QString>("billTotal");
+
+        const PosOptions onTop = taxOptions(1, "10");
+        const PosOptions included = taxOptions(2, "10");
+        QTest::newRow("price 2.00 to 3.00") << onTop << "2.00"
+                                            << "2"
+                                            << "100"
+                                            << "price"
+                                            << "3"
+                                            << "0.40"
+                                            << "3.00"
+                                            << "2"
+                                            << "6.00"
+                                            << "0.60"
+                                            << "6.00"
+                                            << "6.60";
+        QTest::newRow("quantity 2 to 3") << onTop << "2.00"
+                                         << "2"
+                                         << "100"
+                                         << "quantity"
+                                         << "3"
+                                         << "0.40"
+                                         << "2.00"
+                                         << "3"
+                                         << "6.00"
+                                         << "0.60"
+                                         << "6.00"
+                                         << "6.60";
+        QTest::newRow("quantity kept as typed") << onTop << "2.00"
+                                                << "2"
+                                                << "100"
+                                                << "quantity"
+                                                << "1.5"
+                                                << "0.40"
+                                                << "2.00"
+                                                << "1.5"
+                                                << "3.00"
+                                                << "0.30"
+                                                << "3.00"
+                                                << "3.30";
+        QTest::newRow("line discount 90") << onTop << "2.00"
+                                          << "2"
+                                          << "100"
+                                          << "discount"
+                                          << "90"
+                                          << "0.40"
+                                          << "1.80"
+                                          << "2"
+                                          << "3.60"
+                                          << "0.36"
+                                          << "3.60"
+                                          << "3.96";
+        // Computed afresh from the new total, not scaled from the rounded old tax (0.54).
+        QTest::newRow("included, price 2.00 to 3.00") << included << "2.00"
+                                                      << "2"
+                                                      << "100"
+                                                      << "price"
+                                                      << "3"
+                                                      << "0.36"
+                                                      << "3.00"
+                                                      << "2"
+                                                      << "6.00"
+                                                      << "0.55"
+                                                      << "5.45"
+                                                      << "6.00";
+        QTest::newRow("price 0.00 to 5.00 is taxed") << onTop << "0.00"
+                                                     << "1"
+                                                     << "100"
+                                                     << "price"
+                                                     << "5"
+                                                     << "0.00"
+                                                     << "5.00"
+                                                     << "1"
+                                                     << "5.00"
+                                                     << "0.50"
+                                                     << "5.00"
+                                                     << "5.50";
+        QTest::newRow("price edit drops the bill discount") << onTop << "2.00"
+                                                            << "2"
+                                                            << "90"
+                                                            << "price"
+                                                            << "2.00"
+                                                            << "0.36"
+                                                            << "2.00"
+                                                            << "2"
+                                                            << "4.00"
+                                                            << "0.40"
+                                                            << "4.00"
+                                                            << "4.40";
+        QTest::newRow("quantity edit drops the bill discount") << onTop << "2.00"
+                                                               << "2"
+                                                               << "90"
+                                                               << "quantity"
+                                                               << "2"
+                                                               << "0.36"
+                                                               << "2.00"
+                                                               << "2"
+                                                               << "4.00"
+                                                               << "0.40"
+                                                               << "4.00"
+                                                               << "4.40";
+    }
+    void editCurrentLine()
+    {
+        QFETCH(PosOptions, options);
+        QFETCH(QString, price);
+        QFETCH(QString, quantity);
+        QFETCH(QString, discount);
+        QFETCH(QString, edit);
+        QFETCH(QString, value);
+
+        Bill bill(options);
+        QVERIFY(bill.confirmBillDiscount(discount).ok());
+        QVERIFY(bill.addLine(item(QStringLiteral("9.99"), QStringLiteral("1"), true)).ok());
+        QVERIFY(bill.addLine(item(price, quantity, true)).ok());
+        QTEST(bill.line(1).LineTaxs, "oldTax");
+        bill.setCurrentLine(1);
+        const QString otherTotal = bill.line(0).total;
+        const Money otherLine =
+            *Money::parse(bill.line(0).total) +
+            (options.tax.onTop() ? *Money::parse(bill.line(0).LineTaxs) : Money());
+
+        Status done;
+        if (edit == QLatin1String("price"))
+            done = bill.editPrice(value);
+        else if (edit == QLatin1String("discount"))
+            done = bill.applyLineDiscount(value);
+        else
+            done = bill.editQuantity(value);
+        QVERIFY2(done.ok(), qPrintable(done.error()));
+
+        const BillLine &line = bill.line(1);
+        QTEST(line.price, "newPrice");
+        QTEST(line.quantity, "newQuantity");
+        QTEST(line.total, "total");
+        QTEST(line.LineTaxs, "tax");
+        QTEST(bill.edtTaxs(), "tax");
+        QTEST(bill.edtSubTotal(), "subtotal");
+        QFETCH(QString, billTotal);
+        QCOMPARE(bill.edtTotal(), (*Money::parse(billTotal) + otherLine).toString(2));
+        QCOMPARE(bill.line(0).total, otherTotal); // the other line is untouched
+    }
+
+    void editWithoutLineOrNumberChangesNothing()
+    {
+        Bill bill;
+        QVERIFY(!bill.editPrice(QStringLiteral("3")).ok());
+        QVERIFY(!bill.editQuantity(QStringLiteral("3")).ok());
+        QVERIFY(!bill.applyLineDiscount(QStringLiteral("90")).ok());
+        QVERIFY(bill.addLine(item(QStringLiteral("2.00"), QStringLiteral("2"))).ok());
+        QVERIFY(!bill.editPrice(QStringLiteral("x")).ok());
+        QVERIFY(!bill.editQuantity(QString()).ok());
+        QCOMPARE(bill.line(0).total, QStringLiteral("4.00"));
+        QCOMPARE(bill.line(0).quantity, QStringLiteral("2"));
+    }
+
+    // A held bill does not keep the tax flags: its tax follows an edit in proportion.
+    void recalledLineTaxFollowsEdits()
+    {
+        Bill bill(taxOptions(1, "10"));
+        BillLine held;
+        held.barcode = QStringLiteral("6901");
+        held.description = QStringLiteral("Apple    kg");
+        held.quantity = QStringLiteral("2");
+        held.price = QStringLiteral("2.00");
+        held.total = QStringLiteral("4.00");
+        held.LineTaxs = QStringLiteral("0.40");
+        held.taxFlagsKnown = false;
+        QVERIFY(bill.restoreLines({held, held}).ok());
+        QCOMPARE(bill.CurrentLine(), 1);
+        QCOMPARE(bill.edtTotal(), QStringLiteral("8.80"));
+        QVERIFY(bill.editPrice(QStringLiteral("3.00")).ok());
+        QCOMPARE(bill.line(1).LineTaxs, QStringLiteral("0.60"));
+        QCOMPARE(bill.line(1).description, QStringLiteral("Apple    kg"));
+
+        held.total = QStringLiteral("n/a");
+        QVERIFY(!bill.restoreLines({held}).ok());
+        QCOMPARE(bill.count(), 2);
+    }
+
+    void discountState_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("lineTotals"); // one per scan of an item at 100.00
+
+        auto steps = [](const char *text) {
+            return QString::fromLatin1(text).split(u' ');
+        };
+        QTest::newRow("no discount") << steps("scan scan") << steps("100.00 100.00");
+        QTest::newRow("/02 for the bill, not after the checkout")
+            << steps("/02=90 scan scan checkout scan") << steps("90.00 90.00 100.00");
+        QTest::newRow("/66 stays across sales until cancelled")
+            << steps("/66=90 scan checkout scan /07 scan /66x scan")
+            << steps("90.00 90.00 90.00 100.00");
+        QTest::newRow("cancelled /02 after a confirmed one")
+            << steps("/02=90 scan /02x scan") << steps("90.00 100.00");
+        QTest::newRow("cancelled /66 gives nothing")
+            << steps("/66=90 /66x scan") << steps("100.00");
+        QTest::newRow("/07 ends the bill discount")
+            << steps("/02=80 scan /07 scan") << steps("80.00 100.00");
+        QTest::newRow("after the bill discount the locked one is back")
+            << steps("/66=90 /02=80 scan checkout scan") << steps("80.00 90.00");
+        QTest::newRow("cancelled /02 keeps the locked discount")
+            << steps("/66=90 /02=80 /02x scan") << steps("90.00");
+        QTest::newRow("cancelled /66 keeps the bill discount")
+            << steps("/02=80 /66=90 scan /66x scan checkout scan") << steps("90.00 80.00 100.00");
+        QTest::newRow("percent that is not a number") << steps("/02=abc scan") << steps("100.00");
+    }
+    void discountState()
+    {
+        QFETCH(QStringList, steps);
+        Bill bill;
+        QStringList totals;
+        for (const QString &step : steps) {
+            if (step == QLatin1String("scan")) {
+                scan(bill, item(QStringLiteral("100.00")));
+                totals << bill.line(bill.CurrentLine()).total;
+            } else if (step == QLatin1String("checkout")) {
+                bill.finishSale();
+            } else if (step == QLatin1String("/07")) {
+                bill.clearScreen();
+            } else if (step == QLatin1String("/02x")) {
+                bill.cancelBillDiscount();
+            } else if (step == QLatin1String("/66x")) {
+                bill.cancelLockedDiscount();
+            } else if (step.startsWith(QLatin1String("/02="))) {
+                (void)bill.confirmBillDiscount(step.mid(4));
+            } else if (step.startsWith(QLatin1String("/66="))) {
+                (void)bill.confirmLockedDiscount(step.mid(4));
+            } else {
+                QFAIL(qPrintable(step));
+            }
+        }
+        QTEST(totals, "lineTotals");
+    }
+
+    void clearingTheBill()
+    {
+        Bill bill;
+        bill.SetMember(QStringLiteral("M01"), 7);
+        bill.setSalesperson(QStringLiteral("A salesperson with a long name"));
+        QCOMPARE(bill.BillSalesperson(), QStringLiteral("A salesperson with a"));
+        bill.setRecalledBillNo(QStringLiteral("DAN202401311830057"));
+        QVERIFY(bill.addLine(item(QStringLiteral("3.00"))).ok());
+
+        bill.finishSale();
+        QVERIFY(bill.isEmpty());
+        QCOMPARE(bill.CurrentLine(), -1);
+        QVERIFY(!bill.memberSet());
+        QCOMPARE(bill.BillMemberId(), 0);
+        QVERIFY(bill.BillSalesperson().isEmpty());
+        // Left for the closing of the recalled bill; the boxes keep the finished sale.
+        QCOMPARE(bill.RecalledBillNo(), QStringLiteral("DAN202401311830057"));
+        QCOMPARE(bill.edtTotal(), QStringLiteral("3.0"));
+
+        bill.SetMember(QStringLiteral("M01"), 7);
+        QVERIFY(bill.addLine(item(QStringLiteral("3.00"))).ok());
+        bill.clearScreen();
+        QVERIFY(bill.isEmpty());
+        QVERIFY(!bill.memberSet());
+        QVERIFY(bill.RecalledBillNo().isEmpty());
+        QCOMPARE(bill.edtTotal(), QStringLiteral("3.0"));
+    }
+
+    void optionsFromFile_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<int>("biaoshi");
+        QTest::addColumn<int>("by1");
+        QTest::addColumn<QString>("r1");
+        QTest::addColumn<QString>("huiZKED");
+        QTest::addColumn<int>("taxType");
+        QTest::addColumn<bool>("compound");
+
+        QTest::newRow("missing file") << QByteArray() << 1 << 20 << 0 << "0"
+                                      << "1" << 2 << false;
+        QTest::newRow("written by the options dialog")
+            << QByteArray("[SeleteOPtion]\r\nXiaoShuWei=2\r\n[MetiageEle]\r\nBiaoshi=22\r\n"
+                          "by1=15\r\n[Tax]\r\nTax1Rate=05.000\r\nTaxType=1\r\nTaxCompound=1\r\n"
+                          "[other]\r\nHuiZKED=0.8\r\n")
+            << 2 << 22 << 15 << "0.05"
+            << "0.8" << 1 << true;
+        QTest::newRow("numbers that cannot be read")
+            << QByteArray("[seleteoption]\r\nxiaoshuwei=abc\r\n[MetiageEle]\r\nBiaoshi=2x\r\n"
+                          "[Tax]\r\nTax1Rate=\r\nTaxType=x\r\n[other]\r\nHuiZKED=one\r\n")
+            << 1 << 20 << 0 << "0"
+            << "1" << 2 << false;
+        QTest::newRow("any other decimals: one")
+            << QByteArray("[SeleteOPtion]\r\nXiaoShuWei=3\r\n") << 1 << 20 << 0 << "0"
+            << "1" << 2 << false;
+    }
+    void optionsFromFile()
+    {
+        QFETCH(QByteArray, file);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Option.ini"));
+        if (!file.isNull()) {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(file);
+        }
+        const PosOptions o = PosOptions::fromIni(IniFile(path));
+        QTEST(o.totalDecimals(), "decimals");
+        QTEST(o.scale.Biaoshi, "biaoshi");
+        QTEST(o.scale.by1, "by1");
+        QTEST(o.tax.r1().toShortest(), "r1");
+        QTEST(o.HuiZKED.toShortest(), "huiZKED");
+        QTEST(o.tax.TaxType, "taxType");
+        QTEST(o.tax.TaxCompound, "compound");
+        QCOMPARE(o.ComputerMark, QStringLiteral("01"));
+        QCOMPARE(o.PagerStr, QStringLiteral("Ticket58.fr3"));
+        QCOMPARE(o.scale.pr4, 12);
+    }
+
+    void scaleLabel_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("layout"); // changes to the default positions
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("weight");
+
+        const QString wide = QStringLiteral("by1=15 by2=16 by3=17 by4=18");
+        QTest::newRow("type 1 amount") << 1 << ""
+                                       << "2012345601250"
+                                       << "123456"
+                                       << "01.25"
+                                       << "";
+        QTest::newRow("type 2 weight") << 2 << ""
+                                       << "2012345600750"
+                                       << "123456"
+                                       << ""
+                                       << "00.75";
+        QTest::newRow("type 3 weight and amount") << 3 << wide << "201234560075000125"
+                                                  << "123456"
+                                                  << "01.25"
+                                                  << "00.75";
+        QTest::newRow("type 4 weight and unit price") << 4 << wide << "201234560075000340"
+                                                      << "123456"
+                                                      << "03.40"
+                                                      << "00.75";
+        QTest::newRow("no scale labels") << 0 << ""
+                                         << "2012345601250"
+                                         << ""
+                                         << ""
+                                         << "";
+        QTest::newRow("unknown type") << 5 << ""
+                                      << "2012345601250"
+                                      << ""
+                                      << ""
+                                      << "";
+        QTest::newRow("another prefix") << 1 << ""
+                                        << "2112345601250"
+                                        << ""
+                                        << ""
+                                        << "";
+        QTest::newRow("prefix 22") << 1 << "Biaoshi=22"
+                                   << "2212345601250"
+                                   << "123456"
+                                   << "01.25"
+                                   << "";
+        QTest::newRow("prefix 5 is one character") << 1 << "Biaoshi=5"
+                                                   << "5012345601250"
+                                                   << ""
+                                                   << ""
+                                                   << "";
+        QTest::newRow("short label") << 1 << ""
+                                     << "20123"
+                                     << "123"
+                                     << "."
+                                     << "";
+        QTest::newRow("only the prefix") << 1 << ""
+                                         << "20"
+                                         << ""
+                                         << ""
+                                         << "";
+        QTest::newRow("range past the end") << 1 << "pr4=20"
+                                            << "2012345601250"
+                                            << "123456"
+                                            << "01.250"
+                                            << "";
+        QTest::newRow("positions below 1 count as 1") << 1 << "pd1=-3 pd2=2"
+                                                      << "2012345601250"
+                                                      << "20"
+                                                      << "01.25"
+                                                      << "";
+        QTest::newRow("unset second value reads the first character") << 3 << ""
+                                                                      << "2012345600751250"
+                                                                      << "123456"
+                                                                      << "2.2"
+                                                                      << "00.75";
+        QTest::newRow("any length") << 2 << "pr1=14 pr2=16 pr3=17 pr4=19"
+                                    << "20ABCDEF12345600751250"
+                                    << "ABCDEF"
+                                    << ""
+                                    << "600.751";
+    }
+    void scaleLabel()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, layout);
+        QFETCH(QString, text);
+        ScaleLayout s;
+        s.MgeType = type;
+        const QStringList changes = layout.split(u' ', Qt::SkipEmptyParts);
+        for (const QString &change : changes) {
+            const QString key = change.section(u'=', 0, 0);
+            const int value = change.section(u'=', 1).toInt();
+            int *field = key == QLatin1String("Biaoshi") ? &s.Biaoshi
+                         : key == QLatin1String("pd1")   ? &s.pd1
+                         : key == QLatin1String("pd2")   ? &s.pd2
+                         : key == QLatin1String("pr4")   ? &s.pr4
+                         : key == QLatin1String("pr1")   ? &s.pr1
+                         : key == QLatin1String("pr2")   ? &s.pr2
+                         : key == QLatin1String("pr3")   ? &s.pr3
+                         : key == QLatin1String("by1")   ? &s.by1
+                         : key == QLatin1String("by2")   ? &s.by2
+                         : key == QLatin1String("by3")   ? &s.by3
+                         : key == QLatin1String("by4")   ? &s.by4
+                                                         : nullptr;
+            QVERIFY2(field, qPrintable(key));
+            *field = value;
+        }
+        const ScaleLabel label = ParseScaleBarcode(text, s);
+        QTEST(label.code, "code");
+        QTEST(label.ScaleAmount, "amount");
+        QTEST(label.ScaleWeight, "weight");
+    }
+};
+
+QTEST_MAIN(TstBill)
+#include "tst_bill.moc"

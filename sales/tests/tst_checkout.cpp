@@ -1,0 +1,236 @@
+#include "core/db/sql.h"
+#include "core/helpers.h"
+#include "core/tests/support/testdb.h"
+#include "sales/bill.h"
+#include "sales/checkout.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlRecord>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+NewLine line(const QString &barcode, const QString &price, const QString &quantity = "1",
+             const QString &factor = "1", const QString &unit = "pcs")
+{
+    NewLine l;
+    l.barcode = barcode;
+    l.goodsname = "Item " + barcode;
+    l.unit = unit;
+    l.quantity = quantity;
+    l.price = price;
+    l.LineHuanSuan = factor;
+    l.LineStockPrice = "0.8";
+    return l;
+}
+
+QList<QStringList> rows(const QSqlDatabase &db, const QString &statement)
+{
+    QList<QStringList> out;
+    QSqlQuery query(db);
+    if (!query.exec(statement))
+        return {};
+    while (query.next()) {
+        QStringList fields;
+        for (int i = 0; i < query.record().count(); ++i)
+            fields << query.value(i).toString();
+        out << fields;
+    }
+    return out;
+}
+
+int saleCount(const QSqlDatabase &db)
+{
+    return Sql::scalar(db, "count", "SELECT count(*) FROM sale_table").value().toInt();
+}
+
+// Makes the database refuse one barcode, as a full disk or a lost server refuses a write.
+void refuseBarcode(TestDatabase &t, const QString &barcode)
+{
+    if (t.engine() == QLatin1String("sqlite")) {
+        QVERIFY(Sql::run(t.db(), "trigger",
+                         QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON sale_table WHEN "
+                                        "NEW.barcode = '%1' BEGIN SELECT RAISE(ABORT, 'refused'); "
+                                        "END")
+                             .arg(barcode)));
+    } else {
+        QVERIFY(Sql::run(t.db(), "function",
+                         QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN IF "
+                                        "NEW.barcode = '%1' THEN RAISE EXCEPTION 'refused'; END "
+                                        "IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                             .arg(barcode)));
+        QVERIFY(Sql::run(t.db(), "trigger",
+                         "CREATE TRIGGER refuse BEFORE INSERT ON sale_table FOR EACH ROW EXECUTE "
+                         "FUNCTION refuse()"));
+    }
+}
+
+SaleContext context(bool openShift = false, const QString &concession = {})
+{
+    SaleContext c;
+    c.user = "3";
+    c.computerMark = "02";
+    c.payType = 2;
+    c.concessionText = concession;
+    c.openShift = openShift;
+    c.now = QDateTime(QDate(2026, 3, 4), QTime(14, 5, 9));
+    return c;
+}
+
+} // namespace
+
+class TstCheckout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void postsEveryLine_data() { TestDatabase::addEngineRows(); }
+    void postsEveryLine()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        Bill bill;
+        QVERIFY(bill.addLine(line("A1", "2.50")).ok());
+        // An extra barcode of a pack of 12, two packs.
+        QVERIFY(bill.addLine(line("A2", "30.00", "2", "12", "box")).ok());
+        bill.SetMember("V9", 42);
+        bill.setSalesperson("Mei");
+        Checkout checkout(t.db());
+        auto posted = checkout.post(bill, context(false, "0.30"));
+        QVERIFY2(posted.ok(), qPrintable(posted.error()));
+        QCOMPARE(posted.value().saleNumber, QStringLiteral("SA0200001"));
+
+        const auto written = rows(
+            t.db(), "SELECT barcode, goodsname, number, saleprice, allprice, Memo, SaleSeries, "
+                    "CashType, PresonSale, MemberId, jinshouren, ShangZhuan, ComputerNo, SaleTime, "
+                    "saledate, GuidSign FROM sale_table ORDER BY id");
+        QCOMPARE(written.size(), 3);
+        QCOMPARE(written[0].mid(0, 6),
+                 QStringList({"A1", "Item A1    pcs", "1", "2.5", "2.5", "Retail Sale"}));
+        QCOMPARE(written[1].mid(0, 6),
+                 QStringList({"A2", "Item A2    box", "24", "30", "60", "Retail Sale"}));
+        QCOMPARE(written[2].mid(0, 6),
+                 QStringList({"0x00", "Rounding(Discount)", "1", "-0.3", "-0.3", "Rounding"}));
+        QSet<QString> guids;
+        static const QRegularExpression guid(
+            "^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$");
+        for (const QStringList &row : written) {
+            QCOMPARE(row.mid(6, 7), QStringList({"SA0200001", "2", "3", "42", "Mei", "1", "02"}));
+            // The concession row carries the terminal and the time too.
+            QCOMPARE(row[13], QStringLiteral("14:05:09"));
+            QCOMPARE(readDate(row[14]), QDate(2026, 3, 4));
+            QVERIFY2(guid.match(row[15]).hasMatch(), qPrintable(row[15]));
+            guids.insert(row[15]);
+        }
+        QCOMPARE(guids.size(), 3);
+        QCOMPARE(rows(t.db(), "SELECT StockPrice, Taxs FROM sale_table WHERE barcode = 'A1'"),
+                 QList<QStringList>({{"0.8", "0"}}));
+
+        // The next sale takes the next number.
+        auto second = checkout.post(bill, context());
+        QCOMPARE(second.value().saleNumber, QStringLiteral("SA0200002"));
+        QCOMPARE(second.value().rows.size(), 2);
+    }
+
+    void longNamesFit_data() { TestDatabase::addEngineRows(); }
+    void longNamesFit()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        Bill bill;
+        NewLine l = line("L", "1.00", "1", "1", QString(10, 'u'));
+        l.goodsname = QString(50, 'n');
+        QVERIFY(bill.addLine(l).ok());
+        QCOMPARE(bill.line(0).description.size(), 64);
+        auto posted = Checkout(t.db()).post(bill, context());
+        QVERIFY2(posted.ok(), qPrintable(posted.error()));
+        QCOMPARE(rows(t.db(), "SELECT goodsname FROM sale_table")[0][0].size(), 64);
+    }
+
+    void shiftOpensOnce_data() { TestDatabase::addEngineRows(); }
+    void shiftOpensOnce()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        Bill bill;
+        QVERIFY(bill.addLine(line("A1", "1.00")).ok());
+        Checkout checkout(t.db());
+        QVERIFY(checkout.post(bill, context()).ok()); // ids 1 and up are taken
+        QVERIFY(checkout.post(bill, context(true)).ok());
+        QVERIFY(checkout.post(bill, context(true)).ok());
+        QCOMPARE(rows(t.db(), "SELECT SaleStartId, Userid, ispass FROM AcrossWork"),
+                 QList<QStringList>({{"2", "3", "0"}}));
+    }
+
+    void failedWriteLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("refused");
+        for (const QString &engine : TestDatabase::engines()) {
+            QTest::newRow(qPrintable(engine + "/first row")) << engine << "B0";
+            QTest::newRow(qPrintable(engine + "/third row")) << engine << "B2";
+            QTest::newRow(qPrintable(engine + "/concession row")) << engine << "0x00";
+        }
+    }
+    void failedWriteLeavesNothing()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, refused);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        Bill bill;
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(bill.addLine(line(QStringLiteral("B%1").arg(i), "1.00")).ok());
+        Checkout checkout(t.db());
+        QVERIFY(checkout.post(bill, context()).ok());
+        const int before = saleCount(t.db());
+        refuseBarcode(t, refused);
+        auto posted = checkout.post(bill, context(true, "0.5"));
+        QVERIFY(!posted.ok());
+        QCOMPARE(saleCount(t.db()), before);
+        QCOMPARE(rows(t.db(), "SELECT count(*) FROM AcrossWork"), QList<QStringList>({{"0"}}));
+        // The number of the failed sale is still free.
+        QCOMPARE(NextSaleSeries(t.db(), "SA02", QDate(2026, 3, 4)).value(),
+                 QStringLiteral("SA0200002"));
+        QCOMPARE(bill.count(), 4);
+    }
+
+    void killedWhilePosting_data() { TestDatabase::addEngineRows(); }
+    void killedWhilePosting()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const QString helper = QCoreApplication::applicationDirPath() + "/postloop";
+        QVERIFY(QFile::exists(helper));
+        for (int round = 0; round < 6; ++round) {
+            QProcess till;
+            till.setProgram(helper);
+            till.setArguments({t.local(), t.dataSource(), t.databaseName(), t.userName()});
+            till.setStandardInputFile(QProcess::nullDevice());
+            till.start();
+            QVERIFY(till.waitForStarted());
+            QVERIFY(till.waitForReadyRead(20000));
+            QTest::qWait(50 + QRandomGenerator::global()->bounded(400));
+            ::kill(pid_t(till.processId()), SIGKILL);
+            QVERIFY(till.waitForFinished(20000));
+        }
+        // Every bill is either whole (50 lines and its concession) or absent.
+        const auto bills = rows(t.db(), "SELECT SaleSeries, count(*), sum(CASE WHEN barcode = "
+                                        "'0x00' THEN 1 ELSE 0 END) FROM sale_table GROUP BY "
+                                        "SaleSeries");
+        QVERIFY(!bills.isEmpty());
+        for (const QStringList &bill : bills)
+            QCOMPARE(bill.mid(1), QStringList({"51", "1"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCheckout)
+#include "tst_checkout.moc"

@@ -1,0 +1,441 @@
+#include "core/db/sql.h"
+#include "core/tests/support/scriptedui.h"
+#include "core/tests/support/testdb.h"
+#include "core/ui/kindtree.h"
+#include "sales/ui/tfrm_findprod.h"
+#include "sales/ui/tfrm_select_yima.h"
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSet>
+#include <QTableView>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+void addKind(TestDatabase &t, const QString &id, const QString &parent, const QString &name)
+{
+    auto done = Sql::run(t.db(), "kind",
+                         "INSERT INTO ProKind (selfid, Parentid, NameInfo) VALUES (:i, :p, :n)",
+                         {{":i", id}, {":p", parent}, {":n", name}});
+    QVERIFY2(done.ok(), qPrintable(done.error()));
+}
+
+void addGoods(TestDatabase &t, const QString &barcode, const QVariant &kind, double price = 1)
+{
+    auto done = Sql::run(t.db(), "goods",
+                         "INSERT INTO base_table (barcode, goodsname, unit, guige, price, "
+                         "ProKindId, Ypdm) VALUES (:b, :n, 'pcs', :g, :p, :k, 1)",
+                         {{":b", barcode},
+                          {":n", "Item " + barcode},
+                          {":g", "size " + barcode},
+                          {":p", price},
+                          {":k", kind}});
+    QVERIFY2(done.ok(), qPrintable(done.error()));
+}
+
+// Categories below the seeded root "1" and a second root "2"; "1_" and "12" tell an escaped
+// wildcard from a literal one. Goods go in out of barcode order. The shared-barcode goods belong
+// to no category.
+void seed(TestDatabase &t)
+{
+    addKind(t, "101", "1", "Drinks");
+    addKind(t, "101001", "101", "Juice");
+    addKind(t, "102", "1", "Snacks");
+    addKind(t, "103", "1", "Empty");
+    addKind(t, "12", "1", "Twelve");
+    addKind(t, "1_", "1", "Underscore");
+    addKind(t, "2", "0", "Other");
+    addKind(t, "21", "2", "Other child");
+    addGoods(t, "9003", "102");
+    addGoods(t, "9002", "101001");
+    addGoods(t, "9001", "101");
+    addGoods(t, "9004", "1");
+    addGoods(t, "9005", "12");
+    addGoods(t, "9006", "1_");
+    addGoods(t, "9102", "21");
+    addGoods(t, "9101", "2");
+    const QStringList shared{"129", "12", "212", "13", "120", "1%3", "1_3", "AB1", "ab2"};
+    for (const QString &barcode : shared)
+        addGoods(t, barcode, QVariant(), 3.5);
+}
+
+QStringList finderBarcodes(const FinderGoodsModel &model)
+{
+    QStringList barcodes;
+    for (const FinderGoods &row : model.rows())
+        barcodes << row.barcode;
+    return barcodes;
+}
+
+QStringList prefixBarcodes(const PrefixGoodsModel &model)
+{
+    QStringList barcodes;
+    for (const PrefixGoods &row : model.rows())
+        barcodes << row.barcode;
+    return barcodes;
+}
+
+QTreeWidgetItem *findNode(QTreeWidget *tree, const QString &kindId)
+{
+    const QList<QTreeWidgetItem *> all =
+        tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive);
+    for (QTreeWidgetItem *node : all) {
+        if (KindData(node).selfid == kindId)
+            return node;
+    }
+    return nullptr;
+}
+
+// Clicks a node like the user does, opening its parents first so it can be seen.
+void clickNode(QTreeWidget *tree, const QString &kindId)
+{
+    QTreeWidgetItem *node = findNode(tree, kindId);
+    QVERIFY2(node, qPrintable(kindId));
+    for (QTreeWidgetItem *up = node->parent(); up; up = up->parent())
+        up->setExpanded(true);
+    tree->scrollToItem(node);
+    const QRect area = tree->visualItemRect(node);
+    QVERIFY(area.isValid());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, area.center());
+}
+
+void setCurrentRow(QTableView *grid, int row)
+{
+    grid->setCurrentIndex(grid->model()->index(row, 0));
+}
+
+void doubleClickRow(QTableView *grid, int row)
+{
+    const QRect area = grid->visualRect(grid->model()->index(row, 0));
+    // A widget double click arrives as a click followed by the double-click event.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, area.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, area.center());
+}
+
+void showActive(QDialog &dialog)
+{
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+}
+
+void addEngineByCaseRows(const char *column, const QList<QPair<QString, QStringList>> &cases)
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>(column);
+    QTest::addColumn<QStringList>("expected");
+    for (const QString &engine : TestDatabase::engines()) {
+        for (const auto &[value, expected] : cases)
+            QTest::addRow("%s %s", qPrintable(engine), qPrintable(value))
+                << engine << value << expected;
+    }
+}
+
+const QStringList allFinderGoods{"12",   "120",  "129",  "13",   "1%3",  "1_3",
+                                 "212",  "9001", "9002", "9003", "9004", "9005",
+                                 "9006", "9101", "9102", "AB1",  "ab2"};
+
+} // namespace
+
+class TstFinder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void finderOpensOnAllGoods_data() { TestDatabase::addEngineRows(); }
+    void finderOpensOnAllGoods()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        seed(t);
+        ScriptedUi ui;
+        TFrm_FindProd finder(t.dm(), ui);
+        QAbstractItemModelTester tester(finder.model());
+        finder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&finder));
+
+        QCOMPARE(finder.windowTitle(), QStringLiteral("Find"));
+        // Every item but the pseudo one; punctuation and case sort by the server's collation,
+        // so the order is checked on the plain numbers only.
+        const QStringList listed = finderBarcodes(*finder.model());
+        QCOMPARE(QSet<QString>(listed.begin(), listed.end()),
+                 QSet<QString>(allFinderGoods.begin(), allFinderGoods.end()));
+        QCOMPARE(listed.size(), allFinderGoods.size());
+        QStringList numbers;
+        for (const QString &barcode : listed) {
+            if (barcode.toInt() > 0)
+                numbers << barcode;
+        }
+        QCOMPARE(numbers, (QStringList{"12", "120", "129", "13", "212", "9001", "9002", "9003",
+                                       "9004", "9005", "9006", "9101", "9102"}));
+        const FinderGoods &item = finder.model()->rows().at(int(listed.indexOf("9001")));
+        QCOMPARE(item.goodsname, QStringLiteral("Item 9001"));
+        QCOMPARE(item.unit, QStringLiteral("pcs"));
+        QCOMPARE(item.guige, QStringLiteral("size 9001"));
+        QStringList titles;
+        for (int c = 0; c < finder.model()->columnCount(); ++c)
+            titles << finder.model()->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(titles, (QStringList{"Barcode", "Produce name", "Unit", "Size"}));
+
+        QTreeWidget *tree = finder.kindTree();
+        QCOMPARE(tree->topLevelItemCount(), 2);
+        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("(1)Categories"));
+        QVERIFY(tree->topLevelItem(0)->isExpanded());
+        QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("(2)Other"));
+        QVERIFY(ui.messages().isEmpty());
+
+        // The user may size this one, unlike the other small dialogs.
+        QVERIFY(finder.minimumSize() != finder.maximumSize());
+    }
+
+    void finderListsCategorySubtree_data()
+    {
+        addEngineByCaseRows("kind", {{"101", {"9001", "9002"}},
+                                     {"101001", {"9002"}},
+                                     {"1", {"9001", "9002", "9003", "9004", "9005", "9006"}},
+                                     {"2", {"9101", "9102"}},
+                                     {"1_", {"9006"}},
+                                     {"103", {}}});
+    }
+    void finderListsCategorySubtree()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, kind);
+        QFETCH(QStringList, expected);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        seed(t);
+        ScriptedUi ui;
+        TFrm_FindProd finder(t.dm(), ui);
+        finder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&finder));
+        clickNode(finder.kindTree(), kind);
+        QCOMPARE(SelectedKindId(finder.kindTree()), kind);
+        QCOMPARE(finderBarcodes(*finder.model()), expected);
+        QVERIFY(ui.messages().isEmpty());
+    }
+
+    void finderReturnsTheCurrentRow_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Select button") << "button";
+        QTest::newRow("double click") << "double click";
+        QTest::newRow("Enter in the grid") << "enter";
+    }
+    void finderReturnsTheCurrentRow()
+    {
+        QFETCH(QString, how);
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        seed(t);
+        ScriptedUi ui;
+        TFrm_FindProd finder(t.dm(), ui);
+        showActive(finder);
+        clickNode(finder.kindTree(), "101");
+        QCOMPARE(finder.model()->rowCount(), 2);
+        if (how == QLatin1String("button")) {
+            setCurrentRow(finder.grid(), 1);
+            finder.selectButton()->click();
+        } else if (how == QLatin1String("double click")) {
+            doubleClickRow(finder.grid(), 1);
+        } else {
+            finder.grid()->setFocus();
+            QTest::keyClick(finder.grid(), Qt::Key_Down);
+            QTest::keyClick(finder.grid(), Qt::Key_Return);
+        }
+        QCOMPARE(finder.result(), int(QDialog::Accepted));
+        QCOMPARE(finder.SelectedBarcode, QStringLiteral("9002"));
+    }
+
+    void finderEndsEmpty_data()
+    {
+        QTest::addColumn<QString>("kind"); // the node clicked first, if any
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<int>("result");
+        QTest::newRow("cancel") << "101" << true << int(QDialog::Rejected);
+        QTest::newRow("select on an empty list") << "103" << false << int(QDialog::Accepted);
+    }
+    void finderEndsEmpty()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, cancel);
+        QFETCH(int, result);
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        seed(t);
+        ScriptedUi ui;
+        TFrm_FindProd finder(t.dm(), ui);
+        finder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&finder));
+        clickNode(finder.kindTree(), kind);
+        (cancel ? finder.cancelButton() : finder.selectButton())->click();
+        QCOMPARE(finder.result(), result);
+        QVERIFY(finder.SelectedBarcode.isEmpty());
+    }
+
+    void finderReportsAFailingList()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(Sql::run(t.db(), "drop", "DROP TABLE base_table"));
+        ScriptedUi ui;
+        TFrm_FindProd finder(t.dm(), ui);
+        finder.show();
+        QCOMPARE(ui.messages().size(), 1);
+        QCOMPARE(finder.model()->rowCount(), 0);
+        QCOMPARE(finder.kindTree()->topLevelItemCount(), 1);
+
+        // The list falls back to all goods, which fail again; the user hears of it each time.
+        clickNode(finder.kindTree(), "1");
+        QCOMPARE(ui.messages().size(), 2);
+        finder.selectButton()->click();
+        QVERIFY(finder.SelectedBarcode.isEmpty());
+    }
+
+    void choiceListsGoodsBeginningWithTheCode_data()
+    {
+        addEngineByCaseRows("code", {{"12", {"12", "120", "129"}},
+                                     {"129", {"129"}},
+                                     {"1%", {"1%3"}},
+                                     {"1_", {"1_3"}},
+                                     {"ab", {"ab2"}},
+                                     {"AB", {"AB1"}},
+                                     {"999", {}}});
+    }
+    void choiceListsGoodsBeginningWithTheCode()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, code);
+        QFETCH(QStringList, expected);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        seed(t);
+        ScriptedUi ui;
+        TFrm_Select_YiMa choice(t.dm(), ui);
+        choice.ScanCode = code;
+        choice.show();
+        QCOMPARE(prefixBarcodes(*choice.model()), expected);
+        QCOMPARE(choice.grid()->currentIndex().row(), expected.isEmpty() ? -1 : 0);
+        QVERIFY(ui.messages().isEmpty());
+    }
+
+    void choiceLooksRight()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        seed(t);
+        ScriptedUi ui;
+        TFrm_Select_YiMa choice(t.dm(), ui);
+        QAbstractItemModelTester tester(choice.model());
+        choice.ScanCode = QStringLiteral("12");
+        choice.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&choice));
+        QCOMPARE(choice.windowTitle(), QStringLiteral("On barcode to more produce"));
+        QVERIFY(!(choice.windowFlags() & Qt::WindowCloseButtonHint));
+        QCOMPARE(choice.minimumSize(), choice.maximumSize());
+        QCOMPARE(choice.selectButton()->text(), QStringLiteral("F8-Select"));
+        QVERIFY(choice.selectButton()->isVisible());
+        QVERIFY(!choice.exitButton()->isVisible());
+        const PrefixGoodsModel &model = *choice.model();
+        QStringList titles;
+        for (int c = 0; c < model.columnCount(); ++c)
+            titles << model.headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(titles, (QStringList{"Produce Name", "Unit", "Retail Price"}));
+        QCOMPARE(model.data(model.index(0, PrefixGoodsModel::GoodsNameColumn)).toString(),
+                 QStringLiteral("Item 12"));
+        QCOMPARE(model.data(model.index(0, PrefixGoodsModel::UnitColumn)).toString(),
+                 QStringLiteral("pcs"));
+        QCOMPARE(model.data(model.index(0, PrefixGoodsModel::PriceColumn)).toString(),
+                 QStringLiteral("3.50"));
+    }
+
+    void choiceReturnsTheCurrentRow_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("down"); // Down keys before choosing
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("F8 on the first row") << "F8" << 0 << "12";
+        QTest::newRow("Enter on the first row") << "enter" << 0 << "12";
+        QTest::newRow("Enter on the second row") << "enter" << 1 << "120";
+        QTest::newRow("F8-Select on the third row") << "button" << 2 << "129";
+        QTest::newRow("double click on the third row") << "double click" << 0 << "129";
+    }
+    void choiceReturnsTheCurrentRow()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, down);
+        QFETCH(QString, expected);
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        seed(t);
+        ScriptedUi ui;
+        TFrm_Select_YiMa choice(t.dm(), ui);
+        choice.ScanCode = QStringLiteral("12");
+        showActive(choice);
+        for (int i = 0; i < down; ++i)
+            QTest::keyClick(choice.grid(), Qt::Key_Down);
+        if (how == QLatin1String("F8"))
+            QTest::keyClick(choice.grid(), Qt::Key_F8);
+        else if (how == QLatin1String("enter"))
+            QTest::keyClick(choice.grid(), Qt::Key_Return);
+        else if (how == QLatin1String("button"))
+            choice.selectButton()->click();
+        else
+            doubleClickRow(choice.grid(), 2);
+        QCOMPARE(choice.result(), int(QDialog::Accepted));
+        QCOMPARE(choice.SelectedBarcode, expected);
+    }
+
+    void choiceEndsEmpty_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("result");
+        QTest::newRow("F12") << "12" << int(Qt::Key_F12) << int(QDialog::Rejected);
+        QTest::newRow("F8 on an empty list") << "999" << int(Qt::Key_F8) << int(QDialog::Accepted);
+    }
+    void choiceEndsEmpty()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, key);
+        QFETCH(int, result);
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        seed(t);
+        ScriptedUi ui;
+        TFrm_Select_YiMa choice(t.dm(), ui);
+        choice.ScanCode = code;
+        showActive(choice);
+        QTest::keyClick(choice.grid(), Qt::Key(key));
+        QVERIFY(!choice.isVisible());
+        QCOMPARE(choice.result(), result);
+        QVERIFY(choice.SelectedBarcode.isEmpty());
+    }
+
+    // The caller's side: the dialog runs through the Ui seam and only its result is read.
+    void choiceRunsThroughTheUi()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        seed(t);
+        ScriptedUi ui;
+        ui.modalHandlers << [](QDialog &dialog) {
+            dialog.show();
+            auto &choice = static_cast<TFrm_Select_YiMa &>(dialog);
+            setCurrentRow(choice.grid(), 1);
+            choice.selectButton()->click();
+            return dialog.result();
+        };
+        TFrm_Select_YiMa choice(t.dm(), ui);
+        choice.ScanCode = QStringLiteral("12");
+        QCOMPARE(ui.runModal(choice), int(QDialog::Accepted));
+        QCOMPARE(choice.SelectedBarcode, QStringLiteral("120"));
+    }
+};
+
+QTEST_MAIN(TstFinder)
+#include "tst_finder.moc"

@@ -1,0 +1,370 @@
+#include "core/db/sql.h"
+#include "core/session.h"
+#include "core/tests/support/scriptedui.h"
+#include "core/tests/support/testdb.h"
+#include "sales/ui/billmodel.h"
+#include "sales/ui/saledialogs.h"
+#include "sales/ui/tfrmpad.h"
+#include "sales/ui/tposform.h"
+#include "sales/ui/tsqform.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+void addItem(TestDatabase &t, const QString &barcode, const QString &name, double price,
+             double cost = 1.0)
+{
+    auto done = Sql::run(t.db(), "item",
+                         "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
+                         "Tax2, Ypdm, ProKindId) VALUES (:b, :n, 'pcs', :c, :p, 0, 0, 0, '1')",
+                         {{":b", barcode}, {":n", name}, {":c", cost}, {":p", price}});
+    QVERIFY2(done.ok(), qPrintable(done.error()));
+}
+
+void grant(TestDatabase &t, const QString &user, int code)
+{
+    QVERIFY(Sql::run(t.db(), "grant",
+                     "INSERT INTO Access (WorkeName, AccessName, AccessCode, control, New, Edit, "
+                     "Del) VALUES (:u, 'x', :c, 1, 0, 0, 0)",
+                     {{":u", user}, {":c", code}}));
+}
+
+// What a scanner does: the whole code and Enter arrive before the program gets a turn.
+void scan(QWidget *target, const QString &code)
+{
+    for (const QChar c : code)
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, c));
+    QCoreApplication::postEvent(target,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+}
+
+struct Screen
+{
+    explicit Screen(TestDatabase &t, const QString &user = QStringLiteral("1"))
+    {
+        session.LoginUser = user;
+        form = std::make_unique<TPosForm>(t.dm(), ui, session);
+        form->show();
+    }
+    void type(const QString &text)
+    {
+        QTest::keyClicks(form->entryEdit(), text);
+        QTest::keyClick(form->entryEdit(), Qt::Key_Return);
+    }
+    QString cell(int row, int column) const
+    {
+        return form->billModel()->index(row, column).data().toString();
+    }
+
+    ScriptedUi ui;
+    Session session;
+    std::unique_ptr<TPosForm> form;
+};
+
+} // namespace
+
+class TstPosForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensEmptyWithASaleNumber()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        Screen s(t);
+        QCOMPARE(s.form->windowTitle(), QStringLiteral("Point of Sale"));
+        QCOMPARE(s.form->billModel()->rowCount(), 0);
+        QCOMPARE(s.form->label("lblDanHao")->text(), QStringLiteral("# SA0100001"));
+        QVERIFY(s.form->label("lblSystemTime")->text().startsWith("SYSTEM TIME:"));
+        QCOMPARE(s.form->label("Label_lianwang")->text(), QStringLiteral("SERVICE STATE:DISCON"));
+        QAbstractItemModelTester tester(s.form->billModel());
+    }
+
+    void scannedItemsBecomeLines_data() { TestDatabase::addEngineRows(); }
+    void scannedItemsBecomeLines()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        addItem(t, "6901", "Tea", 2.5);
+        Screen s(t);
+        s.type("6901");
+        QCOMPARE(s.form->billModel()->rowCount(), 1);
+        QCOMPARE(s.cell(0, BillModel::Number), QStringLiteral("1"));
+        QCOMPARE(s.cell(0, BillModel::StockCode), QStringLiteral("6901"));
+        QCOMPARE(s.cell(0, BillModel::Description), QStringLiteral("Tea    pcs"));
+        QCOMPARE(s.cell(0, BillModel::PriceEach), QStringLiteral("2.50"));
+        QCOMPARE(s.form->totalBox("edtTotal")->text(), QStringLiteral("2.5"));
+        QVERIFY(s.form->entryEdit()->text().isEmpty());
+        s.type("nothing");
+        QCOMPARE(s.ui.lastMessage(), QStringLiteral("Barcode not found!"));
+        s.type("0x00");
+        QCOMPARE(s.ui.messages().count("Barcode not found!"), 2);
+        QCOMPARE(s.form->billModel()->rowCount(), 1);
+    }
+
+    void scannerSpeed()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        for (int i = 0; i < 10; ++i)
+            addItem(t, QStringLiteral("69000%1").arg(i), QStringLiteral("Item %1").arg(i), 1 + i);
+        Screen s(t);
+        QTRY_VERIFY(QApplication::focusWidget() == s.form->entryEdit() ||
+                    (s.form->entryEdit()->setFocus(), true));
+        for (int n = 0; n < 200; ++n) {
+            scan(s.form->entryEdit(), QStringLiteral("69000%1").arg(n % 10));
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(s.form->billModel()->rowCount(), 200);
+        for (int n = 0; n < 200; ++n)
+            QCOMPARE(s.cell(n, BillModel::StockCode), QStringLiteral("69000%1").arg(n % 10));
+        QVERIFY(s.ui.messages().isEmpty());
+    }
+
+    void plusAndStarNeverReachTheEntryBox()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 4);
+        Screen s(t);
+        s.type("1");
+        QString due;
+        s.ui.modalHandlers << [&](QDialog &dialog) {
+            auto &tender = static_cast<TSqForm &>(dialog);
+            due = tender.dueEdit()->text();
+            tender.tenderedEdit()->setText("10");
+            tender.confirm();
+            return tender.result();
+        };
+        QTest::keyClicks(s.form->entryEdit(), "12+");
+        QCOMPARE(due, QStringLiteral("4.0"));
+        QCOMPARE(s.form->entryEdit()->text(), QStringLiteral("12"));
+        QCOMPARE(s.form->totalBox("Edit5")->text(), QStringLiteral("10"));
+        QCOMPARE(s.form->totalBox("Edit6")->text(), QStringLiteral("6.00"));
+
+        QString quantity;
+        s.ui.modalHandlers << [&](QDialog &dialog) {
+            auto &qty = static_cast<TfrmPosInputQty &>(dialog);
+            quantity = qty.numberEdit()->text();
+            qty.numberEdit()->setText("3");
+            qty.confirm();
+            return qty.result();
+        };
+        QTest::keyClick(s.form->entryEdit(), '*');
+        QCOMPARE(quantity, QStringLiteral("1"));
+        QCOMPARE(s.form->entryEdit()->text(), QStringLiteral("12"));
+        QCOMPARE(s.cell(0, BillModel::LineTotal), QStringLiteral("12.00"));
+    }
+
+    void commandWords_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("modalTitle");
+        QTest::newRow("/01") << "/01"
+                             << "Discount";
+        QTest::newRow("/02") << "/02"
+                             << "All Discount";
+        QTest::newRow("/66 lower case") << "/66"
+                                        << "Lock Discount";
+        QTest::newRow("/05") << "/05"
+                             << "";
+        QTest::newRow("F1") << "F1"
+                            << "Help";
+        QTest::newRow("F2") << "F2"
+                            << "Input Pice";
+        QTest::newRow("F3") << "F3"
+                            << "Discount";
+        QTest::newRow("F4") << "F4"
+                            << "Delete";
+        QTest::newRow("F5") << "F5"
+                            << "Input VIP";
+        QTest::newRow("F10") << "F10"
+                             << "Total";
+        QTest::newRow("item list") << "SpeedButton6"
+                                   << "Find";
+    }
+    void commandWords()
+    {
+        QFETCH(QString, word);
+        QFETCH(QString, modalTitle);
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 4);
+        Screen s(t);
+        s.type("1");
+        const int shownBefore = s.ui.shown.size();
+        if (word.startsWith('/')) {
+            s.type(word.toLower());
+        } else if (word.startsWith('F')) {
+            const int key = Qt::Key_F1 + word.mid(1).toInt() - 1;
+            QTest::keyClick(s.form->entryEdit(), Qt::Key(key));
+        } else {
+            s.form->button(qPrintable(word))->click();
+        }
+        QCOMPARE(s.ui.shown.size(), shownBefore + 1);
+        QCOMPARE(s.ui.shown.last().kind, QStringLiteral("modal"));
+        QCOMPARE(s.ui.shown.last().title, modalTitle);
+        QVERIFY(s.form->entryEdit()->text().isEmpty());
+    }
+
+    void rightsGuardTheLineCommands()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 4);
+        Screen s(t, "2");
+        s.type("1");
+        for (const Qt::Key key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4})
+            QTest::keyClick(s.form->entryEdit(), key);
+        s.type("/02");
+        QCOMPARE(s.ui.messages().count("Permission denied!"), 4);
+        QVERIFY(s.form->entryEdit()->text().isEmpty());
+        grant(t, "2", 10203);
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F4);
+        QCOMPARE(s.ui.shown.last().title, QStringLiteral("Delete"));
+    }
+
+    void notItemDataWithoutLines()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        Screen s(t);
+        s.type("/01");
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F2);
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F4);
+        QTest::keyClick(s.form->entryEdit(), '*');
+        QCOMPARE(s.ui.messages(), QStringList(4, "Not Item Data"));
+    }
+
+    void discountsAndClearScreen()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 10);
+        Screen s(t);
+        const auto discount = [](const QString &percent, bool confirm) {
+            return [percent, confirm](QDialog &dialog) {
+                auto &d = static_cast<TFrm_PosZhekouInput &>(dialog);
+                d.numberEdit()->setText(percent);
+                if (confirm)
+                    d.confirm();
+                else
+                    d.cancelButton()->click();
+                return d.result();
+            };
+        };
+        s.ui.modalHandlers << discount("90", true);
+        s.type("/02");
+        s.type("1");
+        s.type("1");
+        QCOMPARE(s.cell(0, BillModel::LineTotal), QStringLiteral("9.00"));
+        QCOMPARE(s.cell(1, BillModel::LineTotal), QStringLiteral("9.00"));
+        // "/07" ends the bill and its discount; nothing reaches the database.
+        s.type("/07");
+        QCOMPARE(s.form->billModel()->rowCount(), 0);
+        QCOMPARE(s.form->label("JinshouLable")->text(), QStringLiteral("SALESPERSON "));
+        s.type("1");
+        QCOMPARE(s.cell(0, BillModel::Number), QStringLiteral("1"));
+        QCOMPARE(s.cell(0, BillModel::LineTotal), QStringLiteral("10.00"));
+        QCOMPARE(Sql::scalar(t.db(), "count", "SELECT count(*) FROM sale_table").value().toInt(),
+                 0);
+        // A cancelled line discount changes nothing.
+        s.ui.modalHandlers << discount("50", false);
+        s.type("/01");
+        QCOMPARE(s.cell(0, BillModel::LineTotal), QStringLiteral("10.00"));
+        s.ui.modalHandlers << discount("50", true);
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F3);
+        QCOMPARE(s.cell(0, BillModel::PriceEach), QStringLiteral("5.00"));
+    }
+
+    void memberAndSalesperson()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(
+            Sql::run(t.db(), "member",
+                     "INSERT INTO CtMember (CtMemberNO, CtName, CtLevel) VALUES ('V1', 'Ann', 3)"));
+        Screen s(t);
+        s.ui.modalHandlers << [](QDialog &dialog) {
+            auto &vip = static_cast<TfrmPOSinputVIP &>(dialog);
+            vip.vipEdit()->setText("V1");
+            vip.confirm();
+            return vip.result();
+        };
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F5);
+        QCOMPARE(s.form->label("MemberNOLable")->text(), QStringLiteral("CLIENT(VIP)#:V1"));
+        QCOMPARE(s.form->bill().BillMemberNo(), QStringLiteral("V1"));
+        s.type("/04");
+        QCOMPARE(s.form->label("MemberNOLable")->text(), QStringLiteral("CLIENT(VIP)#:"));
+        QVERIFY(!s.form->bill().memberSet());
+    }
+
+    void escapeAsksWithLines()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 10);
+        Screen s(t);
+        s.type("1");
+        s.ui.answers << Ui::Answer::No;
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_Escape);
+        QVERIFY(s.form->isVisible());
+        QCOMPARE(s.ui.shown.last().text, QStringLiteral("Are you sure want to exit?"));
+        s.ui.answers << Ui::Answer::Yes;
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_Escape);
+        QVERIFY(!s.form->isVisible());
+    }
+
+    void closeWordClosesWithoutAsking()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 10);
+        Screen s(t);
+        s.type("1");
+        s.type("/CLOSE ");
+        QCOMPARE(s.ui.lastMessage(), QStringLiteral("Barcode not found!"));
+        QVERIFY(s.form->isVisible());
+        s.type("/close");
+        QVERIFY(!s.form->isVisible());
+        QVERIFY(s.ui.answers.isEmpty());
+        QFile option(t.folder() + "Option.ini");
+        QVERIFY(option.open(QIODevice::ReadOnly));
+        QVERIFY(option.readAll().contains("lianwang=2"));
+    }
+
+    void deleteFromTheLineMenu()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 1);
+        addItem(t, "2", "B", 2);
+        addItem(t, "3", "C", 3);
+        Screen s(t);
+        for (const char *code : {"1", "2", "3"})
+            s.type(code);
+        s.form->lineList()->selectRow(1);
+        s.form->deleteSelectedLine();
+        QCOMPARE(s.form->billModel()->rowCount(), 2);
+        QCOMPARE(s.cell(1, BillModel::StockCode), QStringLiteral("3"));
+        QCOMPARE(s.cell(1, BillModel::Number), QStringLiteral("2"));
+        s.form->DeleteLine(2);
+        s.form->DeleteLine(1);
+        QCOMPARE(s.form->totalBox("edtTotal")->text(), QStringLiteral("0.0"));
+    }
+};
+
+QTEST_MAIN(TstPosForm)
+#include "tst_posform.moc"

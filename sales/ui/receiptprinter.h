@@ -1,0 +1,49 @@
+#pragma once
+
+// Prints, previews and designs the sale screen's receipt, and drives the receipt printer's cash
+// drawer and paper cutter. The settings are read from section Hand of "Option.ini" at each call;
+// the template is a file in the program folder. Messages go through the Ui; user-interface thread.
+
+#include "core/result.h"
+#include "sales/receipt.h"
+
+#include <QString>
+
+class QPrinter;
+class QWidget;
+class TemplateRenderer;
+class Ui;
+
+class ReceiptPrinter
+{
+public:
+    enum Mode
+    {
+        Preview = 1,
+        Print = 2,
+        Design = 3,
+    };
+
+    explicit ReceiptPrinter(Ui &ui);
+
+    // Print: the drawer pulse, the receipt on PrintPort, the paper cut. Preview shows the receipt
+    // and pulses nothing. Design opens the template editor on the template. A failure means the
+    // receipt did not reach the spooler whole (no printer set, template missing, job refused); a
+    // malformed drawer or cut command is shown and skipped, and the receipt still prints.
+    Status PrintReceipt(int mode, const ReceiptData &data, const QString &templateName,
+                        QWidget *parent = nullptr);
+    // The drawer opened on request. An empty PrintPort does nothing.
+    Status OpenDrawer();
+    // The receipt as a PDF file instead of on the printer; no drawer pulse, no cut.
+    Status printToPdf(const ReceiptData &data, const QString &templateName,
+                      const QString &pdfPath);
+
+private:
+    Result<TemplateRenderer> prepare(const ReceiptData &data, const QString &templateName) const;
+    Status printOn(const TemplateRenderer &renderer, const QString &printerName);
+    Status preview(const TemplateRenderer &renderer, const QString &printerName, QWidget *parent);
+    void sendCommand(const QString &printerName, const Result<QByteArray> &bytes,
+                     Status &outcome);
+
+    Ui &m_ui;
+};

@@ -1,0 +1,490 @@
+#include "sales/ui/saledialogs.h"
+
+#include "core/tdm.h"
+#include "core/ui/ui.h"
+#include "sales/saledialogs.h"
+#include "sales/ui/numberedit.h"
+#include "sales/ui/tfrmpad.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <iterator>
+
+namespace {
+
+QPushButton *plainButton(const QString &caption, QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    // Enter is routed by the dialogs themselves, never by Qt's default-button rule.
+    button->setAutoDefault(false);
+    return button;
+}
+
+bool isEnter(const QKeyEvent &event)
+{
+    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
+
+// Enter on a focused button presses that button; anywhere else it confirms the dialog.
+template <typename Confirm> void enterPressed(QWidget &dialog, Confirm confirm)
+{
+    if (auto *button = qobject_cast<QPushButton *>(dialog.focusWidget()))
+        button->click();
+    else
+        confirm();
+}
+
+void dropBorderIcons(QWidget &dialog)
+{
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::MSWindowsFixedSizeDialogHint);
+}
+
+} // namespace
+
+PosInputDialog::PosInputDialog(Ui &ui, QWidget *parent) : TFrm_Base(ui, parent)
+{}
+
+void PosInputDialog::buildUi(const QString &label, QLineEdit *box, const QString &trailing,
+                             const QString &okCaption, const QString &cancelCaption)
+{
+    m_box = box;
+    m_padButton = plainButton(QStringLiteral("<<Pad"), this);
+    m_okButton = plainButton(okCaption, this);
+    m_cancelButton = plainButton(cancelCaption, this);
+
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(16, 16, 16, 12);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(12);
+    grid->addWidget(new QLabel(label, this), 0, 0);
+    grid->addWidget(box, 0, 1);
+    int column = 2;
+    if (!trailing.isEmpty())
+        grid->addWidget(new QLabel(trailing, this), 0, column++);
+    grid->addWidget(m_padButton, 0, column);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
+    grid->addLayout(buttons, 1, 0, 1, column + 1);
+    grid->setColumnMinimumWidth(1, 140);
+
+    connect(m_padButton, &QPushButton::clicked, this, [this] {
+        fillFromPad(ui(), *m_box, this);
+        m_box->setFocus();
+    });
+    connect(m_okButton, &QPushButton::clicked, this, [this] { confirm(); });
+    connect(m_cancelButton, &QPushButton::clicked, this, &PosInputDialog::reject);
+    box->setFocus();
+}
+
+void PosInputDialog::reject()
+{
+    cancelled();
+    TFrm_Base::reject();
+}
+
+void PosInputDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (isEnter(*event)) {
+        enterPressed(*this, [this] { confirm(); });
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_F12:
+        reject();
+        return;
+    case Qt::Key_Escape:
+        // Cancelling is F12 on every dialog of the counter; Escape stays inert.
+        return;
+    default:
+        TFrm_Base::keyPressEvent(event);
+    }
+}
+
+void PosInputDialog::showEvent(QShowEvent *event)
+{
+    TFrm_Base::showEvent(event);
+    // The cashier types over the value the caller put in.
+    m_box->setFocus();
+    m_box->selectAll();
+}
+
+PosNumberDialog::PosNumberDialog(Ui &ui, QWidget *parent, const char *boxName, const QString &text,
+                                 bool zeroRefused)
+    : PosInputDialog(ui, parent), m_zeroRefused(zeroRefused)
+{
+    m_numberEdit = new NumberEdit(text, this);
+    m_numberEdit->setObjectName(QString::fromLatin1(boxName));
+}
+
+void PosNumberDialog::confirm()
+{
+    switch (SaleInput::checkNumber(m_numberEdit->text(), m_zeroRefused)) {
+    case SaleInput::Check::NotANumber:
+        ui().message(QStringLiteral("Please Enter number"));
+        m_numberEdit->setFocus();
+        m_numberEdit->selectAll();
+        return;
+    case SaleInput::Check::Zero:
+        ui().message(QStringLiteral("Quantity is zero! Dont try it!"));
+        m_numberEdit->setFocus();
+        return;
+    case SaleInput::Check::Ok:
+        Cancelled = false;
+        accept();
+        return;
+    }
+}
+
+TfrmPosInputQty::TfrmPosInputQty(Ui &ui, QWidget *parent)
+    : PosNumberDialog(ui, parent, "edtQty", QString(), true)
+{
+    setObjectName(QStringLiteral("frmPosInputQty"));
+    setWindowTitle(QStringLiteral("Input Quantity"));
+    buildUi(QStringLiteral("Quantity"), m_numberEdit, {}, QStringLiteral("&Ok-CR"),
+            QStringLiteral("&Cancel-F12"));
+}
+
+TFrmPosPriceInput::TFrmPosPriceInput(Ui &ui, QWidget *parent)
+    : PosNumberDialog(ui, parent, "edtPrice", QStringLiteral("1"), false)
+{
+    setObjectName(QStringLiteral("FrmPosPriceInput"));
+    setWindowTitle(QStringLiteral("Input Pice"));
+    dropBorderIcons(*this);
+    buildUi(QStringLiteral("Price"), m_numberEdit, {}, QStringLiteral("Ok-CR"),
+            QStringLiteral("Cancel-F12"));
+}
+
+TFrm_PosZhekouInput::TFrm_PosZhekouInput(Ui &ui, QWidget *parent)
+    : PosNumberDialog(ui, parent, "edtZhekou", QStringLiteral("100"), false)
+{
+    setObjectName(QStringLiteral("Frm_PosZhekouInput"));
+    dropBorderIcons(*this);
+    buildUi(QStringLiteral("Discount"), m_numberEdit, QStringLiteral("% "), QStringLiteral("Ok-CR"),
+            QStringLiteral("Cancel-F12"));
+    updateCaption();
+}
+
+void TFrm_PosZhekouInput::setMode(int mode)
+{
+    Mode = mode;
+    updateCaption();
+}
+
+void TFrm_PosZhekouInput::showEvent(QShowEvent *event)
+{
+    // Mode is a public field the caller may have set directly.
+    updateCaption();
+    PosNumberDialog::showEvent(event);
+}
+
+void TFrm_PosZhekouInput::updateCaption()
+{
+    switch (Mode) {
+    case 2:
+        setWindowTitle(QStringLiteral("All Discount"));
+        break;
+    case 3:
+        setWindowTitle(QStringLiteral("Lock Discount"));
+        break;
+    default:
+        setWindowTitle(QStringLiteral("Discount"));
+        break;
+    }
+}
+
+TfrmPOSinputVIP::TfrmPOSinputVIP(TDM &dm, Ui &ui, QWidget *parent)
+    : PosInputDialog(ui, parent), m_dm(dm)
+{
+    setObjectName(QStringLiteral("frmPOSinputVIP"));
+    setWindowTitle(QStringLiteral("Input VIP"));
+    auto *box = new QLineEdit(this);
+    box->setObjectName(QStringLiteral("edtVip"));
+    box->setMaxLength(50); // CtMemberNO is text(50)
+    buildUi(QStringLiteral("VIP#"), box, {}, QStringLiteral("&Ok-CR"),
+            QStringLiteral("&Cancel-F12"));
+}
+
+void TfrmPOSinputVIP::confirm()
+{
+    auto card = FindMemberCard(m_dm.MainConn(), m_box->text());
+    if (!card) {
+        ui().message(card.error(), {}, Ui::Icon::Critical);
+        return;
+    }
+    if (!card.value()) {
+        ui().message(QStringLiteral("ClientNo. not found!"));
+        m_box->setFocus();
+        return;
+    }
+    MemberNo = card.value()->CtMemberNO;
+    MemberAuid = card.value()->Auid;
+    ModalOk = QStringLiteral("OK");
+    accept();
+}
+
+Tfrm_jinshouren::Tfrm_jinshouren(TDM &dm, Ui &ui, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_dm(dm), m_ui(ui)
+{
+    setObjectName(QStringLiteral("frm_jinshouren"));
+    buildUi();
+}
+
+void Tfrm_jinshouren::buildUi()
+{
+    m_comboBox = new QComboBox(this);
+    m_comboBox->setObjectName(QStringLiteral("ComboBox1"));
+    m_comboBox->setEditable(true);
+    m_comboBox->setInsertPolicy(QComboBox::NoInsert);
+    m_comboBox->lineEdit()->setMaxLength(MaxName);
+    m_comboBox->setMinimumWidth(180);
+    m_okButton = plainButton(QStringLiteral("Ok"), this);
+    m_cancelButton = plainButton(QStringLiteral("Cancel(F12)"), this);
+
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(16, 16, 16, 12);
+    grid->setVerticalSpacing(12);
+    grid->addWidget(new QLabel(QStringLiteral("Salesperson"), this), 0, 0);
+    grid->addWidget(m_comboBox, 0, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
+    grid->addLayout(buttons, 1, 0, 1, 2);
+
+    connect(m_okButton, &QPushButton::clicked, this, &Tfrm_jinshouren::confirm);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    m_comboBox->setFocus();
+}
+
+void Tfrm_jinshouren::loadNames()
+{
+    m_comboBox->clear();
+    m_comboBox->addItem(QStringLiteral("无经手人"));
+    auto names = SalespersonNames(m_dm.MainConn());
+    if (!names)
+        m_ui.message(names.error(), {}, Ui::Icon::Critical);
+    else
+        m_comboBox->addItems(names.value());
+    m_comboBox->setCurrentIndex(-1);
+    m_comboBox->clearEditText();
+}
+
+void Tfrm_jinshouren::confirm()
+{
+    SalespersonName = m_comboBox->currentText();
+    accept();
+}
+
+void Tfrm_jinshouren::keyPressEvent(QKeyEvent *event)
+{
+    if (isEnter(*event)) {
+        enterPressed(*this, [this] { confirm(); });
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_F12:
+        reject();
+        return;
+    case Qt::Key_Escape:
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void Tfrm_jinshouren::showEvent(QShowEvent *event)
+{
+    if (!m_shown) {
+        m_shown = true;
+        loadNames();
+        setFixedSize(size());
+        centreOnOwner(*this);
+    }
+    QDialog::showEvent(event);
+    m_comboBox->setFocus();
+}
+
+TForm_Sale_delete::TForm_Sale_delete(Ui &ui, std::function<bool(int)> deleteLine, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_ui(ui), m_deleteLine(std::move(deleteLine))
+{
+    setObjectName(QStringLiteral("Form_Sale_delete"));
+    setWindowTitle(QStringLiteral("Delete"));
+    buildUi();
+}
+
+void TForm_Sale_delete::buildUi()
+{
+    m_lineEdit = new QLineEdit(this);
+    m_lineEdit->setObjectName(QStringLiteral("Edit1"));
+    m_padButton = plainButton(QStringLiteral("<<Pad"), this);
+    m_okButton = plainButton(QStringLiteral("Enter"), this);
+    m_cancelButton = plainButton(QStringLiteral("F12-Cancel"), this);
+
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(16, 16, 16, 12);
+    grid->setVerticalSpacing(8);
+    grid->addWidget(new QLabel(QStringLiteral("Are you sure want to delete?"), this), 0, 0, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Input Line No."), this), 1, 0, 1, 2);
+    grid->addWidget(m_lineEdit, 2, 0);
+    grid->addWidget(m_padButton, 2, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
+    grid->addLayout(buttons, 3, 0, 1, 2);
+
+    connect(m_padButton, &QPushButton::clicked, this, [this] {
+        fillFromPad(m_ui, *m_lineEdit, this);
+        m_lineEdit->setFocus();
+    });
+    connect(m_okButton, &QPushButton::clicked, this, &TForm_Sale_delete::confirm);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    m_lineEdit->setFocus();
+}
+
+void TForm_Sale_delete::confirm()
+{
+    if (m_lineEdit->text().trimmed().isEmpty())
+        return;
+    const auto line = SaleInput::lineNumber(m_lineEdit->text());
+    if (!line)
+        m_ui.message(QStringLiteral("Please Enter number!"));
+    else if (!m_deleteLine || !m_deleteLine(*line))
+        m_ui.message(QStringLiteral("Warning! Create mistaked!"));
+    accept();
+}
+
+void TForm_Sale_delete::keyPressEvent(QKeyEvent *event)
+{
+    if (isEnter(*event)) {
+        enterPressed(*this, [this] { confirm(); });
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_F7:
+        confirm();
+        return;
+    case Qt::Key_F12:
+        reject();
+        return;
+    case Qt::Key_Escape:
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void TForm_Sale_delete::showEvent(QShowEvent *event)
+{
+    if (!m_placed) {
+        m_placed = true;
+        setFixedSize(size());
+        centreOnOwner(*this);
+    }
+    QDialog::showEvent(event);
+    m_lineEdit->setFocus();
+    m_lineEdit->selectAll();
+}
+
+namespace {
+
+struct HelpRow
+{
+    const char *command;
+    const char *description;
+    const char *comments;
+};
+
+// Shown as it stands, although some rows name keys the sale screen binds differently.
+constexpr HelpRow HelpRows[] = {
+    {"+", "Total", "Checkout,Press \"+\" in sub-keyboard"},
+    {"F1", "Help", "Press F1 to get help"},
+    {"F8", "Delete", "Input error No, then you can delete it"},
+    {"F12", "Exit", "Press F12 to exit retail dialog"},
+    {"/01", "Input discount", "Input \"/01\" in barcode input box, then press Enter"},
+    {"/02", "Batch discount", "The discount will affect all commodities in this bill."},
+    {"/66", "Const discount", "The discount will keep until exist system"},
+    {"/03", "VIP #", "Input VIP #"},
+    {"/04", "Cancel VIP #", "Cancel the VIP # you have inputed just now"},
+    {"/05", "Saleperson", "Input Saleperson"},
+    {"/06", "Cancel Saleperson", "Cancel the Saleperson you have inputed just now"},
+    {"/07", "Clear Screen", "Clear the records you have done"},
+    {"/21", "Online Model", "Set online model,you can get real-time data from server"},
+    {"/22", "Offline Model", "Set Offline model"},
+    {"/33 or Home Key", "Open Cash Drawer", "Open Cash Drawer"},
+    {"/44", "Lock", "If you will leave for a moment, please Lock the system"},
+    {"/55", "Set Win Bill", "It is for a special bill printer"},
+    {"Ctrl+Alt+M", "Normal/Full-Screen switch", "The default is Full Screen Mode"},
+    {"F3", "Price Change", "Change retail price or change privileges"},
+    {"Enter", "Barcode/quantity switch",
+     "If you haven't input in barcode and quantity,you can swith input focus between barcode "
+     "and quantity by pressing Enter"},
+    {"/56", "Cashier Report", "Cashier Report and Submit"},
+    {"/99", "Sale return", "Return"},
+};
+
+} // namespace
+
+TFrmPosHelp::TFrmPosHelp(Ui &ui, QWidget *parent) : TFrm_Base(ui, parent)
+{
+    setObjectName(QStringLiteral("FrmPosHelp"));
+    setWindowTitle(QStringLiteral("Help"));
+    buildUi();
+}
+
+void TFrmPosHelp::buildUi()
+{
+    m_grid = new QTableWidget(int(std::size(HelpRows)), 3, this);
+    m_grid->setObjectName(QStringLiteral("StringGrid1"));
+    m_grid->setHorizontalHeaderLabels(
+        {QStringLiteral("Commond"), QStringLiteral("Description"), QStringLiteral("Comments")});
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_grid->setColumnWidth(0, 98);
+    m_grid->setColumnWidth(1, 131);
+    m_grid->setColumnWidth(2, 460);
+    int row = 0;
+    for (const HelpRow &help : HelpRows) {
+        const char *cells[3] = {help.command, help.description, help.comments};
+        for (int column = 0; column < 3; ++column)
+            m_grid->setItem(row, column, new QTableWidgetItem(QString::fromUtf8(cells[column])));
+        ++row;
+    }
+    m_grid->setMinimumSize(98 + 131 + 460 + 24, 420);
+
+    m_exitButton = plainButton(QStringLiteral("Exit-F12"), this);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_exitButton);
+    layout->addLayout(buttons);
+
+    connect(m_exitButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFrmPosHelp::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F12) {
+        reject();
+        return;
+    }
+    TFrm_Base::keyPressEvent(event);
+}

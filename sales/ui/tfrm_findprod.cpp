@@ -1,0 +1,212 @@
+#include "sales/ui/tfrm_findprod.h"
+
+#include "core/tdm.h"
+#include "core/ui/kindtree.h"
+#include "core/ui/ui.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+void FinderGoodsModel::setRows(QList<FinderGoods> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int FinderGoodsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int FinderGoodsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant FinderGoodsModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) ||
+        role != Qt::DisplayRole)
+        return {};
+    const FinderGoods &row = m_rows.at(index.row());
+    switch (index.column()) {
+    case BarcodeColumn:
+        return row.barcode;
+    case GoodsNameColumn:
+        return row.goodsname;
+    case UnitColumn:
+        return row.unit;
+    case SizeColumn:
+        return row.guige;
+    default:
+        return {};
+    }
+}
+
+QVariant FinderGoodsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case BarcodeColumn:
+        return QStringLiteral("Barcode");
+    case GoodsNameColumn:
+        return QStringLiteral("Produce name");
+    case UnitColumn:
+        return QStringLiteral("Unit");
+    case SizeColumn:
+        return QStringLiteral("Size");
+    default:
+        return {};
+    }
+}
+
+TFrm_FindProd::TFrm_FindProd(TDM &dm, Ui &ui, QWidget *parent)
+    : TFrm_Base(ui, parent), m_dm(dm), m_finder(dm.MainConn())
+{
+    setObjectName(QStringLiteral("Frm_FindProd"));
+    setWindowTitle(QStringLiteral("Find"));
+    // A small-captioned window the user may size, unlike the other small dialogs.
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+    buildUi();
+}
+
+void TFrm_FindProd::buildUi()
+{
+    m_kindTree = new QTreeWidget(this);
+    m_kindTree->setObjectName(QStringLiteral("ClientList"));
+    m_kindTree->setHeaderHidden(true);
+    m_kindTree->setColumnCount(1);
+    m_kindTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_kindTree->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    m_model = new FinderGoodsModel(this);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setColumnWidth(FinderGoodsModel::BarcodeColumn, 120);
+    m_grid->setColumnWidth(FinderGoodsModel::GoodsNameColumn, 180);
+    m_grid->installEventFilter(this);
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("Splitter1"));
+    m_splitter->addWidget(m_kindTree);
+    m_splitter->addWidget(m_grid);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({200, 460});
+
+    m_selectButton = new QPushButton(QStringLiteral("&Select"), this);
+    m_selectButton->setObjectName(QStringLiteral("btnSelect"));
+    m_selectButton->setAutoDefault(false);
+    m_cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    m_cancelButton->setObjectName(QStringLiteral("btnCancel"));
+    m_cancelButton->setAutoDefault(false);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_selectButton);
+    buttons->addWidget(m_cancelButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_splitter, 1);
+    layout->addLayout(buttons);
+    resize(680, 440);
+
+    // Enter on a node lists its goods as a click does, so the tree works from the keyboard too.
+    connect(m_kindTree, &QTreeWidget::itemClicked, this, [this] { kindChosen(); });
+    connect(m_kindTree, &QTreeWidget::itemActivated, this, [this] { kindChosen(); });
+    connect(m_grid, &QTableView::doubleClicked, this, &TFrm_FindProd::selectClicked);
+    connect(m_selectButton, &QPushButton::clicked, this, &TFrm_FindProd::selectClicked);
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] {
+        SelectedBarcode.clear();
+        reject();
+    });
+}
+
+void TFrm_FindProd::showEvent(QShowEvent *event)
+{
+    const bool first = !m_loaded;
+    TFrm_Base::showEvent(event);
+    if (!first)
+        return;
+    // The base fixes the size at the first show; this window stays resizable.
+    setMinimumSize(360, 240);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    load();
+}
+
+void TFrm_FindProd::load()
+{
+    m_loaded = true;
+    showAllGoods();
+    m_kindTree->clear();
+    if (Status filled = FillKindTree(m_dm.MainConn(), QStringLiteral("0"), m_kindTree); !filled)
+        ui().message(filled.error(), {}, Ui::Icon::Critical);
+    m_grid->setFocus();
+}
+
+void TFrm_FindProd::showAllGoods()
+{
+    auto rows = m_finder.allGoods();
+    if (!rows) {
+        showRows({});
+        ui().message(rows.error(), {}, Ui::Icon::Critical);
+        return;
+    }
+    showRows(rows.value());
+}
+
+void TFrm_FindProd::showRows(QList<FinderGoods> rows)
+{
+    m_model->setRows(std::move(rows));
+    if (m_model->rowCount() > 0) {
+        m_grid->setCurrentIndex(m_model->index(0, FinderGoodsModel::BarcodeColumn));
+        m_grid->selectRow(0);
+    }
+}
+
+void TFrm_FindProd::kindChosen()
+{
+    const QString kindId = SelectedKindId(m_kindTree);
+    if (!kindId.isEmpty()) {
+        if (auto rows = m_finder.kindGoods(kindId)) {
+            showRows(rows.value());
+            return;
+        }
+    }
+    showAllGoods();
+}
+
+void TFrm_FindProd::selectClicked()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    SelectedBarcode = current.isValid() && current.row() < m_model->rowCount()
+                          ? m_model->rows().at(current.row()).barcode
+                          : QString();
+    accept();
+}
+
+bool TFrm_FindProd::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            selectClicked();
+            return true;
+        }
+    }
+    return TFrm_Base::eventFilter(watched, event);
+}

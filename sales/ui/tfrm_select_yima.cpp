@@ -1,0 +1,166 @@
+#include "sales/ui/tfrm_select_yima.h"
+
+#include "core/tdm.h"
+#include "core/ui/ui.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableView>
+#include <QVBoxLayout>
+
+void PrefixGoodsModel::setRows(QList<PrefixGoods> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int PrefixGoodsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int PrefixGoodsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant PrefixGoodsModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const PrefixGoods &row = m_rows.at(index.row());
+    if (role == Qt::TextAlignmentRole && index.column() == PriceColumn)
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case GoodsNameColumn:
+        return row.goodsname;
+    case UnitColumn:
+        return row.unit;
+    case PriceColumn:
+        return row.price.toString(2);
+    default:
+        return {};
+    }
+}
+
+QVariant PrefixGoodsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case GoodsNameColumn:
+        return QStringLiteral("Produce Name");
+    case UnitColumn:
+        return QStringLiteral("Unit");
+    case PriceColumn:
+        return QStringLiteral("Retail Price");
+    default:
+        return {};
+    }
+}
+
+TFrm_Select_YiMa::TFrm_Select_YiMa(TDM &dm, Ui &ui, QWidget *parent)
+    : TFrm_Base(ui, parent), m_finder(dm.MainConn())
+{
+    setObjectName(QStringLiteral("Frm_Select_YiMa"));
+    setWindowTitle(QStringLiteral("On barcode to more produce"));
+    // No close box: the way out without a choice is F12.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    buildUi();
+}
+
+void TFrm_Select_YiMa::buildUi()
+{
+    m_model = new PrefixGoodsModel(this);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setColumnWidth(PrefixGoodsModel::GoodsNameColumn, 220);
+    m_grid->installEventFilter(this);
+
+    m_selectButton = new QPushButton(QStringLiteral("F8-Select"), this);
+    m_selectButton->setObjectName(QStringLiteral("btnSelect"));
+    m_selectButton->setAutoDefault(false);
+    m_exitButton = new QPushButton(QStringLiteral("F12-Exit"), this);
+    m_exitButton->setObjectName(QStringLiteral("btnExit"));
+    m_exitButton->setAutoDefault(false);
+    m_exitButton->hide();
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_selectButton);
+    buttons->addWidget(m_exitButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(buttons);
+    resize(460, 300);
+
+    // A hidden button's own shortcut never fires, so both keys belong to the window.
+    auto *selectKey = new QShortcut(QKeySequence(Qt::Key_F8), this);
+    auto *exitKey = new QShortcut(QKeySequence(Qt::Key_F12), this);
+    connect(selectKey, &QShortcut::activated, this, &TFrm_Select_YiMa::selectClicked);
+    connect(exitKey, &QShortcut::activated, this, &TFrm_Select_YiMa::exitClicked);
+    connect(m_selectButton, &QPushButton::clicked, this, &TFrm_Select_YiMa::selectClicked);
+    connect(m_exitButton, &QPushButton::clicked, this, &TFrm_Select_YiMa::exitClicked);
+    connect(m_grid, &QTableView::doubleClicked, this, &TFrm_Select_YiMa::selectClicked);
+}
+
+void TFrm_Select_YiMa::showEvent(QShowEvent *event)
+{
+    TFrm_Base::showEvent(event);
+    if (!m_loaded)
+        load();
+}
+
+void TFrm_Select_YiMa::load()
+{
+    m_loaded = true;
+    auto rows = m_finder.prefixGoods(ScanCode);
+    if (!rows)
+        ui().message(rows.error(), {}, Ui::Icon::Critical);
+    m_model->setRows(rows.valueOr({}));
+    if (m_model->rowCount() > 0) {
+        m_grid->setCurrentIndex(m_model->index(0, PrefixGoodsModel::GoodsNameColumn));
+        m_grid->selectRow(0);
+    }
+    m_grid->setFocus();
+}
+
+void TFrm_Select_YiMa::selectClicked()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    SelectedBarcode = current.isValid() && current.row() < m_model->rowCount()
+                          ? m_model->rows().at(current.row()).barcode
+                          : QString();
+    accept();
+}
+
+void TFrm_Select_YiMa::exitClicked()
+{
+    SelectedBarcode.clear();
+    reject();
+}
+
+bool TFrm_Select_YiMa::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            selectClicked();
+            return true;
+        }
+    }
+    return TFrm_Base::eventFilter(watched, event);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+// The barcode choice: after a code shared by several items was scanned, lists every item whose
+// barcode begins with ScanCode (set by the caller before showing) and hands back the chosen
+// item's barcode in SelectedBarcode. F8, "F8-Select", a double click or Enter chooses the current
+// row; F12 leaves SelectedBarcode empty. The first row is current when the dialog shows.
+
+#include "core/ui/tfrm_base.h"
+#include "sales/finder.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+
+class QPushButton;
+class QTableView;
+class TDM;
+
+// The items sharing the scanned code, read only.
+class PrefixGoodsModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column
+    {
+        GoodsNameColumn,
+        UnitColumn,
+        PriceColumn,
+        ColumnCount
+    };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setRows(QList<PrefixGoods> rows);
+    const QList<PrefixGoods> &rows() const { return m_rows; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    QList<PrefixGoods> m_rows;
+};
+
+class TFrm_Select_YiMa : public TFrm_Base
+{
+    Q_OBJECT
+
+public:
+    TFrm_Select_YiMa(TDM &dm, Ui &ui, QWidget *parent = nullptr);
+
+    QString ScanCode;
+    QString SelectedBarcode;
+
+    QTableView *grid() const { return m_grid; }
+    PrefixGoodsModel *model() const { return m_model; }
+    QPushButton *selectButton() const { return m_selectButton; }
+    QPushButton *exitButton() const { return m_exitButton; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildUi();
+    void load();
+    void selectClicked();
+    void exitClicked();
+
+    GoodsFinder m_finder;
+    bool m_loaded = false;
+
+    PrefixGoodsModel *m_model = nullptr;
+    QTableView *m_grid = nullptr;
+    QPushButton *m_selectButton = nullptr;
+    QPushButton *m_exitButton = nullptr;
+};

@@ -1,0 +1,752 @@
+#include "sales/ui/tposform.h"
+
+#include "core/helpers.h"
+#include "core/rights.h"
+#include "core/tdm.h"
+#include "core/ui/tfrm_lockscreen.h"
+#include "core/ui/ui.h"
+#include "sales/ui/billmodel.h"
+#include "sales/ui/saledialogs.h"
+#include "sales/ui/tfrm_findprod.h"
+#include "sales/ui/tfrm_select_yima.h"
+#include "sales/ui/tsqform.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kClockInterval = 10000;
+
+QLabel *makeLabel(QWidget *parent, const char *name, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+} // namespace
+
+TPosForm::TPosForm(TDM &dm, Ui &ui, Session &session, QWidget *parent)
+    : QDialog(parent), m_dm(dm), m_ui(ui), m_session(session)
+{
+    setObjectName(QStringLiteral("PosForm"));
+    setWindowTitle(QStringLiteral("Point of Sale"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(19);
+    setFont(font);
+    resize(800, 570);
+    setWindowState(Qt::WindowMaximized);
+    buildUi();
+
+    m_clock = new QTimer(this);
+    m_clock->setObjectName(QStringLiteral("TimerSystem"));
+    m_clock->setInterval(kClockInterval);
+    connect(m_clock, &QTimer::timeout, this, &TPosForm::tick);
+}
+
+TPosForm::~TPosForm() = default;
+
+void TPosForm::buildUi()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildTitlePanel(layout);
+
+    m_model = new BillModel(m_bill, this);
+    m_lineList = new QTableView(this);
+    m_lineList->setObjectName(QStringLiteral("ListView1"));
+    m_lineList->setModel(m_model);
+    m_lineList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_lineList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_lineList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_lineList->setShowGrid(true);
+    m_lineList->verticalHeader()->hide();
+    // The titles do not react to clicks.
+    m_lineList->horizontalHeader()->setSectionsClickable(false);
+    m_lineList->horizontalHeader()->setHighlightSections(false);
+    m_lineList->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(m_lineList, 1);
+    connect(m_lineList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (!current.isValid())
+                    return;
+                m_bill.setCurrentLine(current.row());
+                label("lblCut")->setText(QStringLiteral("Current# ") +
+                                         QString::number(current.row() + 1));
+            });
+
+    auto *notice = makeLabel(m_lineList, "panel_tishi",
+                             QStringLiteral("Network can not connect(5 seconds to hide)"));
+    notice->setStyleSheet(QStringLiteral("background: #ffffc0; border: 1px solid #808000;"));
+    notice->hide();
+
+    buildTotalsPanel(layout);
+    buildEntryPanel(layout);
+    buildLineMenu();
+
+    m_lineList->installEventFilter(this);
+    m_lineList->viewport()->installEventFilter(this);
+    m_entryEdit->installEventFilter(this);
+}
+
+void TPosForm::buildTitlePanel(QVBoxLayout *layout)
+{
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("TitlePanel"));
+    panel->setFixedHeight(73);
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, QColor(0x00, 0x33, 0x66));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    panel->setPalette(palette);
+
+    auto *title = new QWidget(panel);
+    title->setFixedWidth(300);
+    QFont titleFont(QStringLiteral("Arial"));
+    titleFont.setPixelSize(30);
+    titleFont.setBold(true);
+    auto *shadow = makeLabel(title, "Label3", QStringLiteral("RETAIL TILLORA"));
+    shadow->setFont(titleFont);
+    shadow->setStyleSheet(QStringLiteral("color: fuchsia"));
+    shadow->move(12, 20);
+    auto *label1 = makeLabel(title, "Label1", QStringLiteral("RETAIL TILLORA"));
+    label1->setFont(titleFont);
+    label1->setStyleSheet(QStringLiteral("color: white"));
+    label1->move(10, 18);
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(makeLabel(panel, "lblDanHao", QString()), 0, 0);
+    grid->addWidget(makeLabel(panel, "lblSystemTime", QString()), 0, 1);
+    grid->addWidget(makeLabel(panel, "JinshouLable", QStringLiteral("SALESPERSON:")), 1, 0);
+    grid->addWidget(makeLabel(panel, "MemberNOLable", QStringLiteral("CLIENT(VIP)#:")), 1, 1);
+    grid->addWidget(makeLabel(panel, "Label_lianwang", QStringLiteral("SERVICE STATE:DISCON")), 1,
+                    2);
+
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 8, 0);
+    row->addWidget(title);
+    row->addLayout(grid, 1);
+    layout->addWidget(panel);
+}
+
+void TPosForm::buildTotalsPanel(QVBoxLayout *layout)
+{
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("TotalsPanel"));
+    panel->setFixedHeight(100);
+    auto *row = new QHBoxLayout(panel);
+    const struct
+    {
+        const char *name;
+        const char *caption;
+    } boxes[] = {{"edtSubTotal", "SUBTOTAL"},
+                 {"edtTaxs", "TAXES"},
+                 {"edtTotal", "TOTAL"},
+                 {"Edit5", "TENDERED"},
+                 {"Edit6", "CHANGE"}};
+    QFont boxFont(QStringLiteral("Arial"));
+    boxFont.setPixelSize(28);
+    boxFont.setBold(true);
+    for (const auto &box : boxes) {
+        auto *column = new QVBoxLayout;
+        column->addWidget(new QLabel(QString::fromLatin1(box.caption), panel));
+        auto *edit = new QLineEdit(panel);
+        edit->setObjectName(QLatin1String(box.name));
+        edit->setReadOnly(true);
+        edit->setFocusPolicy(Qt::NoFocus);
+        edit->setAlignment(Qt::AlignRight);
+        edit->setFont(boxFont);
+        column->addWidget(edit);
+        row->addLayout(column);
+    }
+    layout->addWidget(panel);
+}
+
+void TPosForm::buildEntryPanel(QVBoxLayout *layout)
+{
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("EntryPanel"));
+    panel->setFixedHeight(150);
+    auto *grid = new QGridLayout(panel);
+
+    grid->addWidget(makeLabel(panel, "Label2", QStringLiteral("Code")), 0, 0);
+    m_entryEdit = new QLineEdit(panel);
+    m_entryEdit->setObjectName(QStringLiteral("Edit1"));
+    QFont entryFont(QStringLiteral("Arial"));
+    entryFont.setPixelSize(37);
+    entryFont.setBold(true);
+    m_entryEdit->setFont(entryFont);
+    m_entryEdit->setMaxLength(100);
+    grid->addWidget(m_entryEdit, 0, 1, 1, 4);
+    connect(m_entryEdit, &QLineEdit::textChanged, this, [this] {
+        totalBox("Edit5")->clear();
+        totalBox("Edit6")->clear();
+    });
+    grid->addWidget(
+        makeLabel(panel, "HintLable", QStringLiteral("Please Input barcode and Enter.")), 0, 5, 1,
+        2);
+    grid->addWidget(makeLabel(panel, "lblCut", QStringLiteral("Current#")), 0, 7);
+
+    const struct
+    {
+        const char *name;
+        const char *caption;
+        std::function<void()> action;
+    } buttons[] = {
+        {"SpeedButton1", "Pay(F10/+)",
+         [this] {
+             checkout();
+         }},
+        {"SpeedButton7", "Price(F2)",
+         [this] {
+             priceEdit();
+         }},
+        {"SpeedButton2", "Discount(F3)",
+         [this] {
+             lineDiscount();
+         }},
+        {"SpeedButton3", "Delete(F4)",
+         [this] {
+             deleteLineDialog();
+         }},
+        {"SpeedButton4", "VIP#(F5)",
+         [this] {
+             memberCard();
+         }},
+        {"SpeedButton5", "Hold(F6)", {}},
+        {"SpeedButton8", "Recall(F7)", {}},
+        {"SpeedButton11", "RePrint(F8)", {}},
+        {"SpeedButton12", "Printer(F9)", {}},
+        {"SpeedButton6", "&Item List",
+         [this] {
+             itemFinder();
+         }},
+        {"SpeedButton9", "Edit Qty(*)",
+         [this] {
+             quantityEdit();
+         }},
+    };
+    int column = 0;
+    for (const auto &def : buttons) {
+        auto *button = new QPushButton(QString::fromUtf8(def.caption), panel);
+        button->setObjectName(QLatin1String(def.name));
+        button->setFocusPolicy(Qt::NoFocus);
+        if (def.action)
+            connect(button, &QPushButton::clicked, this, def.action);
+        else
+            button->setEnabled(false); // its window comes with the checkout and held bills
+        grid->addWidget(button, 1 + column / 6, column % 6);
+        ++column;
+    }
+    auto *setTax = makeLabel(panel, "Label5", QStringLiteral("Set Tax"));
+    setTax->setEnabled(false);
+    grid->addWidget(setTax, 2, 6);
+    auto *returns = makeLabel(panel, "Label7", QStringLiteral("F11-Return"));
+    returns->setEnabled(false);
+    grid->addWidget(returns, 2, 7);
+    layout->addWidget(panel);
+}
+
+void TPosForm::buildLineMenu()
+{
+    m_lineMenu = new QMenu(this);
+    m_lineMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    m_lineMenu->addAction(QStringLiteral("Quantity Edit"), this, &TPosForm::quantityEdit);
+    m_lineMenu->addAction(QStringLiteral("Price Edit"), this, &TPosForm::priceEdit);
+    m_lineMenu->addAction(QStringLiteral("Discount"), this, &TPosForm::lineDiscount);
+    m_lineMenu->addAction(QStringLiteral("Add Item"), this, &TPosForm::itemFinder);
+    m_lineMenu->addAction(QStringLiteral("Delete"), this, &TPosForm::deleteSelectedLine);
+    connect(m_lineList, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        m_lineMenu->popup(m_lineList->viewport()->mapToGlobal(at));
+    });
+}
+
+QLabel *TPosForm::label(const char *objectName) const
+{
+    return findChild<QLabel *>(QLatin1String(objectName));
+}
+
+QLineEdit *TPosForm::totalBox(const char *objectName) const
+{
+    return findChild<QLineEdit *>(QLatin1String(objectName));
+}
+
+QPushButton *TPosForm::button(const char *objectName) const
+{
+    return findChild<QPushButton *>(QLatin1String(objectName));
+}
+
+QString TPosForm::clockFormat() const
+{
+    return m_dm.ShortDateFmt + QStringLiteral(" hh:mm");
+}
+
+void TPosForm::tick()
+{
+    label("lblSystemTime")
+        ->setText(QStringLiteral("SYSTEM TIME:") +
+                  QLocale::c().toString(QDateTime::currentDateTime(), clockFormat()));
+}
+
+void TPosForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_prepared) {
+        m_prepared = true;
+        prepareForSale();
+    }
+}
+
+void TPosForm::prepareForSale()
+{
+    tick();
+    m_clock->start();
+    m_options = PosOptions::load();
+    m_bill = Bill(m_options);
+    m_entry = std::make_unique<SaleEntry>(m_dm.MainConn(), m_bill, m_options);
+    m_entry->chooseBarcode = [this](const QString &code) {
+        return chooseBarcode(code);
+    };
+    if (!m_options.ShowPosTitle.isEmpty()) {
+        label("Label1")->setText(m_options.ShowPosTitle);
+        label("Label3")->setText(m_options.ShowPosTitle);
+        label("Label1")->adjustSize();
+        label("Label3")->adjustSize();
+    }
+    refreshLines();
+    NextSaleNumber();
+    m_entryEdit->setFocus();
+}
+
+void TPosForm::NextSaleNumber()
+{
+    auto number = NextSaleSeries(m_dm.MainConn(), QStringLiteral("SA") + m_options.ComputerMark,
+                                 QDate::currentDate());
+    if (!number) {
+        m_ui.message(number.error(), QString(), Ui::Icon::Critical);
+        return;
+    }
+    m_bill.setSaleNumber(number.value());
+    label("lblDanHao")->setText(QStringLiteral("# ") + number.value());
+}
+
+void TPosForm::refreshLines()
+{
+    m_model->refresh();
+    const int row = m_bill.CurrentLine();
+    if (row >= 0) {
+        const QModelIndex index = m_model->index(row, 0);
+        m_lineList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                 QItemSelectionModel::Rows);
+        m_lineList->scrollTo(index);
+        label("lblCut")->setText(QStringLiteral("Current# ") + QString::number(row + 1));
+    }
+    showTotals();
+}
+
+void TPosForm::showTotals()
+{
+    totalBox("edtSubTotal")->setText(m_bill.edtSubTotal());
+    totalBox("edtTaxs")->setText(m_bill.edtTaxs());
+    totalBox("edtTotal")->setText(m_bill.edtTotal());
+}
+
+void TPosForm::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    fitColumns();
+}
+
+void TPosForm::fitColumns()
+{
+    const int width = m_lineList->viewport()->width();
+    for (int column = 0; column < BillModel::ColumnCount; ++column)
+        m_lineList->setColumnWidth(column,
+                                   qRound(double(width) * BillModel::designWidth(column) / 792.0));
+}
+
+bool TPosForm::allowed(int code)
+{
+    if (code == 0)
+        return true;
+    auto right = CheckRight(m_dm.MainConn(), m_session.LoginUser, code, QStringLiteral("C"));
+    if (!right) {
+        m_ui.message(right.error(), QString(), Ui::Icon::Critical);
+        return false;
+    }
+    if (!right.value()) {
+        m_ui.message(QStringLiteral("Permission denied!"));
+        return false;
+    }
+    return true;
+}
+
+bool TPosForm::needLines()
+{
+    if (!m_bill.isEmpty())
+        return true;
+    m_ui.message(QStringLiteral("Not Item Data"));
+    return false;
+}
+
+void TPosForm::showError(const Status &status)
+{
+    if (!status)
+        m_ui.message(status.error(), QString(), Ui::Icon::Critical);
+}
+
+bool TPosForm::ExecuteCommand(const QString &text)
+{
+    const PosCommand command = commandOf(text);
+    if (command == PosCommand::None)
+        return true;
+    if (allowed(commandRight(command)))
+        runCommand(command);
+    return false;
+}
+
+void TPosForm::runCommand(PosCommand command)
+{
+    switch (command) {
+    case PosCommand::LineDiscount:
+        if (!needLines())
+            return;
+        {
+            TFrm_PosZhekouInput dialog(m_ui, this);
+            dialog.setMode(1);
+            m_ui.runModal(dialog);
+            if (!dialog.Cancelled && dialog.result() == QDialog::Accepted) {
+                showError(m_bill.applyLineDiscount(dialog.numberEdit()->text().trimmed()));
+                refreshLines();
+            }
+        }
+        return;
+    case PosCommand::BillDiscount:
+    case PosCommand::LockedDiscount: {
+        const bool locked = command == PosCommand::LockedDiscount;
+        TFrm_PosZhekouInput dialog(m_ui, this);
+        dialog.setMode(locked ? 3 : 2);
+        m_ui.runModal(dialog);
+        const bool confirmed = !dialog.Cancelled && dialog.result() == QDialog::Accepted;
+        const QString percent = dialog.numberEdit()->text().trimmed();
+        if (locked) {
+            if (confirmed)
+                showError(m_bill.confirmLockedDiscount(percent));
+            else
+                m_bill.cancelLockedDiscount();
+        } else if (confirmed) {
+            showError(m_bill.confirmBillDiscount(percent));
+        } else {
+            m_bill.cancelBillDiscount();
+        }
+        return;
+    }
+    case PosCommand::MemberPrompt:
+        label("HintLable")->setText(QStringLiteral("Please enter ClientNo."));
+        label("Label2")->setText(QStringLiteral("ClientNo."));
+        return;
+    case PosCommand::NoMember:
+        m_bill.clearMember();
+        label("MemberNOLable")->setText(QStringLiteral("CLIENT(VIP)#:"));
+        label("HintLable")->setText(QStringLiteral("Please enter barcode"));
+        return;
+    case PosCommand::Salesperson: {
+        Tfrm_jinshouren dialog(m_dm, m_ui, this);
+        m_ui.runModal(dialog);
+        m_bill.setSalesperson(dialog.SalespersonName);
+        label("JinshouLable")->setText(QStringLiteral("SALESPERSON:") + m_bill.BillSalesperson());
+        return;
+    }
+    case PosCommand::NoSalesperson:
+        m_bill.clearSalesperson();
+        return;
+    case PosCommand::ClearScreen:
+        m_bill.clearScreen();
+        label("JinshouLable")->setText(QStringLiteral("SALESPERSON "));
+        label("MemberNOLable")->setText(QStringLiteral("CLIENT(VIP)#:"));
+        m_model->refresh();
+        label("lblCut")->setText(QStringLiteral("Current#"));
+        return;
+    case PosCommand::LockScreen: {
+        TFrm_lockScreen lock(m_ui, m_session, m_dm, this);
+        m_ui.runModal(lock);
+        return;
+    }
+    case PosCommand::Close:
+        close();
+        return;
+    case PosCommand::GoOnline:
+    case PosCommand::GoOffline:
+    case PosCommand::OpenDrawer:
+    case PosCommand::PrinterSettings:
+    case PosCommand::Handover:
+    case PosCommand::Returns:
+    case PosCommand::None:
+        // Their windows and devices come with the checkout, the head-office link, the
+        // handover and the returns.
+        return;
+    }
+}
+
+void TPosForm::enterText(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    if (!ExecuteCommand(text)) {
+        m_entryEdit->clear();
+        return;
+    }
+    const EntryResult result = m_entry->run(text);
+    if (result.lineAdded)
+        refreshLines();
+    if (result.memberPriceError)
+        m_ui.message(QStringLiteral("Member Price error"), QStringLiteral("Error"),
+                     Ui::Icon::Critical);
+    if (!result.message.isEmpty())
+        m_ui.message(result.message, result.messageTitle,
+                     result.messageTitle == QLatin1String("Error") ? Ui::Icon::Critical
+                                                                   : Ui::Icon::Information);
+    m_entryEdit->setText(result.entryText);
+    if (result.openPriceDialog)
+        priceEdit();
+}
+
+QString TPosForm::chooseBarcode(const QString &scanCode)
+{
+    TFrm_Select_YiMa dialog(m_dm, m_ui, this);
+    dialog.ScanCode = scanCode;
+    m_ui.runModal(dialog);
+    return dialog.SelectedBarcode;
+}
+
+bool TPosForm::DeleteLine(int n)
+{
+    const bool removed = m_bill.DeleteLine(n);
+    if (removed) {
+        refreshLines();
+        if (m_bill.isEmpty())
+            label("lblCut")->setText(QStringLiteral("Current#"));
+    }
+    return removed;
+}
+
+void TPosForm::SetMember(const QString &cardNumber, int memberId)
+{
+    m_bill.SetMember(cardNumber, memberId);
+    label("MemberNOLable")->setText(QStringLiteral("CLIENT(VIP)#:") + cardNumber);
+}
+
+void TPosForm::priceEdit()
+{
+    if (!allowed(10204) || !needLines())
+        return;
+    TFrmPosPriceInput dialog(m_ui, this);
+    const QString price = m_bill.line(qMax(0, m_bill.CurrentLine())).price;
+    if (!price.isEmpty())
+        dialog.numberEdit()->setText(price);
+    m_ui.runModal(dialog);
+    if (dialog.Cancelled || dialog.result() != QDialog::Accepted)
+        return;
+    showError(m_bill.editPrice(dialog.numberEdit()->text().trimmed()));
+    refreshLines();
+}
+
+void TPosForm::quantityEdit()
+{
+    if (!needLines())
+        return;
+    TfrmPosInputQty dialog(m_ui, this);
+    const QString quantity = m_bill.line(qMax(0, m_bill.CurrentLine())).quantity;
+    if (!quantity.isEmpty())
+        dialog.numberEdit()->setText(quantity);
+    m_ui.runModal(dialog);
+    if (dialog.Cancelled || dialog.result() != QDialog::Accepted)
+        return;
+    showError(m_bill.editQuantity(dialog.numberEdit()->text().trimmed()));
+    refreshLines();
+}
+
+void TPosForm::lineDiscount()
+{
+    ExecuteCommand(QStringLiteral("/01"));
+}
+
+void TPosForm::deleteLineDialog()
+{
+    if (!allowed(10203) || !needLines())
+        return;
+    TForm_Sale_delete dialog(
+        m_ui, [this](int n) { return DeleteLine(n); }, this);
+    const QModelIndex current = m_lineList->selectionModel()->currentIndex();
+    const int number = current.isValid() ? current.row() + 1 : m_bill.count();
+    dialog.lineEdit()->setText(QString::number(number));
+    m_ui.runModal(dialog);
+}
+
+void TPosForm::deleteSelectedLine()
+{
+    if (!allowed(10203) || !needLines())
+        return;
+    const QModelIndexList selected = m_lineList->selectionModel()->selectedRows();
+    if (selected.isEmpty())
+        return;
+    if (!DeleteLine(selected.first().row() + 1))
+        m_ui.message(QStringLiteral("Warning! Create mistaked!"));
+}
+
+void TPosForm::memberCard()
+{
+    TfrmPOSinputVIP dialog(m_dm, m_ui, this);
+    m_ui.runModal(dialog);
+    if (dialog.ModalOk == QLatin1String("OK"))
+        SetMember(dialog.MemberNo, dialog.MemberAuid);
+}
+
+void TPosForm::itemFinder()
+{
+    TFrm_FindProd finder(m_dm, m_ui, this);
+    m_ui.runModal(finder);
+    if (finder.SelectedBarcode.isEmpty())
+        return;
+    m_entryEdit->setText(finder.SelectedBarcode);
+    enterText(m_entryEdit->text());
+}
+
+void TPosForm::help()
+{
+    TFrmPosHelp dialog(m_ui, this);
+    m_ui.runModal(dialog);
+}
+
+void TPosForm::checkout()
+{
+    if (m_bill.isEmpty())
+        return;
+    TSqForm tender(m_ui, this);
+    tender.setDue(m_bill.edtTotal());
+    tender.DisplayType = m_options.GuXian;
+    m_ui.runModal(tender);
+    m_lastPayType = tender.PayType;
+    m_lastConcession = tender.ConcessionText;
+    if (!tender.PaymentConfirmed || tender.ChangeText.isEmpty())
+        return;
+    m_bill.setEdtTotal(tender.DueText);
+    totalBox("edtTotal")->setText(tender.DueText);
+    totalBox("Edit5")->setText(tender.TenderedText);
+    totalBox("Edit6")->setText(tender.ChangeText);
+}
+
+void TPosForm::toggleFullScreen()
+{
+    const bool framed = !(windowFlags() & Qt::FramelessWindowHint);
+    setWindowFlag(Qt::FramelessWindowHint, framed);
+    if (framed)
+        showMaximized();
+    else
+        showNormal();
+}
+
+void TPosForm::closeAsking()
+{
+    if (!m_bill.isEmpty() &&
+        m_ui.ask(QStringLiteral("Are you sure want to exit?"), QStringLiteral("Warning"),
+                 Ui::Buttons::YesNo, Ui::Icon::Warning) == Ui::Answer::No)
+        return;
+    close();
+}
+
+void TPosForm::reject()
+{
+    // Escape with the focus outside the entry box and the list.
+    closeAsking();
+}
+
+void TPosForm::closeEvent(QCloseEvent *event)
+{
+    // The title bar's close button and "/CLOSE" close without asking.
+    m_clock->stop();
+    // The link state is kept for the next opening (offline until the link is built).
+    (void)WriteIniStr(QStringLiteral("Option.ini"), QStringLiteral("other"),
+                      QStringLiteral("lianwang"), QString::number(m_options.lianwang));
+    event->accept();
+    done(QDialog::Accepted);
+}
+
+bool TPosForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && handleKey(watched, static_cast<QKeyEvent *>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TPosForm::handleKey(QObject *watched, QKeyEvent *event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (key == Qt::Key_M && (modifiers & Qt::ControlModifier) && (modifiers & Qt::AltModifier)) {
+        toggleFullScreen();
+        return true;
+    }
+    if (event->text() == QLatin1String("+")) {
+        checkout();
+        return true;
+    }
+    if (event->text() == QLatin1String("*")) {
+        quantityEdit();
+        return true;
+    }
+    switch (key) {
+    case Qt::Key_F1:
+        help();
+        return true;
+    case Qt::Key_F2:
+        priceEdit();
+        return true;
+    case Qt::Key_F3:
+        lineDiscount();
+        return true;
+    case Qt::Key_F4:
+        deleteLineDialog();
+        return true;
+    case Qt::Key_F5:
+        memberCard();
+        return true;
+    case Qt::Key_F10:
+        checkout();
+        return true;
+    case Qt::Key_Escape:
+        closeAsking();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (watched == m_entryEdit) {
+            enterText(m_entryEdit->text());
+            return true;
+        }
+        if (watched == m_lineList || watched == m_lineList->viewport()) {
+            m_entryEdit->setFocus();
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+// The cashier's window: a thin window over the bill in hand (Bill) and the entry path
+// (SaleEntry). It sees every key before the focused control, so '+' and '*' never reach the
+// entry box, and dispatches command words, keys, buttons and the line menu.
+
+#include "core/session.h"
+#include "sales/bill.h"
+#include "sales/commands.h"
+#include "sales/posoptions.h"
+#include "sales/saleentry.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class BillModel;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+class QTimer;
+class TDM;
+class Ui;
+
+class TPosForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TPosForm(TDM &dm, Ui &ui, Session &session, QWidget *parent = nullptr);
+    ~TPosForm() override;
+
+    Bill &bill() { return m_bill; }
+    const PosOptions &options() const { return m_options; }
+
+    // True when the text is not a command word; otherwise runs the command.
+    bool ExecuteCommand(const QString &text);
+    // The entry of one confirmed text of the entry box (command words first).
+    void enterText(const QString &text);
+    bool DeleteLine(int n);
+    void NextSaleNumber();
+    void SetMember(const QString &cardNumber, int memberId);
+
+    // The actions behind keys, buttons and the line menu.
+    void priceEdit();
+    void quantityEdit();
+    void lineDiscount();
+    void deleteLineDialog();
+    void deleteSelectedLine();
+    void memberCard();
+    void itemFinder();
+    void help();
+    void checkout();
+    void toggleFullScreen();
+    // Esc: asks first when the bill has lines.
+    void closeAsking();
+
+    // The payment of the last tender, for the checkout.
+    int lastPayType() const { return m_lastPayType; }
+    QString lastConcession() const { return m_lastConcession; }
+
+    QLineEdit *entryEdit() const { return m_entryEdit; }
+    QTableView *lineList() const { return m_lineList; }
+    BillModel *billModel() const { return m_model; }
+    QLabel *label(const char *objectName) const;
+    QLineEdit *totalBox(const char *objectName) const;
+    QPushButton *button(const char *objectName) const;
+    QMenu *lineMenu() const { return m_lineMenu; }
+
+    // The time format of the clock: the short date format and the 24-hour time.
+    QString clockFormat() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    void buildUi();
+    void buildTitlePanel(class QVBoxLayout *layout);
+    void buildTotalsPanel(QVBoxLayout *layout);
+    void buildEntryPanel(QVBoxLayout *layout);
+    void buildLineMenu();
+    bool handleKey(QObject *watched, class QKeyEvent *event);
+    void prepareForSale();
+    void refreshLines();
+    void showTotals();
+    void tick();
+    void fitColumns();
+    bool allowed(int code);
+    bool needLines();
+    void runCommand(PosCommand command);
+    QString chooseBarcode(const QString &scanCode);
+    void showError(const Status &status);
+
+    TDM &m_dm;
+    Ui &m_ui;
+    Session &m_session;
+    PosOptions m_options;
+    Bill m_bill;
+    std::unique_ptr<SaleEntry> m_entry;
+    BillModel *m_model = nullptr;
+
+    QLineEdit *m_entryEdit = nullptr;
+    QTableView *m_lineList = nullptr;
+    QMenu *m_lineMenu = nullptr;
+    QTimer *m_clock = nullptr;
+    bool m_prepared = false;
+    int m_lastPayType = 1;
+    QString m_lastConcession;
+};
