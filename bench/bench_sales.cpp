@@ -29,25 +29,25 @@ constexpr int kItems = 100000;
 constexpr int kSaleLines = 1000000;
 
 constexpr auto kItemsSqlite = R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n
-    WHERE i < %1)
+    WHERE i < {COUNT})
     INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, Tax2, Ypdm, ProKindId)
     SELECT printf('69%011d', i), 'Item ' || i, 'pcs', 1.0, 2.5, 0, 0, 0, '1' FROM n)";
 constexpr auto kItemsPostgres = R"(INSERT INTO base_table (barcode, goodsname, unit, INprice,
     price, Tax1, Tax2, Ypdm, ProKindId)
     SELECT '69' || lpad(i::text, 11, '0'), 'Item ' || i, 'pcs', 1.0, 2.5, 0, 0, 0, '1'
-    FROM generate_series(1, %1) AS i)";
+    FROM generate_series(1, {COUNT}) AS i)";
 constexpr auto kSalesSqlite = R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n
-    WHERE i < %1)
+    WHERE i < {COUNT})
     INSERT INTO sale_table (barcode, goodsname, number, saleprice, allprice, saledate, Memo,
     PresonSale, SaleSeries, ComputerNo, ShangZhuan, CashType, GuidSign)
-    SELECT printf('69%011d', 1 + i % %2), 'Item', 1, 2.5, 2.5,
+    SELECT printf('69%011d', 1 + i % {ITEMS}), 'Item', 1, 2.5, 2.5,
     date('2026-01-01', '+' || (i / 3000) || ' days'), 'Retail Sale', '1',
     printf('SA01%05d', 1 + i % 3000), '01', 1, 1, printf('{%d}', i) FROM n)";
 constexpr auto kSalesPostgres = R"(INSERT INTO sale_table (barcode, goodsname, number, saleprice,
     allprice, saledate, Memo, PresonSale, SaleSeries, ComputerNo, ShangZhuan, CashType, GuidSign)
-    SELECT '69' || lpad((1 + i % %2)::text, 11, '0'), 'Item', 1, 2.5, 2.5,
+    SELECT '69' || lpad((1 + i % {ITEMS})::text, 11, '0'), 'Item', 1, 2.5, 2.5,
     DATE '2026-01-01' + (i / 3000), 'Retail Sale', '1', 'SA01' || lpad((1 + i % 3000)::text, 5, '0'),
-    '01', 1, 1, '{' || i || '}' FROM generate_series(1, %1) AS i)";
+    '01', 1, 1, '{' || i || '}' FROM generate_series(1, {COUNT}) AS i)";
 
 struct Shop
 {
@@ -59,9 +59,12 @@ struct Shop
 void fill(TDM &dm, bool sqlite, QString *error)
 {
     Transaction transaction(dm.MainConn());
-    const QString items = QString::fromUtf8(sqlite ? kItemsSqlite : kItemsPostgres).arg(kItems);
-    const QString sales =
-        QString::fromUtf8(sqlite ? kSalesSqlite : kSalesPostgres).arg(kSaleLines).arg(kItems);
+    // The statements hold printf patterns, so the counts go in by name, not with arg().
+    const QString items = QString::fromUtf8(sqlite ? kItemsSqlite : kItemsPostgres)
+                              .replace(QLatin1String("{COUNT}"), QString::number(kItems));
+    const QString sales = QString::fromUtf8(sqlite ? kSalesSqlite : kSalesPostgres)
+                              .replace(QLatin1String("{COUNT}"), QString::number(kSaleLines))
+                              .replace(QLatin1String("{ITEMS}"), QString::number(kItems));
     for (const QString &statement : {items, sales}) {
         if (auto done = Sql::run(dm.MainConn(), "bench data", statement); !done) {
             *error = done.error();

@@ -30,10 +30,11 @@ QList<PlaceholderValue> FooterValues(const ReceiptData &data)
     Money taxes;
     for (const QString &tax : data.lineTaxes)
         taxes += Money::parse(tax.trimmed()).value_or(Money());
-    return {{QStringLiteral("{H}"), amount00(data.total)},
-            {QStringLiteral("{T}"), taxes.toString(2)},
-            {QStringLiteral("{S}"), data.tendered.isEmpty() ? QStringLiteral("0.00") : data.tendered},
-            {QStringLiteral("{L}"), amount00(data.change)}};
+    return {
+        {QStringLiteral("{H}"), amount00(data.total)},
+        {QStringLiteral("{T}"), taxes.toString(2)},
+        {QStringLiteral("{S}"), data.tendered.isEmpty() ? QStringLiteral("0.00") : data.tendered},
+        {QStringLiteral("{L}"), amount00(data.change)}};
 }
 
 QList<QVariantMap> ReceiptRecords(const ReceiptData &data)

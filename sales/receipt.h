@@ -26,9 +26,9 @@ struct ReceiptData
     QString saleNumber;
     QString taxNumber;
     QString user;
-    QString total;    // edtTotal
-    QString tendered; // Edit5
-    QString change;   // Edit6
+    QString total;            // edtTotal
+    QString tendered;         // Edit5
+    QString change;           // Edit6
     QList<QString> lineTaxes; // the lines' LineTaxs
 };
 

@@ -2,6 +2,7 @@
 #include "core/session.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "sales/rawprinter.h"
 #include "sales/ui/billmodel.h"
 #include "sales/ui/saledialogs.h"
 #include "sales/ui/tfrmpad.h"
@@ -11,6 +12,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +47,29 @@ void scan(QWidget *target, const QString &code)
         QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, c));
     QCoreApplication::postEvent(target,
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the test printer received since `from`: a marker job sent now arrives after every job
+// queued before it, so the bytes before the marker are complete.
+QByteArray printedSince(qint64 from)
+{
+    const QString capture = qEnvironmentVariable("SHOPDESK_PRINTER_CAPTURE");
+    const QByteArray marker = "\x02POSMARK\x03";
+    if (!WritePrinterRaw(qEnvironmentVariable("SHOPDESK_TEST_PRINTER"), marker))
+        return "marker refused";
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray all = readAll(capture);
+        if (all.endsWith(marker))
+            return all.mid(from, all.size() - from - marker.size());
+        QTest::qWait(100);
+    }
+    return "marker not received";
 }
 
 struct Screen
@@ -140,20 +165,6 @@ private slots:
         addItem(t, "1", "A", 4);
         Screen s(t);
         s.type("1");
-        QString due;
-        s.ui.modalHandlers << [&](QDialog &dialog) {
-            auto &tender = static_cast<TSqForm &>(dialog);
-            due = tender.dueEdit()->text();
-            tender.tenderedEdit()->setText("10");
-            tender.confirm();
-            return tender.result();
-        };
-        QTest::keyClicks(s.form->entryEdit(), "12+");
-        QCOMPARE(due, QStringLiteral("4.0"));
-        QCOMPARE(s.form->entryEdit()->text(), QStringLiteral("12"));
-        QCOMPARE(s.form->totalBox("Edit5")->text(), QStringLiteral("10"));
-        QCOMPARE(s.form->totalBox("Edit6")->text(), QStringLiteral("6.00"));
-
         QString quantity;
         s.ui.modalHandlers << [&](QDialog &dialog) {
             auto &qty = static_cast<TfrmPosInputQty &>(dialog);
@@ -162,10 +173,140 @@ private slots:
             qty.confirm();
             return qty.result();
         };
-        QTest::keyClick(s.form->entryEdit(), '*');
+        QTest::keyClicks(s.form->entryEdit(), "12*");
         QCOMPARE(quantity, QStringLiteral("1"));
         QCOMPARE(s.form->entryEdit()->text(), QStringLiteral("12"));
         QCOMPARE(s.cell(0, BillModel::LineTotal), QStringLiteral("12.00"));
+
+        QString due;
+        s.ui.modalHandlers << [&](QDialog &dialog) {
+            auto &tender = static_cast<TSqForm &>(dialog);
+            due = tender.dueEdit()->text();
+            tender.tenderedEdit()->setText("20");
+            tender.confirm();
+            return tender.result();
+        };
+        QTest::keyClick(s.form->entryEdit(), '+');
+        QCOMPARE(due, QStringLiteral("12.0"));
+        QCOMPARE(s.form->entryEdit()->text(), QStringLiteral("12"));
+    }
+
+    void checkoutPostsAndClears_data() { TestDatabase::addEngineRows(); }
+    void checkoutPostsAndClears()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 4);
+        QFile option(t.folder() + "Option.ini");
+        QVERIFY(option.open(QIODevice::WriteOnly));
+        option.write("[SeleteOPtion]\r\nPrint=1\r\n[other]\r\nComputerMark=04\r\n");
+        option.close();
+        Screen s(t, "1");
+        s.type("1");
+        s.type("1");
+        const auto pay = [](const QString &tendered) {
+            return [tendered](QDialog &dialog) {
+                auto &tender = static_cast<TSqForm &>(dialog);
+                tender.tenderedEdit()->setText(tendered);
+                tender.setPayType(3);
+                tender.confirm();
+                return tender.result();
+            };
+        };
+        // A cancelled tender writes nothing and keeps the bill.
+        s.ui.modalHandlers << [](QDialog &dialog) {
+            static_cast<TSqForm &>(dialog).cancel();
+            return dialog.result();
+        };
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F10);
+        QCOMPARE(s.form->billModel()->rowCount(), 2);
+        QCOMPARE(Sql::scalar(t.db(), "n", "SELECT count(*) FROM sale_table").value().toInt(), 0);
+
+        s.ui.modalHandlers << pay("10");
+        s.form->button("SpeedButton1")->click();
+        QCOMPARE(s.form->billModel()->rowCount(), 0);
+        QCOMPARE(s.form->totalBox("Edit5")->text(), QStringLiteral("10"));
+        QCOMPARE(s.form->totalBox("Edit6")->text(), QStringLiteral("2.00"));
+        QCOMPARE(s.form->label("lblDanHao")->text(), QStringLiteral("# SA0400002"));
+        QCOMPARE(s.form->bill().LastSaleNumber(), QStringLiteral("SA0400001"));
+        QCOMPARE(Sql::scalar(t.db(), "n",
+                             "SELECT count(*) FROM sale_table WHERE SaleSeries = "
+                             "'SA0400001' AND CashType = 3 AND PresonSale = '1'")
+                     .value()
+                     .toInt(),
+                 2);
+        QCOMPARE(Sql::scalar(t.db(), "n", "SELECT count(*) FROM AcrossWork").value().toInt(), 1);
+        QVERIFY(s.form->lastReceipt().has_value());
+        QCOMPARE(s.form->lastReceipt()->rows.size(), 2);
+        QCOMPARE(s.form->lastReceipt()->saleNumber, QStringLiteral("SA0400001"));
+        QCOMPARE(s.form->lastReceipt()->change, QStringLiteral("2.00"));
+        QVERIFY(s.ui.messages().isEmpty());
+
+        // A database that refuses the sale: the bill stays to be tried again.
+        s.type("1");
+        s.form->SetMember("V1", 7);
+        QVERIFY(Sql::run(t.db(), "drop", "DROP TABLE sale_table"));
+        s.ui.modalHandlers << pay("5");
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F10);
+        QCOMPARE(s.ui.lastMessage(), QStringLiteral("Error, Not be able to save,data Rollback!"));
+        QCOMPARE(s.form->billModel()->rowCount(), 1);
+        QCOMPARE(s.form->bill().BillMemberNo(), QStringLiteral("V1"));
+        QCOMPARE(s.form->lastReceipt()->saleNumber, QStringLiteral("SA0400001"));
+    }
+
+    void checkoutDrivesThePrinter()
+    {
+        const QString printer = qEnvironmentVariable("SHOPDESK_TEST_PRINTER");
+        if (printer.isEmpty()) {
+            if (TestDatabase::postgresRequired())
+                QFAIL("No test printer: scripts/test starts a private cupsd.");
+            QSKIP("No test printer (SHOPDESK_TEST_PRINTER is not set); scripts/test starts one.");
+        }
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(QFile::copy(qEnvironmentVariable("SHOPDESK_BIN_DIR") + "/Ticket58.html",
+                            t.folder() + "Ticket58.html"));
+        addItem(t, "1", "Green tea", 4);
+        QFile option(t.folder() + "Option.ini");
+        QVERIFY(option.open(QIODevice::WriteOnly));
+        option.write("[Hand]\r\nPrintPort=" + printer.toUtf8() +
+                     "\r\nOutMonery=27 112 0 100 127\r\nCutPage=27 74 5 27 105\r\n");
+        option.close();
+        Screen s(t);
+        s.type("1");
+        const qint64 before = QFileInfo(qEnvironmentVariable("SHOPDESK_PRINTER_CAPTURE")).size();
+        s.ui.modalHandlers << [](QDialog &dialog) {
+            auto &tender = static_cast<TSqForm &>(dialog);
+            tender.tenderedEdit()->setText("5");
+            tender.confirm();
+            return tender.result();
+        };
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F10);
+        QVERIFY2(s.ui.messages().isEmpty(), qPrintable(s.ui.messages().join("; ")));
+        const QByteArray printed = printedSince(before);
+        QVERIFY2(printed.startsWith(QByteArray("\x1b\x70\x00\x64\x7f", 5)),
+                 printed.left(40).toHex());
+        QVERIFY2(printed.endsWith(QByteArray("\x1b\x4a\x05\x1b\x69", 5)),
+                 printed.right(40).toHex());
+        QVERIFY(printed.size() > 200); // the receipt page lies between them
+
+        // The reprint prints the finished sale again.
+        const qint64 second = QFileInfo(qEnvironmentVariable("SHOPDESK_PRINTER_CAPTURE")).size();
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F8);
+        QCOMPARE(s.ui.lastMessage(), QStringLiteral("Print is ok!"));
+        QVERIFY(printedSince(second).endsWith(QByteArray("\x1b\x4a\x05\x1b\x69", 5)));
+    }
+
+    void reprintAndEmptyCheckout()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        Screen s(t);
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F8);
+        QCOMPARE(s.ui.lastMessage(), QStringLiteral("**No Data**"));
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F10);
+        QCOMPARE(s.ui.lastMessage(), QStringLiteral("No Data!,please input Stock code and Enter"));
     }
 
     void commandWords_data()

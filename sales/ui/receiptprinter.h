@@ -35,15 +35,13 @@ public:
     // The drawer opened on request. An empty PrintPort does nothing.
     Status OpenDrawer();
     // The receipt as a PDF file instead of on the printer; no drawer pulse, no cut.
-    Status printToPdf(const ReceiptData &data, const QString &templateName,
-                      const QString &pdfPath);
+    Status printToPdf(const ReceiptData &data, const QString &templateName, const QString &pdfPath);
 
 private:
     Result<TemplateRenderer> prepare(const ReceiptData &data, const QString &templateName) const;
     Status printOn(const TemplateRenderer &renderer, const QString &printerName);
     Status preview(const TemplateRenderer &renderer, const QString &printerName, QWidget *parent);
-    void sendCommand(const QString &printerName, const Result<QByteArray> &bytes,
-                     Status &outcome);
+    void sendCommand(const QString &printerName, const Result<QByteArray> &bytes, Status &outcome);
 
     Ui &m_ui;
 };

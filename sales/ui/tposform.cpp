@@ -5,10 +5,13 @@
 #include "core/tdm.h"
 #include "core/ui/tfrm_lockscreen.h"
 #include "core/ui/ui.h"
+#include "sales/checkout.h"
 #include "sales/ui/billmodel.h"
+#include "sales/ui/receiptprinter.h"
 #include "sales/ui/saledialogs.h"
 #include "sales/ui/tfrm_findprod.h"
 #include "sales/ui/tfrm_select_yima.h"
+#include "sales/ui/tfrm_xiaopiao.h"
 #include "sales/ui/tsqform.h"
 
 #include <QApplication>
@@ -42,7 +45,8 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &text)
 } // namespace
 
 TPosForm::TPosForm(TDM &dm, Ui &ui, Session &session, QWidget *parent)
-    : QDialog(parent), m_dm(dm), m_ui(ui), m_session(session)
+    : QDialog(parent), m_dm(dm), m_ui(ui), m_session(session),
+      m_printer(std::make_unique<ReceiptPrinter>(ui))
 {
     setObjectName(QStringLiteral("PosForm"));
     setWindowTitle(QStringLiteral("Point of Sale"));
@@ -233,8 +237,14 @@ void TPosForm::buildEntryPanel(QVBoxLayout *layout)
          }},
         {"SpeedButton5", "Hold(F6)", {}},
         {"SpeedButton8", "Recall(F7)", {}},
-        {"SpeedButton11", "RePrint(F8)", {}},
-        {"SpeedButton12", "Printer(F9)", {}},
+        {"SpeedButton11", "RePrint(F8)",
+         [this] {
+             reprint();
+         }},
+        {"SpeedButton12", "Printer(F9)",
+         [this] {
+             printerSettings();
+         }},
         {"SpeedButton6", "&Item List",
          [this] {
              itemFinder();
@@ -331,8 +341,14 @@ void TPosForm::prepareForSale()
         label("Label1")->adjustSize();
         label("Label3")->adjustSize();
     }
+    m_receiptTemplate = ReceiptTemplateName(m_options.PagerStr);
     refreshLines();
     NextSaleNumber();
+    if (auto opened = m_display.OpenDisplay(m_options.GuXian, m_options.GuXianPort,
+                                            m_options.Bosh_bote, m_options.LanPos_bote);
+        !opened)
+        m_ui.message(opened.error(), QString(), Ui::Icon::Warning);
+    m_display.ShowOnDisplay(PoleDisplay::Initialise, QString());
     m_entryEdit->setFocus();
 }
 
@@ -493,15 +509,18 @@ void TPosForm::runCommand(PosCommand command)
     case PosCommand::Close:
         close();
         return;
+    case PosCommand::OpenDrawer:
+        openDrawer();
+        return;
+    case PosCommand::PrinterSettings:
+        printerSettings();
+        return;
     case PosCommand::GoOnline:
     case PosCommand::GoOffline:
-    case PosCommand::OpenDrawer:
-    case PosCommand::PrinterSettings:
     case PosCommand::Handover:
     case PosCommand::Returns:
     case PosCommand::None:
-        // Their windows and devices come with the checkout, the head-office link, the
-        // handover and the returns.
+        // Their windows come with the head-office link, the handover and the returns.
         return;
     }
 }
@@ -515,8 +534,10 @@ void TPosForm::enterText(const QString &text)
         return;
     }
     const EntryResult result = m_entry->run(text);
-    if (result.lineAdded)
+    if (result.lineAdded) {
         refreshLines();
+        m_display.ShowOnDisplay(PoleDisplay::UnitPrice, result.displayPrice);
+    }
     if (result.memberPriceError)
         m_ui.message(QStringLiteral("Member Price error"), QStringLiteral("Error"),
                      Ui::Icon::Critical);
@@ -636,22 +657,125 @@ void TPosForm::help()
     m_ui.runModal(dialog);
 }
 
+ReceiptData TPosForm::receiptOfBill(const QString &saleNumber) const
+{
+    ReceiptData data;
+    for (const BillLine &line : m_bill.lines()) {
+        data.rows.append({line.description, line.quantity, line.price,
+                          Money::parse(line.total).value_or(Money())});
+        data.lineTaxes.append(line.LineTaxs);
+    }
+    data.saleNumber = saleNumber;
+    data.taxNumber = m_options.tax.TaxNumber;
+    data.user = m_session.LoginUser;
+    data.total = totalBox("edtTotal")->text();
+    data.tendered = totalBox("Edit5")->text();
+    data.change = totalBox("Edit6")->text();
+    return data;
+}
+
 void TPosForm::checkout()
 {
-    if (m_bill.isEmpty())
+    if (m_bill.isEmpty()) {
+        m_ui.message(QStringLiteral("No Data!,please input Stock code and Enter"));
         return;
+    }
     TSqForm tender(m_ui, this);
-    tender.setDue(m_bill.edtTotal());
+    const QString due =
+        Money::parse(m_bill.edtTotal()).value_or(Money()).toString(m_options.totalDecimals());
+    tender.setDue(due);
+    m_display.ShowOnDisplay(PoleDisplay::Total, m_bill.edtTotal());
     tender.DisplayType = m_options.GuXian;
+    tender.ShowOnDisplay = [this](int kind, const QString &text) {
+        m_display.ShowOnDisplay(kind, text);
+    };
     m_ui.runModal(tender);
-    m_lastPayType = tender.PayType;
-    m_lastConcession = tender.ConcessionText;
     if (!tender.PaymentConfirmed || tender.ChangeText.isEmpty())
         return;
+
+    SaleContext context;
+    context.user = m_session.LoginUser;
+    context.computerMark = m_options.ComputerMark;
+    context.payType = tender.PayType;
+    context.concessionText = tender.ConcessionText;
+    context.openShift = !m_shiftOpened;
+    context.now = QDateTime::currentDateTime();
+    auto posted = Checkout(m_dm.MainConn()).post(m_bill, context);
+    if (!posted) {
+        // Nothing was written: the bill stays on screen, with its member and salesperson, to be
+        // tried again; no receipt, no drawer.
+        qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(posted.error()));
+        m_ui.message(Checkout::failureText(), QStringLiteral("Warning"), Ui::Icon::Critical);
+        return;
+    }
+    m_shiftOpened = true;
+    m_bill.setSaleNumber(posted->saleNumber);
     m_bill.setEdtTotal(tender.DueText);
     totalBox("edtTotal")->setText(tender.DueText);
     totalBox("Edit5")->setText(tender.TenderedText);
     totalBox("Edit6")->setText(tender.ChangeText);
+    m_lastReceipt = receiptOfBill(posted->saleNumber);
+
+    clearAfterSale();
+    if (!m_options.Print) {
+        if (auto printed = m_printer->PrintReceipt(ReceiptPrinter::Print, *m_lastReceipt,
+                                                   m_receiptTemplate, this);
+            !printed)
+            m_ui.message(QStringLiteral("Windwos print error,Please check equipment"),
+                         QStringLiteral("Error"), Ui::Icon::Critical);
+    }
+    m_bill.setLastSaleNumber(posted->saleNumber);
+    NextSaleNumber();
+}
+
+void TPosForm::clearAfterSale()
+{
+    m_bill.finishSale();
+    label("JinshouLable")->setText(QStringLiteral("SALESPERSON:"));
+    runCommand(PosCommand::NoMember);
+    m_model->refresh();
+    label("lblCut")->setText(QStringLiteral("Current#"));
+    // finishSale keeps the boxes of the finished sale; the entry box is already empty.
+    totalBox("edtSubTotal")->setText(m_bill.edtSubTotal());
+    totalBox("edtTaxs")->setText(m_bill.edtTaxs());
+}
+
+void TPosForm::reprint()
+{
+    if (!m_lastReceipt || m_lastReceipt->rows.isEmpty()) {
+        m_ui.message(QStringLiteral("**No Data**"));
+        return;
+    }
+    if (auto printed =
+            m_printer->PrintReceipt(ReceiptPrinter::Print, *m_lastReceipt, m_receiptTemplate, this);
+        !printed)
+        m_ui.message(QStringLiteral("Windwos print error!,please check drives!"));
+    else
+        m_ui.message(QStringLiteral("Print is ok!"));
+}
+
+void TPosForm::openDrawer()
+{
+    (void)m_printer->OpenDrawer();
+}
+
+void TPosForm::printerSettings()
+{
+    TFrm_xiaopiao settings(m_ui, this);
+    settings.onPreview = [this, &settings] {
+        if (m_bill.isEmpty()) {
+            m_ui.message(
+                QStringLiteral("Not Data! step1: Scan barcode in the code, step2: Click here."));
+            return;
+        }
+        (void)m_printer->PrintReceipt(ReceiptPrinter::Preview, receiptOfBill(m_bill.SaleNumber()),
+                                      settings.templateName(), this);
+    };
+    settings.onDesign = [this, &settings] {
+        (void)m_printer->PrintReceipt(ReceiptPrinter::Design, {}, settings.templateName(), this);
+    };
+    m_ui.runModal(settings);
+    m_receiptTemplate = settings.templateName();
 }
 
 void TPosForm::toggleFullScreen()
@@ -683,6 +807,7 @@ void TPosForm::closeEvent(QCloseEvent *event)
 {
     // The title bar's close button and "/CLOSE" close without asking.
     m_clock->stop();
+    m_display.CloseDisplay();
     // The link state is kept for the next opening (offline until the link is built).
     (void)WriteIniStr(QStringLiteral("Option.ini"), QStringLiteral("other"),
                       QStringLiteral("lianwang"), QString::number(m_options.lianwang));
@@ -729,9 +854,16 @@ bool TPosForm::handleKey(QObject *watched, QKeyEvent *event)
     case Qt::Key_F5:
         memberCard();
         return true;
+    case Qt::Key_F8:
+        reprint();
+        return true;
     case Qt::Key_F10:
         checkout();
         return true;
+    case Qt::Key_Home:
+        // The drawer opens and the key still moves the cursor.
+        openDrawer();
+        return false;
     case Qt::Key_Escape:
         closeAsking();
         return true;

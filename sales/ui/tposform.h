@@ -7,13 +7,16 @@
 #include "core/session.h"
 #include "sales/bill.h"
 #include "sales/commands.h"
+#include "sales/poledisplay.h"
 #include "sales/posoptions.h"
+#include "sales/receipt.h"
 #include "sales/saleentry.h"
 
 #include <QDialog>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class BillModel;
 class QLabel;
@@ -22,6 +25,7 @@ class QMenu;
 class QPushButton;
 class QTableView;
 class QTimer;
+class ReceiptPrinter;
 class TDM;
 class Ui;
 
@@ -53,14 +57,19 @@ public:
     void memberCard();
     void itemFinder();
     void help();
+    // oversaleExecute: tender, post the bill whole or not at all, receipt with drawer and cut.
     void checkout();
+    void reprint();
+    void openDrawer();
+    void printerSettings();
     void toggleFullScreen();
     // Esc: asks first when the bill has lines.
     void closeAsking();
 
-    // The payment of the last tender, for the checkout.
-    int lastPayType() const { return m_lastPayType; }
-    QString lastConcession() const { return m_lastConcession; }
+    PoleDisplay &display() { return m_display; }
+    // The receipt of the last completed sale, as it was printed.
+    const std::optional<ReceiptData> &lastReceipt() const { return m_lastReceipt; }
+    const QString &receiptTemplate() const { return m_receiptTemplate; }
 
     QLineEdit *entryEdit() const { return m_entryEdit; }
     QTableView *lineList() const { return m_lineList; }
@@ -97,6 +106,8 @@ private:
     void runCommand(PosCommand command);
     QString chooseBarcode(const QString &scanCode);
     void showError(const Status &status);
+    ReceiptData receiptOfBill(const QString &saleNumber) const;
+    void clearAfterSale();
 
     TDM &m_dm;
     Ui &m_ui;
@@ -111,6 +122,9 @@ private:
     QMenu *m_lineMenu = nullptr;
     QTimer *m_clock = nullptr;
     bool m_prepared = false;
-    int m_lastPayType = 1;
-    QString m_lastConcession;
+    bool m_shiftOpened = false;
+    PoleDisplay m_display;
+    std::unique_ptr<ReceiptPrinter> m_printer;
+    std::optional<ReceiptData> m_lastReceipt;
+    QString m_receiptTemplate;
 };
