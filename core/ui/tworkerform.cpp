@@ -15,64 +15,27 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-void WorkerListModel::setRows(QList<WorkerRow> rows)
-{
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-int WorkerListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int WorkerListModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant WorkerListModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const WorkerRow &row = m_rows.at(index.row());
-    if (index.column() == NotManagerColumn) {
-        if (role == Qt::CheckStateRole)
-            return row.cashier ? Qt::Checked : Qt::Unchecked;
-        return {};
-    }
-    if (role != Qt::DisplayRole)
-        return {};
-    switch (index.column()) {
-    case UserIdColumn:
-        return row.workerName;
-    case UserNameColumn:
-        return row.userName;
-    case CommentsColumn:
-        return row.memo;
-    default:
-        return {};
-    }
-}
-
-QVariant WorkerListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    switch (section) {
-    case UserIdColumn:
-        return QStringLiteral("UserId");
-    case UserNameColumn:
-        return QStringLiteral("UserName");
-    case NotManagerColumn:
-        return QStringLiteral("Not Manager");
-    case CommentsColumn:
-        return QStringLiteral("Comments");
-    default:
-        return {};
-    }
-}
+WorkerListModel::WorkerListModel(QObject *parent)
+    : RowsModel({{QStringLiteral("UserId"),
+                  [](const WorkerRow &r) {
+                      return r.workerName;
+                  }},
+                 {QStringLiteral("UserName"),
+                  [](const WorkerRow &r) {
+                      return r.userName;
+                  }},
+                 {QStringLiteral("Not Manager"),
+                  {},
+                  Qt::AlignCenter,
+                  [](const WorkerRow &r) {
+                      return r.cashier;
+                  }},
+                 {QStringLiteral("Comments"),
+                  [](const WorkerRow &r) {
+                      return r.memo;
+                  }}},
+                parent)
+{}
 
 TWorkerForm::TWorkerForm(TDM &dm, Ui &ui, Session &session, QWidget *parent)
     : QDialog(parent), m_dm(dm), m_ui(ui), m_session(session),

@@ -5,9 +5,9 @@
 // logged-in user gives his own row here becomes the session's password at once.
 
 #include "core/session.h"
+#include "core/ui/rowsmodel.h"
 #include "core/users.h"
 
-#include <QAbstractTableModel>
 #include <QDialog>
 #include <QList>
 
@@ -17,10 +17,8 @@ class TDM;
 class Ui;
 
 // The rows of the list, read only.
-class WorkerListModel : public QAbstractTableModel
+class WorkerListModel : public RowsModel<WorkerRow>
 {
-    Q_OBJECT
-
 public:
     enum Column
     {
@@ -31,19 +29,7 @@ public:
         ColumnCount
     };
 
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void setRows(QList<WorkerRow> rows);
-    const QList<WorkerRow> &rows() const { return m_rows; }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
-
-private:
-    QList<WorkerRow> m_rows;
+    explicit WorkerListModel(QObject *parent = nullptr);
 };
 
 class TWorkerForm : public QDialog

@@ -13,60 +13,25 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-void FinderGoodsModel::setRows(QList<FinderGoods> rows)
-{
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-int FinderGoodsModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int FinderGoodsModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant FinderGoodsModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) ||
-        role != Qt::DisplayRole)
-        return {};
-    const FinderGoods &row = m_rows.at(index.row());
-    switch (index.column()) {
-    case BarcodeColumn:
-        return row.barcode;
-    case GoodsNameColumn:
-        return row.goodsname;
-    case UnitColumn:
-        return row.unit;
-    case SizeColumn:
-        return row.guige;
-    default:
-        return {};
-    }
-}
-
-QVariant FinderGoodsModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    switch (section) {
-    case BarcodeColumn:
-        return QStringLiteral("Barcode");
-    case GoodsNameColumn:
-        return QStringLiteral("Produce name");
-    case UnitColumn:
-        return QStringLiteral("Unit");
-    case SizeColumn:
-        return QStringLiteral("Size");
-    default:
-        return {};
-    }
-}
+FinderGoodsModel::FinderGoodsModel(QObject *parent)
+    : RowsModel({{QStringLiteral("Barcode"),
+                  [](const FinderGoods &r) {
+                      return r.barcode;
+                  }},
+                 {QStringLiteral("Produce name"),
+                  [](const FinderGoods &r) {
+                      return r.goodsname;
+                  }},
+                 {QStringLiteral("Unit"),
+                  [](const FinderGoods &r) {
+                      return r.unit;
+                  }},
+                 {QStringLiteral("Size"),
+                  [](const FinderGoods &r) {
+                      return r.guige;
+                  }}},
+                parent)
+{}
 
 TFrm_FindProd::TFrm_FindProd(TDM &dm, Ui &ui, QWidget *parent)
     : TFrm_Base(ui, parent), m_dm(dm), m_finder(dm.MainConn())

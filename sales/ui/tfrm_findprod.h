@@ -4,10 +4,10 @@
 // categories below it on the right. "&Select", a double click or Enter in the list hands back the
 // current row's barcode in SelectedBarcode; "&Cancel" leaves it empty. Resizable.
 
+#include "core/ui/rowsmodel.h"
 #include "core/ui/tfrm_base.h"
 #include "sales/finder.h"
 
-#include <QAbstractTableModel>
 #include <QList>
 
 class QPushButton;
@@ -17,10 +17,8 @@ class QTreeWidget;
 class TDM;
 
 // The goods list of the finder, read only.
-class FinderGoodsModel : public QAbstractTableModel
+class FinderGoodsModel : public RowsModel<FinderGoods>
 {
-    Q_OBJECT
-
 public:
     enum Column
     {
@@ -31,19 +29,7 @@ public:
         ColumnCount
     };
 
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void setRows(QList<FinderGoods> rows);
-    const QList<FinderGoods> &rows() const { return m_rows; }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
-
-private:
-    QList<FinderGoods> m_rows;
+    explicit FinderGoodsModel(QObject *parent = nullptr);
 };
 
 class TFrm_FindProd : public TFrm_Base

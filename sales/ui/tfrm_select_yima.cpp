@@ -11,59 +11,20 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-void PrefixGoodsModel::setRows(QList<PrefixGoods> rows)
-{
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-int PrefixGoodsModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int PrefixGoodsModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant PrefixGoodsModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const PrefixGoods &row = m_rows.at(index.row());
-    if (role == Qt::TextAlignmentRole && index.column() == PriceColumn)
-        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-    if (role != Qt::DisplayRole)
-        return {};
-    switch (index.column()) {
-    case GoodsNameColumn:
-        return row.goodsname;
-    case UnitColumn:
-        return row.unit;
-    case PriceColumn:
-        return row.price.toString(2);
-    default:
-        return {};
-    }
-}
-
-QVariant PrefixGoodsModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    switch (section) {
-    case GoodsNameColumn:
-        return QStringLiteral("Produce Name");
-    case UnitColumn:
-        return QStringLiteral("Unit");
-    case PriceColumn:
-        return QStringLiteral("Retail Price");
-    default:
-        return {};
-    }
-}
+PrefixGoodsModel::PrefixGoodsModel(QObject *parent)
+    : RowsModel({{QStringLiteral("Produce Name"),
+                  [](const PrefixGoods &r) {
+                      return r.goodsname;
+                  }},
+                 {QStringLiteral("Unit"),
+                  [](const PrefixGoods &r) {
+                      return r.unit;
+                  }},
+                 {QStringLiteral("Retail Price"),
+                  [](const PrefixGoods &r) { return r.price.toString(2); },
+                  Qt::AlignRight | Qt::AlignVCenter}},
+                parent)
+{}
 
 TFrm_Select_YiMa::TFrm_Select_YiMa(TDM &dm, Ui &ui, QWidget *parent)
     : TFrm_Base(ui, parent), m_finder(dm.MainConn())

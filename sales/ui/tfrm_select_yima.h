@@ -5,10 +5,10 @@
 // item's barcode in SelectedBarcode. F8, "F8-Select", a double click or Enter chooses the current
 // row; F12 leaves SelectedBarcode empty. The first row is current when the dialog shows.
 
+#include "core/ui/rowsmodel.h"
 #include "core/ui/tfrm_base.h"
 #include "sales/finder.h"
 
-#include <QAbstractTableModel>
 #include <QList>
 
 class QPushButton;
@@ -16,10 +16,8 @@ class QTableView;
 class TDM;
 
 // The items sharing the scanned code, read only.
-class PrefixGoodsModel : public QAbstractTableModel
+class PrefixGoodsModel : public RowsModel<PrefixGoods>
 {
-    Q_OBJECT
-
 public:
     enum Column
     {
@@ -29,19 +27,7 @@ public:
         ColumnCount
     };
 
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void setRows(QList<PrefixGoods> rows);
-    const QList<PrefixGoods> &rows() const { return m_rows; }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
-
-private:
-    QList<PrefixGoods> m_rows;
+    explicit PrefixGoodsModel(QObject *parent = nullptr);
 };
 
 class TFrm_Select_YiMa : public TFrm_Base
