@@ -60,12 +60,14 @@ QByteArray readAll(const QString &path)
 QByteArray printedSince(qint64 from)
 {
     const QString capture = qEnvironmentVariable("SHOPDESK_PRINTER_CAPTURE");
-    const QByteArray marker = "\x02POSMARK\x03";
+    // Each marker is new, so an earlier one at the end of the file is not taken for it.
+    static int count = 0;
+    const QByteArray marker = "\x02POSMARK" + QByteArray::number(++count) + "\x03";
     if (!WritePrinterRaw(qEnvironmentVariable("SHOPDESK_TEST_PRINTER"), marker))
         return "marker refused";
     for (int i = 0; i < 300; ++i) {
         const QByteArray all = readAll(capture);
-        if (all.endsWith(marker))
+        if (all.endsWith(marker) && all.size() >= from + marker.size())
             return all.mid(from, all.size() - from - marker.size());
         QTest::qWait(100);
     }
@@ -296,6 +298,58 @@ private slots:
         QTest::keyClick(s.form->entryEdit(), Qt::Key_F8);
         QCOMPARE(s.ui.lastMessage(), QStringLiteral("Print is ok!"));
         QVERIFY(printedSince(second).endsWith(QByteArray("\x1b\x4a\x05\x1b\x69", 5)));
+
+        // Home opens the drawer and nothing else.
+        const qint64 third = QFileInfo(qEnvironmentVariable("SHOPDESK_PRINTER_CAPTURE")).size();
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_Home);
+        QCOMPARE(s.ui.lastMessage(), QStringLiteral("Open Cash Drawer"));
+        QCOMPARE(printedSince(third), QByteArray("\x1b\x70\x00\x64\x7f", 5));
+    }
+
+    void posNotPrintSendsNothing()
+    {
+        const QString printer = qEnvironmentVariable("SHOPDESK_TEST_PRINTER");
+        if (printer.isEmpty()) {
+            if (TestDatabase::postgresRequired())
+                QFAIL("No test printer: scripts/test starts a private cupsd.");
+            QSKIP("No test printer (SHOPDESK_TEST_PRINTER is not set); scripts/test starts one.");
+        }
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "Green tea", 4);
+        QFile option(t.folder() + "Option.ini");
+        QVERIFY(option.open(QIODevice::WriteOnly));
+        option.write("[SeleteOPtion]\r\nPrint=1\r\n[Hand]\r\nPrintPort=" + printer.toUtf8() +
+                     "\r\n");
+        option.close();
+        Screen s(t);
+        s.type("1");
+        const qint64 before = QFileInfo(qEnvironmentVariable("SHOPDESK_PRINTER_CAPTURE")).size();
+        s.ui.modalHandlers << [](QDialog &dialog) {
+            auto &tender = static_cast<TSqForm &>(dialog);
+            tender.tenderedEdit()->setText("4");
+            tender.confirm();
+            return tender.result();
+        };
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F10);
+        QCOMPARE(Sql::scalar(t.db(), "n", "SELECT count(*) FROM sale_table").value().toInt(), 1);
+        QCOMPARE(printedSince(before), QByteArray());
+        QVERIFY(s.ui.messages().isEmpty());
+    }
+
+    void fullScreenSwitch()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        Screen s(t);
+        QVERIFY(!(s.form->windowFlags() & Qt::FramelessWindowHint));
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(s.form->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(s.form->windowState() & Qt::WindowMaximized);
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(!(s.form->windowFlags() & Qt::FramelessWindowHint));
+        QVERIFY(!(s.form->windowState() & Qt::WindowMaximized));
+        QVERIFY(s.form->entryEdit()->text().isEmpty());
     }
 
     void reprintAndEmptyCheckout()
