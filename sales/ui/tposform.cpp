@@ -527,7 +527,8 @@ void TPosForm::runCommand(PosCommand command)
 
 void TPosForm::enterText(const QString &text)
 {
-    if (text.isEmpty())
+    // The entry works on the settings read when the window is shown.
+    if (text.isEmpty() || !m_entry)
         return;
     if (!ExecuteCommand(text)) {
         m_entryEdit->clear();
