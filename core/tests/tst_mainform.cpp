@@ -1,6 +1,7 @@
 #include "core/cipher.h"
 #include "core/db/sql.h"
 #include "core/saledate.h"
+#include "core/tests/support/logins.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/ui/tfrm_about.h"
@@ -20,28 +21,6 @@
 #include <QTimer>
 
 namespace {
-
-void writeDbIni(const TestDatabase &t)
-{
-    QFile file(t.folder() + QStringLiteral("db.ini"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[db]\r\nLocal=" + t.local().toLatin1() + "\r\nServerName=" +
-               t.dataSource().toLatin1() + "\r\nDatabaseName=" + t.databaseName().toLatin1() +
-               "\r\nUserName=" + t.userName().toLatin1() + "\r\n");
-}
-
-std::function<int(QDialog &)> typeLogin(const QString &user, const QString &password)
-{
-    return [user, password](QDialog &dialog) {
-        auto &login = static_cast<TLoginForm &>(dialog);
-        login.userNameEdit()->setText(user);
-        login.passwordEdit()->setText(password);
-        login.loginButton()->click();
-        if (!login.loggedIn())
-            login.cancelButton()->click();
-        return login.result();
-    };
-}
 
 void addUser(TestDatabase &t, const QString &no, const QString &password, bool cashier)
 {
@@ -142,7 +121,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        writeDbIni(t);
+        QVERIFY(t.writeDbIni());
         addUser(t, "2", "pw", false);
         ScriptedUi ui;
         ui.modalHandlers << typeLogin("2", "pw");
@@ -195,7 +174,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        writeDbIni(t);
+        QVERIFY(t.writeDbIni());
         addSaleOn(t, QDate::currentDate().addDays(1));
         ScriptedUi ui;
         ui.modalHandlers << typeLogin("1", "");
@@ -246,7 +225,7 @@ private slots:
         QFETCH(bool, ends);
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        writeDbIni(t);
+        QVERIFY(t.writeDbIni());
         ScriptedUi ui;
         ui.modalHandlers << typeLogin("1", "");
         int opened = 0;
@@ -265,7 +244,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        writeDbIni(t);
+        QVERIFY(t.writeDbIni());
         addUser(t, "3", "c", true);
         ScriptedUi ui;
         ui.modalHandlers << typeLogin("3", "c");
@@ -361,7 +340,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        writeDbIni(t);
+        QVERIFY(t.writeDbIni());
         QFile logo(t.folder() + "MainLogo.jpg");
         QVERIFY(logo.open(QIODevice::WriteOnly));
         logo.write("not a picture");

@@ -1,6 +1,7 @@
 #include "core/cipher.h"
 #include "core/db/sql.h"
 #include "core/singleinstance.h"
+#include "core/tests/support/logins.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/ui/kindtree.h"
@@ -17,30 +18,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-void writeDbIni(const TestDatabase &t, const QByteArray &extra = {})
-{
-    QFile file(t.folder() + QStringLiteral("db.ini"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[db]\r\nLocal=" + t.local().toLatin1() + "\r\nServerName=" +
-               t.dataSource().toLatin1() + "\r\nDatabaseName=" + t.databaseName().toLatin1() +
-               "\r\nUserName=" + t.userName().toLatin1() + "\r\n" + extra);
-}
-
-// Works the login dialog like a user: types, clicks Login, and gives up with Cancel when the
-// dialog is still open.
-std::function<int(QDialog &)> typeLogin(const QString &user, const QString &password)
-{
-    return [user, password](QDialog &dialog) {
-        auto &login = static_cast<TLoginForm &>(dialog);
-        login.userNameEdit()->setText(user);
-        login.passwordEdit()->setText(password);
-        QTest::keyClick(login.passwordEdit(), Qt::Key_Return);
-        if (!login.loggedIn())
-            login.cancelButton()->click();
-        return login.result();
-    };
-}
 
 QAction *menuItem(QWidget *form, const char *name)
 {
@@ -68,7 +45,7 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        writeDbIni(t);
+        QVERIFY(t.writeDbIni());
         ScriptedUi ui;
         QString title;
         QString userBox;
@@ -131,7 +108,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        writeDbIni(t);
+        QVERIFY(t.writeDbIni());
         ScriptedUi ui;
         ui.modalHandlers << typeLogin("1", "nope");
         TMainForm form(t.dm(), ui, {});
@@ -153,7 +130,7 @@ private slots:
         QFETCH(bool, admitted);
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        writeDbIni(t);
+        QVERIFY(t.writeDbIni());
         QVERIFY(Sql::run(t.db(), "cashier",
                          "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
                          "VALUES ('7', 'Till', :p, 1)",
@@ -171,7 +148,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        writeDbIni(t);
+        QVERIFY(t.writeDbIni());
         const QString key = t.dm().secrets.CipherKeyText;
         QVERIFY(Sql::run(t.db(), "user",
                          "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
@@ -209,7 +186,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        writeDbIni(t);
+        QVERIFY(t.writeDbIni());
         ScriptedUi ui;
         ui.modalHandlers << typeLogin("1", "");
         MainWindowHost host(t.dm(), ui, {});
@@ -219,7 +196,7 @@ private slots:
         QVERIFY(first->isVisible());
 
         // db.ini edited while running counts at the next log-out: same database, other spelling.
-        writeDbIni(t, "; edited\r\n");
+        QVERIFY(t.writeDbIni("; edited\r\n"));
         ui.modalHandlers << typeLogin("1", "");
         menuItem(first, "actLogOut")->trigger();
         QTRY_VERIFY(host.mainForm() != first.data());
@@ -238,7 +215,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        writeDbIni(t);
+        QVERIFY(t.writeDbIni());
         ScriptedUi ui;
         ui.modalHandlers << typeLogin("1", "");
         MainWindowHost host(t.dm(), ui, {});

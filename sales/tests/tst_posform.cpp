@@ -74,6 +74,16 @@ QByteArray printedSince(qint64 from)
     return "marker not received";
 }
 
+// The private print queue scripts/test starts: missing, a test skips, or fails under CI.
+#define REQUIRE_PRINTER(printer)                                                                   \
+    do {                                                                                           \
+        if ((printer).isEmpty() && TestDatabase::postgresRequired())                               \
+            QFAIL("No test printer: scripts/test starts a private cupsd.");                        \
+        if ((printer).isEmpty())                                                                   \
+            QSKIP("No test printer (SHOPDESK_TEST_PRINTER is not set); scripts/test starts "       \
+                  "one.");                                                                         \
+    } while (false)
+
 struct Screen
 {
     explicit Screen(TestDatabase &t, const QString &user = QStringLiteral("1"))
@@ -200,10 +210,8 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         addItem(t, "1", "A", 4);
-        QFile option(t.folder() + "Option.ini");
-        QVERIFY(option.open(QIODevice::WriteOnly));
-        option.write("[SeleteOPtion]\r\nPrint=1\r\n[other]\r\nComputerMark=04\r\n");
-        option.close();
+        QVERIFY(t.writeFile("Option.ini",
+                            "[SeleteOPtion]\r\nPrint=1\r\n[other]\r\nComputerMark=04\r\n"));
         Screen s(t, "1");
         s.type("1");
         s.type("1");
@@ -260,21 +268,15 @@ private slots:
     void checkoutDrivesThePrinter()
     {
         const QString printer = qEnvironmentVariable("SHOPDESK_TEST_PRINTER");
-        if (printer.isEmpty()) {
-            if (TestDatabase::postgresRequired())
-                QFAIL("No test printer: scripts/test starts a private cupsd.");
-            QSKIP("No test printer (SHOPDESK_TEST_PRINTER is not set); scripts/test starts one.");
-        }
+        REQUIRE_PRINTER(printer);
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
         QVERIFY(QFile::copy(qEnvironmentVariable("SHOPDESK_BIN_DIR") + "/Ticket58.html",
                             t.folder() + "Ticket58.html"));
         addItem(t, "1", "Green tea", 4);
-        QFile option(t.folder() + "Option.ini");
-        QVERIFY(option.open(QIODevice::WriteOnly));
-        option.write("[Hand]\r\nPrintPort=" + printer.toUtf8() +
-                     "\r\nOutMonery=27 112 0 100 127\r\nCutPage=27 74 5 27 105\r\n");
-        option.close();
+        QVERIFY(t.writeFile("Option.ini",
+                            "[Hand]\r\nPrintPort=" + printer.toUtf8() +
+                                "\r\nOutMonery=27 112 0 100 127\r\nCutPage=27 74 5 27 105\r\n"));
         Screen s(t);
         s.type("1");
         const qint64 before = QFileInfo(qEnvironmentVariable("SHOPDESK_PRINTER_CAPTURE")).size();
@@ -309,19 +311,12 @@ private slots:
     void posNotPrintSendsNothing()
     {
         const QString printer = qEnvironmentVariable("SHOPDESK_TEST_PRINTER");
-        if (printer.isEmpty()) {
-            if (TestDatabase::postgresRequired())
-                QFAIL("No test printer: scripts/test starts a private cupsd.");
-            QSKIP("No test printer (SHOPDESK_TEST_PRINTER is not set); scripts/test starts one.");
-        }
+        REQUIRE_PRINTER(printer);
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
         addItem(t, "1", "Green tea", 4);
-        QFile option(t.folder() + "Option.ini");
-        QVERIFY(option.open(QIODevice::WriteOnly));
-        option.write("[SeleteOPtion]\r\nPrint=1\r\n[Hand]\r\nPrintPort=" + printer.toUtf8() +
-                     "\r\n");
-        option.close();
+        QVERIFY(t.writeFile("Option.ini", "[SeleteOPtion]\r\nPrint=1\r\n[Hand]\r\nPrintPort=" +
+                                              printer.toUtf8() + "\r\n"));
         Screen s(t);
         s.type("1");
         const qint64 before = QFileInfo(qEnvironmentVariable("SHOPDESK_PRINTER_CAPTURE")).size();

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QTest>
@@ -131,6 +132,20 @@ void TestDatabase::addEngineRows()
     QTest::addColumn<QString>("engine");
     for (const QString &engine : engines())
         QTest::newRow(qPrintable(engine)) << engine;
+}
+
+bool TestDatabase::writeFile(const QString &name, const QByteArray &bytes) const
+{
+    QFile file(folder() + name);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool TestDatabase::writeDbIni(const QByteArray &extra) const
+{
+    return writeFile(QStringLiteral("db.ini"),
+                     "[db]\r\nLocal=" + local().toLatin1() + "\r\nServerName=" +
+                         m_dataSource.toLatin1() + "\r\nDatabaseName=" + m_databaseName.toLatin1() +
+                         "\r\nUserName=" + m_userName.toLatin1() + "\r\n" + extra);
 }
 
 QString TestDatabase::folder() const

@@ -44,6 +44,11 @@ public:
     }
     QString userName() const { return m_userName; }
 
+    // Writes a file of the program folder (an ini file, say) whole.
+    bool writeFile(const QString &name, const QByteArray &bytes) const;
+    // A "db.ini" that reaches this database, with `extra` lines after its keys.
+    bool writeDbIni(const QByteArray &extra = {}) const;
+
     // Connection details of the cluster, when scripts/test started one.
     static bool postgresAvailable();
     static QString postgresHost();
