@@ -10,8 +10,8 @@ constexpr auto kFindUser = R"(SELECT password, Shuoyinyuan FROM worker_table
 
 } // namespace
 
-LoginCheck::LoginCheck(QSqlDatabase db, QString cipherKeyText)
-    : m_db(std::move(db)), m_key(std::move(cipherKeyText))
+LoginCheck::LoginCheck(const QSqlDatabase &db, QString cipherKeyText)
+    : m_db(db), m_key(std::move(cipherKeyText))
 {}
 
 QString LoginCheck::noSuchUserText()

@@ -18,7 +18,7 @@ struct LoggedInUser
 class LoginCheck
 {
 public:
-    LoginCheck(QSqlDatabase db, QString cipherKeyText);
+    LoginCheck(const QSqlDatabase &db, QString cipherKeyText);
 
     // Fails with the message to show; the dialog stays open. A cashier is let in only when the
     // program was started with a command-line parameter.

@@ -12,7 +12,8 @@ template <typename T> class [[nodiscard]] Result
 {
 public:
     Result(T value) : m_value(std::move(value)) {}
-    static Result failure(QString error)
+    // clang-tidy 14 cannot see through the dependent `r` that the text is moved, not read.
+    static Result failure(QString error) // NOLINT(performance-unnecessary-value-param)
     {
         Result r;
         r.m_error = std::move(error);

@@ -202,7 +202,7 @@ Status NewAccess(const QSqlDatabase &db, const QString &userName)
     return tx.commit();
 }
 
-AccessRights::AccessRights(QSqlDatabase db) : m_db(std::move(db))
+AccessRights::AccessRights(const QSqlDatabase &db) : m_db(db)
 {}
 
 Result<QList<WorkerChoice>> AccessRights::users() const

@@ -55,7 +55,7 @@ struct WorkerChoice
 class AccessRights
 {
 public:
-    explicit AccessRights(QSqlDatabase db);
+    explicit AccessRights(const QSqlDatabase &db);
 
     // Every user but the administrator, in text order of the user number.
     Result<QList<WorkerChoice>> users() const;

@@ -53,8 +53,8 @@ Result<std::optional<WorkerRow>> rowById(const QSqlDatabase &db, qlonglong id)
 
 } // namespace
 
-Users::Users(QSqlDatabase db, QString cipherKeyText)
-    : m_db(std::move(db)), m_key(std::move(cipherKeyText))
+Users::Users(const QSqlDatabase &db, QString cipherKeyText)
+    : m_db(db), m_key(std::move(cipherKeyText))
 {}
 
 bool Users::mayModify(const QString &loginUser, const QString &workerName)

@@ -59,7 +59,7 @@ public:
     static constexpr int LowestNumber = 1;
     static constexpr int HighestNumber = 18;
 
-    Users(QSqlDatabase db, QString cipherKeyText);
+    Users(const QSqlDatabase &db, QString cipherKeyText);
 
     static QString administrator() { return QStringLiteral("1"); }
     static bool isAdministrator(const QString &workerName) { return workerName == administrator(); }

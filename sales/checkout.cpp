@@ -28,7 +28,7 @@ QVariant amount(const QString &text)
 
 } // namespace
 
-Checkout::Checkout(QSqlDatabase db) : m_db(std::move(db))
+Checkout::Checkout(const QSqlDatabase &db) : m_db(db)
 {
     newGuid = [] {
         return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();

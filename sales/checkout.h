@@ -43,7 +43,7 @@ struct PostedSale
 class Checkout
 {
 public:
-    explicit Checkout(QSqlDatabase db);
+    explicit Checkout(const QSqlDatabase &db);
 
     // A new GUID text for a row: braced, upper case. Tests may replace it.
     std::function<QString()> newGuid;

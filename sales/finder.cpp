@@ -24,7 +24,7 @@ FinderGoods readFinderRow(const QSqlQuery &query)
 
 } // namespace
 
-GoodsFinder::GoodsFinder(QSqlDatabase db) : m_db(std::move(db))
+GoodsFinder::GoodsFinder(const QSqlDatabase &db) : m_db(db)
 {}
 
 Result<QList<FinderGoods>> GoodsFinder::allGoods() const

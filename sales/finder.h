@@ -33,7 +33,7 @@ struct PrefixGoods
 class GoodsFinder
 {
 public:
-    explicit GoodsFinder(QSqlDatabase db);
+    explicit GoodsFinder(const QSqlDatabase &db);
 
     // Every item except the concession pseudo item, ordered by barcode.
     Result<QList<FinderGoods>> allGoods() const;

@@ -35,7 +35,7 @@ struct GoodsItem
 class GoodsLookup
 {
 public:
-    explicit GoodsLookup(QSqlDatabase db) : m_db(std::move(db)) {}
+    explicit GoodsLookup(const QSqlDatabase &db) : m_db(db) {}
 
     // The item of base_table with this barcode (blanks around the text removed); nullopt when
     // there is none. The "0x00" pseudo item of concessions is never sold and is not found.

@@ -86,7 +86,7 @@ const QStringList &ReceiptTemplates()
 
 QString ReceiptTemplateName(const QString &pagerStr)
 {
-    const QString name = pagerStr.trimmed();
+    QString name = pagerStr.trimmed();
     if (name.endsWith(QLatin1String(".fr3"), Qt::CaseInsensitive))
         return name.chopped(4) + QStringLiteral(".html");
     return name;

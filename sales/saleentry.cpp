@@ -30,7 +30,7 @@ EntryResult stopped(const QString &message, const QString &boxText)
 
 } // namespace
 
-SaleEntry::SaleEntry(QSqlDatabase db, Bill &bill, const PosOptions &options)
+SaleEntry::SaleEntry(const QSqlDatabase &db, Bill &bill, const PosOptions &options)
     : today([] { return QDate::currentDate(); }), m_db(db), m_bill(bill), m_options(options),
       m_lookup(db)
 {}

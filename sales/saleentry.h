@@ -34,7 +34,7 @@ struct EntryResult
 class SaleEntry
 {
 public:
-    SaleEntry(QSqlDatabase db, Bill &bill, const PosOptions &options);
+    SaleEntry(const QSqlDatabase &db, Bill &bill, const PosOptions &options);
 
     // Asked for an item whose Ypdm is 1 with the scanned (trimmed) code; returns the chosen
     // barcode, or empty to keep the item found. Unset: the item found stays.

@@ -25,7 +25,7 @@ int main(int argc, char **argv)
     const QString partial = target + QStringLiteral(".new");
     QFile::remove(partial);
     const Status made = Schema::createSqliteFile(partial);
-    const QString error = made.error();
+    const QString &error = made.error();
     if (error.isEmpty())
         QFile::remove(target);
     if (!error.isEmpty() || !QFile::rename(partial, target)) {

@@ -3,7 +3,7 @@
 #include <QSqlError>
 #include <QtGlobal>
 
-Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
+Transaction::Transaction(const QSqlDatabase &db) : m_db(db)
 {
     if (m_db.transaction())
         m_open = true;

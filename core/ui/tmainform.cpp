@@ -300,7 +300,7 @@ void TMainForm::setOpener(const QString &id, std::function<void()> opener)
         qWarning("%s:%d: no menu item %s", __FILE__, __LINE__, qPrintable(id));
         return;
     }
-    m_openers.insert(id, std::move(opener));
+    m_openers.emplace(id, std::move(opener));
     action->setEnabled(true);
 }
 

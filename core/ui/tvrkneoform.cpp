@@ -661,37 +661,46 @@ bool TvrkNeoForm::handleMouse(QWidget *source, QMouseEvent *event)
         return false;
 
     case QEvent::MouseButtonRelease:
-        if (m_resizeZone != HitZone::None) {
-            m_resizeZone = HitZone::None;
-            updateCursor(source, hitTest(clientPos));
-            return true;
-        }
-        if (m_dragging) {
-            m_dragging = false;
-            return true;
-        }
-        if (event->button() == Qt::LeftButton &&
-            source->rect().contains(event->position().toPoint()))
-            return handleButtonClick(source);
-        return false;
+        return handleMouseRelease(source, event, clientPos);
 
     case QEvent::MouseButtonDblClick:
-        if (source == m_labelCaption) {
-            if (m_imageMax->isVisibleTo(this))
-                showMaximized();
-            else if (m_imageNormal->isVisibleTo(this))
-                showNormal();
-            return true;
-        }
-        if (source == m_imageIcon) {
-            close();
-            return true;
-        }
-        return dragSource;
+        return handleDoubleClick(source, dragSource);
 
     default:
         return false;
     }
+}
+
+bool TvrkNeoForm::handleMouseRelease(QWidget *source, QMouseEvent *event, QPoint clientPos)
+{
+    if (m_resizeZone != HitZone::None) {
+        m_resizeZone = HitZone::None;
+        updateCursor(source, hitTest(clientPos));
+        return true;
+    }
+    if (m_dragging) {
+        m_dragging = false;
+        return true;
+    }
+    if (event->button() == Qt::LeftButton && source->rect().contains(event->position().toPoint()))
+        return handleButtonClick(source);
+    return false;
+}
+
+bool TvrkNeoForm::handleDoubleClick(QWidget *source, bool dragSource)
+{
+    if (source == m_labelCaption) {
+        if (m_imageMax->isVisibleTo(this))
+            showMaximized();
+        else if (m_imageNormal->isVisibleTo(this))
+            showNormal();
+        return true;
+    }
+    if (source == m_imageIcon) {
+        close();
+        return true;
+    }
+    return dragSource;
 }
 
 bool TvrkNeoForm::handleButtonClick(QWidget *source)

@@ -107,6 +107,8 @@ private:
     bool beginResize(HitZone zone, QPoint globalPos);
     void resizeTo(QPoint globalPos);
     bool handleMouse(QWidget *source, QMouseEvent *event);
+    bool handleMouseRelease(QWidget *source, QMouseEvent *event, QPoint clientPos);
+    bool handleDoubleClick(QWidget *source, bool dragSource);
     bool handleButtonClick(QWidget *source);
     void minimizeClicked();
 

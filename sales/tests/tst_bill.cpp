@@ -5,6 +5,7 @@
 #include "sales/taxes.h"
 
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -778,22 +779,18 @@ private slots:
         QFETCH(QString, text);
         ScaleLayout s;
         s.MgeType = type;
+        const QHash<QString, int *> fields = {
+            {QStringLiteral("Biaoshi"), &s.Biaoshi}, {QStringLiteral("pd1"), &s.pd1},
+            {QStringLiteral("pd2"), &s.pd2},         {QStringLiteral("pr1"), &s.pr1},
+            {QStringLiteral("pr2"), &s.pr2},         {QStringLiteral("pr3"), &s.pr3},
+            {QStringLiteral("pr4"), &s.pr4},         {QStringLiteral("by1"), &s.by1},
+            {QStringLiteral("by2"), &s.by2},         {QStringLiteral("by3"), &s.by3},
+            {QStringLiteral("by4"), &s.by4}};
         const QStringList changes = layout.split(u' ', Qt::SkipEmptyParts);
         for (const QString &change : changes) {
             const QString key = change.section(u'=', 0, 0);
             const int value = change.section(u'=', 1).toInt();
-            int *field = key == QLatin1String("Biaoshi") ? &s.Biaoshi
-                         : key == QLatin1String("pd1")   ? &s.pd1
-                         : key == QLatin1String("pd2")   ? &s.pd2
-                         : key == QLatin1String("pr4")   ? &s.pr4
-                         : key == QLatin1String("pr1")   ? &s.pr1
-                         : key == QLatin1String("pr2")   ? &s.pr2
-                         : key == QLatin1String("pr3")   ? &s.pr3
-                         : key == QLatin1String("by1")   ? &s.by1
-                         : key == QLatin1String("by2")   ? &s.by2
-                         : key == QLatin1String("by3")   ? &s.by3
-                         : key == QLatin1String("by4")   ? &s.by4
-                                                         : nullptr;
+            int *field = fields.value(key);
             QVERIFY2(field, qPrintable(key));
             *field = value;
         }

@@ -352,7 +352,8 @@ void TestPoleDisplay::failedOpening()
     QFETCH(int, type);
     QFETCH(QString, port);
     const QString missing = m_dir->filePath(QStringLiteral("missing"));
-    PoleDisplay display([&](int) { return missing; });
+    // A copy per call is what the opener hands back; the captured path stays for the asserts.
+    PoleDisplay display([&](int) { return missing; }); // NOLINT(performance-no-automatic-move)
 
     const Status opened = display.OpenDisplay(type, port, 240, 960);
     QVERIFY(!opened.ok());

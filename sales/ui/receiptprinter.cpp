@@ -63,7 +63,7 @@ Status ReceiptPrinter::printOn(const TemplateRenderer &renderer, const QString &
     printer.setOutputFormat(QPrinter::NativeFormat);
     printer.setPrinterName(printerName);
     printer.setDocName(QStringLiteral("Receipt"));
-    if (const Status printed = renderer.print(printer); !printed)
+    if (Status printed = renderer.print(printer); !printed)
         return printed;
     // Qt hands the page to CUPS when the painter ends and keeps the answer to itself.
     return LastCupsStatus();
@@ -112,7 +112,7 @@ Status ReceiptPrinter::PrintReceipt(int mode, const ReceiptData &data, const QSt
     if (mode == Preview) {
         if (!renderer)
             return fail(renderer.error());
-        const Status shown = preview(*renderer, port, parent);
+        Status shown = preview(*renderer, port, parent);
         showCutError(CutBytes(settings.CutPage));
         return shown;
     }
@@ -122,7 +122,7 @@ Status ReceiptPrinter::PrintReceipt(int mode, const ReceiptData &data, const QSt
     sendCommand(port, DrawerBytes(settings.OutMonery), outcome);
     if (!renderer)
         return fail(renderer.error());
-    if (const Status printed = printOn(*renderer, port); !printed)
+    if (Status printed = printOn(*renderer, port); !printed)
         return printed;
     sendCommand(port, CutBytes(settings.CutPage), outcome);
     return outcome;
@@ -138,7 +138,7 @@ Status ReceiptPrinter::OpenDrawer()
     }
     if (settings.PrintPort.isEmpty())
         return {};
-    if (const Status sent = WritePrinterRaw(settings.PrintPort, *bytes); !sent) {
+    if (Status sent = WritePrinterRaw(settings.PrintPort, *bytes); !sent) {
         m_ui.message(sent.error(), kErrorTitle, Ui::Icon::Critical);
         return sent;
     }
