@@ -211,9 +211,11 @@ double Money::toDouble() const
     return toString(Scale).toDouble();
 }
 
-Money Money::multipliedWide(Money other) const
+Money Money::multipliedWide(qint64 a, qint64 b)
 {
-    const __int128 product = divideRounded(static_cast<__int128>(m_raw) * other.m_raw, kOne);
+    if (a == kInvalidRaw || b == kInvalidRaw)
+        return invalid();
+    const __int128 product = divideRounded(static_cast<__int128>(a) * b, kOne);
     return fits(product) ? Money(static_cast<qint64>(product)) : invalid();
 }
 

@@ -86,27 +86,27 @@ public:
     {
         qint64 sum;
         const bool overflow = __builtin_add_overflow(m_raw, other.m_raw, &sum);
-        return (overflow || !isValid() || !other.isValid()) ? invalid() : Money(sum);
+        return __builtin_expect(overflow | !isValid() | !other.isValid(), 0) ? invalid()
+                                                                             : Money(sum);
     }
     Money operator-(Money other) const
     {
         qint64 difference;
         const bool overflow = __builtin_sub_overflow(m_raw, other.m_raw, &difference);
-        return (overflow || !isValid() || !other.isValid()) ? invalid() : Money(difference);
+        return __builtin_expect(overflow | !isValid() | !other.isValid(), 0) ? invalid()
+                                                                             : Money(difference);
     }
     // The product rounded half away from zero to six decimals.
     Money operator*(Money other) const
     {
-        if (!isValid() || !other.isValid())
-            return invalid();
         qint64 product;
-        if (__builtin_mul_overflow(m_raw, other.m_raw, &product))
-            return multipliedWide(other);
+        const bool overflow = __builtin_mul_overflow(m_raw, other.m_raw, &product);
+        if (__builtin_expect(overflow | !isValid() | !other.isValid(), 0))
+            return multipliedWide(m_raw, other.m_raw);
         // |product / 10^6| stays far inside the range, so only the rounding is left.
-        qint64 q = product / kOneRaw;
-        const qint64 r = product % kOneRaw;
-        q += (r >= kOneRaw / 2) - (r <= -kOneRaw / 2);
-        return Money(q);
+        const qint64 q = product / kOneRaw;
+        const qint64 r = product - q * kOneRaw;
+        return Money(q + (r >= kOneRaw / 2) - (r <= -kOneRaw / 2));
     }
     Money &operator+=(Money other) { return *this = *this + other; }
     Money &operator-=(Money other) { return *this = *this - other; }
@@ -127,27 +127,30 @@ private:
     static constexpr qint64 kOneRaw = 1000000; // 10^Scale
 
     explicit constexpr Money(qint64 raw) : m_raw(raw) {}
-    // The product through 128 bits, for factors whose raw product leaves 64 bits.
-    Money multipliedWide(Money other) const;
+    // The product through 128 bits, for factors whose raw product leaves 64 bits (or invalid).
+    static Money multipliedWide(qint64 a, qint64 b);
 
     template <qint64 Unit> Money roundedTo(Rounding rounding) const
     {
-        if (!isValid())
-            return *this;
-        qint64 q = m_raw / Unit;
         const qint64 rem = m_raw % Unit;
-        const qint64 absRem = rem < 0 ? -rem : rem;
-        const qint64 sign = m_raw < 0 ? -1 : 1;
+        qint64 step = 0;
         if (rounding == Rounding::HalfAwayFromZero) {
-            if (absRem * 2 >= Unit)
-                q += sign;
-        } else if (absRem * 2 > Unit || (absRem * 2 == Unit && (q % 2 != 0))) {
-            q += sign;
+            if (rem * 2 >= Unit)
+                step = Unit;
+            else if (rem * 2 <= -Unit)
+                step = -Unit;
+        } else {
+            const bool odd = (m_raw / Unit) % 2 != 0;
+            if (rem * 2 > Unit || (rem * 2 == Unit && odd))
+                step = Unit;
+            else if (rem * 2 < -Unit || (rem * 2 == -Unit && odd))
+                step = -Unit;
         }
+        // Rounding up next to the limit can leave the range; the invalid value stays invalid.
         qint64 raw;
-        if (__builtin_mul_overflow(q, Unit, &raw) || raw == kInvalidRaw)
-            return invalid();
-        return Money(raw);
+        const bool overflow = __builtin_add_overflow(m_raw - rem, step, &raw);
+        const bool bad = overflow | (m_raw == kInvalidRaw) | (raw == kInvalidRaw);
+        return __builtin_expect(bad, 0) ? invalid() : Money(raw);
     }
 
     qint64 m_raw = 0;
