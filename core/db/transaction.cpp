@@ -50,10 +50,13 @@ Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
     bool began = false;
     if (begin.isEmpty()) {
         began = m_db.transaction();
-        if (!began)
+        if (!began) {
+            const QString error = Sql::failureText(m_db, "the transaction", m_db.lastError());
             m_begun = Status::failure(
-                QStringLiteral("The database could not begin a transaction: %1")
-                    .arg(Sql::failureText(m_db, "the transaction", m_db.lastError())));
+                Sql::isConnectionLost(error)
+                    ? error
+                    : QStringLiteral("The database could not begin a transaction: %1").arg(error));
+        }
     } else {
         auto done = Sql::run(m_db, "the transaction", begin);
         began = done.ok();
@@ -73,8 +76,10 @@ Transaction::~Transaction()
     if (!m_open)
         return;
     if (!m_outermost) {
-        QMutexLocker lock(&nestingMutex);
-        nesting[m_db.connectionName()].doomed = true;
+        {
+            QMutexLocker lock(&nestingMutex);
+            nesting[m_db.connectionName()].doomed = true;
+        }
         close();
         return;
     }
