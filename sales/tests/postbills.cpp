@@ -1,6 +1,7 @@
 // Posts a number of bills as one till would: the other half of the tests that run several tills
 // on one database at once. Arguments: program-folder bills terminal-mark. The program folder holds
-// the "db.ini" to connect with (an empty password).
+// the "db.ini" to connect with (an empty password). Once connected it prints "ready" and waits
+// for a line on its input, so that all tills start posting together.
 
 #include "core/dbini.h"
 #include "core/programfolder.h"
@@ -51,6 +52,11 @@ int main(int argc, char **argv)
             return 1;
     }
     Checkout checkout(dm.MainConn());
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char go[16];
+    if (!std::fgets(go, sizeof go, stdin))
+        return 2;
     for (int i = 0; i < bills; ++i) {
         SaleContext context;
         context.user = QStringLiteral("1");

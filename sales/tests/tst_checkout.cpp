@@ -260,11 +260,21 @@ private slots:
             auto till = std::make_unique<QProcess>();
             till->setProgram(helper);
             till->setArguments({t.folder(), QString::number(bills), "01"});
-            till->setStandardInputFile(QProcess::nullDevice());
             running.push_back(std::move(till));
         }
         for (auto &till : running)
             till->start();
+        for (auto &till : running) {
+            QVERIFY(till->waitForReadyRead(30000));
+            QVERIFY2(till->readLine().startsWith("ready"),
+                     till->readAllStandardError().constData());
+        }
+        // Written through at once: a QProcess otherwise delivers its input only while it is
+        // waited for, and the tills would run one after the other.
+        for (auto &till : running) {
+            till->write("go\n");
+            QVERIFY(till->waitForBytesWritten(10000));
+        }
         for (auto &till : running) {
             QVERIFY(till->waitForFinished(240000));
             QVERIFY2(till->exitStatus() == QProcess::NormalExit && till->exitCode() == 0,
