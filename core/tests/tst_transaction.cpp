@@ -108,6 +108,34 @@ private slots:
         other = QSqlDatabase();
         QSqlDatabase::removeDatabase("other");
     }
+
+    // The embedded file is in WAL mode, so a reader in the middle of a long read (a report, say)
+    // does not stop a till from saving a sale, and the reader keeps its consistent view.
+    void readerDoesNotBlockTheWriter()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QCOMPARE(Sql::scalar(t.db(), "mode", "PRAGMA journal_mode").value().toString(),
+                 QStringLiteral("wal"));
+        QSqlDatabase reader = QSqlDatabase::cloneDatabase(t.db(), "reader");
+        reader.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        QVERIFY(reader.open());
+        QVERIFY(addKind(t.db(), "n1"));
+        {
+            QVERIFY(reader.transaction());
+            QCOMPARE(kinds(reader), QStringList({"n1"}));
+            Transaction writer(t.db());
+            QVERIFY2(writer.begun().ok(), qPrintable(writer.begun().error()));
+            QVERIFY(addKind(t.db(), "n2"));
+            QVERIFY2(writer.commit().ok(), "the commit waited for the reader");
+            QCOMPARE(kinds(reader), QStringList({"n1"}));
+            QVERIFY(reader.commit());
+        }
+        QCOMPARE(kinds(reader), QStringList({"n1", "n2"}));
+        reader.close();
+        reader = QSqlDatabase();
+        QSqlDatabase::removeDatabase("reader");
+    }
 };
 
 QTEST_GUILESS_MAIN(TstTransaction)
