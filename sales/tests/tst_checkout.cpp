@@ -440,6 +440,38 @@ private slots:
         }
     }
 
+    // The server stays out of reach after the cut: the checkout cannot tell, and says so rather
+    // than calling the sale stored or lost.
+    void cutOffCommitUnreachable_data() { TestDatabase::addEngineRows(); }
+    void cutOffCommitUnreachable()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        Bill bill;
+        QVERIFY(bill.addLine(line("U1", "1.00")).ok());
+        Checkout checkout(t.db());
+        checkout.commitSale = [&t](Transaction &transaction) -> Status {
+            if (auto committed = transaction.commit(); !committed)
+                return committed;
+            QSqlDatabase db = t.db();
+            db.close();
+            Sql::setReopener(db.connectionName(), [] {
+                return Status::failure(QStringLiteral("The server does not answer."));
+            });
+            return Status::failure(Sql::connectionLostText());
+        };
+        auto posted = checkout.post(bill, context());
+        QVERIFY(!posted.ok());
+        QCOMPARE(posted.error(), Checkout::unconfirmedText("SA0200001"));
+        QCOMPARE(Checkout::failureMessage(posted.error()), posted.error());
+        // Back in reach, the sale is found stored.
+        QSqlDatabase db = t.db();
+        Sql::setReopener(db.connectionName(), {});
+        QVERIFY(db.open());
+        QCOMPARE(saleCount(db), 1);
+    }
+
     // The same on a real server whose connection is ended at the commit: the checkout
     // reconnects by itself before it looks.
     void commitCutByTheServer_data()
