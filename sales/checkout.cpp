@@ -27,6 +27,17 @@ QVariant amount(const QString &text)
     return value ? QVariant(value->toDouble()) : QVariant(QMetaType(QMetaType::Double));
 }
 
+// The cashier's concession; none when the box is empty.
+Result<std::optional<Money>> concessionOf(const QString &text)
+{
+    if (text.isEmpty())
+        return std::optional<Money>();
+    const std::optional<Money> concession = Money::parse(text.trimmed());
+    if (!concession)
+        return fail(QStringLiteral("The concession %1 is not a number.").arg(text));
+    return concession;
+}
+
 } // namespace
 
 Checkout::Checkout(const QSqlDatabase &db) : m_db(db)
@@ -123,13 +134,10 @@ Result<PostedSale> Checkout::writeSale(const Bill &bill, const SaleContext &cont
 {
     if (bill.isEmpty())
         return fail(QStringLiteral("No Data!,please input Stock code and Enter"));
-    std::optional<Money> concession;
-    if (!context.concessionText.isEmpty()) {
-        concession = Money::parse(context.concessionText.trimmed());
-        if (!concession)
-            return fail(
-                QStringLiteral("The concession %1 is not a number.").arg(context.concessionText));
-    }
+    const auto concessionGiven = concessionOf(context.concessionText);
+    if (!concessionGiven)
+        return fail(concessionGiven.error());
+    const std::optional<Money> concession = *concessionGiven;
     // The cashier collects the due shown, the lines' sum in the total format: what that rounding
     // took off or added goes into the concession row with the cashier's concession, so that the
     // stored rows of every sale add up to the money in the drawer.

@@ -24,13 +24,13 @@ namespace {
 
 QString postgresBin()
 {
-    const QString given = qEnvironmentVariable("SHOPDESK_PG_BIN");
+    QString given = qEnvironmentVariable("SHOPDESK_PG_BIN");
     if (!given.isEmpty())
         return given;
     const QStringList versions =
         QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (qsizetype i = versions.size() - 1; i >= 0; --i) {
-        const QString bin = QStringLiteral("/usr/lib/postgresql/%1/bin").arg(versions[i]);
+        QString bin = QStringLiteral("/usr/lib/postgresql/%1/bin").arg(versions[i]);
         if (QFileInfo::exists(bin + QStringLiteral("/pg_ctl")))
             return bin;
     }
