@@ -43,6 +43,8 @@ EntryResult SaleEntry::run(const QString &text)
     const ScaleLabel label = ParseScaleBarcode(text, m_options.scale);
     const QString boxText = label.isLabel() ? label.code : text;
     const QString scanCode = boxText.trimmed();
+    if (auto open = m_bill.changeable(); !open)
+        return stopped(open.error(), boxText);
 
     auto found = m_lookup.findByBarcode(scanCode);
     if (!found)

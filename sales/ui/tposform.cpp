@@ -417,10 +417,13 @@ bool TPosForm::allowed(int code)
 
 bool TPosForm::needLines()
 {
-    if (!m_bill.isEmpty())
-        return true;
-    m_ui.message(QStringLiteral("Not Item Data"));
-    return false;
+    if (m_bill.isEmpty()) {
+        m_ui.message(QStringLiteral("Not Item Data"));
+        return false;
+    }
+    const Status open = m_bill.changeable();
+    showError(open);
+    return open.ok();
 }
 
 void TPosForm::showError(const Status &status)
@@ -495,6 +498,10 @@ void TPosForm::runCommand(PosCommand command)
         m_bill.clearSalesperson();
         return;
     case PosCommand::ClearScreen:
+        if (auto open = m_bill.changeable(); !open) {
+            showError(open);
+            return;
+        }
         m_bill.clearScreen();
         label("JinshouLable")->setText(QStringLiteral("SALESPERSON "));
         label("MemberNOLable")->setText(QStringLiteral("CLIENT(VIP)#:"));
