@@ -462,6 +462,26 @@ private slots:
         QCOMPARE(s.ui.messages(), QStringList(4, "Not Item Data"));
     }
 
+    // While the last payment's outcome is not known, the line commands and "/07" say why the
+    // bill cannot change, before any dialog opens.
+    void lineCommandsWaitForAnUnconfirmedSale()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 4);
+        Screen s(t);
+        s.type("1");
+        s.form->bill().setUnconfirmedSale(PostedSale{QStringLiteral("SA0100001"), {}});
+        s.type("/01");
+        for (const Qt::Key key : {Qt::Key_F2, Qt::Key_F4, Qt::Key_Asterisk})
+            QTest::keyClick(s.form->entryEdit(), key);
+        s.type("/07");
+        QCOMPARE(s.ui.messages(), QStringList(5, s.form->bill().changeable().error()));
+        for (const auto &shown : s.ui.shown)
+            QVERIFY(shown.kind != QLatin1String("modal"));
+        QCOMPARE(s.form->billModel()->rowCount(), 1);
+    }
+
     void discountsAndClearScreen()
     {
         TestDatabase t(QStringLiteral("sqlite"));
