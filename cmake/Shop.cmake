@@ -9,10 +9,11 @@ function(shop_library name)
     target_compile_options(${name} PRIVATE -Wall -Wextra)
 endfunction()
 
-# shop_test(NAME SOURCES tst_x.cpp [DEPS targets...] [TIMEOUT seconds])
-# Every test runs headless, with its own runtime folder, and cannot hang CI.
+# shop_test(NAME SOURCES tst_x.cpp [DEPS targets...] [TIMEOUT seconds] [WM])
+# Every test runs headless, with its own runtime folder, and cannot hang CI. WM runs it instead
+# under its own Xvfb display with openbox (scripts/wmrun), for what only a window manager does.
 function(shop_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "WM" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
@@ -20,11 +21,21 @@ function(shop_test name)
     target_link_libraries(${name} PRIVATE Qt6::Test shop_testsupport ${ARG_DEPS})
     target_compile_options(${name} PRIVATE -Wall -Wextra)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    add_test(NAME ${name} COMMAND ${name})
     set(runtime ${CMAKE_BINARY_DIR}/test-runtime/${name})
     file(MAKE_DIRECTORY ${runtime})
     file(CHMOD ${runtime} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-    set_tests_properties(${name} PROPERTIES
-        TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${runtime};SHOPDESK_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+    set(environment "XDG_RUNTIME_DIR=${runtime};SHOPDESK_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+    if(ARG_WM)
+        add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/wmrun $<TARGET_FILE:${name}>)
+        set_tests_properties(${name} PROPERTIES LABELS wm)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+        string(PREPEND environment "QT_QPA_PLATFORM=offscreen;")
+    endif()
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}")
+endfunction()
+
+# shop_wm_test(NAME SOURCES ... [DEPS ...] [TIMEOUT seconds]): a test under a real window manager.
+function(shop_wm_test name)
+    shop_test(${name} WM ${ARGN})
 endfunction()
