@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 
 #include <cups/cups.h>
 
@@ -384,6 +385,24 @@ private slots:
         QVERIFY(r.html().contains(QStringLiteral("ZZTOP")));
         QCOMPARE(readFile(shippedFolder() + u'/' + BackupTemplateName(name)),
                  readFile(shippedFolder() + u'/' + name));
+    }
+
+    // The four blanks between an item's name and its unit survive the HTML of every template.
+    void receiptKeepsBlanks_data() { shippedTemplates_data(); }
+    void receiptKeepsBlanks()
+    {
+        QFETCH(QString, name);
+        TemplateRenderer r;
+        QVERIFY(r.load(shippedFolder() + u'/' + name));
+        r.setDataset(QLatin1String(kReceiptDataset), ReceiptRecords(sampleSale()));
+        r.replaceInMemo(QLatin1String(kTitleMemo), QStringLiteral("{YUAN}"),
+                        QStringLiteral("Ann  Lee"));
+        QTextDocument document;
+        r.fillDocument(document);
+        const QString text = document.toPlainText();
+        QVERIFY2(text.contains(QStringLiteral("Green tea    box")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Rice & <beans>    kg")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Ann  Lee")), qPrintable(text));
     }
 
     void missingTemplate()
