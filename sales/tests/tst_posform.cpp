@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 
@@ -121,9 +123,9 @@ private slots:
         Screen s(t);
         QCOMPARE(s.form->windowTitle(), QStringLiteral("Point of Sale"));
         QCOMPARE(s.form->billModel()->rowCount(), 0);
-        QCOMPARE(s.form->label("lblDanHao")->text(), QStringLiteral("# SA0100001"));
-        QVERIFY(s.form->label("lblSystemTime")->text().startsWith("SYSTEM TIME:"));
-        QCOMPARE(s.form->label("Label_lianwang")->text(), QStringLiteral("SERVICE STATE:DISCON"));
+        QCOMPARE(s.form->saleNumberLabel()->text(), QStringLiteral("# SA0100001"));
+        QVERIFY(s.form->clockLabel()->text().startsWith("SYSTEM TIME:"));
+        QCOMPARE(s.form->linkStateLabel()->text(), QStringLiteral("SERVICE STATE:DISCON"));
         QAbstractItemModelTester tester(s.form->billModel());
     }
 
@@ -141,7 +143,7 @@ private slots:
         QCOMPARE(s.cell(0, BillModel::StockCode), QStringLiteral("6901"));
         QCOMPARE(s.cell(0, BillModel::Description), QStringLiteral("Tea    pcs"));
         QCOMPARE(s.cell(0, BillModel::PriceEach), QStringLiteral("2.50"));
-        QCOMPARE(s.form->totalBox("edtTotal")->text(), QStringLiteral("2.5"));
+        QCOMPARE(s.form->totalBox()->text(), QStringLiteral("2.5"));
         QVERIFY(s.form->entryEdit()->text().isEmpty());
         s.type("nothing");
         QCOMPARE(s.ui.lastMessage(), QStringLiteral("Barcode not found!"));
@@ -234,11 +236,11 @@ private slots:
         QCOMPARE(Sql::scalar(t.db(), "n", "SELECT count(*) FROM sale_table").value().toInt(), 0);
 
         s.ui.modalHandlers << pay("10");
-        s.form->button("SpeedButton1")->click();
+        s.form->button(TPosForm::PosButton::Pay)->click();
         QCOMPARE(s.form->billModel()->rowCount(), 0);
-        QCOMPARE(s.form->totalBox("Edit5")->text(), QStringLiteral("10"));
-        QCOMPARE(s.form->totalBox("Edit6")->text(), QStringLiteral("2.00"));
-        QCOMPARE(s.form->label("lblDanHao")->text(), QStringLiteral("# SA0400002"));
+        QCOMPARE(s.form->tenderedBox()->text(), QStringLiteral("10"));
+        QCOMPARE(s.form->changeBox()->text(), QStringLiteral("2.00"));
+        QCOMPARE(s.form->saleNumberLabel()->text(), QStringLiteral("# SA0400002"));
         QCOMPARE(s.form->bill().LastSaleNumber(), QStringLiteral("SA0400001"));
         QCOMPARE(Sql::scalar(t.db(), "n",
                              "SELECT count(*) FROM sale_table WHERE SaleSeries = "
@@ -337,13 +339,13 @@ private slots:
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
         Screen s(t);
-        QVERIFY(!(s.form->windowFlags() & Qt::FramelessWindowHint));
+        QVERIFY(!(s.form->windowState() & Qt::WindowFullScreen));
         QTest::keyClick(s.form->entryEdit(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
-        QVERIFY(s.form->windowFlags() & Qt::FramelessWindowHint);
-        QVERIFY(s.form->windowState() & Qt::WindowMaximized);
+        QVERIFY(s.form->windowState() & Qt::WindowFullScreen);
+        QVERIFY(s.form->isVisible());
         QTest::keyClick(s.form->entryEdit(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
-        QVERIFY(!(s.form->windowFlags() & Qt::FramelessWindowHint));
-        QVERIFY(!(s.form->windowState() & Qt::WindowMaximized));
+        QVERIFY(!(s.form->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized)));
+        QVERIFY(s.form->isVisible());
         QVERIFY(s.form->entryEdit()->text().isEmpty());
     }
 
@@ -401,7 +403,9 @@ private slots:
             const int key = Qt::Key_F1 + word.mid(1).toInt() - 1;
             QTest::keyClick(s.form->entryEdit(), Qt::Key(key));
         } else {
-            s.form->button(qPrintable(word))->click();
+            QCOMPARE(word, QStringLiteral("SpeedButton6"));
+            QCOMPARE(s.form->button(TPosForm::PosButton::ItemList)->objectName(), word);
+            s.form->button(TPosForm::PosButton::ItemList)->click();
         }
         QCOMPARE(s.ui.shown.size(), shownBefore + 1);
         QCOMPARE(s.ui.shown.last().kind, QStringLiteral("modal"));
@@ -464,7 +468,7 @@ private slots:
         // "/07" ends the bill and its discount; nothing reaches the database.
         s.type("/07");
         QCOMPARE(s.form->billModel()->rowCount(), 0);
-        QCOMPARE(s.form->label("JinshouLable")->text(), QStringLiteral("SALESPERSON "));
+        QCOMPARE(s.form->salespersonLabel()->text(), QStringLiteral("SALESPERSON "));
         s.type("1");
         QCOMPARE(s.cell(0, BillModel::Number), QStringLiteral("1"));
         QCOMPARE(s.cell(0, BillModel::LineTotal), QStringLiteral("10.00"));
@@ -494,10 +498,10 @@ private slots:
             return vip.result();
         };
         QTest::keyClick(s.form->entryEdit(), Qt::Key_F5);
-        QCOMPARE(s.form->label("MemberNOLable")->text(), QStringLiteral("CLIENT(VIP)#:V1"));
+        QCOMPARE(s.form->memberLabel()->text(), QStringLiteral("CLIENT(VIP)#:V1"));
         QCOMPARE(s.form->bill().BillMemberNo(), QStringLiteral("V1"));
         s.type("/04");
-        QCOMPARE(s.form->label("MemberNOLable")->text(), QStringLiteral("CLIENT(VIP)#:"));
+        QCOMPARE(s.form->memberLabel()->text(), QStringLiteral("CLIENT(VIP)#:"));
         QVERIFY(!s.form->bill().memberSet());
     }
 
@@ -515,6 +519,64 @@ private slots:
         s.ui.answers << Ui::Answer::Yes;
         QTest::keyClick(s.form->entryEdit(), Qt::Key_Escape);
         QVERIFY(!s.form->isVisible());
+    }
+
+    // The title bar's close button (and Alt+F4, which the window manager turns into the same
+    // close request) asks as Esc does once the bill has lines.
+    void closeButtonAsksWithLines()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 10);
+        Screen s(t);
+        // An empty bill closes unasked.
+        QVERIFY(s.form->close());
+        QVERIFY(!s.form->isVisible());
+        QVERIFY(s.ui.shown.isEmpty());
+
+        s.form->show();
+        s.type("1");
+        s.ui.answers << Ui::Answer::No;
+        QVERIFY(!s.form->close());
+        QVERIFY(s.form->isVisible());
+        QCOMPARE(s.ui.shown.last().kind, QStringLiteral("ask"));
+        QCOMPARE(s.ui.shown.last().text, QStringLiteral("Are you sure want to exit?"));
+        QCOMPARE(s.form->bill().count(), 1);
+        s.ui.answers << Ui::Answer::Yes;
+        QVERIFY(s.form->close());
+        QVERIFY(!s.form->isVisible());
+    }
+
+    void lineTotalFitsBesideTheScrollBar()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 1.5);
+        Screen s(t);
+        QTableView *list = s.form->lineList();
+        // The window has its final size before the lines come; only the scroll bar narrows the
+        // list afterwards.
+        QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
+        QTest::qWait(50);
+        const QSize settled = s.form->size();
+        for (int i = 0; i < 40 && !list->verticalScrollBar()->isVisible(); ++i)
+            s.type("1");
+        QVERIFY(list->verticalScrollBar()->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(s.form->size(), settled);
+
+        const int last = BillModel::ColumnCount - 1;
+        const QString text = s.cell(0, last);
+        QCOMPARE(text, QStringLiteral("1.50"));
+        // The cell's text with the item view's margins on both sides.
+        const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list);
+        const int needed = list->fontMetrics().horizontalAdvance(text) + 2 * (margin + 1);
+        QVERIFY2(list->columnWidth(last) >= needed,
+                 qPrintable(QStringLiteral("%1 < %2").arg(list->columnWidth(last)).arg(needed)));
+        const int right = list->columnViewportPosition(last) + list->columnWidth(last);
+        QVERIFY2(right <= list->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(right).arg(list->viewport()->width())));
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
     }
 
     void closeWordClosesWithoutAsking()
@@ -552,7 +614,7 @@ private slots:
         QCOMPARE(s.cell(1, BillModel::Number), QStringLiteral("2"));
         s.form->DeleteLine(2);
         s.form->DeleteLine(1);
-        QCOMPARE(s.form->totalBox("edtTotal")->text(), QStringLiteral("0.0"));
+        QCOMPARE(s.form->totalBox()->text(), QStringLiteral("0.0"));
     }
 };
 
