@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
@@ -116,6 +117,13 @@ class TstPosForm : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // A default printer of the caller's environment would stand in for an empty PrintPort.
+        qunsetenv("LPDEST");
+        qunsetenv("PRINTER");
+    }
+
     void opensEmptyWithASaleNumber()
     {
         TestDatabase t(QStringLiteral("sqlite"));
@@ -267,8 +275,17 @@ private slots:
         QCOMPARE(s.form->lastReceipt()->saleNumber, QStringLiteral("SA0400001"));
     }
 
+    // An empty PrintPort means the CUPS default destination, as an empty printer name meant the
+    // default printer.
+    void checkoutDrivesThePrinter_data()
+    {
+        QTest::addColumn<bool>("byDefault");
+        QTest::newRow("named") << false;
+        QTest::newRow("default destination") << true;
+    }
     void checkoutDrivesThePrinter()
     {
+        QFETCH(bool, byDefault);
         const QString printer = qEnvironmentVariable("SHOPDESK_TEST_PRINTER");
         REQUIRE_PRINTER(printer);
         TestDatabase t(QStringLiteral("sqlite"));
@@ -276,8 +293,13 @@ private slots:
         QVERIFY(QFile::copy(qEnvironmentVariable("SHOPDESK_BIN_DIR") + "/Ticket58.html",
                             t.folder() + "Ticket58.html"));
         addItem(t, "1", "Green tea", 4);
+        // The default of this process only: the other tests on the same cupsd keep none.
+        if (byDefault)
+            qputenv("LPDEST", printer.toUtf8());
+        const auto noDefault = qScopeGuard([] { qunsetenv("LPDEST"); });
+        const QByteArray port = byDefault ? QByteArray() : printer.toUtf8();
         QVERIFY(t.writeFile("Option.ini",
-                            "[Hand]\r\nPrintPort=" + printer.toUtf8() +
+                            "[Hand]\r\nPrintPort=" + port +
                                 "\r\nOutMonery=27 112 0 100 127\r\nCutPage=27 74 5 27 105\r\n"));
         Screen s(t);
         s.type("1");
@@ -308,6 +330,29 @@ private slots:
         QTest::keyClick(s.form->entryEdit(), Qt::Key_Home);
         QCOMPARE(s.ui.lastMessage(), QStringLiteral("Open Cash Drawer"));
         QCOMPARE(printedSince(third), QByteArray("\x1b\x70\x00\x64\x7f", 5));
+    }
+
+    void noPrinterAtAllSaysSo()
+    {
+        const QString printer = qEnvironmentVariable("SHOPDESK_TEST_PRINTER");
+        REQUIRE_PRINTER(printer);
+        if (!PrinterOfPort(QString()).isEmpty())
+            QSKIP("This user has a default printer.");
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "Green tea", 4);
+        QVERIFY(t.writeFile("Option.ini", "[Hand]\r\nPrintPort=\r\n"));
+        Screen s(t);
+        s.type("1");
+        s.ui.modalHandlers << [](QDialog &dialog) {
+            auto &tender = static_cast<TSqForm &>(dialog);
+            tender.tenderedEdit()->setText("4");
+            tender.confirm();
+            return tender.result();
+        };
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F10);
+        QCOMPARE(s.ui.messages(),
+                 QStringList{QStringLiteral("Windwos print error,Please check equipment")});
     }
 
     void posNotPrintSendsNothing()
