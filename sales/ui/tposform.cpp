@@ -661,19 +661,19 @@ void TPosForm::help()
 
 ReceiptData TPosForm::receiptOfBill(const QString &saleNumber) const
 {
-    ReceiptData data;
+    ReceiptData receipt;
     for (const BillLine &line : m_bill.lines()) {
-        data.rows.append({line.description, line.quantity, line.price,
-                          Money::parse(line.total).value_or(Money())});
-        data.lineTaxes.append(line.LineTaxs);
+        receipt.rows.append({line.description, line.quantity, line.price,
+                             Money::parse(line.total).value_or(Money())});
+        receipt.lineTaxes.append(line.LineTaxs);
     }
-    data.saleNumber = saleNumber;
-    data.taxNumber = m_options.tax.TaxNumber;
-    data.user = m_session.LoginUser;
-    data.total = m_tenderFigures.due.isEmpty() ? m_bill.edtTotal() : m_tenderFigures.due;
-    data.tendered = m_tenderFigures.tendered;
-    data.change = m_tenderFigures.change;
-    return data;
+    receipt.saleNumber = saleNumber;
+    receipt.taxNumber = m_options.tax.TaxNumber;
+    receipt.user = m_session.LoginUser;
+    receipt.total = m_tenderFigures.due.isEmpty() ? m_bill.edtTotal() : m_tenderFigures.due;
+    receipt.tendered = m_tenderFigures.tendered;
+    receipt.change = m_tenderFigures.change;
+    return receipt;
 }
 
 void TPosForm::checkout()
