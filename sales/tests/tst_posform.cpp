@@ -4,6 +4,7 @@
 #include "core/tests/support/testdb.h"
 #include "sales/rawprinter.h"
 #include "sales/ui/billmodel.h"
+#include "sales/ui/numberedit.h"
 #include "sales/ui/saledialogs.h"
 #include "sales/ui/tfrmpad.h"
 #include "sales/ui/tposform.h"
@@ -211,6 +212,49 @@ private slots:
         QTest::keyClick(s.form->entryEdit(), '+');
         QCOMPARE(due, QStringLiteral("12.0"));
         QCOMPARE(s.form->entryEdit()->text(), QStringLiteral("12"));
+    }
+
+    // A scanner or a fast hand types on after "+" (or "*") while the dialog opens: those keys
+    // reach the dialog, in order, and none is left in the entry box.
+    void keysTypedWhileADialogOpensReachIt_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("received");
+        QTest::newRow("+77") << "+77"
+                             << "77";
+        QTest::newRow("+12.5") << "+12.5"
+                               << "12.5";
+        // The quantity box opens with its text selected, so what is typed replaces it.
+        QTest::newRow("*2") << "*2"
+                            << "2";
+    }
+    void keysTypedWhileADialogOpensReachIt()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, received);
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 4);
+        Screen s(t);
+        s.type("1");
+        QString got = QStringLiteral("(no dialog)");
+        s.ui.modalHandlers << [&](QDialog &dialog) {
+            // Up as the cashier sees it, while the rest of the keys come in.
+            dialog.open();
+            QTest::qWait(100);
+            auto *box = dialog.findChild<NumberEdit *>();
+            got = box ? box->text() : QStringLiteral("(no number box)");
+            dialog.reject();
+            return int(QDialog::Rejected);
+        };
+        // All keys are on their way before the first is handled, as from a scanner.
+        for (const QChar c : typed)
+            QCoreApplication::postEvent(s.form->entryEdit(),
+                                        new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, c));
+        QTRY_VERIFY(s.ui.modalHandlers.isEmpty());
+        QTest::qWait(50);
+        QCOMPARE(got, received);
+        QVERIFY(s.form->entryEdit()->text().isEmpty());
     }
 
     void checkoutPostsAndClears_data() { TestDatabase::addEngineRows(); }

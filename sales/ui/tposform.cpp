@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,11 +35,58 @@
 namespace {
 
 constexpr int kClockInterval = 10000;
+// How long the keys typed after the key that opens a dialog are waited for: a pause in the
+// typing longer than the first ends them, and they are never waited for longer than the second
+// (milliseconds).
+constexpr int kTypingPause = 40;
+constexpr int kLongestHold = 400;
+
+// Hands held keys to a dialog, in order, once it is shown and has put its focus where it wants
+// it; then removes itself.
+class KeyReplay : public QObject
+{
+public:
+    KeyReplay(QDialog &dialog, std::vector<std::unique_ptr<QKeyEvent>> keys)
+        : QObject(&dialog), m_dialog(dialog), m_keys(std::move(keys))
+    {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_dialog && event->type() == QEvent::Show)
+            QMetaObject::invokeMethod(this, &KeyReplay::replay, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void replay()
+    {
+        for (const auto &key : m_keys) {
+            if (!m_dialog.isVisible())
+                break;
+            QWidget *target = m_dialog.focusWidget() ? m_dialog.focusWidget() : &m_dialog;
+            QCoreApplication::sendEvent(target, key.get());
+        }
+        deleteLater();
+    }
+
+    QDialog &m_dialog;
+    std::vector<std::unique_ptr<QKeyEvent>> m_keys;
+};
 
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+// A label whose text changes while the window is up. Its text never widens the window: a window
+// whose minimum grows once it is mapped resizes itself while the window manager maximises it, and
+// now and then ends up un-maximised at its design size.
+QLabel *makeStatusLabel(QWidget *parent, const char *name, const QString &text)
+{
+    QLabel *label = makeLabel(parent, name, text);
+    label->setMinimumWidth(1);
     return label;
 }
 
@@ -137,11 +185,12 @@ void TPosForm::buildTitlePanel(QVBoxLayout *layout)
     m_titleLabel->move(10, 18);
 
     auto *grid = new QGridLayout;
-    m_saleNumberLabel = makeLabel(panel, "lblDanHao", QString());
-    m_clockLabel = makeLabel(panel, "lblSystemTime", QString());
-    m_salespersonLabel = makeLabel(panel, "JinshouLable", QStringLiteral("SALESPERSON:"));
-    m_memberLabel = makeLabel(panel, "MemberNOLable", QStringLiteral("CLIENT(VIP)#:"));
-    m_linkStateLabel = makeLabel(panel, "Label_lianwang", QStringLiteral("SERVICE STATE:DISCON"));
+    m_saleNumberLabel = makeStatusLabel(panel, "lblDanHao", QString());
+    m_clockLabel = makeStatusLabel(panel, "lblSystemTime", QString());
+    m_salespersonLabel = makeStatusLabel(panel, "JinshouLable", QStringLiteral("SALESPERSON:"));
+    m_memberLabel = makeStatusLabel(panel, "MemberNOLable", QStringLiteral("CLIENT(VIP)#:"));
+    m_linkStateLabel =
+        makeStatusLabel(panel, "Label_lianwang", QStringLiteral("SERVICE STATE:DISCON"));
     grid->addWidget(m_saleNumberLabel, 0, 0);
     grid->addWidget(m_clockLabel, 0, 1);
     grid->addWidget(m_salespersonLabel, 1, 0);
@@ -197,7 +246,7 @@ void TPosForm::buildEntryPanel(QVBoxLayout *layout)
     panel->setFixedHeight(150);
     auto *grid = new QGridLayout(panel);
 
-    m_entryCaptionLabel = makeLabel(panel, "Label2", QStringLiteral("Code"));
+    m_entryCaptionLabel = makeStatusLabel(panel, "Label2", QStringLiteral("Code"));
     grid->addWidget(m_entryCaptionLabel, 0, 0);
     m_entryEdit = new QLineEdit(panel);
     m_entryEdit->setObjectName(QStringLiteral("Edit1"));
@@ -213,9 +262,10 @@ void TPosForm::buildEntryPanel(QVBoxLayout *layout)
         m_tenderedBox->clear();
         m_changeBox->clear();
     });
-    m_hintLabel = makeLabel(panel, "HintLable", QStringLiteral("Please Input barcode and Enter."));
+    m_hintLabel =
+        makeStatusLabel(panel, "HintLable", QStringLiteral("Please Input barcode and Enter."));
     grid->addWidget(m_hintLabel, 0, 5, 1, 2);
-    m_currentLineLabel = makeLabel(panel, "lblCut", QStringLiteral("Current#"));
+    m_currentLineLabel = makeStatusLabel(panel, "lblCut", QStringLiteral("Current#"));
     grid->addWidget(m_currentLineLabel, 0, 7);
 
     const struct
@@ -600,7 +650,7 @@ void TPosForm::quantityEdit()
     const QString quantity = m_bill.line(qMax(0, m_bill.CurrentLine())).quantity;
     if (!quantity.isEmpty())
         dialog.numberEdit()->setText(quantity);
-    m_ui.runModal(dialog);
+    runDialogAfterKey(dialog);
     if (dialog.Cancelled || dialog.result() != QDialog::Accepted)
         return;
     showError(m_bill.editQuantity(dialog.numberEdit()->text().trimmed()));
@@ -691,7 +741,7 @@ void TPosForm::checkout()
     tender.ShowOnDisplay = [this](int kind, const QString &text) {
         m_display.ShowOnDisplay(kind, text);
     };
-    m_ui.runModal(tender);
+    runDialogAfterKey(tender);
     if (!tender.PaymentConfirmed || tender.ChangeText.isEmpty())
         return;
 
@@ -841,9 +891,78 @@ bool TPosForm::eventFilter(QObject *watched, QEvent *event)
     // The viewport narrows when the scroll bar appears, without the window being resized.
     if (event->type() == QEvent::Resize && watched == m_lineList->viewport())
         fitColumns();
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+        passToOpeningDialog(*static_cast<QKeyEvent *>(event)))
+        return true;
     if (event->type() == QEvent::KeyPress && handleKey(watched, static_cast<QKeyEvent *>(event)))
         return true;
     return QDialog::eventFilter(watched, event);
+}
+
+int TPosForm::runDialogAfterKey(QDialog &dialog)
+{
+    // A scanner or a fast hand has typed on after the key that asked for the dialog; those
+    // keys are already on their way to this window. Once the dialog is up and until the window
+    // manager has given it the focus, Qt drops them as input to a window a modal one blocks, so
+    // they are taken in now, while this window still gets input, and handed to the dialog once
+    // it is shown.
+    m_heldKeys.clear();
+    m_holdingKeys = true;
+    {
+        QEventLoop loop;
+        QTimer quiet;
+        quiet.setSingleShot(true);
+        quiet.setInterval(kTypingPause);
+        connect(&quiet, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QTimer longest;
+        longest.setSingleShot(true);
+        connect(&longest, &QTimer::timeout, &loop, &QEventLoop::quit);
+        m_onHeldKey = [&quiet] {
+            quiet.start();
+        };
+        quiet.start();
+        longest.start(kLongestHold);
+        loop.exec();
+        m_onHeldKey = nullptr;
+    }
+    m_holdingKeys = false;
+
+    std::vector<std::unique_ptr<QKeyEvent>> keys = std::move(m_heldKeys);
+    m_heldKeys.clear();
+    if (!keys.empty()) {
+        auto *replay = new KeyReplay(dialog, std::move(keys));
+        dialog.installEventFilter(replay);
+    }
+    return m_ui.runModal(dialog);
+}
+
+bool TPosForm::passToOpeningDialog(QKeyEvent &event)
+{
+    // While held, and while another window is modal over this one, a key is no shortcut here;
+    // the press itself is what goes on.
+    const bool press = event.type() == QEvent::KeyPress;
+    if (m_holdingKeys) {
+        if (press) {
+            m_heldKeys.emplace_back(static_cast<QKeyEvent *>(event.clone()));
+            if (m_onHeldKey)
+                m_onHeldKey();
+        }
+        event.accept();
+        return true;
+    }
+    // A key that still reaches this window while a dialog is up over it belongs to the dialog.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || modal == this || !modal->isVisible() || event.text().isEmpty())
+        return false;
+    if (press) {
+        QWidget *target = modal->focusWidget() ? modal->focusWidget() : modal;
+        QKeyEvent copy(QEvent::KeyPress, event.key(), event.modifiers(), event.nativeScanCode(),
+                       event.nativeVirtualKey(), event.nativeModifiers(), event.text(),
+                       event.isAutoRepeat(), event.count());
+        QCoreApplication::sendEvent(target, &copy);
+    }
+    event.accept();
+    return true;
 }
 
 bool TPosForm::handleKey(QObject *watched, QKeyEvent *event)

@@ -19,10 +19,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class BillModel;
 class QLabel;
 class QLineEdit;
+class QKeyEvent;
 class QMenu;
 class QPushButton;
 class QTableView;
@@ -127,6 +129,9 @@ private:
     void buildEntryPanel(QVBoxLayout *layout);
     void buildLineMenu();
     bool handleKey(QObject *watched, class QKeyEvent *event);
+    // Keys typed while a dialog opens go to the dialog, in order.
+    bool passToOpeningDialog(QKeyEvent &event);
+    int runDialogAfterKey(QDialog &dialog);
     void prepareForSale();
     void refreshLines();
     void showTotals();
@@ -176,6 +181,9 @@ private:
     QTimer *m_clock = nullptr;
     bool m_prepared = false;
     bool m_shiftOpened = false;
+    bool m_holdingKeys = false;
+    std::vector<std::unique_ptr<QKeyEvent>> m_heldKeys;
+    std::function<void()> m_onHeldKey;
     bool m_closeAgreed = false; // the cashier has agreed (or was not asked) to close
     PoleDisplay m_display;
     std::unique_ptr<ReceiptPrinter> m_printer;
