@@ -19,6 +19,7 @@ constexpr auto kInsertSale = R"(INSERT INTO sale_table (barcode, goodsname, numb
     ShangZhuan, ComputerNo, SaleSeries, CashType, StockPrice)
     VALUES (:barcode, :goodsname, :number, :saleprice, :allprice, :taxs, :saledate, :saletime,
     :memo, :user, :jinshouren, :member, :guid, 1, :computer, :series, :cashtype, :stockprice))";
+constexpr auto kCountGuids = R"(SELECT count(*) FROM sale_table WHERE GuidSign IN (%1))";
 
 QVariant amount(const QString &text)
 {
@@ -32,6 +33,9 @@ Checkout::Checkout(QSqlDatabase db) : m_db(std::move(db))
 {
     newGuid = [] {
         return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    };
+    commitSale = [](Transaction &transaction) {
+        return transaction.commit();
     };
 }
 
@@ -66,6 +70,57 @@ Status Checkout::OpenShiftRecord(const QString &user, const QDateTime &now)
 
 Result<PostedSale> Checkout::post(const Bill &bill, const SaleContext &context)
 {
+    m_unconfirmed.reset();
+    auto written = writeSale(bill, context);
+    if (written || !m_unconfirmed)
+        return written;
+    return confirmStored(*m_unconfirmed);
+}
+
+Result<PostedSale> Checkout::confirmStored(const PostedSale &sale)
+{
+    // The statement reopens the connection first; the sale's rows are all there or none is.
+    QStringList placeholders;
+    SqlValues values;
+    for (qsizetype i = 0; i < sale.rows.size(); ++i) {
+        placeholders << QStringLiteral(":g%1").arg(i);
+        values.append({placeholders.last(), sale.rows[i].GuidSign});
+    }
+    auto stored = Sql::scalar(m_db, "the rows of the cut-off sale",
+                              QString::fromUtf8(kCountGuids).arg(placeholders.join(u',')), values);
+    if (!stored)
+        return fail(unconfirmedText(sale.saleNumber));
+    const qsizetype found = stored.value().toLongLong();
+    if (found == sale.rows.size())
+        return sale;
+    if (found == 0)
+        return fail(QStringLiteral("The connection to the database was lost before sale %1 was "
+                                   "stored; nothing of it was written.")
+                        .arg(sale.saleNumber));
+    return fail(QStringLiteral("Only %1 of the %2 rows of sale %3 are in the database.")
+                    .arg(found)
+                    .arg(sale.rows.size())
+                    .arg(sale.saleNumber));
+}
+
+QString Checkout::unconfirmedText(const QString &saleNumber)
+{
+    return QStringLiteral("The connection to the database was lost while sale %1 was being "
+                          "saved, and whether it was stored is not known yet. Look for the sale "
+                          "before taking the payment again.")
+        .arg(saleNumber);
+}
+
+QString Checkout::failureMessage(const QString &error)
+{
+    // A lost connection is told in its own words: the cashier then knows to simply try again.
+    if (error.startsWith(QLatin1String("The connection to the database was lost")))
+        return error;
+    return failureText();
+}
+
+Result<PostedSale> Checkout::writeSale(const Bill &bill, const SaleContext &context)
+{
     if (bill.isEmpty())
         return fail(QStringLiteral("No Data!,please input Stock code and Enter"));
     std::optional<Money> concession;
@@ -75,6 +130,14 @@ Result<PostedSale> Checkout::post(const Bill &bill, const SaleContext &context)
             return fail(
                 QStringLiteral("The concession %1 is not a number.").arg(context.concessionText));
     }
+    // The cashier collects the due shown, the lines' sum in the total format: what that rounding
+    // took off or added goes into the concession row with the cashier's concession, so that the
+    // stored rows of every sale add up to the money in the drawer.
+    const Money exact = bill.exactTotal();
+    const Money rounding = exact - exact.rounded(bill.options().totalDecimals());
+    const Money concessionRow = -(concession.value_or(Money()) + rounding);
+    if (!concessionRow.isValid())
+        return fail(QStringLiteral("The amounts of the bill are too large for the till."));
 
     Transaction transaction(m_db);
     if (auto begun = transaction.begun(); !begun)
@@ -93,6 +156,9 @@ Result<PostedSale> Checkout::post(const Bill &bill, const SaleContext &context)
     sale.saleNumber = series.value();
     const QVariant saleDate = sqlDate(context.now.date());
     const QString saleTime = context.now.time().toString(QStringLiteral("HH:mm:ss"));
+    // A null text would be bound as NULL: a sale without a salesperson has the empty name.
+    const QString salesperson =
+        bill.BillSalesperson().isNull() ? QStringLiteral("") : bill.BillSalesperson();
     const auto write = [&](const PostedRow &row, const QVariant &number, const QVariant &taxs,
                            const QString &memo, const QVariant &stockPrice) -> Status {
         auto done = Sql::run(m_db, "a sale line", QString::fromUtf8(kInsertSale),
@@ -106,7 +172,7 @@ Result<PostedSale> Checkout::post(const Bill &bill, const SaleContext &context)
                               {":saletime", saleTime},
                               {":memo", memo},
                               {":user", context.user},
-                              {":jinshouren", bill.BillSalesperson()},
+                              {":jinshouren", salesperson},
                               {":member", bill.BillMemberId()},
                               {":guid", row.GuidSign},
                               {":computer", context.computerMark},
@@ -121,18 +187,19 @@ Result<PostedSale> Checkout::post(const Bill &bill, const SaleContext &context)
     for (const BillLine &line : bill.lines()) {
         const auto quantity = Money::parse(line.quantity.trimmed());
         const auto factor = Money::parse(line.LineHuanSuan.trimmed());
-        if (!quantity || !factor)
+        if (!quantity || !factor || !(*quantity * *factor).isValid())
             return fail(QStringLiteral("The quantity of %1 is not a number.").arg(line.barcode));
-        PostedRow row{line.barcode, line.description, (*quantity * *factor).toShortest(),
+        const Money baseQuantity = *quantity * *factor;
+        PostedRow row{line.barcode, line.description, baseQuantity.toShortest(),
                       line.price,   line.total,       newGuid()};
-        if (auto written = write(row, (*quantity * *factor).toDouble(), amount(line.LineTaxs),
+        if (auto written = write(row, baseQuantity.toDouble(), amount(line.LineTaxs),
                                  QStringLiteral("Retail Sale"), amount(line.LineStockPrice));
             !written)
             return fail(written.error());
         sale.rows.append(row);
     }
-    if (concession) {
-        const QString negative = (-*concession).toShortest();
+    if (concession || !rounding.isZero()) {
+        const QString negative = concessionRow.toShortest();
         PostedRow row{QStringLiteral("0x00"),
                       QStringLiteral("Rounding(Discount)"),
                       QStringLiteral("1"),
@@ -146,7 +213,11 @@ Result<PostedSale> Checkout::post(const Bill &bill, const SaleContext &context)
             return fail(written.error());
         sale.rows.append(row);
     }
-    if (auto committed = transaction.commit(); !committed)
+    if (auto committed = commitSale(transaction); !committed) {
+        // A commit cut off by a lost connection may or may not have reached the server.
+        if (Sql::isConnectionLost(committed.error()))
+            m_unconfirmed = sale;
         return fail(committed.error());
+    }
     return sale;
 }
