@@ -847,13 +847,17 @@ void TPosForm::toggleFullScreen()
     m_entryEdit->setFocus();
 }
 
+bool TPosForm::cashierAgreesToClose()
+{
+    return m_bill.isEmpty() ||
+           m_ui.ask(QStringLiteral("Are you sure want to exit?"), QStringLiteral("Warning"),
+                    Ui::Buttons::YesNo, Ui::Icon::Warning) != Ui::Answer::No;
+}
+
 void TPosForm::closeAsking()
 {
-    if (!m_bill.isEmpty() &&
-        m_ui.ask(QStringLiteral("Are you sure want to exit?"), QStringLiteral("Warning"),
-                 Ui::Buttons::YesNo, Ui::Icon::Warning) == Ui::Answer::No)
-        return;
-    closeWithoutAsking();
+    if (cashierAgreesToClose())
+        closeWithoutAsking();
 }
 
 void TPosForm::closeWithoutAsking()
@@ -873,9 +877,7 @@ void TPosForm::closeEvent(QCloseEvent *event)
 {
     // The title bar's close button and Alt+F4 ask as Esc does; a bill is never thrown away
     // unasked. "/CLOSE" has asked nothing and closes.
-    if (!m_closeAgreed && !m_bill.isEmpty() &&
-        m_ui.ask(QStringLiteral("Are you sure want to exit?"), QStringLiteral("Warning"),
-                 Ui::Buttons::YesNo, Ui::Icon::Warning) == Ui::Answer::No) {
+    if (!m_closeAgreed && !cashierAgreesToClose()) {
         event->ignore();
         return;
     }

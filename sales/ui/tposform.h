@@ -145,6 +145,8 @@ private:
     ReceiptData receiptOfBill(const QString &saleNumber) const;
     void clearAfterSale();
     void closeWithoutAsking();
+    // True when the bill is empty or the cashier answers the question to close with Yes.
+    bool cashierAgreesToClose();
 
     TDM &m_dm;
     Ui &m_ui;
