@@ -499,7 +499,7 @@ void TPosForm::runCommand(PosCommand command)
         {
             TFrm_PosZhekouInput dialog(m_ui, this);
             dialog.setMode(1);
-            m_ui.runModal(dialog);
+            runDialogAfterKey(dialog);
             if (!dialog.Cancelled && dialog.result() == QDialog::Accepted) {
                 showError(m_bill.applyLineDiscount(dialog.numberEdit()->text().trimmed()));
                 refreshLines();
@@ -511,7 +511,7 @@ void TPosForm::runCommand(PosCommand command)
         const bool locked = command == PosCommand::LockedDiscount;
         TFrm_PosZhekouInput dialog(m_ui, this);
         dialog.setMode(locked ? 3 : 2);
-        m_ui.runModal(dialog);
+        runDialogAfterKey(dialog);
         const bool confirmed = !dialog.Cancelled && dialog.result() == QDialog::Accepted;
         const QString percent = dialog.numberEdit()->text().trimmed();
         if (locked) {
@@ -635,7 +635,7 @@ void TPosForm::priceEdit()
     const QString price = m_bill.line(qMax(0, m_bill.CurrentLine())).price;
     if (!price.isEmpty())
         dialog.numberEdit()->setText(price);
-    m_ui.runModal(dialog);
+    runDialogAfterKey(dialog);
     if (dialog.Cancelled || dialog.result() != QDialog::Accepted)
         return;
     showError(m_bill.editPrice(dialog.numberEdit()->text().trimmed()));
@@ -671,7 +671,7 @@ void TPosForm::deleteLineDialog()
     const QModelIndex current = m_lineList->selectionModel()->currentIndex();
     const int number = current.isValid() ? current.row() + 1 : m_bill.count();
     dialog.lineEdit()->setText(QString::number(number));
-    m_ui.runModal(dialog);
+    runDialogAfterKey(dialog);
 }
 
 void TPosForm::deleteSelectedLine()
@@ -688,7 +688,7 @@ void TPosForm::deleteSelectedLine()
 void TPosForm::memberCard()
 {
     TfrmPOSinputVIP dialog(m_dm, m_ui, this);
-    m_ui.runModal(dialog);
+    runDialogAfterKey(dialog);
     if (dialog.ModalOk == QLatin1String("OK"))
         SetMember(dialog.MemberNo, dialog.MemberAuid);
 }

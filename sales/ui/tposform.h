@@ -129,7 +129,8 @@ private:
     void buildEntryPanel(QVBoxLayout *layout);
     void buildLineMenu();
     bool handleKey(QObject *watched, class QKeyEvent *event);
-    // Keys typed while a dialog opens go to the dialog, in order.
+    // Keys typed while a dialog opens go to the dialog, in order: runDialogAfterKey runs a dialog
+    // the cashier asked for with a key or a command word and hands it the keys typed on meanwhile.
     bool passToOpeningDialog(QKeyEvent &event);
     int runDialogAfterKey(QDialog &dialog);
     void prepareForSale();
