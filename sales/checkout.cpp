@@ -114,6 +114,8 @@ Result<PostedSale> Checkout::post(Bill &bill, const SaleContext &context)
 
 Result<qsizetype> Checkout::storedRows(const PostedSale &sale)
 {
+    if (sale.rows.isEmpty())
+        return qsizetype(0);
     // The statement reopens the connection first; the sale's rows are all there or none is.
     QStringList placeholders;
     SqlValues values;
