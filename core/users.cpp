@@ -108,7 +108,7 @@ Result<std::optional<SaveRefusal>> Users::checkSave(const UserInput &input,
 Result<SavedUser> Users::addUser(const UserInput &input) const
 {
     auto refusal = checkSave(input, std::nullopt);
-    if (!refusal)
+    if (!refusal.ok())
         return fail(refusal.error());
     if (refusal.value())
         return fail(refusal.value()->text);
@@ -123,7 +123,7 @@ Result<SavedUser> Users::addUser(const UserInput &input) const
                            {":password", password.value()},
                            {":cashier", input.cashier ? 1 : 0},
                            {":memo", input.memo.left(MaxMemo)}});
-    if (!id)
+    if (!id.ok())
         return fail(id.error());
     return SavedUser{id.value(), number, password.value(), true};
 }
@@ -131,7 +131,7 @@ Result<SavedUser> Users::addUser(const UserInput &input) const
 Result<SavedUser> Users::modifyUser(qlonglong id, const UserInput &input) const
 {
     auto stored = rowById(m_db, id);
-    if (!stored)
+    if (!stored.ok())
         return fail(stored.error());
     if (!stored.value())
         return fail(noSuchUserText());
@@ -143,7 +143,7 @@ Result<SavedUser> Users::modifyUser(qlonglong id, const UserInput &input) const
         effective.name = row.userName;
     }
     auto refusal = checkSave(effective, id);
-    if (!refusal)
+    if (!refusal.ok())
         return fail(refusal.error());
     if (refusal.value())
         return fail(refusal.value()->text);
@@ -164,7 +164,7 @@ Result<SavedUser> Users::modifyUser(qlonglong id, const UserInput &input) const
                           {":cashier", effective.cashier ? 1 : 0},
                           {":memo", effective.memo.left(MaxMemo)},
                           {":id", id}});
-    if (!done)
+    if (!done.ok())
         return fail(done.error());
     if (done.value() == 0)
         return fail(noSuchUserText());
@@ -177,7 +177,7 @@ Status Users::deleteUser(qlonglong id) const
     if (!tx.begun())
         return tx.begun();
     auto stored = rowById(m_db, id);
-    if (!stored)
+    if (!stored.ok())
         return fail(stored.error());
     if (!stored.value())
         return fail(noSuchUserText());
@@ -186,10 +186,10 @@ Status Users::deleteUser(qlonglong id) const
         return fail(systemUserText());
     auto rights = Sql::run(m_db, "the user's rights deletion", QString::fromUtf8(kDeleteRights),
                            {{":number", number}});
-    if (!rights)
+    if (!rights.ok())
         return fail(rights.error());
     auto user = Sql::run(m_db, "the user deletion", QString::fromUtf8(kDeleteUser), {{":id", id}});
-    if (!user)
+    if (!user.ok())
         return fail(user.error());
     return tx.commit();
 }
@@ -213,7 +213,7 @@ Result<QString> Users::changePassword(const QString &userNo, const QString &oldP
         return fail(enciphered.error());
     auto done = Sql::run(m_db, "the password change", QString::fromUtf8(kSetPassword),
                          {{":password", enciphered.value()}, {":id", found.value()}});
-    if (!done)
+    if (!done.ok())
         return fail(done.error());
     return enciphered.value();
 }

@@ -49,7 +49,7 @@ Status Checkout::openShift(const QString &user, const QDateTime &now)
     const qlonglong start = maxId.value().isNull() ? 1 : maxId.value().toLongLong() + 1;
     auto inserted = Sql::run(m_db, "the new shift", QString::fromUtf8(kInsertShift),
                              {{":start", start}, {":now", sqlDateTime(now)}, {":user", user}});
-    if (!inserted)
+    if (!inserted.ok())
         return fail(inserted.error());
     return {};
 }
@@ -113,7 +113,7 @@ Result<PostedSale> Checkout::post(const Bill &bill, const SaleContext &context)
                               {":series", sale.saleNumber},
                               {":cashtype", context.payType},
                               {":stockprice", stockPrice}});
-        if (!done)
+        if (!done.ok())
             return fail(done.error());
         return {};
     };

@@ -45,7 +45,7 @@ EntryResult SaleEntry::run(const QString &text)
     const QString scanCode = boxText.trimmed();
 
     auto found = m_lookup.findByBarcode(scanCode);
-    if (!found)
+    if (!found.ok())
         return stopped(found.error(), boxText);
     std::optional<GoodsItem> item = found.value();
     // The dated prices belong to the code as it stands in the box, or to the item the cashier
@@ -55,7 +55,7 @@ EntryResult SaleEntry::run(const QString &text)
         const QString chosen = chooseBarcode(scanCode);
         if (!chosen.isEmpty()) {
             auto again = m_lookup.findByBarcode(chosen);
-            if (!again)
+            if (!again.ok())
                 return stopped(again.error(), boxText);
             item = again.value();
             if (item)
@@ -64,7 +64,7 @@ EntryResult SaleEntry::run(const QString &text)
     }
     if (!item) {
         auto extra = m_lookup.findByExtraBarcode(scanCode);
-        if (!extra)
+        if (!extra.ok())
             return stopped(extra.error(), boxText);
         item = extra.value();
     }
@@ -132,7 +132,7 @@ EntryResult SaleEntry::run(const QString &text)
 
     if (m_bill.memberSet()) {
         auto factor = m_lookup.memberLevelFactor(m_bill.BillMemberId());
-        if (factor)
+        if (factor.ok())
             line.levelFactor = factor.value();
     }
 

@@ -279,7 +279,8 @@ private slots:
              {QDate(1980, 3, 4), QDate(1999, 3, 4), QDate(1980, 4, 3), QDate(1980, 3, 5)})
             QVERIFY(Sql::run(t.db(), "member",
                              "INSERT INTO CtMember (CtMemberNO, CtAge) VALUES ('m', :d)",
-                             {{":d", sqlDate(born)}}));
+                             {{":d", sqlDate(born)}})
+                        .ok());
         QCOMPARE(BirthdayMemberCount(t.db(), QDate(2026, 3, 4)).value(), 2);
         QCOMPARE(BirthdayMemberCount(t.db(), QDate(2026, 4, 3)).value(), 1);
         QCOMPARE(BirthdayMemberCount(t.db(), QDate(2026, 1, 1)).value(), 0);
@@ -291,7 +292,8 @@ private slots:
         REQUIRE_DB(t);
         QVERIFY(Sql::run(t.db(), "member",
                          "INSERT INTO CtMember (CtMemberNO, CtAge) VALUES ('m', :d)",
-                         {{":d", sqlDate(QDate::currentDate().addYears(-30))}}));
+                         {{":d", sqlDate(QDate::currentDate().addYears(-30))}})
+                    .ok());
         ScriptedUi ui;
         TMainForm form(t.dm(), ui, {});
         QCOMPARE(form.birthdayTimer()->interval(), 600000);

@@ -134,7 +134,8 @@ private slots:
         QVERIFY(Sql::run(t.db(), "cashier",
                          "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
                          "VALUES ('7', 'Till', :p, 1)",
-                         {{":p", EncryptString("c", t.dm().secrets.CipherKeyText).value()}}));
+                         {{":p", EncryptString("c", t.dm().secrets.CipherKeyText).value()}})
+                    .ok());
         ScriptedUi ui;
         ui.modalHandlers << typeLogin("7", "c");
         TMainForm form(t.dm(), ui, arguments);
@@ -153,7 +154,8 @@ private slots:
         QVERIFY(Sql::run(t.db(), "user",
                          "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
                          "VALUES ('2', 'Clerk', :p, 0)",
-                         {{":p", EncryptString("two", key).value()}}));
+                         {{":p", EncryptString("two", key).value()}})
+                    .ok());
         ScriptedUi ui;
         ui.modalHandlers << typeLogin("1", "");
         TMainForm form(t.dm(), ui, {});
@@ -241,7 +243,8 @@ private slots:
               {"902", "902", "Self"}})
             QVERIFY(Sql::run(t.db(), "kind",
                              "INSERT INTO ProKind (selfid, Parentid, NameInfo) VALUES (:a, :b, :c)",
-                             {{":a", id}, {":b", parent}, {":c", name}}));
+                             {{":a", id}, {":b", parent}, {":c", name}})
+                        .ok());
         QTreeWidget tree;
         QVERIFY(FillKindTree(t.db(), "0", &tree));
         QCOMPARE(tree.topLevelItemCount(), 1);

@@ -48,7 +48,7 @@ Status blockUserDeletion(const TestDatabase &t)
     auto function = Sql::run(t.db(), "function",
                              "CREATE FUNCTION keep_users() RETURNS trigger LANGUAGE plpgsql AS "
                              "$$ BEGIN RAISE EXCEPTION 'users are kept'; END $$");
-    if (!function)
+    if (!function.ok())
         return Status::from(function);
     return Status::from(Sql::run(t.db(), "trigger",
                                  "CREATE TRIGGER keep_users BEFORE DELETE ON worker_table "

@@ -432,7 +432,7 @@ void TMainForm::birthdayCheck()
                    QStringLiteral("BirthDayWarning")) == QLatin1String("1"))
         return;
     auto count = BirthdayMemberCount(m_dm.MainConn(), QDate::currentDate());
-    if (!count) {
+    if (!count.ok()) {
         m_ui.message(count.error(), QString(), Ui::Icon::Critical);
         return;
     }
@@ -474,7 +474,7 @@ void TMainForm::setLoggedIn(const LoggedInUser &user)
 bool TMainForm::CheckRight(int code, const QString &mode)
 {
     auto allowed = ::CheckRight(m_dm.MainConn(), m_session.LoginUser, code, mode);
-    if (!allowed) {
+    if (!allowed.ok()) {
         m_ui.message(allowed.error(), QString(), Ui::Icon::Critical);
         return false;
     }

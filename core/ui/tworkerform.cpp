@@ -146,7 +146,7 @@ void TWorkerForm::setCurrentRowIndex(int row)
 bool TWorkerForm::allowed(int code)
 {
     auto granted = CheckRight(m_dm.MainConn(), m_session.LoginUser, code, QStringLiteral("C"));
-    if (!granted) {
+    if (!granted.ok()) {
         m_ui.message(granted.error(), {}, Ui::Icon::Critical);
         return false;
     }

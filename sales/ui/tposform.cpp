@@ -404,7 +404,7 @@ bool TPosForm::allowed(int code)
     if (code == 0)
         return true;
     auto right = CheckRight(m_dm.MainConn(), m_session.LoginUser, code, QStringLiteral("C"));
-    if (!right) {
+    if (!right.ok()) {
         m_ui.message(right.error(), QString(), Ui::Icon::Critical);
         return false;
     }

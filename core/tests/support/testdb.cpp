@@ -65,7 +65,7 @@ QString templateDatabase(QString *error)
                              QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING "
                                             "'UTF8'")
                                  .arg(wanted));
-        !made) {
+        !made.ok()) {
         templateError = made.error();
         *error = templateError;
         return {};
@@ -194,7 +194,7 @@ TestDatabase::TestDatabase(const QString &engine) : m_engine(engine), m_dm(std::
     if (auto made =
             Sql::run(admin, "create test database",
                      QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_databaseName, source));
-        !made) {
+        !made.ok()) {
         m_error = made.error();
         return;
     }
