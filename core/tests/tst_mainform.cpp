@@ -147,6 +147,26 @@ private slots:
         QCOMPARE(ui.messages().count("Permission denied!"), 2);
     }
 
+    void failingRightsQueryShowsOneBox()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(t.writeDbIni());
+        addUser(t, "2", "pw", false);
+        ScriptedUi ui;
+        ui.modalHandlers << typeLogin("2", "pw");
+        TMainForm form(t.dm(), ui, {});
+        int opened = 0;
+        form.setOpener("Items", [&] { ++opened; });
+        QVERIFY(form.create());
+        QVERIFY(Sql::run(t.db(), "drop", "DROP TABLE Access").ok());
+        ui.shown.clear();
+        form.action("Items")->trigger();
+        QCOMPARE(ui.shown.size(), 1);
+        QVERIFY(ui.lastMessage().contains("the rights check"));
+        QCOMPARE(opened, 0);
+    }
+
     void dateCheck_data() { TestDatabase::addEngineRows(); }
     void dateCheck()
     {

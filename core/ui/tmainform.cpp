@@ -6,6 +6,7 @@
 #include "core/rights.h"
 #include "core/saledate.h"
 #include "core/tdm.h"
+#include "core/ui/rightcheck.h"
 #include "core/ui/tfrm_about.h"
 #include "core/ui/tfrm_lockscreen.h"
 #include "core/ui/tfrm_modifpawd.h"
@@ -483,10 +484,7 @@ bool TMainForm::CheckRight(int code, const QString &mode)
 
 bool TMainForm::CheckRightOrSay(int code)
 {
-    if (CheckRight(code))
-        return true;
-    m_ui.message(QStringLiteral("Permission denied!"));
-    return false;
+    return AllowedOrSay(m_ui, m_dm.MainConn(), m_session.LoginUser, code);
 }
 
 void TMainForm::changeUser()

@@ -427,6 +427,20 @@ private slots:
         QCOMPARE(s.ui.shown.last().title, QStringLiteral("Delete"));
     }
 
+    void failingRightsQueryShowsOneBox()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 4);
+        Screen s(t, "2");
+        s.type("1");
+        QVERIFY(Sql::run(t.db(), "drop", "DROP TABLE Access").ok());
+        const int shownBefore = s.ui.shown.size();
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F4);
+        QCOMPARE(s.ui.shown.size(), shownBefore + 1);
+        QVERIFY(s.ui.lastMessage().contains("the rights check"));
+    }
+
     void notItemDataWithoutLines()
     {
         TestDatabase t(QStringLiteral("sqlite"));
