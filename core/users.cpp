@@ -21,8 +21,9 @@ constexpr auto kUpdate = R"(UPDATE worker_table
     WHERE id = :id)";
 constexpr auto kDeleteRights = R"(DELETE FROM Access WHERE WorkeName = :number)";
 constexpr auto kDeleteUser = R"(DELETE FROM worker_table WHERE id = :id)";
+// A password stored as NULL is the empty password.
 constexpr auto kFindByPassword = R"(SELECT id FROM worker_table
-    WHERE workername = :number AND password = :password)";
+    WHERE workername = :number AND coalesce(password, '') = :password)";
 constexpr auto kSetPassword = R"(UPDATE worker_table SET password = :password WHERE id = :id)";
 constexpr auto kUserPassword = R"(SELECT password FROM worker_table WHERE workername = :number)";
 
@@ -231,7 +232,8 @@ Result<bool> Users::checkAdminPassword(const QString &typed) const
     // A text the cipher cannot take is no password of anyone's.
     if (!enciphered)
         return false;
-    return !password.isNull() && password.toString() == enciphered.value();
+    // NULL reads as the empty text, the empty password.
+    return password.toString() == enciphered.value();
 }
 
 bool Users::unlocks(const QString &typed, const QString &loginPassword,
