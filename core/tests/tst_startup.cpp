@@ -12,9 +12,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -197,11 +199,22 @@ private slots:
         QPointer<TMainForm> first = host.mainForm();
         QVERIFY(first->isVisible());
 
+        QPointer<QTimer> birthdayTimer = first->birthdayTimer();
+        QVERIFY(birthdayTimer->isActive());
+
         // db.ini edited while running counts at the next log-out: same database, other spelling.
         QVERIFY(t.writeDbIni("; edited\r\n"));
-        ui.modalHandlers << typeLogin("1", "");
+        bool oldGoneAtLogin = false;
+        bool timerGoneAtLogin = false;
+        ui.modalHandlers << [&](QDialog &dialog) {
+            oldGoneAtLogin = first.isNull();
+            timerGoneAtLogin = birthdayTimer.isNull();
+            return typeLogin("1", "")(dialog);
+        };
         menuItem(first, "actLogOut")->trigger();
         QTRY_VERIFY(host.mainForm() != first.data());
+        QVERIFY(oldGoneAtLogin);
+        QVERIFY(timerGoneAtLogin);
         QVERIFY(host.mainForm()->isVisible());
         QCOMPARE(host.mainForm()->session().LoginUser, QStringLiteral("1"));
         QTRY_VERIFY(first.isNull());

@@ -499,8 +499,7 @@ void TMainForm::changeUser()
 
 void TMainForm::logOut()
 {
-    // Replaced only after this command has returned, so nothing runs on a destroyed window.
-    QTimer::singleShot(0, this, [this] { emit logoutRequested(); });
+    emit logoutRequested();
 }
 
 MainWindowHost::MainWindowHost(TDM &dm, Ui &ui, QStringList arguments,
@@ -521,9 +520,11 @@ bool MainWindowHost::start()
 bool MainWindowHost::replace()
 {
     if (m_form) {
+        // Gone, timers and all, before the new login opens: nothing of the old window may run
+        // while someone else logs in.
         m_form->removeEventFilter(this);
-        m_form->hide();
-        m_form->deleteLater();
+        m_form->close();
+        delete m_form;
         m_form = nullptr;
     }
     auto *form = new TMainForm(m_dm, m_ui, m_arguments);
@@ -535,10 +536,15 @@ bool MainWindowHost::replace()
     }
     m_form = form;
     m_form->installEventFilter(this);
-    connect(m_form, &TMainForm::logoutRequested, this, [this] {
-        if (!replace())
-            emit finished();
-    });
+    // Queued: the window is replaced once the log-out command has returned, so nothing runs on a
+    // destroyed window.
+    connect(
+        m_form, &TMainForm::logoutRequested, this,
+        [this] {
+            if (!replace())
+                emit finished();
+        },
+        Qt::QueuedConnection);
     m_form->show();
     return true;
 }

@@ -85,7 +85,8 @@ public:
     bool ending() const { return m_ending; }
 
 signals:
-    // The user asked to log out; the host replaces this window once the command has returned.
+    // The user asked to log out; the host closes and destroys this window once the command has
+    // returned, then builds the next one.
     void logoutRequested();
 
 protected:
