@@ -39,4 +39,6 @@ public:
     static QString connectionName();
     static QString accessErrorText();
     static QString serverErrorText();
+    static QString unwritableFileText(const QString &file);
+    static QString unwritableFolderText(const QString &folder);
 };

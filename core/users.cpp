@@ -27,6 +27,9 @@ constexpr auto kFindByPassword = R"(SELECT id FROM worker_table
 constexpr auto kSetPassword = R"(UPDATE worker_table SET password = :password WHERE id = :id)";
 constexpr auto kUserPassword = R"(SELECT password FROM worker_table WHERE workername = :number)";
 
+constexpr auto kAnyPassword = R"(SELECT count(*) FROM worker_table
+    WHERE coalesce(password, '') <> '')";
+
 // No identity value is ever 0 or negative, so this id excludes nothing.
 constexpr qlonglong NoRow = 0;
 
@@ -241,4 +244,12 @@ bool Users::unlocks(const QString &typed, const QString &loginPassword,
 {
     auto enciphered = EncryptString(typed, cipherKeyText);
     return enciphered && enciphered.value() == loginPassword;
+}
+
+Result<bool> AnyPasswordStored(const QSqlDatabase &db)
+{
+    auto count = Sql::scalar(db, "the stored passwords", QString::fromUtf8(kAnyPassword));
+    if (!count.ok())
+        return fail(count.error());
+    return count.value().toLongLong() > 0;
 }

@@ -1,5 +1,6 @@
 #include "core/cipher.h"
 #include "core/db/sql.h"
+#include "core/secretsettings.h"
 #include "core/singleinstance.h"
 #include "core/tests/support/logins.h"
 #include "core/tests/support/scriptedui.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -101,9 +103,98 @@ private slots:
         ScriptedUi ui;
         TMainForm form(t.dm(), ui, {});
         QVERIFY(!form.create());
+        QVERIFY(form.startFailed());
         QCOMPARE(ui.messages(), QStringList{message});
         QVERIFY(!form.isVisible());
         QVERIFY(!QFile::exists(t.dataSource()));
+    }
+
+    // The cipher key is made again only for a database without passwords; anything else would
+    // lock out the users who have one.
+    void missingKeyFile_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("adminPassword"); // "null", "" or a password
+        QTest::addColumn<bool>("made");
+        for (const QString &engine : TestDatabase::engines()) {
+            QTest::addRow("%s/password set", qPrintable(engine)) << engine << "boss" << false;
+            QTest::addRow("%s/fresh, empty", qPrintable(engine)) << engine << "" << true;
+            QTest::addRow("%s/fresh, NULL", qPrintable(engine)) << engine << "null" << true;
+        }
+    }
+    void missingKeyFile()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, adminPassword);
+        QFETCH(bool, made);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY(t.writeDbIni());
+        const QString secret = t.folder() + "secret.ini";
+        QVERIFY(QFile::remove(secret));
+        QVERIFY(Sql::run(t.db(), "password",
+                         "UPDATE worker_table SET password = :p WHERE workername = '1'",
+                         {{":p", adminPassword == "null"
+                                     ? QVariant(QMetaType(QMetaType::QString))
+                                     : QVariant(EncryptString(adminPassword, "testkey").value())}})
+                    .ok());
+        t.dm().secrets = {};
+        ScriptedUi ui;
+        ui.modalHandlers << typeLogin("1", "");
+        TMainForm form(t.dm(), ui, {});
+        if (!made) {
+            QVERIFY(!form.create());
+            QVERIFY(form.startFailed());
+            QCOMPARE(ui.messages(), QStringList{SecretSettings::missingText()});
+            QVERIFY(ui.lastMessage().contains(secret));
+            QVERIFY(ui.lastMessage().contains("Restore"));
+            QVERIFY(!QFile::exists(secret));
+            QVERIFY(!t.dm().isOpen());
+            return;
+        }
+        QVERIFY(form.create());
+        QVERIFY(ui.messages().isEmpty());
+        QVERIFY(QFile::exists(secret));
+        QCOMPARE(QFile::permissions(secret) & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(t.dm().secrets.CipherKeyText.size(), 7);
+        QCOMPARE(SecretSettings::read().value()->CipherKeyText, t.dm().secrets.CipherKeyText);
+    }
+
+    // Without the key the server password of db.ini cannot be read either.
+    void missingKeyFileWithAServerPassword()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(t.writeFile("db.ini", "[db]\r\nLocal=0\r\nServerName=127.0.0.1:1\r\nPassword=" +
+                                          EncryptString("pw", "testkey").value().toLatin1() +
+                                          "\r\n"));
+        QVERIFY(QFile::remove(t.folder() + "secret.ini"));
+        ScriptedUi ui;
+        TMainForm form(t.dm(), ui, {});
+        QVERIFY(!form.create());
+        QVERIFY(form.startFailed());
+        QCOMPARE(ui.messages(), QStringList{SecretSettings::missingText()});
+        QVERIFY(!QFile::exists(t.folder() + "secret.ini"));
+    }
+
+    void looseKeyFileIsTightened()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(t.writeDbIni());
+        const QString secret = t.folder() + "secret.ini";
+        QVERIFY(QFile::setPermissions(secret, QFile::ReadOwner | QFile::WriteOwner |
+                                                  QFile::ReadGroup | QFile::ReadOther));
+        ScriptedUi ui;
+        ui.modalHandlers << typeLogin("1", "");
+        TMainForm form(t.dm(), ui, {});
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("secret\\.ini had mode 0644; tightened to 0600"));
+        QVERIFY(form.create());
+        QCOMPARE(QFile::permissions(secret) & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(t.dm().secrets.CipherKeyText, QStringLiteral("testkey"));
     }
 
     void wrongPasswordThenCancel()
@@ -115,6 +206,7 @@ private slots:
         ui.modalHandlers << typeLogin("1", "nope");
         TMainForm form(t.dm(), ui, {});
         QVERIFY(!form.create());
+        QVERIFY(!form.startFailed());
         QCOMPARE(ui.messages(), QStringList{"Password wrong!"});
         QVERIFY(form.session().LoginUser.isEmpty());
     }

@@ -5,6 +5,7 @@
 #include "core/programfolder.h"
 #include "core/rights.h"
 #include "core/saledate.h"
+#include "core/startup.h"
 #include "core/tdm.h"
 #include "core/ui/rightcheck.h"
 #include "core/ui/tfrm_about.h"
@@ -145,6 +146,13 @@ const QList<MainMenuItem> &TMainForm::menuItems()
         {"Help", "&Contact Us", nullptr, "Help &Online", 0, false, false},
     };
     return items;
+}
+
+void TMainForm::setUpApplication()
+{
+    QApplication::setApplicationName(applicationTitle());
+    QApplication::setApplicationVersion(QStringLiteral(SHOPDESK_VERSION));
+    QApplication::setQuitOnLastWindowClosed(false);
 }
 
 TMainForm::TMainForm(TDM &dm, Ui &ui, QStringList arguments, QWidget *parent)
@@ -341,25 +349,14 @@ void TMainForm::tick()
 
 bool TMainForm::create()
 {
-    auto settings = ReadDbIni(m_dm.secrets.CipherKeyText);
-    if (!settings) {
+    auto settings = OpenInstallation(m_dm);
+    if (!settings.ok()) {
+        m_startFailed = true;
         m_ui.message(settings.error(), QString(), Ui::Icon::Critical);
         return false;
     }
-    const DbIniSettings &ini = settings.value();
-    if (ini.Local == QLatin1String("0"))
+    if (settings.value().Local == QLatin1String("0"))
         setWindowTitle(applicationTitle() + QStringLiteral(" -SQL SERVER"));
-    m_dm.LocalFlag = ini.Local;
-
-    const QString dataSource = ini.Local == QLatin1String("1")
-                                   ? programFile(QStringLiteral("DATA/Torvel.db"))
-                                   : ini.ServerName;
-    if (auto connected = m_dm.ConnectDatabase(dataSource, ini.DatabaseName, ini.Local, ini.Password,
-                                              ini.UserName);
-        !connected) {
-        m_ui.message(connected.error(), QString(), Ui::Icon::Critical);
-        return false;
-    }
 
     const LoginCheck check(m_dm.MainConn(), m_dm.secrets.CipherKeyText);
     // No owner: this window is not shown yet, and the dialog centres on the screen.
@@ -531,6 +528,7 @@ bool MainWindowHost::replace()
     if (m_configure)
         m_configure(*form);
     if (!form->create()) {
+        m_exitCode = form->startFailed() ? 1 : 0;
         delete form;
         return false;
     }

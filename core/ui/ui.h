@@ -76,3 +76,22 @@ public:
     bool openDocument(const QUrl &url) override;
     int runModal(QDialog &dialog) override;
 };
+
+// For runs with nobody at the screen (SHOPDESK_UNATTENDED=1): every message goes to the log
+// (standard error) instead of a box, questions are answered No or Cancel, input boxes and file
+// choosers are cancelled, documents are not opened and modal windows are rejected at once. A
+// start-up therefore ends at its first message or at the login, with its exit status.
+class LogUi : public Ui
+{
+public:
+    void message(const QString &text, const QString &title, Icon icon) override;
+    Answer ask(const QString &text, const QString &title, Buttons buttons, Icon icon) override;
+    std::optional<QString> inputText(const QString &title, const QString &label,
+                                     const QString &initial) override;
+    QString openFileName(const QString &caption, const QString &filter,
+                         const QString &folder) override;
+    QString saveFileName(const QString &caption, const QString &filter,
+                         const QString &folder) override;
+    bool openDocument(const QUrl &url) override;
+    int runModal(QDialog &dialog) override;
+};
