@@ -6,6 +6,7 @@
 #include "core/tests/support/testdb.h"
 #include "core/ui/tfrm_about.h"
 #include "core/ui/tfrmerrdatetime.h"
+#include "core/ui/thelpwindow.h"
 #include "core/ui/tloginform.h"
 #include "core/ui/tmainform.h"
 
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 namespace {
@@ -343,10 +345,16 @@ private slots:
         TMainForm form(t.dm(), ui, {});
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
+        // Help always answers: its own window, or a message when the file is gone.
+        QTest::keyClick(&form, Qt::Key_F1);
+        QCOMPARE(ui.messages(),
+                 QStringList{TMainForm::helpMissingText(t.folder() + "QuickHelp.html")});
+        QVERIFY(t.writeFile("QuickHelp.html", "<html><body>Help</body></html>"));
         QTest::keyClick(&form, Qt::Key_F1);
         form.action("Help")->trigger();
-        QCOMPARE(ui.documents.size(), 2);
-        QVERIFY(ui.documents.first().toLocalFile().endsWith("/QuickHelp.html"));
+        QCOMPARE(ui.helpFiles,
+                 QStringList({t.folder() + "QuickHelp.html", t.folder() + "QuickHelp.html"}));
+        QVERIFY(ui.documents.isEmpty());
 
         QString version;
         ui.modalHandlers << [&](QDialog &dialog) {
@@ -356,6 +364,19 @@ private slots:
         form.action("About")->trigger();
         QCOMPARE(version, QStringLiteral("Version   ") + TFrm_about::FileVersionText());
         QVERIFY(!TFrm_about::FileVersionText().isEmpty());
+    }
+
+    void helpWindowShowsTheDeliveredHelp()
+    {
+        const QString file = qEnvironmentVariable("SHOPDESK_BIN_DIR") + "/QuickHelp.html";
+        QVERIFY2(QFile::exists(file), qPrintable(file));
+        THelpWindow help(file);
+        QCOMPARE(help.windowTitle(), QStringLiteral("Torvel Quillmark POS - Quick help"));
+        QVERIFY(help.browser()->toPlainText().contains("Starting and logging in"));
+        help.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&help));
+        QTest::keyClick(&help, Qt::Key_Escape);
+        QVERIFY(!help.isVisible());
     }
 
     void badLogoIsReported()

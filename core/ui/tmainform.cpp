@@ -181,7 +181,12 @@ TMainForm::TMainForm(TDM &dm, Ui &ui, QStringList arguments, QWidget *parent)
         m_ui.runModal(about);
     });
     setOpener(QStringLiteral("Help"), [this] {
-        m_ui.openDocument(QUrl::fromLocalFile(programFile(QStringLiteral("QuickHelp.html"))));
+        const QString help = programFile(QStringLiteral("QuickHelp.html"));
+        if (!QFileInfo::exists(help)) {
+            m_ui.message(helpMissingText(help), QString(), Ui::Icon::Warning);
+            return;
+        }
+        m_ui.showHelp(help);
     });
 }
 

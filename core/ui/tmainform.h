@@ -50,6 +50,10 @@ public:
     // Names the running application and its version. No display name: on X11 Qt would append it
     // to every window's caption, and captions are exactly what the windows set.
     static void setUpApplication();
+    static QString helpMissingText(const QString &file)
+    {
+        return QStringLiteral("The help file %1 cannot be found.").arg(file);
+    }
 
     // Settings, connection and login, in that order. False when the program is to end: after a
     // failed start (startFailed(), its message shown) or a cancelled login.

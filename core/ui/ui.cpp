@@ -1,5 +1,7 @@
 #include "core/ui/ui.h"
 
+#include "core/ui/thelpwindow.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -99,6 +101,12 @@ bool WidgetUi::openDocument(const QUrl &url)
     return QDesktopServices::openUrl(url);
 }
 
+void WidgetUi::showHelp(const QString &file)
+{
+    THelpWindow help(file, activeParent());
+    help.exec();
+}
+
 int WidgetUi::runModal(QDialog &dialog)
 {
     return dialog.exec();
@@ -150,6 +158,11 @@ bool LogUi::openDocument(const QUrl &url)
 {
     logLine(QStringLiteral("document"), {}, url.toString());
     return false;
+}
+
+void LogUi::showHelp(const QString &file)
+{
+    logLine(QStringLiteral("help"), {}, file);
 }
 
 int LogUi::runModal(QDialog &dialog)

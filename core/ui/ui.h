@@ -53,6 +53,8 @@ public:
     virtual QString saveFileName(const QString &caption, const QString &filter,
                                  const QString &folder = {}) = 0;
     virtual bool openDocument(const QUrl &url) = 0;
+    // Shows an HTML help file of the program in the program's own help window, modally.
+    virtual void showHelp(const QString &file) = 0;
     // Runs the dialog modally and returns its result code (QDialog::Accepted / Rejected / done()).
     virtual int runModal(QDialog &dialog) = 0;
 
@@ -74,6 +76,7 @@ public:
     QString saveFileName(const QString &caption, const QString &filter,
                          const QString &folder) override;
     bool openDocument(const QUrl &url) override;
+    void showHelp(const QString &file) override;
     int runModal(QDialog &dialog) override;
 };
 
@@ -93,5 +96,6 @@ public:
     QString saveFileName(const QString &caption, const QString &filter,
                          const QString &folder) override;
     bool openDocument(const QUrl &url) override;
+    void showHelp(const QString &file) override;
     int runModal(QDialog &dialog) override;
 };
