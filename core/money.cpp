@@ -3,21 +3,21 @@
 #include <QMetaType>
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
-constexpr qint64 kOne = 1000000000; // 10^Scale
+constexpr qint64 kOne = 1000000; // 10^Scale
 
-qint64 pow10(int n)
+constexpr qint64 pow10(int n)
 {
     qint64 p = 1;
     for (int i = 0; i < n; ++i)
         p *= 10;
     return p;
 }
+static_assert(pow10(Money::Scale) == kOne);
 
-// n / d rounded half away from zero; d > 0 or d < 0.
+// n / d rounded half away from zero; d != 0.
 __int128 divideRounded(__int128 n, __int128 d)
 {
     __int128 q = n / d;
@@ -30,20 +30,21 @@ __int128 divideRounded(__int128 n, __int128 d)
     return q;
 }
 
+// The invalid raw value (the minimum) is out of range too.
 bool fits(__int128 value)
 {
     return value <= std::numeric_limits<qint64>::max() &&
-           value >= std::numeric_limits<qint64>::min();
+           value > std::numeric_limits<qint64>::min();
 }
 
-} // namespace
-
-Money Money::fromInt(qint64 units)
+enum class Parsed
 {
-    return fromRaw(units * kOne);
-}
+    Ok,
+    Malformed,
+    OutOfRange,
+};
 
-std::optional<Money> Money::parse(const QString &text)
+Parsed parseText(const QString &text, qint64 &out)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -52,12 +53,16 @@ std::optional<Money> Money::parse(const QString &text)
         negative = text[i] == u'-';
         ++i;
     }
+    // Past the range the digits are still read, so that a malformed tail stays malformed.
+    constexpr __int128 kWholeLimit = std::numeric_limits<qint64>::max() / kOne + 1;
     __int128 whole = 0;
+    bool tooLarge = false;
     int wholeDigits = 0;
     while (i < n && text[i] >= u'0' && text[i] <= u'9') {
-        whole = whole * 10 + (text[i].unicode() - u'0');
-        if (whole > std::numeric_limits<qint64>::max() / kOne)
-            return std::nullopt;
+        if (!tooLarge) {
+            whole = whole * 10 + (text[i].unicode() - u'0');
+            tooLarge = whole > kWholeLimit;
+        }
         ++wholeDigits;
         ++i;
     }
@@ -68,34 +73,69 @@ std::optional<Money> Money::parse(const QString &text)
         ++i;
         while (i < n && text[i] >= u'0' && text[i] <= u'9') {
             const int digit = text[i].unicode() - u'0';
-            if (fractionDigits < Scale)
+            if (fractionDigits < Money::Scale)
                 fraction = fraction * 10 + digit;
-            else if (fractionDigits == Scale)
+            else if (fractionDigits == Money::Scale)
                 roundUp = digit >= 5;
             ++fractionDigits;
             ++i;
         }
     }
     if (i != n || wholeDigits + fractionDigits == 0)
-        return std::nullopt;
-    if (fractionDigits < Scale)
-        fraction *= pow10(Scale - fractionDigits);
+        return Parsed::Malformed;
+    if (tooLarge)
+        return Parsed::OutOfRange;
+    if (fractionDigits < Money::Scale)
+        fraction *= pow10(Money::Scale - fractionDigits);
     __int128 raw = whole * kOne + fraction + (roundUp ? 1 : 0);
     if (negative)
         raw = -raw;
     if (!fits(raw))
+        return Parsed::OutOfRange;
+    out = static_cast<qint64>(raw);
+    return Parsed::Ok;
+}
+
+} // namespace
+
+Money Money::fromInt(qint64 units)
+{
+    qint64 raw;
+    if (__builtin_mul_overflow(units, kOne, &raw) || raw == kInvalidRaw)
+        return invalid();
+    return Money(raw);
+}
+
+std::optional<Money> Money::parse(const QString &text)
+{
+    qint64 raw = 0;
+    if (parseText(text, raw) != Parsed::Ok)
         return std::nullopt;
-    return fromRaw(static_cast<qint64>(raw));
+    return Money(raw);
+}
+
+bool Money::outOfRange(const QString &text)
+{
+    qint64 raw = 0;
+    return parseText(text, raw) == Parsed::OutOfRange;
 }
 
 Money Money::fromDouble(double value)
 {
     if (!std::isfinite(value))
-        return {};
+        return invalid();
     QString text = QString::number(value, 'g', 15);
     if (text.contains(u'e') || text.contains(u'E'))
         text = QString::number(value, 'f', Scale);
-    return parse(text).value_or(Money());
+    qint64 raw = 0;
+    switch (parseText(text, raw)) {
+    case Parsed::Ok:
+        return Money(raw);
+    case Parsed::Malformed:
+    case Parsed::OutOfRange:
+        break;
+    }
+    return invalid();
 }
 
 Money Money::fromVariant(const QVariant &value)
@@ -109,33 +149,26 @@ Money Money::fromVariant(const QVariant &value)
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
+        return fromInt(value.toLongLong());
     case QMetaType::ULongLong:
+        if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            return invalid();
         return fromInt(value.toLongLong());
     case QMetaType::Bool:
         return fromInt(value.toBool() ? 1 : 0);
-    default:
-        return parse(value.toString().trimmed()).value_or(Money());
+    default: {
+        qint64 raw = 0;
+        switch (parseText(value.toString().trimmed(), raw)) {
+        case Parsed::Ok:
+            return Money(raw);
+        case Parsed::Malformed:
+            return {};
+        case Parsed::OutOfRange:
+            break;
+        }
+        return invalid();
     }
-}
-
-Money Money::rounded(int decimals, Rounding rounding) const
-{
-    if (decimals >= Scale)
-        return *this;
-    if (decimals < 0)
-        decimals = 0;
-    const qint64 unit = pow10(Scale - decimals);
-    qint64 q = m_raw / unit;
-    const qint64 rem = m_raw % unit;
-    const qint64 absRem = rem < 0 ? -rem : rem;
-    const qint64 sign = m_raw < 0 ? -1 : 1;
-    if (rounding == Rounding::HalfAwayFromZero) {
-        if (absRem * 2 >= unit)
-            q += sign;
-    } else if (absRem * 2 > unit || (absRem * 2 == unit && (q % 2 != 0))) {
-        q += sign;
     }
-    return fromRaw(q * unit);
 }
 
 QString Money::toString(int decimals) const
@@ -144,7 +177,10 @@ QString Money::toString(int decimals) const
         decimals = Scale;
     if (decimals < 0)
         decimals = 0;
-    const qint64 raw = rounded(decimals).m_raw;
+    const Money value = rounded(decimals);
+    if (!value.isValid())
+        return QStringLiteral("NaN");
+    const qint64 raw = value.m_raw;
     const qint64 absRaw = raw < 0 ? -raw : raw;
     QString text = QString::number(absRaw / kOne);
     if (decimals > 0) {
@@ -170,28 +206,27 @@ QString Money::toShortest() const
 
 double Money::toDouble() const
 {
+    if (!isValid())
+        return std::numeric_limits<double>::quiet_NaN();
     return toString(Scale).toDouble();
 }
 
-Money Money::operator*(Money other) const
+Money Money::multipliedWide(qint64 a, qint64 b)
 {
-    const __int128 product = divideRounded(static_cast<__int128>(m_raw) * other.m_raw, kOne);
-    if (!fits(product)) {
-        qWarning("%s:%d: amount out of range", __FILE__, __LINE__);
-        return fromRaw(product < 0 ? std::numeric_limits<qint64>::min()
-                                   : std::numeric_limits<qint64>::max());
-    }
-    return fromRaw(static_cast<qint64>(product));
+    if (a == kInvalidRaw || b == kInvalidRaw)
+        return invalid();
+    const __int128 product = divideRounded(static_cast<__int128>(a) * b, kOne);
+    return fits(product) ? Money(static_cast<qint64>(product)) : invalid();
 }
 
 std::optional<Money> Money::dividedBy(Money divisor) const
 {
     if (divisor.m_raw == 0)
         return std::nullopt;
+    if (!isValid() || !divisor.isValid())
+        return invalid();
     const __int128 quotient = divideRounded(static_cast<__int128>(m_raw) * kOne, divisor.m_raw);
-    if (!fits(quotient))
-        return std::nullopt;
-    return fromRaw(static_cast<qint64>(quotient));
+    return fits(quotient) ? Money(static_cast<qint64>(quotient)) : invalid();
 }
 
 std::optional<QString> format00(const QString &text)
@@ -199,5 +234,8 @@ std::optional<QString> format00(const QString &text)
     const auto value = Money::parse(text.trimmed());
     if (!value)
         return std::nullopt;
-    return value->toString(2);
+    const Money rounded = value->rounded(2);
+    if (!rounded.isValid())
+        return std::nullopt;
+    return rounded.toString(2);
 }

@@ -6,6 +6,8 @@ namespace {
 
 const QString kNoDiscount = QStringLiteral("100");
 const QString kNoLine = QStringLiteral("Not Item Data");
+const QString kOutOfRange =
+    QStringLiteral("The amounts would be too large for the till, so the bill is left as it was.");
 
 std::optional<Money> number(const QString &text)
 {
@@ -14,7 +16,21 @@ std::optional<Money> number(const QString &text)
 
 QString notANumber(const QString &text)
 {
+    if (Money::outOfRange(text.trimmed()))
+        return QStringLiteral("%1 is too large for the till.").arg(text.trimmed());
     return QStringLiteral("\"%1\" is not a valid number.").arg(text);
+}
+
+// A discount only lowers a price: more than 100 percent would raise it.
+Result<Money> discountPercent(const QString &text)
+{
+    const auto d = number(text);
+    if (!d)
+        return fail(notANumber(text));
+    if (d->isNegative() || *d > Money::fromInt(100))
+        return fail(QStringLiteral("%1 is not a discount: a discount is a percent from 0 to 100.")
+                        .arg(text.trimmed()));
+    return *d;
 }
 
 Money cents(Money value)
@@ -24,7 +40,10 @@ Money cents(Money value)
 
 Money percentOf(Money value, Money percent)
 {
-    return (value * percent).dividedBy(Money::fromInt(100)).value_or(Money());
+    const Money hundred = Money::fromInt(100);
+    const Money exact = (value * percent).dividedBy(hundred).value_or(Money());
+    // value x percent can leave the range where the discounted value does not.
+    return exact.isValid() ? exact : value * percent.dividedBy(hundred).value_or(Money());
 }
 
 } // namespace
@@ -63,9 +82,9 @@ Result<AddedLine> Bill::addLine(const NewLine &input)
     const auto p = number(input.price);
     if (!p)
         return fail(notANumber(input.price));
-    const auto d = number(m_discountPercent);
+    const auto d = discountPercent(m_discountPercent);
     if (!d)
-        return fail(notANumber(m_discountPercent));
+        return fail(d.error());
     std::optional<Money> amount;
     if (input.amount) {
         amount = number(*input.amount);
@@ -102,6 +121,8 @@ Result<AddedLine> Bill::addLine(const NewLine &input)
     line.tax1 = input.tax1;
     line.tax2 = input.tax2;
     line.LineTaxs = computeLineTax(L, line.tax1, line.tax2, m_options.tax).taxs;
+    if (auto fits = admit(line, std::nullopt); !fits)
+        return fail(fits.error());
 
     m_lines.append(line);
     m_currentLine = count() - 1;
@@ -119,6 +140,8 @@ Status Bill::restoreLines(const QList<BillLine> &lines)
                 return fail(notANumber(*cell));
         }
     }
+    if (!totalOf(lines).rounded(m_options.totalDecimals()).isValid())
+        return fail(kOutOfRange);
     m_lines = lines;
     m_currentLine = count() - 1;
     addprice();
@@ -165,9 +188,13 @@ Status Bill::editPrice(const QString &typedPrice)
     const Money q = *number(line->quantity);
     const Money oldPrice = *number(line->price);
     const Money price = cents(*typed);
-    line->price = price.toString(2);
-    line->total = cents(q * price).toString(2);
-    retax(*line, oldPrice, price);
+    BillLine edited = *line;
+    edited.price = price.toString(2);
+    edited.total = cents(q * price).toString(2);
+    retax(edited, oldPrice, price);
+    if (auto fits = admit(edited, m_currentLine); !fits)
+        return fits;
+    *line = edited;
     showLineTotals(*line);
     addprice();
     return {};
@@ -178,9 +205,9 @@ Status Bill::applyLineDiscount(const QString &percent)
     const BillLine *line = current();
     if (!line)
         return fail(kNoLine);
-    const auto d = number(percent);
+    const auto d = discountPercent(percent);
     if (!d)
-        return fail(notANumber(percent));
+        return fail(d.error());
     return editPrice(cents(percentOf(*number(line->price), *d)).toString(2));
 }
 
@@ -194,9 +221,13 @@ Status Bill::editQuantity(const QString &typedQuantity)
         return fail(notANumber(typedQuantity));
     const Money oldQuantity = *number(line->quantity);
     const Money price = *number(line->price);
-    line->quantity = typedQuantity;
-    line->total = cents(*typed * price).toString(2);
-    retax(*line, oldQuantity, *typed);
+    BillLine edited = *line;
+    edited.quantity = typedQuantity;
+    edited.total = cents(*typed * price).toString(2);
+    retax(edited, oldQuantity, *typed);
+    if (auto fits = admit(edited, m_currentLine); !fits)
+        return fits;
+    *line = edited;
     showLineTotals(*line);
     addprice();
     return {};
@@ -210,15 +241,52 @@ void Bill::showLineTotals(const BillLine &line)
     m_edtSubTotal = (m_options.tax.onTop() ? L : L - T).toString(2);
 }
 
-void Bill::addprice()
+Money Bill::lineAmount(const BillLine &line) const
+{
+    const Money total = number(line.total).value_or(Money::invalid());
+    if (!m_options.tax.onTop())
+        return total;
+    return total + number(line.LineTaxs).value_or(Money::invalid());
+}
+
+Money Bill::totalOf(const QList<BillLine> &lines) const
 {
     Money total;
-    for (const BillLine &line : std::as_const(m_lines)) {
-        total += *number(line.total);
-        if (m_options.tax.onTop())
-            total += *number(line.LineTaxs);
+    for (const BillLine &line : lines)
+        total += lineAmount(line);
+    return total;
+}
+
+Money Bill::exactTotal() const
+{
+    return totalOf(m_lines);
+}
+
+Status Bill::admit(const BillLine &line, std::optional<int> replacing) const
+{
+    // The quantity in base units is what the checkout stores.
+    for (const QString *cell : {&line.price, &line.total, &line.LineTaxs}) {
+        if (!number(*cell))
+            return fail(kOutOfRange);
     }
-    m_edtTotal = total.toString(m_options.totalDecimals());
+    const auto q = number(line.quantity);
+    const auto factor = number(line.LineHuanSuan);
+    if (!q || (factor && !(*q * *factor).isValid()))
+        return fail(kOutOfRange);
+    const Money amount = lineAmount(line);
+    if (!amount.isValid())
+        return fail(kOutOfRange);
+    Money total = exactTotal() + amount;
+    if (replacing)
+        total -= lineAmount(m_lines.at(*replacing));
+    if (!total.rounded(m_options.totalDecimals()).isValid())
+        return fail(kOutOfRange);
+    return {};
+}
+
+void Bill::addprice()
+{
+    m_edtTotal = exactTotal().toString(m_options.totalDecimals());
 }
 
 void Bill::SetMember(const QString &cardNumber, int memberId)
@@ -245,8 +313,8 @@ void Bill::clearSalesperson()
 
 Status Bill::confirmBillDiscount(const QString &percent)
 {
-    if (!number(percent))
-        return fail(notANumber(percent));
+    if (auto d = discountPercent(percent); !d)
+        return fail(d.error());
     m_billPercent = percent.trimmed();
     m_discountPercent = m_billPercent;
     m_billDiscountOn = true;
@@ -266,8 +334,8 @@ void Bill::endBillDiscount()
 
 Status Bill::confirmLockedDiscount(const QString &percent)
 {
-    if (!number(percent))
-        return fail(notANumber(percent));
+    if (auto d = discountPercent(percent); !d)
+        return fail(d.error());
     m_lockedPercent = percent.trimmed();
     m_discountPercent = m_lockedPercent;
     m_lockedDiscountOn = true;

@@ -85,7 +85,8 @@ public:
     // Builds a line from a scan: L = q x p x DiscountPercent / 100 (x HuiZKED when HuiZKCK is 1
     // and a member is set), x the level factor while a member is set, replaced by a scale
     // amount; then its tax and the bill total. The line is added whole or not at all: a value
-    // that is not a number leaves the bill unchanged and gives the error to show.
+    // that is not a number, a discount outside 0 to 100 percent, or amounts that would leave
+    // Money's range leave the bill unchanged and give the error to show.
     Result<AddedLine> addLine(const NewLine &input);
 
     // Puts a held bill's lines on the screen in place of the current ones; the last line becomes
@@ -100,10 +101,15 @@ public:
 
     // Edits of CurrentLine. The line total becomes quantity x price (no discount, member factor
     // or scale amount again) and its tax is computed afresh from that total by the tax rules.
-    // Fail, changing nothing, without a current line or when the value is not a number.
+    // Fail, changing nothing, without a current line, when the value is not a number (or the
+    // line discount not a percent from 0 to 100), or when an amount would leave Money's range.
     Status editPrice(const QString &typedPrice);       // price dialog
     Status applyLineDiscount(const QString &percent);  // "/01" confirmed: p x d / 100
     Status editQuantity(const QString &typedQuantity); // quantity dialog; kept as typed
+
+    // The sum of the line totals, plus their taxes when taxes go on top, before the rounding of
+    // the total format: what the stored lines of the bill add up to.
+    Money exactTotal() const;
 
     // addprice: sum of the line totals, plus their taxes when taxes go on top, written with
     // TotalFormat into edtTotal; zero with no lines.
@@ -134,12 +140,14 @@ public:
     const QString &DiscountPercent() const { return m_discountPercent; }
     bool BillDiscountOn() const { return m_billDiscountOn; }
     bool LockedDiscountOn() const { return m_lockedDiscountOn; }
-    // "/02" confirmed with a percent; fails, changing nothing, when it is not a number.
+    // "/02" confirmed with a percent; fails, changing nothing, when it is not a number from 0 to
+    // 100.
     Status confirmBillDiscount(const QString &percent);
     // "/02" cancelled: the bill discount is off and the next line gets none from it (a locked
     // discount keeps its percent).
     void cancelBillDiscount();
-    // "/66" confirmed: the percent stays across sales until a "/66" dialog is cancelled.
+    // "/66" confirmed: the percent stays across sales until a "/66" dialog is cancelled; fails,
+    // changing nothing, when it is not a number from 0 to 100.
     Status confirmLockedDiscount(const QString &percent);
     // "/66" cancelled: the locked discount is off and the next line gets none from it (a bill
     // discount keeps its percent).
@@ -165,6 +173,12 @@ public:
 
 private:
     BillLine *current();
+    // A line's share of the total; invalid when its texts are not numbers in range.
+    Money lineAmount(const BillLine &line) const;
+    Money totalOf(const QList<BillLine> &lines) const;
+    // Fails when the line, added (or put in place of row `replacing`), would take an amount of
+    // the bill out of Money's range.
+    Status admit(const BillLine &line, std::optional<int> replacing) const;
     void retax(BillLine &line, Money oldBase, Money newBase) const;
     void showLineTotals(const BillLine &line);
     void clearLines();

@@ -75,6 +75,14 @@ Result<PostedSale> Checkout::post(const Bill &bill, const SaleContext &context)
             return fail(
                 QStringLiteral("The concession %1 is not a number.").arg(context.concessionText));
     }
+    // The cashier collects the due shown, the lines' sum in the total format: what that rounding
+    // took off or added goes into the concession row with the cashier's concession, so that the
+    // stored rows of every sale add up to the money in the drawer.
+    const Money exact = bill.exactTotal();
+    const Money rounding = exact - exact.rounded(bill.options().totalDecimals());
+    const Money concessionRow = -(concession.value_or(Money()) + rounding);
+    if (!concessionRow.isValid())
+        return fail(QStringLiteral("The amounts of the bill are too large for the till."));
 
     Transaction transaction(m_db);
     if (auto begun = transaction.begun(); !begun)
@@ -93,6 +101,9 @@ Result<PostedSale> Checkout::post(const Bill &bill, const SaleContext &context)
     sale.saleNumber = series.value();
     const QVariant saleDate = sqlDate(context.now.date());
     const QString saleTime = context.now.time().toString(QStringLiteral("HH:mm:ss"));
+    // A null text would be bound as NULL: a sale without a salesperson has the empty name.
+    const QString salesperson =
+        bill.BillSalesperson().isNull() ? QStringLiteral("") : bill.BillSalesperson();
     const auto write = [&](const PostedRow &row, const QVariant &number, const QVariant &taxs,
                            const QString &memo, const QVariant &stockPrice) -> Status {
         auto done = Sql::run(m_db, "a sale line", QString::fromUtf8(kInsertSale),
@@ -106,7 +117,7 @@ Result<PostedSale> Checkout::post(const Bill &bill, const SaleContext &context)
                               {":saletime", saleTime},
                               {":memo", memo},
                               {":user", context.user},
-                              {":jinshouren", bill.BillSalesperson()},
+                              {":jinshouren", salesperson},
                               {":member", bill.BillMemberId()},
                               {":guid", row.GuidSign},
                               {":computer", context.computerMark},
@@ -121,18 +132,19 @@ Result<PostedSale> Checkout::post(const Bill &bill, const SaleContext &context)
     for (const BillLine &line : bill.lines()) {
         const auto quantity = Money::parse(line.quantity.trimmed());
         const auto factor = Money::parse(line.LineHuanSuan.trimmed());
-        if (!quantity || !factor)
+        if (!quantity || !factor || !(*quantity * *factor).isValid())
             return fail(QStringLiteral("The quantity of %1 is not a number.").arg(line.barcode));
-        PostedRow row{line.barcode, line.description, (*quantity * *factor).toShortest(),
+        const Money baseQuantity = *quantity * *factor;
+        PostedRow row{line.barcode, line.description, baseQuantity.toShortest(),
                       line.price,   line.total,       newGuid()};
-        if (auto written = write(row, (*quantity * *factor).toDouble(), amount(line.LineTaxs),
+        if (auto written = write(row, baseQuantity.toDouble(), amount(line.LineTaxs),
                                  QStringLiteral("Retail Sale"), amount(line.LineStockPrice));
             !written)
             return fail(written.error());
         sale.rows.append(row);
     }
-    if (concession) {
-        const QString negative = (-*concession).toShortest();
+    if (concession || !rounding.isZero()) {
+        const QString negative = concessionRow.toShortest();
         PostedRow row{QStringLiteral("0x00"),
                       QStringLiteral("Rounding(Discount)"),
                       QStringLiteral("1"),

@@ -16,10 +16,12 @@
 
 struct SaleContext
 {
-    QString user;           // the logged-in user's number
-    QString computerMark;   // the terminal mark
-    int payType = 1;        // CashType 1 Cash, 2 Visa, 3 Coupon, 4 Other
-    QString concessionText; // empty: no concession row
+    QString user;         // the logged-in user's number
+    QString computerMark; // the terminal mark
+    int payType = 1;      // CashType 1 Cash, 2 Visa, 3 Coupon, 4 Other
+    // The cashier's concession; the concession row also takes the difference between the lines'
+    // sum and the due in the total format, and is left out only when both are nothing.
+    QString concessionText;
     bool openShift = false; // the first checkout of this opening of the sale screen
     QDateTime now;
 };

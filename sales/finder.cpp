@@ -70,6 +70,9 @@ Result<QList<PrefixGoods>> GoodsFinder::prefixGoods(const QString &scanCode) con
         row.goodsname = q.value(2).toString();
         row.unit = q.value(3).toString();
         row.price = Money::fromVariant(q.value(4));
+        if (!row.price.isValid())
+            return fail(QStringLiteral("The price of item %1 in the database is out of range.")
+                            .arg(row.barcode));
         rows.append(row);
     }
     return rows;

@@ -50,6 +50,17 @@ std::optional<Money> readNumber(const QVariant &value)
     return Money::fromVariant(value);
 }
 
+// A stored amount that Money cannot hold is a damaged row, never a price of zero.
+QString outOfRange(const QString &barcode)
+{
+    return QStringLiteral("An amount of item %1 in the database is out of range.").arg(barcode);
+}
+
+bool amountsInRange(const GoodsItem &item)
+{
+    return item.price.isValid() && Money::fromVariant(item.INprice).isValid();
+}
+
 } // namespace
 
 QString GoodsItem::costPriceText() const
@@ -79,6 +90,8 @@ Result<std::optional<GoodsItem>> GoodsLookup::findByBarcode(const QString &text)
     item.Tax1 = flag(q.value(6));
     item.Tax2 = flag(q.value(7));
     item.Ypdm = q.value(8).toInt();
+    if (!amountsInRange(item))
+        return fail(outOfRange(item.barcode));
     return std::optional<GoodsItem>(item);
 }
 
@@ -103,7 +116,10 @@ Result<std::optional<GoodsItem>> GoodsLookup::findByExtraBarcode(const QString &
         item.Tax2 = flag(q.value(7));
         item.Ypdm = q.value(8).toInt();
         item.extraBarcode = true;
-        item.huanSuan = Money::fromVariant(q.value(9)).toShortest();
+        const Money huanSuan = Money::fromVariant(q.value(9));
+        if (!amountsInRange(item) || !huanSuan.isValid())
+            return fail(outOfRange(item.barcode));
+        item.huanSuan = huanSuan.toShortest();
         return std::optional<GoodsItem>(item);
     }
     return std::optional<GoodsItem>();
@@ -125,6 +141,8 @@ Result<QString> GoodsLookup::LookupMemberPrice(const QString &code, const QDate 
         if (type == 3 || type == 2 || (type == 1 && memberSet))
             price = Money::fromVariant(q.value(1));
     }
+    if (!price.rounded(2).isValid())
+        return fail(outOfRange(code));
     return price.toString(2);
 }
 
@@ -137,5 +155,8 @@ Result<std::optional<Money>> GoodsLookup::memberLevelFactor(int memberId) const
     QSqlQuery &q = query.value();
     if (!q.next())
         return std::optional<Money>();
-    return readNumber(q.value(0));
+    const auto factor = readNumber(q.value(0));
+    if (factor && !factor->isValid())
+        return fail(QStringLiteral("The member level factor in the database is out of range."));
+    return factor;
 }

@@ -47,6 +47,16 @@ Check checkNumber(const QString &text, bool zeroRefused)
     return Check::Ok;
 }
 
+Check checkPercent(const QString &text)
+{
+    const auto value = Money::parse(text.trimmed());
+    if (!value)
+        return Check::NotANumber;
+    if (value->isNegative() || *value > Money::fromInt(100))
+        return Check::NotAPercent;
+    return Check::Ok;
+}
+
 std::optional<int> lineNumber(const QString &text)
 {
     bool ok = false;

@@ -31,11 +31,14 @@ enum class Check
     Ok,
     NotANumber,
     Zero,
+    NotAPercent, // a discount above 100 or below 0
 };
 
 // A quantity, price or discount box: the trimmed text as a number; a zero is refused only where
 // zeroRefused (the quantity).
 Check checkNumber(const QString &text, bool zeroRefused);
+// A discount box: a number from 0 to 100.
+Check checkPercent(const QString &text);
 
 // The line number of the delete dialog: the trimmed text as a whole number of 1 or more.
 std::optional<int> lineNumber(const QString &text);

@@ -21,6 +21,8 @@ std::optional<Change> change(const QString &tendered, const QString &due, const 
         granted = *value;
     }
     const Money exact = *paid - *owed + granted;
+    if (!exact.rounded(2).isValid())
+        return std::nullopt;
     return Change{exact.rounded(2), exact.toString(2)};
 }
 
@@ -29,7 +31,10 @@ std::optional<QString> toZeroConcession(const QString &due)
     const auto owed = readAmount(due);
     if (!owed)
         return std::nullopt;
-    return (*owed - owed->rounded(0, Money::Rounding::HalfEven)).toShortest();
+    const Money concession = *owed - owed->rounded(0, Money::Rounding::HalfEven);
+    if (!concession.isValid())
+        return std::nullopt;
+    return concession.toShortest();
 }
 
 } // namespace Tender

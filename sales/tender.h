@@ -22,13 +22,13 @@ struct Change
 std::optional<Money> readAmount(const QString &text);
 
 // tendered - due + concession; an empty concession counts as 0. Nothing when the tendered text,
-// the due text or a non-empty concession is not a number.
+// the due text or a non-empty concession is not a number, or the change is out of range.
 std::optional<Change> change(const QString &tendered, const QString &due,
                              const QString &concession);
 
 // The concession that makes the due a whole amount: due - round(due), halves to the even
 // neighbour, written in its shortest form ("0.3", "-0.3", "0"). Nothing when the due is not a
-// number.
+// number or the rounding leaves the range.
 std::optional<QString> toZeroConcession(const QString &due);
 
 } // namespace Tender

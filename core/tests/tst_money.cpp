@@ -2,6 +2,9 @@
 
 #include <QTest>
 
+#include <cmath>
+#include <limits>
+
 Q_DECLARE_METATYPE(Money::Rounding)
 
 class TstMoney : public QObject
@@ -27,12 +30,12 @@ private slots:
                                  << "1.005";
         QTest::newRow("half away below zero") << "-1.005" << true << "-1.01"
                                               << "-1.005";
-        QTest::newRow("just below half") << "1.00499999" << true << "1.00"
-                                         << "1.00499999";
+        QTest::newRow("just below half") << "1.004999" << true << "1.00"
+                                         << "1.004999";
         QTest::newRow("tiny negative") << "-0.001" << true << "0.00"
                                        << "-0.001";
-        QTest::newRow("ten decimals round") << "0.0000000015" << true << "0.00"
-                                            << "0.000000002";
+        QTest::newRow("seven decimals round") << "0.0000015" << true << "0.00"
+                                              << "0.000002";
         QTest::newRow("empty") << "" << false << ""
                                << "";
         QTest::newRow("point only") << "." << false << ""
@@ -45,8 +48,16 @@ private slots:
                                << "";
         QTest::newRow("blank") << " 1" << false << ""
                                << "";
-        QTest::newRow("too large") << "99999999999" << false << ""
+        QTest::newRow("a chain's year") << "1000000000000.25" << true << "1000000000000.25"
+                                        << "1000000000000.25";
+        QTest::newRow("largest") << "-9223372036854.775807" << true << "NaN"
+                                 << "-9223372036854.775807";
+        QTest::newRow("too large") << "9223372036854.775808" << false << ""
                                    << "";
+        QTest::newRow("huge") << "99999999999999999999999999" << false << ""
+                              << "";
+        QTest::newRow("huge negative") << "-99999999999999999999.5" << false << ""
+                                       << "";
     }
     void parseAndFormat()
     {
@@ -99,13 +110,173 @@ private slots:
         QCOMPARE(Money::parse("110")->dividedBy(*Money::parse("1.1"))->toString(2),
                  QStringLiteral("100.00"));
         QCOMPARE(Money::fromInt(1).dividedBy(Money::fromInt(3))->toShortest(),
-                 QStringLiteral("0.333333333"));
+                 QStringLiteral("0.333333"));
         QCOMPARE(Money::fromInt(2).dividedBy(Money::fromInt(3))->toShortest(),
-                 QStringLiteral("0.666666667"));
+                 QStringLiteral("0.666667"));
         QVERIFY(!Money::fromInt(1).dividedBy(Money()).has_value());
         QCOMPARE((-*Money::parse("4.2")).toString(1), QStringLiteral("-4.2"));
         QVERIFY(*Money::parse("1.10") == *Money::parse("1.1"));
         QVERIFY(*Money::parse("-0.01") < Money());
+    }
+
+    // Every operation that would leave the range says so instead of wrapping or clamping, and a
+    // value that left it stays out through any further operation.
+    void overflowIsReported_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<QString>("expected"); // shortest text, or "overflow"
+        const QString max = QStringLiteral("9223372036854.775807");
+        QTest::newRow("sum of two big") << "9000000000000"
+                                        << "+"
+                                        << "9000000000000"
+                                        << "overflow";
+        QTest::newRow("sum one unit past") << max << "+"
+                                           << "0.000001"
+                                           << "overflow";
+        QTest::newRow("sum at the limit") << "9223372036854.775806"
+                                          << "+"
+                                          << "0.000001" << max;
+        QTest::newRow("sum of opposites") << max << "+"
+                                          << "-" + max << "0";
+        QTest::newRow("old limit passes") << "9000000000"
+                                          << "+"
+                                          << "9000000000"
+                                          << "18000000000";
+        QTest::newRow("difference below") << "-" + max << "-"
+                                          << "0.000001"
+                                          << "overflow";
+        QTest::newRow("price x 1000") << "99999999.99"
+                                      << "*"
+                                      << "1000"
+                                      << "99999999990";
+        QTest::newRow("product too big") << "99999999.99"
+                                         << "*"
+                                         << "100000"
+                                         << "overflow";
+        QTest::newRow("wide product") << "10000000"
+                                      << "*"
+                                      << "100000"
+                                      << "1000000000000";
+        QTest::newRow("wide product rounds") << "3000000.000001"
+                                             << "*"
+                                             << "3000000.5"
+                                             << "9000001500003.000001";
+        QTest::newRow("wide product too big") << "3100000"
+                                              << "*"
+                                              << "3000000"
+                                              << "overflow";
+        QTest::newRow("negative product") << "-5000000"
+                                          << "*"
+                                          << "2000000"
+                                          << "overflow";
+        QTest::newRow("small product rounds") << "0.000005"
+                                              << "*"
+                                              << "0.5"
+                                              << "0.000003";
+        QTest::newRow("small negative rounds") << "-0.000005"
+                                               << "*"
+                                               << "0.5"
+                                               << "-0.000003";
+        QTest::newRow("quotient too big") << max << "/"
+                                          << "0.5"
+                                          << "overflow";
+        QTest::newRow("quotient") << "1"
+                                  << "/"
+                                  << "8"
+                                  << "0.125";
+        QTest::newRow("round up at the limit") << max << "round2"
+                                               << ""
+                                               << "overflow";
+        QTest::newRow("round down at the limit") << "-" + max << "round0"
+                                                 << ""
+                                                 << "overflow";
+        QTest::newRow("round near the limit") << "9223372036854.774"
+                                              << "round2"
+                                              << ""
+                                              << "9223372036854.77";
+        QTest::newRow("overflow stays") << "9000000000000"
+                                        << "+-"
+                                        << "9000000000000"
+                                        << "overflow";
+        QTest::newRow("overflow times zero") << "9000000000000"
+                                             << "+*0"
+                                             << "9000000000000"
+                                             << "overflow";
+    }
+    void overflowIsReported()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, op);
+        QFETCH(QString, b);
+        QFETCH(QString, expected);
+        const Money x = Money::parse(a).value();
+        const Money y = b.isEmpty() ? Money() : Money::parse(b).value();
+        Money result;
+        if (op == "+")
+            result = x + y;
+        else if (op == "-")
+            result = x - y;
+        else if (op == "*")
+            result = x * y;
+        else if (op == "/")
+            result = x.dividedBy(y).value();
+        else if (op == "round2")
+            result = x.rounded(2);
+        else if (op == "round0")
+            result = x.rounded(0);
+        else if (op == "+-")
+            result = -((x + y) - y);
+        else if (op == "+*0")
+            result = ((x + y) * Money()).rounded(2);
+        if (expected == "overflow") {
+            QVERIFY(!result.isValid());
+            QCOMPARE(result.toString(2), QStringLiteral("NaN"));
+            QVERIFY(std::isnan(result.toDouble()));
+            QVERIFY(!result.isNegative());
+        } else {
+            QVERIFY(result.isValid());
+            QCOMPARE(result.toShortest(), expected);
+        }
+        // The compound forms report the same way.
+        Money sum = x;
+        sum += y;
+        QCOMPARE(sum.isValid(), (x + y).isValid());
+    }
+
+    void outOfRangeTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("outOfRange");
+        QTest::newRow("huge") << "123456789012345678901234567890" << true;
+        QTest::newRow("huge with decimals") << "-10000000000000.5" << true;
+        QTest::newRow("one past the limit") << "9223372036854.775808" << true;
+        QTest::newRow("limit") << "9223372036854.775807" << false;
+        QTest::newRow("huge but malformed") << "123456789012345678901234567890x" << false;
+        QTest::newRow("plain") << "12.5" << false;
+    }
+    void outOfRangeTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, outOfRange);
+        QCOMPARE(Money::outOfRange(text), outOfRange);
+        if (outOfRange) {
+            QVERIFY(!Money::parse(text).has_value());
+            QVERIFY(!format00(text).has_value());
+        }
+    }
+
+    void fromIntAndDoubleCheckTheRange()
+    {
+        QCOMPARE(Money::fromInt(9000000000000).toShortest(), QStringLiteral("9000000000000"));
+        QVERIFY(!Money::fromInt(10000000000000).isValid());
+        QVERIFY(!Money::fromInt(-10000000000000).isValid());
+        QVERIFY(!Money::fromDouble(1e13).isValid());
+        QVERIFY(!Money::fromDouble(std::numeric_limits<double>::infinity()).isValid());
+        QVERIFY(!Money::fromDouble(std::nan("")).isValid());
+        QCOMPARE(Money::fromDouble(-2.5e12).toShortest(), QStringLiteral("-2500000000000"));
+        QVERIFY(!format00("9223372036854.775").has_value());
     }
 
     void fromDatabaseValues_data()
@@ -120,12 +291,23 @@ private slots:
         QTest::newRow("integer") << QVariant(qlonglong(42)) << "42";
         QTest::newRow("text") << QVariant(QStringLiteral(" 2.50 ")) << "2.5";
         QTest::newRow("bad text") << QVariant(QStringLiteral("x")) << "0";
+        // A stored amount past the old limit of about 9.2e9 reads back whole.
+        QTest::newRow("ten billion") << QVariant(1e10) << "10000000000";
+        QTest::newRow("a year of a chain") << QVariant(1234567890123.45) << "1234567890123.45";
+        QTest::newRow("big integer") << QVariant(qlonglong(5000000000000)) << "5000000000000";
+        QTest::newRow("double out of range") << QVariant(1e13) << "NaN";
+        QTest::newRow("integer out of range") << QVariant(qlonglong(1) << 60) << "NaN";
+        QTest::newRow("unsigned out of range") << QVariant(~0ULL) << "NaN";
+        QTest::newRow("text out of range")
+            << QVariant(QStringLiteral("99999999999999999")) << "NaN";
     }
     void fromDatabaseValues()
     {
         QFETCH(QVariant, value);
         QFETCH(QString, expected);
-        QCOMPARE(Money::fromVariant(value).toShortest(), expected);
+        const Money read = Money::fromVariant(value);
+        QCOMPARE(read.isValid(), expected != "NaN");
+        QCOMPARE(read.toShortest(), expected);
     }
 
     void format00Helper()

@@ -18,7 +18,7 @@ public:
         std::function<QVariant(const Row &)> text;
         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
         // Set for a check-box column; the column then shows no text.
-        std::function<bool(const Row &)> checked;
+        std::function<bool(const Row &)> checked{};
     };
 
     explicit RowsModel(QList<ColumnDef> columns, QObject *parent = nullptr)

@@ -579,6 +579,13 @@ private slots:
         QTest::newRow("cancelled /66 keeps the bill discount")
             << steps("/02=80 /66=90 scan /66x scan checkout scan") << steps("90.00 80.00 100.00");
         QTest::newRow("percent that is not a number") << steps("/02=abc scan") << steps("100.00");
+        // A discount is a percent from 0 to 100: 500 would raise the price fivefold.
+        QTest::newRow("/02 over 100 refused") << steps("/02=500 scan") << steps("100.00");
+        QTest::newRow("/66 over 100 refused") << steps("/66=100.01 scan") << steps("100.00");
+        QTest::newRow("refused /02 keeps the locked discount")
+            << steps("/66=90 /02=150 scan") << steps("90.00");
+        QTest::newRow("/02 of 100") << steps("/02=100 scan") << steps("100.00");
+        QTest::newRow("/02 of 0") << steps("/02=0 scan") << steps("0.00");
     }
     void discountState()
     {
@@ -606,6 +613,128 @@ private slots:
             }
         }
         QTEST(totals, "lineTotals");
+    }
+
+    void lineDiscountIsAPercent_data()
+    {
+        QTest::addColumn<QString>("percent");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("price");
+        QTest::newRow("500") << "500" << false << "10.00";
+        QTest::newRow("just over 100") << "100.001" << false << "10.00";
+        QTest::newRow("below 0") << "-5" << false << "10.00";
+        QTest::newRow("100") << "100" << true << "10.00";
+        QTest::newRow("0") << "0" << true << "0.00";
+        QTest::newRow("25") << "25" << true << "2.50";
+    }
+    void lineDiscountIsAPercent()
+    {
+        QFETCH(QString, percent);
+        QFETCH(bool, accepted);
+        QFETCH(QString, price);
+        Bill bill;
+        QVERIFY(bill.addLine(item(QStringLiteral("10.00"), QStringLiteral("2"))).ok());
+        const Status applied = bill.applyLineDiscount(percent);
+        QCOMPARE(applied.ok(), accepted);
+        if (!accepted)
+            QVERIFY2(applied.error().contains(QLatin1String("0 to 100")),
+                     qPrintable(applied.error()));
+        QCOMPARE(bill.line(0).price, price);
+        QCOMPARE(bill.edtTotal(), (*Money::parse(price) * Money::fromInt(2)).toString(1));
+    }
+
+    // The sale of 99999999.99 x 1000 wrapped to 9223372036.85; it is well inside the
+    // range now and comes out exact.
+    void bigAmountsAreExact()
+    {
+        Bill bill;
+        QVERIFY(bill.addLine(item(QStringLiteral("99999999.99"), QStringLiteral("1000"))).ok());
+        QCOMPARE(bill.line(0).total, QStringLiteral("99999999990.00"));
+        QCOMPARE(bill.edtTotal(), QStringLiteral("99999999990.0"));
+        QVERIFY(bill.addLine(item(QStringLiteral("99999999.99"), QStringLiteral("1000"))).ok());
+        QCOMPARE(bill.edtTotal(), QStringLiteral("199999999980.0"));
+        QCOMPARE(bill.exactTotal().toString(2), QStringLiteral("199999999980.00"));
+    }
+
+    // A line, a quantity or a price whose amounts would leave Money's range is refused with a
+    // message, and the bill stays exactly as it was.
+    void amountsOutOfRangeLeaveTheBill_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("quantity"); // of a new line
+        QTest::addColumn<QString>("factor");   // base units per unit of a new line
+        QTest::newRow("line of 99999999.99 x 100000") << "add"
+                                                      << "99999999.99"
+                                                      << "100000"
+                                                      << "1";
+        QTest::newRow("line past the bill total") << "add"
+                                                  << "3000000000000.00"
+                                                  << "2"
+                                                  << "1";
+        QTest::newRow("price too large to read") << "add"
+                                                 << "99999999999999"
+                                                 << "1"
+                                                 << "1";
+        QTest::newRow("quantity too large to read") << "add"
+                                                    << "1.00"
+                                                    << "99999999999999"
+                                                    << "1";
+        QTest::newRow("base quantity past the range") << "add"
+                                                      << "0.00"
+                                                      << "1000000000000"
+                                                      << "100";
+        QTest::newRow("quantity edit") << "quantity"
+                                       << "3"
+                                       << ""
+                                       << "";
+        QTest::newRow("price edit at the limit") << "price"
+                                                 << "9223372036852"
+                                                 << ""
+                                                 << "";
+        QTest::newRow("price edit too large to read") << "price"
+                                                      << "100000000000000000000"
+                                                      << ""
+                                                      << "";
+    }
+    void amountsOutOfRangeLeaveTheBill()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, value);
+        QFETCH(QString, quantity);
+        QFETCH(QString, factor);
+        Bill bill;
+        QVERIFY(bill.addLine(item(QStringLiteral("4.00"))).ok());
+        QVERIFY(bill.addLine(item(QStringLiteral("4000000000000.00"))).ok());
+        const QList<BillLine> before = bill.lines();
+        const QString total = bill.edtTotal();
+        const QString subtotal = bill.edtSubTotal();
+        QCOMPARE(total, QStringLiteral("4000000000004.0"));
+
+        QString error;
+        if (action == QLatin1String("add")) {
+            NewLine line = item(value, quantity);
+            line.LineHuanSuan = factor;
+            const auto added = bill.addLine(line);
+            QVERIFY(!added.ok());
+            error = added.error();
+        } else {
+            const Status edited =
+                action == QLatin1String("price") ? bill.editPrice(value) : bill.editQuantity(value);
+            QVERIFY(!edited.ok());
+            error = edited.error();
+        }
+        QVERIFY2(error.contains(QLatin1String("too large")), qPrintable(error));
+        QCOMPARE(bill.count(), 2);
+        QCOMPARE(bill.CurrentLine(), 1);
+        for (int row = 0; row < 2; ++row) {
+            QCOMPARE(bill.line(row).quantity, before[row].quantity);
+            QCOMPARE(bill.line(row).price, before[row].price);
+            QCOMPARE(bill.line(row).total, before[row].total);
+            QCOMPARE(bill.line(row).LineTaxs, before[row].LineTaxs);
+        }
+        QCOMPARE(bill.edtTotal(), total);
+        QCOMPARE(bill.edtSubTotal(), subtotal);
     }
 
     void clearingTheBill()

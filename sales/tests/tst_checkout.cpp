@@ -3,6 +3,7 @@
 #include "core/tests/support/testdb.h"
 #include "sales/bill.h"
 #include "sales/checkout.h"
+#include "sales/tender.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -138,6 +139,104 @@ private slots:
         auto second = checkout.post(bill, context());
         QCOMPARE(second.value().saleNumber, QStringLiteral("SA0200002"));
         QCOMPARE(second.value().rows.size(), 2);
+    }
+
+    // The due shown is the lines' sum in the total format; the difference goes into the
+    // concession row so that the stored sale adds up to the money collected.
+    void storedSaleSumsToTheAmountCollected_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("payment"); // "exact", "to zero" or a concession
+        QTest::addColumn<QString>("collected");
+        QTest::addColumn<QString>("concessionRow"); // empty: none
+        for (const QString &engine : TestDatabase::engines()) {
+            QTest::newRow(qPrintable(engine + "/one decimal, paid exactly"))
+                << engine << 1 << "exact"
+                << "7.70"
+                << "-0.04";
+            QTest::newRow(qPrintable(engine + "/one decimal, to zero")) << engine << 1 << "to zero"
+                                                                        << "8.00"
+                                                                        << "0.26";
+            QTest::newRow(qPrintable(engine + "/one decimal, a concession"))
+                << engine << 1 << "0.70"
+                << "7.00"
+                << "-0.74";
+            QTest::newRow(qPrintable(engine + "/two decimals, paid exactly"))
+                << engine << 2 << "exact"
+                << "7.74"
+                << "";
+            QTest::newRow(qPrintable(engine + "/two decimals, to zero")) << engine << 2 << "to zero"
+                                                                         << "8.00"
+                                                                         << "0.26";
+        }
+    }
+    void storedSaleSumsToTheAmountCollected()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, decimals);
+        QFETCH(QString, payment);
+        QFETCH(QString, collected);
+        QFETCH(QString, concessionRow);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        PosOptions options;
+        options.XiaoShuWei = decimals;
+        Bill bill(options);
+        for (const char *price : {"1.50", "3.99", "2.25"})
+            QVERIFY(bill.addLine(line(QString::fromLatin1(price), price)).ok());
+        QString concession;
+        if (payment == QLatin1String("to zero"))
+            concession = Tender::toZeroConcession(bill.edtTotal()).value();
+        else if (payment != QLatin1String("exact"))
+            concession = payment;
+        // The change the tender dialog shows when the amount collected is handed over.
+        const auto change = Tender::change(collected, bill.edtTotal(), concession);
+        QVERIFY(change && change->value.isZero());
+
+        auto posted = Checkout(t.db()).post(bill, context(false, concession));
+        QVERIFY2(posted.ok(), qPrintable(posted.error()));
+        const auto sum = Sql::scalar(t.db(), "sum", "SELECT sum(allprice) FROM sale_table");
+        QCOMPARE(Money::fromVariant(sum.value()).toString(2), collected);
+        const auto concessionRows =
+            rows(t.db(), "SELECT barcode, goodsname, number, saleprice, allprice, Memo FROM "
+                         "sale_table WHERE barcode = '0x00'");
+        if (concessionRow.isEmpty()) {
+            QVERIFY(concessionRows.isEmpty());
+            QCOMPARE(posted.value().rows.size(), 3);
+            return;
+        }
+        QCOMPARE(concessionRows.size(), 1);
+        const QString amount = Money::parse(concessionRow)->toShortest();
+        QCOMPARE(concessionRows[0],
+                 QStringList({"0x00", "Rounding(Discount)", "1", amount, amount, "Rounding"}));
+        // The lines are stored as they stand on the bill and the receipt.
+        QCOMPARE(rows(t.db(), "SELECT allprice FROM sale_table WHERE barcode <> '0x00' ORDER BY "
+                              "id"),
+                 QList<QStringList>({{"1.5"}, {"3.99"}, {"2.25"}}));
+        QCOMPARE(posted.value().rows.size(), 4);
+        QCOMPARE(posted.value().rows.last().allprice, amount);
+    }
+
+    void noSalespersonIsTheEmptyText_data() { TestDatabase::addEngineRows(); }
+    void noSalespersonIsTheEmptyText()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        Bill bill;
+        QVERIFY(bill.addLine(line("A1", "1.00")).ok());
+        bill.setSalesperson("Mei");
+        bill.clearSalesperson();
+        Checkout checkout(t.db());
+        QVERIFY(checkout.post(bill, context(false, "0.5")).ok());
+        Bill fresh;
+        QVERIFY(fresh.addLine(line("A2", "1.00")).ok());
+        QVERIFY(checkout.post(fresh, context()).ok());
+        QCOMPARE(rows(t.db(), "SELECT count(*) FROM sale_table WHERE jinshouren IS NULL"),
+                 QList<QStringList>({{"0"}}));
+        QCOMPARE(rows(t.db(), "SELECT count(*) FROM sale_table WHERE jinshouren = ''"),
+                 QList<QStringList>({{"3"}}));
     }
 
     void longNamesFit_data() { TestDatabase::addEngineRows(); }

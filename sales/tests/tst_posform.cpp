@@ -204,6 +204,30 @@ private slots:
         QCOMPARE(s.form->entryEdit()->text(), QStringLiteral("12"));
     }
 
+    // A quantity that would take the line out of the till's range is refused with a message and
+    // the line and the total stay as they were.
+    void quantityOutOfRangeIsRefused()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "Ship", 99999999.99);
+        Screen s(t);
+        s.type("1");
+        s.ui.modalHandlers << [&](QDialog &dialog) {
+            auto &qty = static_cast<TfrmPosInputQty &>(dialog);
+            qty.numberEdit()->setText("100000");
+            qty.confirm();
+            return qty.result();
+        };
+        QTest::keyClick(s.form->entryEdit(), '*');
+        QCOMPARE(s.ui.messages().size(), 1);
+        QVERIFY2(s.ui.messages().first().contains(QLatin1String("too large")),
+                 qPrintable(s.ui.messages().first()));
+        QCOMPARE(s.cell(0, BillModel::Quantity), QStringLiteral("1"));
+        QCOMPARE(s.cell(0, BillModel::LineTotal), QStringLiteral("99999999.99"));
+        QCOMPARE(s.form->findChild<QLineEdit *>("edtTotal")->text(), QStringLiteral("100000000.0"));
+    }
+
     void checkoutPostsAndClears_data() { TestDatabase::addEngineRows(); }
     void checkoutPostsAndClears()
     {

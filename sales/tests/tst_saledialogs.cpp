@@ -133,6 +133,10 @@ private slots:
         QTest::newRow("price two points") << "price" << "1..5" << "Please Enter number";
         QTest::newRow("discount 0") << "discount" << "0" << "";
         QTest::newRow("discount point") << "discount" << "." << "Please Enter number";
+        QTest::newRow("discount 100") << "discount" << "100" << "";
+        QTest::newRow("discount 500") << "discount" << "500" << "A discount is a percent from 0 to 100.";
+        QTest::newRow("discount 100.5") << "discount" << "100.5" << "A discount is a percent from 0 to 100.";
+        QTest::newRow("quantity too large") << "qty" << "99999999999999" << "Please Enter number";
         // clang-format on
     }
     void numberDialogs()

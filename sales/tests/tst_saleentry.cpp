@@ -367,6 +367,49 @@ private slots:
         QCOMPARE(bill.count(), 2);
     }
 
+    // A stored amount that Money cannot hold stops the entry with a message instead of selling
+    // at a price of zero; big amounts inside the range are sold exactly.
+    void storedAmountsOutOfRange_data() { TestDatabase::addEngineRows(); }
+    void storedAmountsOutOfRange()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        Shop shop(t.db());
+        shop.item(QStringLiteral("9001"), QStringLiteral("Yacht"), QStringLiteral("pc"), 1, 1e13);
+        shop.item(QStringLiteral("9002"), QStringLiteral("Dock"), QStringLiteral("pc"), 1e13, 5);
+        const qlonglong rope =
+            shop.item(QStringLiteral("9003"), QStringLiteral("Rope"), QStringLiteral("m"), 1, 2);
+        shop.extraBarcode(rope, QStringLiteral("9003100"), QStringLiteral("roll"), 1e13, 5);
+        shop.item(QStringLiteral("9004"), QStringLiteral("Ship"), QStringLiteral("pc"), 1,
+                  99999999.99);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+
+        PosOptions options;
+        Bill bill(options);
+        SaleEntry entry(t.db(), bill, options);
+        entry.today = [] {
+            return kToday;
+        };
+        for (const char *code : {"9001", "9002", "9003100"}) {
+            const EntryResult r = entry.run(QString::fromLatin1(code));
+            QVERIFY2(!r.lineAdded, code);
+            QVERIFY2(r.message.contains(QLatin1String("out of range")), qPrintable(r.message));
+            QCOMPARE(bill.count(), 0);
+        }
+
+        QVERIFY(entry.run(QStringLiteral("9004")).lineAdded);
+        QCOMPARE(bill.line(0).price, QStringLiteral("99999999.99"));
+        // The quantity that used to wrap the total is refused and the line stays as it was.
+        QVERIFY(!bill.editQuantity(QStringLiteral("100000")).ok());
+        QCOMPARE(bill.line(0).quantity, QStringLiteral("1"));
+        QCOMPARE(bill.line(0).total, QStringLiteral("99999999.99"));
+        QCOMPARE(bill.edtTotal(), QStringLiteral("100000000.0"));
+        QVERIFY(bill.editQuantity(QStringLiteral("1000")).ok());
+        QCOMPARE(bill.line(0).total, QStringLiteral("99999999990.00"));
+        QCOMPARE(bill.edtTotal(), QStringLiteral("99999999990.0"));
+    }
+
     void memberLevelFactor_data()
     {
         QTest::addColumn<QString>("engine");

@@ -140,6 +140,7 @@ void PosNumberDialog::confirm()
         ui().message(QStringLiteral("Quantity is zero! Dont try it!"));
         m_numberEdit->setFocus();
         return;
+    case SaleInput::Check::NotAPercent: // only the discount box asks for percents
     case SaleInput::Check::Ok:
         Cancelled = false;
         accept();
@@ -174,6 +175,18 @@ TFrm_PosZhekouInput::TFrm_PosZhekouInput(Ui &ui, QWidget *parent)
     buildUi(QStringLiteral("Discount"), m_numberEdit, QStringLiteral("% "), QStringLiteral("Ok-CR"),
             QStringLiteral("Cancel-F12"));
     updateCaption();
+}
+
+void TFrm_PosZhekouInput::confirm()
+{
+    // More than 100 percent would raise the price instead of lowering it.
+    if (SaleInput::checkPercent(m_numberEdit->text()) == SaleInput::Check::NotAPercent) {
+        ui().message(QStringLiteral("A discount is a percent from 0 to 100."));
+        m_numberEdit->setFocus();
+        m_numberEdit->selectAll();
+        return;
+    }
+    PosNumberDialog::confirm();
 }
 
 void TFrm_PosZhekouInput::setMode(int mode)

@@ -101,6 +101,7 @@ public:
 
     int Mode = 0;
     void setMode(int mode);
+    void confirm() override;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -650,19 +650,19 @@ void TPosForm::help()
 
 ReceiptData TPosForm::receiptOfBill(const QString &saleNumber) const
 {
-    ReceiptData data;
+    ReceiptData receipt;
     for (const BillLine &line : m_bill.lines()) {
-        data.rows.append({line.description, line.quantity, line.price,
-                          Money::parse(line.total).value_or(Money())});
-        data.lineTaxes.append(line.LineTaxs);
+        receipt.rows.append({line.description, line.quantity, line.price,
+                             Money::parse(line.total).value_or(Money())});
+        receipt.lineTaxes.append(line.LineTaxs);
     }
-    data.saleNumber = saleNumber;
-    data.taxNumber = m_options.tax.TaxNumber;
-    data.user = m_session.LoginUser;
-    data.total = totalBox("edtTotal")->text();
-    data.tendered = totalBox("Edit5")->text();
-    data.change = totalBox("Edit6")->text();
-    return data;
+    receipt.saleNumber = saleNumber;
+    receipt.taxNumber = m_options.tax.TaxNumber;
+    receipt.user = m_session.LoginUser;
+    receipt.total = totalBox("edtTotal")->text();
+    receipt.tendered = totalBox("Edit5")->text();
+    receipt.change = totalBox("Edit6")->text();
+    return receipt;
 }
 
 void TPosForm::checkout()

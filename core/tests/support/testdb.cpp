@@ -93,9 +93,9 @@ QString templateDatabase(QString *error)
     name = wanted;
     std::atexit([] {
         QString ignored;
-        QSqlDatabase admin = adminConnection(&ignored);
-        if (admin.isOpen())
-            (void)Sql::run(admin, "drop template",
+        QSqlDatabase cleanup = adminConnection(&ignored);
+        if (cleanup.isOpen())
+            (void)Sql::run(cleanup, "drop template",
                            QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
     });
     return name;
