@@ -94,28 +94,43 @@ Result<std::optional<SecretSettings>> SecretSettings::read()
 Result<SecretSettings> SecretSettings::create()
 {
     const QString file = path();
-    if (!QFile::exists(file)) {
-        // Made empty and private first, so the key never sits in a file others may read.
-        QFile empty(file);
-        if (!empty.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivate))
-            return fail(
-                QStringLiteral("The file %1 cannot be created: %2").arg(file, empty.errorString()));
-    } else if (auto tight = tighten(file); !tight.ok()) {
-        return fail(tight.error());
-    }
-    IniFile ini(file);
-    if (ini.hasKey(kSection, QString::fromLatin1(kKeyText)))
-        return fail(QStringLiteral("The file %1 already holds a key text.").arg(file));
     SecretSettings settings;
     settings.CipherKeyText = randomLetters(7);
-    settings.AccessDbPassword = ini.hasKey(kSection, QString::fromLatin1(kDbPassword))
-                                    ? ini.readString(kSection, QString::fromLatin1(kDbPassword))
-                                    : randomLetters(15);
-    for (const auto &[key, value] : {std::pair{kKeyText, settings.CipherKeyText},
-                                     std::pair{kDbPassword, settings.AccessDbPassword}}) {
-        if (auto written = ini.writeString(kSection, QString::fromLatin1(key), value);
-            !written.ok())
-            return fail(written.error());
+    if (!QFile::exists(file)) {
+        settings.AccessDbPassword = randomLetters(15);
+        // Written straight into a file made private, so the key never sits where others may
+        // read it, not even for a moment.
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivate))
+            return fail(
+                QStringLiteral("The file %1 cannot be created: %2").arg(file, out.errorString()));
+        const QByteArray text =
+            QStringLiteral("[%1]\r\n%2=%3\r\n%4=%5\r\n")
+                .arg(QString::fromLatin1(kSection), QString::fromLatin1(kKeyText),
+                     settings.CipherKeyText, QString::fromLatin1(kDbPassword),
+                     settings.AccessDbPassword)
+                .toUtf8();
+        if (out.write(text) != text.size() || !out.flush()) {
+            const QString error = out.errorString();
+            out.close();
+            QFile::remove(file);
+            return fail(QStringLiteral("The file %1 cannot be written: %2").arg(file, error));
+        }
+    } else {
+        if (auto tight = tighten(file); !tight.ok())
+            return fail(tight.error());
+        IniFile ini(file);
+        if (ini.hasKey(kSection, QString::fromLatin1(kKeyText)))
+            return fail(QStringLiteral("The file %1 already holds a key text.").arg(file));
+        settings.AccessDbPassword = ini.hasKey(kSection, QString::fromLatin1(kDbPassword))
+                                        ? ini.readString(kSection, QString::fromLatin1(kDbPassword))
+                                        : randomLetters(15);
+        for (const auto &[key, value] : {std::pair{kKeyText, settings.CipherKeyText},
+                                         std::pair{kDbPassword, settings.AccessDbPassword}}) {
+            if (auto written = ini.writeString(kSection, QString::fromLatin1(key), value);
+                !written.ok())
+                return fail(written.error());
+        }
     }
     qInfo().noquote()
         << QStringLiteral("Made %1 with a new key text for a fresh database.").arg(file);
