@@ -1,5 +1,6 @@
 #include "core/helpers.h"
 
+#include "core/db/dialect.h"
 #include "core/db/sql.h"
 #include "core/inifile.h"
 #include "core/programfolder.h"
@@ -50,8 +51,20 @@ int DocTypeOfPrefix(const QString &prefix)
     return 0;
 }
 
+Status LockNumbering(const QSqlDatabase &db, const QString &series)
+{
+    const QString lock = Dialect::of(db).numberingLock();
+    if (lock.isEmpty())
+        return {};
+    if (auto locked = Sql::scalar(db, "the numbering lock", lock, {{":key", series}}); !locked)
+        return fail(locked.error());
+    return {};
+}
+
 Result<QString> NextPanSn(const QSqlDatabase &db, const QString &prefix)
 {
+    if (auto locked = LockNumbering(db, QStringLiteral("PAN_MAIN")); !locked)
+        return fail(locked.error());
     auto maximum = Sql::scalar(db, "the highest stocktaking number", QString::fromUtf8(kMaxPanSn));
     if (!maximum)
         return fail(maximum.error());
@@ -63,6 +76,8 @@ Result<QString> NextInProductSn(const QSqlDatabase &db, const QString &prefix)
     const int type = DocTypeOfPrefix(prefix);
     if (type == 0)
         return fail(QStringLiteral("%1 is not the prefix of a stock document type.").arg(prefix));
+    if (auto locked = LockNumbering(db, QStringLiteral("InProduct ") + prefix); !locked)
+        return fail(locked.error());
     auto maximum = Sql::scalar(db, "the highest document number",
                                QString::fromUtf8(kMaxInProductSn), {{":type", type}});
     if (!maximum)
@@ -72,6 +87,8 @@ Result<QString> NextInProductSn(const QSqlDatabase &db, const QString &prefix)
 
 Result<QString> NextSaleSeries(const QSqlDatabase &db, const QString &prefix, const QDate &today)
 {
+    if (auto locked = LockNumbering(db, QStringLiteral("sale_table ") + prefix); !locked)
+        return fail(locked.error());
     auto maximum =
         Sql::scalar(db, "the highest sale number of today", QString::fromUtf8(kMaxSaleSeries),
                     {{":today", sqlDate(today)}, {":prefix", Sql::likeEscape(prefix) + u'%'}});
@@ -123,11 +140,11 @@ Status RunSQL(const QSqlDatabase &db, const QString &statement, const QVariantLi
 {
     QSqlQuery query(db);
     if (!query.prepare(statement))
-        return fail(Sql::errorText("a statement", query));
+        return fail(Sql::failureText(db, "a statement", query.lastError()));
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values[i]);
     if (!query.exec())
-        return fail(Sql::errorText("a statement", query));
+        return fail(Sql::failureText(db, "a statement", query.lastError()));
     return {};
 }
 

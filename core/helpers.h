@@ -14,11 +14,19 @@
 
 class QSqlQueryModel;
 
+// Serialises numbering under one series name (a table and prefix) until the caller's transaction
+// ends, so two writers never read the same highest number. Outside a transaction it guards only
+// the one read. The number helpers below take it themselves; a caller that numbers rows of its
+// own (held bills, say) takes it before reading its highest number, inside the writing
+// transaction.
+Status LockNumbering(const QSqlDatabase &db, const QString &series);
+
 // The next stocktaking sheet number: Prefix + four digits, one past the highest stored.
 Result<QString> NextPanSn(const QSqlDatabase &db, const QString &prefix);
 // The next stock document number of the type the two-letter prefix names ("PO" 1 ... "DS" 9).
 Result<QString> NextInProductSn(const QSqlDatabase &db, const QString &prefix);
 // The next sale number of today for Prefix ("SA" + terminal mark): Prefix + five digits.
+// Called inside the sale's transaction, it keeps the number to that transaction until it ends.
 Result<QString> NextSaleSeries(const QSqlDatabase &db, const QString &prefix, const QDate &today);
 // The document type a number prefix stands for, 0 when it names none.
 int DocTypeOfPrefix(const QString &prefix);

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr auto kProbe = "SELECT count(*) FROM worker_table";
+constexpr auto kWal = "PRAGMA journal_mode=WAL";
 
 // SQLite writes the file and keeps its journal files beside it.
 Status checkWritable(const QString &file)
@@ -80,6 +81,7 @@ bool TDM::isOpen() const
 
 void TDM::close()
 {
+    Sql::setReopener(connectionName(), {});
     if (!QSqlDatabase::contains(connectionName()))
         return;
     {
@@ -126,15 +128,38 @@ Status TDM::ConnectDatabase(const QString &dataSource, const QString &databaseNa
         db.setPassword(password);
         db.setConnectOptions(QStringLiteral("connect_timeout=5"));
     }
-    // A file that is not a database of ours opens without complaint; the first read tells.
-    const bool usable = db.open() &&
-                        Sql::scalar(db, "the connection check", QString::fromLatin1(kProbe)).ok() &&
-                        Schema::createWorkTables(db).ok();
+    const bool usable = db.open() && prepareConnection(db).ok();
     if (!usable) {
         db = QSqlDatabase();
         close();
         return fail(failureText);
     }
     LocalFlag = local;
+    Sql::setReopener(connectionName(), [this] { return reopen(); });
     return {};
+}
+
+Status TDM::prepareConnection(const QSqlDatabase &db)
+{
+    if (Dialect::of(db).isSqlite()) {
+        // Readers never wait for a writer in WAL mode, so a report cannot hold up the till. The
+        // mode stays with the file; a read-only file keeps its old one and still works.
+        if (auto mode = Sql::scalar(db, "the journal mode", QString::fromLatin1(kWal)); !mode)
+            qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(mode.error()));
+    }
+    // A file that is not a database of ours opens without complaint; the first read tells.
+    if (auto probed = Sql::scalar(db, "the connection check", QString::fromLatin1(kProbe)); !probed)
+        return fail(probed.error());
+    return Schema::createWorkTables(db);
+}
+
+Status TDM::reopen()
+{
+    // The same connection object is reopened, so every logic object holding it carries on.
+    QSqlDatabase db = MainConn();
+    db.close();
+    if (!db.open())
+        return fail(
+            QStringLiteral("The database could not be reopened: %1").arg(db.lastError().text()));
+    return prepareConnection(db);
 }

@@ -2,7 +2,8 @@
 
 // The data module: the one database connection of the program, the "db.ini" Local value that
 // picks the SQL dialect, the date formats of the run and the installation's secret settings.
-// Lives for the whole run; a log-out reconnects it.
+// Lives for the whole run; a log-out reconnects it. When the server drops the connection, the
+// next statement outside a transaction reopens it with the same parameters (see core/db/sql.h).
 
 #include "core/dateformats.h"
 #include "core/db/dialect.h"
@@ -37,8 +38,14 @@ public:
     SecretSettings secrets;
 
     static QString connectionName();
+
     static QString accessErrorText();
     static QString serverErrorText();
     static QString unwritableFileText(const QString &file);
     static QString unwritableFolderText(const QString &folder);
+
+private:
+    // What every fresh connection needs before use: the journal mode, a probe, the work tables.
+    static Status prepareConnection(const QSqlDatabase &db);
+    Status reopen();
 };

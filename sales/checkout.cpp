@@ -19,6 +19,7 @@ constexpr auto kInsertSale = R"(INSERT INTO sale_table (barcode, goodsname, numb
     ShangZhuan, ComputerNo, SaleSeries, CashType, StockPrice)
     VALUES (:barcode, :goodsname, :number, :saleprice, :allprice, :taxs, :saledate, :saletime,
     :memo, :user, :jinshouren, :member, :guid, 1, :computer, :series, :cashtype, :stockprice))";
+constexpr auto kCountGuids = R"(SELECT count(*) FROM sale_table WHERE GuidSign IN (%1))";
 
 QVariant amount(const QString &text)
 {
@@ -32,6 +33,9 @@ Checkout::Checkout(QSqlDatabase db) : m_db(std::move(db))
 {
     newGuid = [] {
         return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    };
+    commitSale = [](Transaction &transaction) {
+        return transaction.commit();
     };
 }
 
@@ -65,6 +69,57 @@ Status Checkout::OpenShiftRecord(const QString &user, const QDateTime &now)
 }
 
 Result<PostedSale> Checkout::post(const Bill &bill, const SaleContext &context)
+{
+    m_unconfirmed.reset();
+    auto written = writeSale(bill, context);
+    if (written || !m_unconfirmed)
+        return written;
+    return confirmStored(*m_unconfirmed);
+}
+
+Result<PostedSale> Checkout::confirmStored(const PostedSale &sale)
+{
+    // The statement reopens the connection first; the sale's rows are all there or none is.
+    QStringList placeholders;
+    SqlValues values;
+    for (qsizetype i = 0; i < sale.rows.size(); ++i) {
+        placeholders << QStringLiteral(":g%1").arg(i);
+        values.append({placeholders.last(), sale.rows[i].GuidSign});
+    }
+    auto stored = Sql::scalar(m_db, "the rows of the cut-off sale",
+                              QString::fromUtf8(kCountGuids).arg(placeholders.join(u',')), values);
+    if (!stored)
+        return fail(unconfirmedText(sale.saleNumber));
+    const qsizetype found = stored.value().toLongLong();
+    if (found == sale.rows.size())
+        return sale;
+    if (found == 0)
+        return fail(QStringLiteral("The connection to the database was lost before sale %1 was "
+                                   "stored; nothing of it was written.")
+                        .arg(sale.saleNumber));
+    return fail(QStringLiteral("Only %1 of the %2 rows of sale %3 are in the database.")
+                    .arg(found)
+                    .arg(sale.rows.size())
+                    .arg(sale.saleNumber));
+}
+
+QString Checkout::unconfirmedText(const QString &saleNumber)
+{
+    return QStringLiteral("The connection to the database was lost while sale %1 was being "
+                          "saved, and whether it was stored is not known yet. Look for the sale "
+                          "before taking the payment again.")
+        .arg(saleNumber);
+}
+
+QString Checkout::failureMessage(const QString &error)
+{
+    // A lost connection is told in its own words: the cashier then knows to simply try again.
+    if (error.startsWith(QLatin1String("The connection to the database was lost")))
+        return error;
+    return failureText();
+}
+
+Result<PostedSale> Checkout::writeSale(const Bill &bill, const SaleContext &context)
 {
     if (bill.isEmpty())
         return fail(QStringLiteral("No Data!,please input Stock code and Enter"));
@@ -158,7 +213,11 @@ Result<PostedSale> Checkout::post(const Bill &bill, const SaleContext &context)
             return fail(written.error());
         sale.rows.append(row);
     }
-    if (auto committed = transaction.commit(); !committed)
+    if (auto committed = commitSale(transaction); !committed) {
+        // A commit cut off by a lost connection may or may not have reached the server.
+        if (Sql::isConnectionLost(committed.error()))
+            m_unconfirmed = sale;
         return fail(committed.error());
+    }
     return sale;
 }

@@ -13,6 +13,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+
+class Transaction;
 
 struct SaleContext
 {
@@ -50,18 +53,30 @@ public:
     // A new GUID text for a row: braced, upper case. Tests may replace it.
     std::function<QString()> newGuid;
 
+    // Ends the sale's transaction; tests replace it to cut the connection at the commit.
+    std::function<Status(Transaction &)> commitSale;
+
     // Opens the shift of `user` unless one is open: its first sale line is the next id.
     Status OpenShiftRecord(const QString &user, const QDateTime &now);
-    // Writes the bill; on failure nothing of it is in the database.
+    // Writes the bill; on failure nothing of it is in the database. When the connection is lost
+    // at the commit, it reconnects and looks for the sale's GUIDs: found, the sale is stored and
+    // posted; absent, it fails; unreachable, it fails with unconfirmedText().
     Result<PostedSale> post(const Bill &bill, const SaleContext &context);
 
     static QString failureText()
     {
         return QStringLiteral("Error, Not be able to save,data Rollback!");
     }
+    static QString unconfirmedText(const QString &saleNumber);
+    // What the sale screen shows for a failed post: a lost connection or an unknown outcome in
+    // their own words, any other failure as failureText().
+    static QString failureMessage(const QString &error);
 
 private:
     Status openShift(const QString &user, const QDateTime &now);
+    Result<PostedSale> writeSale(const Bill &bill, const SaleContext &context);
+    Result<PostedSale> confirmStored(const PostedSale &sale);
 
     QSqlDatabase m_db;
+    std::optional<PostedSale> m_unconfirmed; // the sale whose commit was cut off
 };

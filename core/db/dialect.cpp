@@ -38,3 +38,15 @@ QString Dialect::returningClause(const QString &idColumn) const
 {
     return isSqlite() ? QString() : QStringLiteral(" RETURNING ") + idColumn;
 }
+
+QString Dialect::beginTransaction() const
+{
+    return isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QString();
+}
+
+QString Dialect::numberingLock() const
+{
+    // The first key keeps these locks apart from any other advisory lock on the server.
+    return isSqlite() ? QString()
+                      : QStringLiteral("SELECT pg_advisory_xact_lock(1397704014, hashtext(:key))");
+}

@@ -38,6 +38,13 @@ public:
     // (PostgreSQL); empty on SQLite, where the driver reports lastInsertId().
     QString returningClause(const QString &idColumn) const;
 
+    // The statement that opens a write transaction; empty where the driver's own begin is right.
+    QString beginTransaction() const;
+    // A statement that holds, until the transaction ends, a lock named by the bound text :key,
+    // so that numbering under one key runs one at a time; empty where the write transaction
+    // already holds the whole database (SQLite's IMMEDIATE transaction).
+    QString numberingLock() const;
+
 private:
     Engine m_engine;
 };

@@ -87,6 +87,10 @@ Status createSqliteFile(const QString &path)
                                          .arg(path, db.lastError().text()));
         else
             result = apply(db, Engine::Sqlite);
+        // The delivered file is in WAL mode from the start, so its readers never block the till.
+        if (result.ok())
+            result = Status::from(
+                Sql::scalar(db, "the journal mode", QStringLiteral("PRAGMA journal_mode=WAL")));
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);

@@ -3,6 +3,10 @@
 // The one place that runs statements: every statement is prepared, its values bound by name, and
 // a failure comes back as an error text naming the statement and quoting the driver.
 // Dates go in through sqlDate()/sqlDateTime() so both engines store and compare the same text.
+//
+// It is also the one place that recognises a lost server connection: the failure then reads
+// connectionLostText(), and the next statement outside a transaction first reopens the connection
+// through the reopener its owner registered (the data module does so for its connection).
 
 #include "core/result.h"
 
@@ -11,9 +15,12 @@
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+
+#include <functional>
 
 // Named values in binding order: {":barcode", code}, ...
 using SqlValues = QList<QPair<QString, QVariant>>;
@@ -34,6 +41,19 @@ Result<qlonglong> insert(const QSqlDatabase &db, const char *name, const QString
                          const QString &idColumn, const SqlValues &values = {});
 
 QString errorText(const char *name, const QSqlQuery &query);
+// The error text of a failure on `db`: connectionLostText() when the connection is gone (and the
+// connection is then marked for reopening), otherwise the statement's name and the driver's words.
+QString failureText(const QSqlDatabase &db, const char *name, const QSqlError &error);
+
+// What a caller shows when the server connection broke; the next action reopens it.
+QString connectionLostText();
+bool isConnectionLost(const QString &errorText);
+
+// Registers how the named connection is reopened after it was lost; an empty function forgets it.
+// The reopener runs on the thread that uses the connection, never inside a transaction.
+void setReopener(const QString &connectionName, std::function<Status()> reopener);
+// Reopens `db` when it was lost and has a reopener; nothing to do is success.
+Status reopenIfLost(const QSqlDatabase &db);
 
 // A LIKE pattern that matches typed text literally; use with "LIKE :p ESCAPE '\'".
 QString likeEscape(const QString &text);

@@ -1,4 +1,5 @@
 #include "core/db/sql.h"
+#include "core/db/transaction.h"
 #include "core/helpers.h"
 #include "core/tests/support/testdb.h"
 #include "sales/bill.h"
@@ -12,6 +13,8 @@
 #include <QTest>
 
 #include <csignal>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -331,6 +334,198 @@ private slots:
         QVERIFY(!bills.isEmpty());
         for (const QStringList &bill : bills)
             QCOMPARE(bill.mid(1), QStringList({"51", "1"}));
+    }
+
+    // Several tills post at once into one database, all under one terminal mark: every bill is
+    // stored whole under a number of its own, and no till reports a failure.
+    void concurrentTillsStoreEveryBill_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("tills");
+        QTest::addColumn<int>("bills");
+        QTest::newRow("sqlite/2 tills") << "sqlite" << 2 << 200;
+        QTest::newRow("sqlite/5 tills") << "sqlite" << 5 << 40;
+        QTest::newRow("postgres/5 tills") << "postgres" << 5 << 100;
+    }
+    void concurrentTillsStoreEveryBill()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, tills);
+        QFETCH(int, bills);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY(t.writeDbIni());
+        const QString helper = QCoreApplication::applicationDirPath() + "/postbills";
+        QVERIFY(QFile::exists(helper));
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (int i = 0; i < tills; ++i) {
+            auto till = std::make_unique<QProcess>();
+            till->setProgram(helper);
+            till->setArguments({t.folder(), QString::number(bills), "01"});
+            running.push_back(std::move(till));
+        }
+        for (auto &till : running)
+            till->start();
+        for (auto &till : running) {
+            QVERIFY(till->waitForReadyRead(30000));
+            QVERIFY2(till->readLine().startsWith("ready"),
+                     till->readAllStandardError().constData());
+        }
+        // Written through at once: a QProcess otherwise delivers its input only while it is
+        // waited for, and the tills would run one after the other.
+        for (auto &till : running) {
+            till->write("go\n");
+            QVERIFY(till->waitForBytesWritten(10000));
+        }
+        for (auto &till : running) {
+            QVERIFY(till->waitForFinished(240000));
+            QVERIFY2(till->exitStatus() == QProcess::NormalExit && till->exitCode() == 0,
+                     till->readAllStandardError().constData());
+        }
+        const int total = tills * bills;
+        QCOMPARE(Sql::scalar(t.db(), "numbers", "SELECT count(DISTINCT SaleSeries) FROM sale_table")
+                     .value()
+                     .toInt(),
+                 total);
+        // Whole: three lines and one concession row under each number.
+        const auto stored = rows(t.db(), "SELECT SaleSeries, count(*), sum(CASE WHEN barcode = "
+                                         "'0x00' THEN 1 ELSE 0 END) FROM sale_table GROUP BY "
+                                         "SaleSeries");
+        QCOMPARE(stored.size(), total);
+        for (const QStringList &bill : stored)
+            QCOMPARE(bill.mid(1), QStringList({"4", "1"}));
+    }
+
+    // The connection drops while the commit is on its way: after reconnecting, the sale's own
+    // GUIDs tell whether it was stored, so it is neither lost nor written twice.
+    void cutOffCommit_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("reachedServer");
+        for (const QString &engine : TestDatabase::engines()) {
+            QTest::newRow(qPrintable(engine + "/stored")) << engine << true;
+            QTest::newRow(qPrintable(engine + "/not stored")) << engine << false;
+        }
+    }
+    void cutOffCommit()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, reachedServer);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        Bill bill;
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(bill.addLine(line(QStringLiteral("C%1").arg(i), "1.00")).ok());
+        Checkout checkout(t.db());
+        checkout.commitSale = [reachedServer](Transaction &transaction) -> Status {
+            if (reachedServer) {
+                if (auto committed = transaction.commit(); !committed)
+                    return committed;
+            }
+            return Status::failure(Sql::connectionLostText());
+        };
+        auto posted = checkout.post(bill, context(false, "0.5"));
+        QCOMPARE(posted.ok(), reachedServer);
+        QCOMPARE(saleCount(t.db()), reachedServer ? 4 : 0);
+        if (reachedServer) {
+            QCOMPARE(posted->saleNumber, QStringLiteral("SA0200001"));
+            QCOMPARE(posted->rows.size(), 4);
+        } else {
+            QVERIFY2(posted.error().startsWith("The connection to the database was lost"),
+                     qPrintable(posted.error()));
+            QCOMPARE(Checkout::failureMessage(posted.error()), posted.error());
+        }
+        // Paid again, a sale that was not stored is stored once.
+        if (!reachedServer) {
+            Checkout again(t.db());
+            QVERIFY(again.post(bill, context(false, "0.5")));
+            QCOMPARE(saleCount(t.db()), 4);
+        }
+    }
+
+    // The server stays out of reach after the cut: the checkout cannot tell, and says so rather
+    // than calling the sale stored or lost.
+    void cutOffCommitUnreachable_data() { TestDatabase::addEngineRows(); }
+    void cutOffCommitUnreachable()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        Bill bill;
+        QVERIFY(bill.addLine(line("U1", "1.00")).ok());
+        Checkout checkout(t.db());
+        checkout.commitSale = [&t](Transaction &transaction) -> Status {
+            if (auto committed = transaction.commit(); !committed)
+                return committed;
+            QSqlDatabase db = t.db();
+            db.close();
+            Sql::setReopener(db.connectionName(), [] {
+                return Status::failure(QStringLiteral("The server does not answer."));
+            });
+            return Status::failure(Sql::connectionLostText());
+        };
+        auto posted = checkout.post(bill, context());
+        QVERIFY(!posted.ok());
+        QCOMPARE(posted.error(), Checkout::unconfirmedText("SA0200001"));
+        QCOMPARE(Checkout::failureMessage(posted.error()), posted.error());
+        // Back in reach, the sale is found stored.
+        QSqlDatabase db = t.db();
+        Sql::setReopener(db.connectionName(), {});
+        QVERIFY(db.open());
+        QCOMPARE(saleCount(db), 1);
+    }
+
+    // The same on a real server whose connection is ended at the commit: the checkout
+    // reconnects by itself before it looks.
+    void commitCutByTheServer_data()
+    {
+        QTest::addColumn<bool>("afterCommit");
+        QTest::newRow("before the commit") << false;
+        QTest::newRow("after the commit") << true;
+    }
+    void commitCutByTheServer()
+    {
+        QFETCH(bool, afterCommit);
+        TestDatabase t("postgres");
+        REQUIRE_DB(t);
+        QSqlDatabase killer = QSqlDatabase::cloneDatabase(t.db(), "killer");
+        QVERIFY(killer.open());
+        const QVariant pid = Sql::scalar(t.db(), "pid", "SELECT pg_backend_pid()").value();
+        const auto cut = [&] {
+            QVERIFY(
+                Sql::scalar(killer, "kill", "SELECT pg_terminate_backend(:pid)", {{":pid", pid}}));
+            for (int i = 0; i < 100; ++i) {
+                if (Sql::scalar(killer, "gone",
+                                "SELECT count(*) FROM pg_stat_activity WHERE pid = :pid",
+                                {{":pid", pid}})
+                        .value()
+                        .toInt() == 0)
+                    return;
+                QTest::qWait(50);
+            }
+        };
+        Bill bill;
+        QVERIFY(bill.addLine(line("K1", "2.00")).ok());
+        Checkout checkout(t.db());
+        checkout.commitSale = [&](Transaction &transaction) -> Status {
+            if (!afterCommit) {
+                cut();
+                return transaction.commit();
+            }
+            if (auto committed = transaction.commit(); !committed)
+                return committed;
+            cut();
+            // The answer to the commit is what the cut took away.
+            return Status::from(Sql::scalar(t.db(), "the answer", "SELECT 1"));
+        };
+        auto posted = checkout.post(bill, context());
+        QCOMPARE(posted.ok(), afterCommit);
+        QVERIFY(t.db().isOpen());
+        QCOMPARE(saleCount(t.db()), afterCommit ? 1 : 0);
+        QVERIFY(Sql::scalar(t.db(), "pid", "SELECT pg_backend_pid()").value() != pid);
+        killer.close();
+        killer = QSqlDatabase();
+        QSqlDatabase::removeDatabase("killer");
     }
 };
 

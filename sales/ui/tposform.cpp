@@ -696,7 +696,8 @@ void TPosForm::checkout()
         // Nothing was written: the bill stays on screen, with its member and salesperson, to be
         // tried again; no receipt, no drawer.
         qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(posted.error()));
-        m_ui.message(Checkout::failureText(), QStringLiteral("Warning"), Ui::Icon::Critical);
+        m_ui.message(Checkout::failureMessage(posted.error()), QStringLiteral("Warning"),
+                     Ui::Icon::Critical);
         return;
     }
     m_shiftOpened = true;

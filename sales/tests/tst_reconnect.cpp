@@ -1,0 +1,216 @@
+// The sale screen across a restart of the database server. The test runs a PostgreSQL cluster of
+// its own, since restarting the shared one would cut the other tests off.
+
+#include "core/db/sql.h"
+#include "core/session.h"
+#include "core/tests/support/scriptedui.h"
+#include "core/tests/support/testdb.h"
+#include "sales/ui/billmodel.h"
+#include "sales/ui/tposform.h"
+#include "sales/ui/tsqform.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+QString postgresBin()
+{
+    const QString given = qEnvironmentVariable("SHOPDESK_PG_BIN");
+    if (!given.isEmpty())
+        return given;
+    const QStringList versions =
+        QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (qsizetype i = versions.size() - 1; i >= 0; --i) {
+        const QString bin = QStringLiteral("/usr/lib/postgresql/%1/bin").arg(versions[i]);
+        if (QFileInfo::exists(bin + QStringLiteral("/pg_ctl")))
+            return bin;
+    }
+    return {};
+}
+
+int freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        return 0;
+    return probe.serverPort();
+}
+
+// initdb and pg_ctl on a folder and port of its own; as root they run as the postgres user.
+class PrivateCluster
+{
+public:
+    QString start()
+    {
+        m_bin = postgresBin();
+        if (m_bin.isEmpty())
+            return QStringLiteral("No PostgreSQL programs (SHOPDESK_PG_BIN is not set).");
+        if (!m_dir.isValid())
+            return QStringLiteral("No temporary folder.");
+        if (::geteuid() == 0) {
+            const passwd *postgres = ::getpwnam("postgres");
+            if (!postgres ||
+                ::chown(QFile::encodeName(m_dir.path()).constData(), postgres->pw_uid, 0) != 0)
+                return QStringLiteral("The postgres user cannot own the cluster folder.");
+        }
+        m_port = freePort();
+        if (auto made = run(QStringLiteral("initdb"), {"-D", data(), "-A", "trust", "-U",
+                                                       "postgres", "-E", "UTF8", "--locale=C"});
+            !made.isEmpty())
+            return made;
+        return pgCtl(QStringLiteral("start"));
+    }
+    QString restart() { return pgCtl(QStringLiteral("restart")); }
+    void stop()
+    {
+        if (!m_bin.isEmpty() && QFileInfo::exists(data() + QStringLiteral("/postmaster.pid")))
+            (void)run(QStringLiteral("pg_ctl"), {"-D", data(), "-m", "immediate", "stop"});
+    }
+    int port() const { return m_port; }
+
+private:
+    QString data() const { return m_dir.path() + QStringLiteral("/data"); }
+    QString pgCtl(const QString &action)
+    {
+        return run(QStringLiteral("pg_ctl"),
+                   {"-D", data(), "-w", "-t", "60", "-m", "fast", "-l",
+                    m_dir.path() + QStringLiteral("/log"), "-o",
+                    QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
+                        .arg(m_port)
+                        .arg(m_dir.path()),
+                    action});
+    }
+    QString run(const QString &tool, QStringList arguments)
+    {
+        QProcess process;
+        QString program = m_bin + u'/' + tool;
+        if (::geteuid() == 0) {
+            arguments = QStringList({"-u", "postgres", "--", program}) + arguments;
+            program = QStringLiteral("runuser");
+        }
+        process.setProgram(program);
+        process.setArguments(arguments);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start();
+        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
+            process.exitCode() != 0)
+            return QStringLiteral("%1 failed: %2")
+                .arg(tool, QString::fromLocal8Bit(process.readAll()));
+        return {};
+    }
+
+    QTemporaryDir m_dir;
+    QString m_bin;
+    int m_port = 0;
+};
+
+int storedRows(const QSqlDatabase &db, const QString &where = QStringLiteral("1 = 1"))
+{
+    return Sql::scalar(db, "rows", "SELECT count(*) FROM sale_table WHERE " + where)
+        .value()
+        .toInt();
+}
+
+} // namespace
+
+class TstReconnect : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        const QString started = m_cluster.start();
+        if (!started.isEmpty()) {
+            if (TestDatabase::postgresRequired())
+                QFAIL(qPrintable(started));
+            QSKIP(qPrintable(started));
+        }
+        // The test databases are made in this cluster, not in the shared one.
+        qputenv("SHOPDESK_PG_HOST", "127.0.0.1");
+        qputenv("SHOPDESK_PG_PORT", QByteArray::number(m_cluster.port()));
+        qputenv("SHOPDESK_PG_USER", "postgres");
+    }
+    void cleanupTestCase() { m_cluster.stop(); }
+
+    // The server restarts under an open sale screen: the first action after it reports the lost
+    // connection once in plain words, the bill stays, and the next action carries on on a
+    // reopened connection; the bill is paid and stored once.
+    void saleSurvivesARestart_data()
+    {
+        QTest::addColumn<bool>("payFirst");
+        QTest::newRow("scan after the restart") << false;
+        QTest::newRow("pay after the restart") << true;
+    }
+    void saleSurvivesARestart()
+    {
+        QFETCH(bool, payFirst);
+        TestDatabase t(QStringLiteral("postgres"));
+        REQUIRE_DB(t);
+        QVERIFY(Sql::run(t.db(), "item",
+                         "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
+                         "Tax2, Ypdm, ProKindId) VALUES ('1', 'Tea', 'pcs', 1, 4, 0, 0, 0, '1')")
+                    .ok());
+        QVERIFY(t.writeFile("Option.ini", "[SeleteOPtion]\r\nPrint=1\r\n"));
+        ScriptedUi ui;
+        Session session;
+        session.LoginUser = QStringLiteral("1");
+        TPosForm form(t.dm(), ui, session);
+        form.show();
+        const auto type = [&](const QString &text) {
+            QTest::keyClicks(form.entryEdit(), text);
+            QTest::keyClick(form.entryEdit(), Qt::Key_Return);
+        };
+        const auto pay = [&] {
+            ui.modalHandlers << [](QDialog &dialog) {
+                auto &tender = static_cast<TSqForm &>(dialog);
+                tender.tenderedEdit()->setText("20");
+                tender.confirm();
+                return tender.result();
+            };
+            QTest::keyClick(form.entryEdit(), Qt::Key_F10);
+        };
+        type("1");
+        QCOMPARE(form.billModel()->rowCount(), 1);
+
+        QVERIFY2(m_cluster.restart().isEmpty(), "the cluster did not restart");
+        const QString lost =
+            QStringLiteral("The connection to the database was lost; trying again.");
+        if (payFirst)
+            pay();
+        else
+            type("1");
+        QCOMPARE(ui.messages(), QStringList({lost}));
+        QCOMPARE(form.billModel()->rowCount(), 1);
+
+        if (payFirst) {
+            type("1");
+        } else {
+            // The refused code stays in the box; Enter tries it again.
+            QCOMPARE(form.entryEdit()->text(), QStringLiteral("1"));
+            QTest::keyClick(form.entryEdit(), Qt::Key_Return);
+        }
+        QCOMPARE(form.billModel()->rowCount(), 2);
+        pay();
+        QCOMPARE(ui.messages(), QStringList({lost}));
+        QCOMPARE(form.billModel()->rowCount(), 0);
+        QCOMPARE(storedRows(t.db()), 2);
+        QCOMPARE(storedRows(t.db(), "SaleSeries = 'SA0100001'"), 2);
+    }
+
+private:
+    PrivateCluster m_cluster;
+};
+
+QTEST_MAIN(TstReconnect)
+#include "tst_reconnect.moc"
