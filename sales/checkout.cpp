@@ -62,7 +62,7 @@ Status Checkout::openShift(const QString &user, const QDateTime &now)
     const qlonglong start = maxId.value().isNull() ? 1 : maxId.value().toLongLong() + 1;
     auto inserted = Sql::run(m_db, "the new shift", QString::fromUtf8(kInsertShift),
                              {{":start", start}, {":now", sqlDateTime(now)}, {":user", user}});
-    if (!inserted)
+    if (!inserted.ok())
         return fail(inserted.error());
     return {};
 }
@@ -83,7 +83,7 @@ Result<PostedSale> Checkout::post(Bill &bill, const SaleContext &context)
         // The earlier payment of this bill may have been stored: writing the bill again before
         // knowing would sell it twice.
         auto found = storedRows(*earlier);
-        if (!found)
+        if (!found.ok())
             return fail(found.error());
         if (found.value() == earlier->rows.size()) {
             const PostedSale sale = *earlier;
@@ -99,7 +99,7 @@ Result<PostedSale> Checkout::post(Bill &bill, const SaleContext &context)
     if (written || !cutOff)
         return written;
     auto found = storedRows(*cutOff);
-    if (!found) {
+    if (!found.ok()) {
         bill.setUnconfirmedSale(*cutOff);
         return fail(found.error());
     }
@@ -208,7 +208,7 @@ Result<PostedSale> Checkout::writeSale(const Bill &bill, const SaleContext &cont
                               {":series", sale.saleNumber},
                               {":cashtype", context.payType},
                               {":stockprice", stockPrice}});
-        if (!done)
+        if (!done.ok())
             return fail(done.error());
         return {};
     };

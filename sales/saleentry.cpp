@@ -38,7 +38,7 @@ SaleEntry::SaleEntry(QSqlDatabase db, Bill &bill, const PosOptions &options)
 Result<SaleEntry::Found> SaleEntry::findItem(const QString &boxText, const QString &scanCode)
 {
     auto found = m_lookup.findByBarcode(scanCode);
-    if (!found)
+    if (!found.ok())
         return fail(found.error());
     Found f{found.value(), boxText};
     // The dated prices belong to the code as it stands in the box, or to the item the cashier
@@ -47,7 +47,7 @@ Result<SaleEntry::Found> SaleEntry::findItem(const QString &boxText, const QStri
         const QString chosen = chooseBarcode(scanCode);
         if (!chosen.isEmpty()) {
             auto again = m_lookup.findByBarcode(chosen);
-            if (!again)
+            if (!again.ok())
                 return fail(again.error());
             f.item = again.value();
             if (f.item)
@@ -56,7 +56,7 @@ Result<SaleEntry::Found> SaleEntry::findItem(const QString &boxText, const QStri
     }
     if (!f.item) {
         auto extra = m_lookup.findByExtraBarcode(scanCode);
-        if (!extra)
+        if (!extra.ok())
             return fail(extra.error());
         f.item = extra.value();
     }
@@ -148,7 +148,7 @@ EntryResult SaleEntry::run(const QString &text)
 
     if (m_bill.memberSet()) {
         auto factor = m_lookup.memberLevelFactor(m_bill.BillMemberId());
-        if (factor)
+        if (factor.ok())
             line.levelFactor = factor.value();
     }
 

@@ -62,16 +62,19 @@ void refuseBarcode(TestDatabase &t, const QString &barcode)
                          QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON sale_table WHEN "
                                         "NEW.barcode = '%1' BEGIN SELECT RAISE(ABORT, 'refused'); "
                                         "END")
-                             .arg(barcode)));
+                             .arg(barcode))
+                    .ok());
     } else {
         QVERIFY(Sql::run(t.db(), "function",
                          QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN IF "
                                         "NEW.barcode = '%1' THEN RAISE EXCEPTION 'refused'; END "
                                         "IF; RETURN NEW; END $$ LANGUAGE plpgsql")
-                             .arg(barcode)));
+                             .arg(barcode))
+                    .ok());
         QVERIFY(Sql::run(t.db(), "trigger",
                          "CREATE TRIGGER refuse BEFORE INSERT ON sale_table FOR EACH ROW EXECUTE "
-                         "FUNCTION refuse()"));
+                         "FUNCTION refuse()")
+                    .ok());
     }
 }
 

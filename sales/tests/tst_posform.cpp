@@ -41,7 +41,8 @@ void grant(TestDatabase &t, const QString &user, int code)
     QVERIFY(Sql::run(t.db(), "grant",
                      "INSERT INTO Access (WorkeName, AccessName, AccessCode, control, New, Edit, "
                      "Del) VALUES (:u, 'x', :c, 1, 0, 0, 0)",
-                     {{":u", user}, {":c", code}}));
+                     {{":u", user}, {":c", code}})
+                .ok());
 }
 
 // What a scanner does: the whole code and Enter arrive before the program gets a turn.
@@ -334,7 +335,7 @@ private slots:
         // A database that refuses the sale: the bill stays to be tried again.
         s.type("1");
         s.form->SetMember("V1", 7);
-        QVERIFY(Sql::run(t.db(), "drop", "DROP TABLE sale_table"));
+        QVERIFY(Sql::run(t.db(), "drop", "DROP TABLE sale_table").ok());
         s.ui.modalHandlers << pay("5");
         QTest::keyClick(s.form->entryEdit(), Qt::Key_F10);
         QCOMPARE(s.ui.lastMessage(), QStringLiteral("Error, Not be able to save,data Rollback!"));
@@ -543,6 +544,20 @@ private slots:
         QCOMPARE(s.ui.shown.last().title, QStringLiteral("Delete"));
     }
 
+    void failingRightsQueryShowsOneBox()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 4);
+        Screen s(t, "2");
+        s.type("1");
+        QVERIFY(Sql::run(t.db(), "drop", "DROP TABLE Access").ok());
+        const int shownBefore = s.ui.shown.size();
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F4);
+        QCOMPARE(s.ui.shown.size(), shownBefore + 1);
+        QVERIFY(s.ui.lastMessage().contains("the rights check"));
+    }
+
     void notItemDataWithoutLines()
     {
         TestDatabase t(QStringLiteral("sqlite"));
@@ -622,7 +637,8 @@ private slots:
         REQUIRE_DB(t);
         QVERIFY(
             Sql::run(t.db(), "member",
-                     "INSERT INTO CtMember (CtMemberNO, CtName, CtLevel) VALUES ('V1', 'Ann', 3)"));
+                     "INSERT INTO CtMember (CtMemberNO, CtName, CtLevel) VALUES ('V1', 'Ann', 3)")
+                .ok());
         Screen s(t);
         s.ui.modalHandlers << [](QDialog &dialog) {
             auto &vip = static_cast<TfrmPOSinputVIP &>(dialog);

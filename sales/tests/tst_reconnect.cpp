@@ -183,7 +183,8 @@ private slots:
         REQUIRE_DB(t);
         QVERIFY(Sql::run(t.db(), "item",
                          "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
-                         "Tax2, Ypdm, ProKindId) VALUES ('1', 'Tea', 'pcs', 1, 4, 0, 0, 0, '1')"));
+                         "Tax2, Ypdm, ProKindId) VALUES ('1', 'Tea', 'pcs', 1, 4, 0, 0, 0, '1')")
+                    .ok());
         QVERIFY(t.writeFile("Option.ini", "[SeleteOPtion]\r\nPrint=1\r\n"));
         ScriptedUi ui;
         Session session;
@@ -241,15 +242,18 @@ private slots:
         REQUIRE_DB(t);
         QVERIFY(Sql::run(t.db(), "item",
                          "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
-                         "Tax2, Ypdm, ProKindId) VALUES ('1', 'Tea', 'pcs', 1, 4, 0, 0, 0, '1')"));
+                         "Tax2, Ypdm, ProKindId) VALUES ('1', 'Tea', 'pcs', 1, 4, 0, 0, 0, '1')")
+                    .ok());
         // Holds every commit that stores a sale line until the watcher has stopped the server.
         QVERIFY(Sql::run(t.db(), "function",
                          "CREATE FUNCTION hold_commit() RETURNS trigger AS $$ BEGIN PERFORM "
-                         "pg_sleep(60); RETURN NULL; END $$ LANGUAGE plpgsql"));
+                         "pg_sleep(60); RETURN NULL; END $$ LANGUAGE plpgsql")
+                    .ok());
         QVERIFY(Sql::run(t.db(), "trigger",
                          "CREATE CONSTRAINT TRIGGER hold_commit AFTER INSERT ON sale_table "
                          "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION "
-                         "hold_commit()"));
+                         "hold_commit()")
+                    .ok());
         QVERIFY(t.writeFile("Option.ini", "[SeleteOPtion]\r\nPrint=1\r\n"));
         ScriptedUi ui;
         Session session;
@@ -295,7 +299,7 @@ private slots:
         QCOMPARE(form.billModel()->rowCount(), 1);
 
         QVERIFY2(m_cluster.startAgain().isEmpty(), "the cluster did not start again");
-        QVERIFY(Sql::run(t.db(), "no hold", "DROP TRIGGER hold_commit ON sale_table"));
+        QVERIFY(Sql::run(t.db(), "no hold", "DROP TRIGGER hold_commit ON sale_table").ok());
         QCOMPARE(storedRows(t.db()), 0);
         pay();
         QCOMPARE(ui.messages(), QStringList({unknown, held, unknown}));

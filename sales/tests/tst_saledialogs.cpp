@@ -396,9 +396,9 @@ private slots:
 
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        QVERIFY(addMember(t, QStringLiteral("B777")));
+        QVERIFY(addMember(t, QStringLiteral("B777")).ok());
         auto auid = addMember(t, QStringLiteral("C001"));
-        QVERIFY2(auid, qPrintable(auid.error()));
+        QVERIFY2(auid.ok(), qPrintable(auid.error()));
 
         ScriptedUi ui;
         TfrmPOSinputVIP box(t.dm(), ui);

@@ -3,6 +3,7 @@
 #include "core/helpers.h"
 #include "core/rights.h"
 #include "core/tdm.h"
+#include "core/ui/rightcheck.h"
 #include "core/ui/tfrm_lockscreen.h"
 #include "core/ui/ui.h"
 #include "sales/checkout.h"
@@ -452,18 +453,7 @@ void TPosForm::fitColumns()
 
 bool TPosForm::allowed(int code)
 {
-    if (code == 0)
-        return true;
-    auto right = CheckRight(m_dm.MainConn(), m_session.LoginUser, code, QStringLiteral("C"));
-    if (!right) {
-        m_ui.message(right.error(), QString(), Ui::Icon::Critical);
-        return false;
-    }
-    if (!right.value()) {
-        m_ui.message(QStringLiteral("Permission denied!"));
-        return false;
-    }
-    return true;
+    return code == 0 || AllowedOrSay(m_ui, m_dm.MainConn(), m_session.LoginUser, code);
 }
 
 bool TPosForm::needLines()
