@@ -66,7 +66,7 @@ void fill(TDM &dm, bool sqlite, QString *error)
                               .replace(QLatin1String("{COUNT}"), QString::number(kSaleLines))
                               .replace(QLatin1String("{ITEMS}"), QString::number(kItems));
     for (const QString &statement : {items, sales}) {
-        if (auto done = Sql::run(dm.MainConn(), "bench data", statement); !done) {
+        if (auto done = Sql::run(dm.MainConn(), "bench data", statement); !done.ok()) {
             *error = done.error();
             return;
         }
@@ -121,7 +121,7 @@ Shop *postgresShop()
             }
             (void)Sql::run(db, "drop", QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
             if (auto made = Sql::run(db, "create", QStringLiteral("CREATE DATABASE %1").arg(name));
-                !made) {
+                !made.ok()) {
                 s->error = made.error();
                 return s;
             }

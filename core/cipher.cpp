@@ -219,7 +219,11 @@ Result<QString> EncryptString(const QString &text, const QString &keyText)
 
     QByteArray padded = *plain;
     padded.append((kBlockSize - padded.size() % kBlockSize) % kBlockSize, '\0');
-    return QString::fromLatin1(runBlocks(padded, *subkeys, Direction::Encipher).toHex().toUpper());
+    const QString hex =
+        QString::fromLatin1(runBlocks(padded, *subkeys, Direction::Encipher).toHex().toUpper());
+    // A null text would be bound as NULL, which equals nothing in SQL; the empty password is the
+    // empty text.
+    return hex.isEmpty() ? QStringLiteral("") : hex;
 }
 
 Result<QString> DecryptString(const QString &hex, const QString &keyText)

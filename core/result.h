@@ -2,11 +2,22 @@
 
 // A value or an error text. Expected failures travel as Result values; nothing throws across
 // layers or the event loop.
+//
+// Reading the value of a failed result is a programmer error: it is logged with the caller's
+// file and line and yields a default-constructed value instead of undefined behaviour. A result
+// whose value is itself a yes/no answer (bool, a number, an optional) has no operator bool, so
+// "the statement ran" and "the answer is yes" cannot be confused: write ok() and value().
 
 #include <QString>
 
 #include <optional>
+#include <source_location>
+#include <type_traits>
 #include <utility>
+
+namespace result_detail {
+void logValueOfFailure(const QString &error, const std::source_location &where);
+} // namespace result_detail
 
 template <typename T> class [[nodiscard]] Result
 {
@@ -20,19 +31,36 @@ public:
         return r;
     }
 
-    bool ok() const { return m_value.has_value(); }
-    explicit operator bool() const { return ok(); }
-    const T &value() const { return *m_value; }
-    T &value() { return *m_value; }
-    const T &operator*() const { return *m_value; }
-    const T *operator->() const { return &*m_value; }
-    T valueOr(T fallback) const { return m_value ? *m_value : std::move(fallback); }
+    bool ok() const { return !m_failed; }
+    explicit operator bool() const requires(!std::is_constructible_v<bool, T>) { return ok(); }
+    const T &value(std::source_location where = std::source_location::current()) const
+    {
+        return checked(where);
+    }
+    T &value(std::source_location where = std::source_location::current())
+    {
+        return checked(where);
+    }
+    const T &operator*() const { return checked(std::source_location::current()); }
+    const T *operator->() const { return &checked(std::source_location::current()); }
+    T valueOr(T fallback) const { return ok() ? *m_value : std::move(fallback); }
     const QString &error() const { return m_error; }
 
 private:
-    Result() = default;
-    std::optional<T> m_value;
+    Result() : m_failed(true) {}
+    T &checked(const std::source_location &where) const
+    {
+        if (m_failed) {
+            result_detail::logValueOfFailure(m_error, where);
+            if (!m_value)
+                m_value.emplace();
+        }
+        return *m_value;
+    }
+
+    mutable std::optional<T> m_value;
     QString m_error;
+    bool m_failed = false;
 };
 
 template <> class [[nodiscard]] Result<void>

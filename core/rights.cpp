@@ -196,7 +196,7 @@ Status NewAccess(const QSqlDatabase &db, const QString &userName)
         auto added = Sql::run(
             db, "a new right", QString::fromUtf8(kNewRow),
             {{":user", userName}, {":name", QString::fromUtf8(right.name)}, {":code", right.code}});
-        if (!added)
+        if (!added.ok())
             return fail(added.error());
     }
     return tx.commit();
@@ -311,7 +311,7 @@ Status AccessRights::post()
         return {};
     auto saved = Sql::run(m_db, "the right", QString::fromUtf8(kSaveControl),
                           {{":control", row.control ? 1 : 0}, {":id", row.AcID}});
-    if (!saved) {
+    if (!saved.ok()) {
         row.control = m_storedControl;
         return fail(saved.error());
     }
@@ -335,7 +335,7 @@ Status AccessRights::setAllControl(bool on)
         for (const AccessRow &row : std::as_const(m_rows)) {
             auto saved = Sql::run(m_db, "the rights", QString::fromUtf8(kSaveControl),
                                   {{":control", on ? 1 : 0}, {":id", row.AcID}});
-            if (!saved)
+            if (!saved.ok())
                 return fail(saved.error());
         }
         if (auto committed = tx.commit(); !committed)

@@ -11,6 +11,17 @@ namespace {
 constexpr auto kProbe = "SELECT count(*) FROM worker_table";
 constexpr auto kWal = "PRAGMA journal_mode=WAL";
 
+// SQLite writes the file and keeps its journal files beside it.
+Status checkWritable(const QString &file)
+{
+    const QFileInfo info(file);
+    if (!info.isWritable())
+        return fail(TDM::unwritableFileText(info.absoluteFilePath()));
+    if (!QFileInfo(info.absolutePath()).isWritable())
+        return fail(TDM::unwritableFolderText(info.absolutePath()));
+    return {};
+}
+
 } // namespace
 
 TDM::TDM()
@@ -41,6 +52,21 @@ QString TDM::serverErrorText()
     return QStringLiteral(
                "Connect to SQL SERVER database error! please to Setting. run this file ") +
            QStringLiteral("\"Fernwick\"");
+}
+
+QString TDM::unwritableFileText(const QString &file)
+{
+    return QStringLiteral("The database file %1 cannot be written, so no sale could be saved. Give "
+                          "the user who runs the program write permission on it.")
+        .arg(file);
+}
+
+QString TDM::unwritableFolderText(const QString &folder)
+{
+    return QStringLiteral("The folder %1 of the database file cannot be written, and the database "
+                          "keeps its journal there. Give the user who runs the program write "
+                          "permission on it.")
+        .arg(folder);
 }
 
 QSqlDatabase TDM::MainConn() const
@@ -79,6 +105,9 @@ Status TDM::ConnectDatabase(const QString &dataSource, const QString &databaseNa
         // The driver would create a missing file; a missing database is an error here.
         if (!QFileInfo(dataSource).isFile())
             return fail(failureText);
+        // Found now rather than at the first checkout that cannot be saved.
+        if (auto writable = checkWritable(dataSource); !writable.ok())
+            return writable;
         db.setDatabaseName(dataSource);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     } else {

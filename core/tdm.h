@@ -41,6 +41,8 @@ public:
 
     static QString accessErrorText();
     static QString serverErrorText();
+    static QString unwritableFileText(const QString &file);
+    static QString unwritableFolderText(const QString &folder);
 
 private:
     // What every fresh connection needs before use: the journal mode, a probe, the work tables.

@@ -21,10 +21,14 @@ constexpr auto kUpdate = R"(UPDATE worker_table
     WHERE id = :id)";
 constexpr auto kDeleteRights = R"(DELETE FROM Access WHERE WorkeName = :number)";
 constexpr auto kDeleteUser = R"(DELETE FROM worker_table WHERE id = :id)";
+// A password stored as NULL is the empty password.
 constexpr auto kFindByPassword = R"(SELECT id FROM worker_table
-    WHERE workername = :number AND password = :password)";
+    WHERE workername = :number AND coalesce(password, '') = :password)";
 constexpr auto kSetPassword = R"(UPDATE worker_table SET password = :password WHERE id = :id)";
 constexpr auto kUserPassword = R"(SELECT password FROM worker_table WHERE workername = :number)";
+
+constexpr auto kAnyPassword = R"(SELECT count(*) FROM worker_table
+    WHERE coalesce(password, '') <> '')";
 
 // No identity value is ever 0 or negative, so this id excludes nothing.
 constexpr qlonglong NoRow = 0;
@@ -108,7 +112,7 @@ Result<std::optional<SaveRefusal>> Users::checkSave(const UserInput &input,
 Result<SavedUser> Users::addUser(const UserInput &input) const
 {
     auto refusal = checkSave(input, std::nullopt);
-    if (!refusal)
+    if (!refusal.ok())
         return fail(refusal.error());
     if (refusal.value())
         return fail(refusal.value()->text);
@@ -123,7 +127,7 @@ Result<SavedUser> Users::addUser(const UserInput &input) const
                            {":password", password.value()},
                            {":cashier", input.cashier ? 1 : 0},
                            {":memo", input.memo.left(MaxMemo)}});
-    if (!id)
+    if (!id.ok())
         return fail(id.error());
     return SavedUser{id.value(), number, password.value(), true};
 }
@@ -131,7 +135,7 @@ Result<SavedUser> Users::addUser(const UserInput &input) const
 Result<SavedUser> Users::modifyUser(qlonglong id, const UserInput &input) const
 {
     auto stored = rowById(m_db, id);
-    if (!stored)
+    if (!stored.ok())
         return fail(stored.error());
     if (!stored.value())
         return fail(noSuchUserText());
@@ -143,7 +147,7 @@ Result<SavedUser> Users::modifyUser(qlonglong id, const UserInput &input) const
         effective.name = row.userName;
     }
     auto refusal = checkSave(effective, id);
-    if (!refusal)
+    if (!refusal.ok())
         return fail(refusal.error());
     if (refusal.value())
         return fail(refusal.value()->text);
@@ -164,7 +168,7 @@ Result<SavedUser> Users::modifyUser(qlonglong id, const UserInput &input) const
                           {":cashier", effective.cashier ? 1 : 0},
                           {":memo", effective.memo.left(MaxMemo)},
                           {":id", id}});
-    if (!done)
+    if (!done.ok())
         return fail(done.error());
     if (done.value() == 0)
         return fail(noSuchUserText());
@@ -177,7 +181,7 @@ Status Users::deleteUser(qlonglong id) const
     if (!tx.begun())
         return tx.begun();
     auto stored = rowById(m_db, id);
-    if (!stored)
+    if (!stored.ok())
         return fail(stored.error());
     if (!stored.value())
         return fail(noSuchUserText());
@@ -186,10 +190,10 @@ Status Users::deleteUser(qlonglong id) const
         return fail(systemUserText());
     auto rights = Sql::run(m_db, "the user's rights deletion", QString::fromUtf8(kDeleteRights),
                            {{":number", number}});
-    if (!rights)
+    if (!rights.ok())
         return fail(rights.error());
     auto user = Sql::run(m_db, "the user deletion", QString::fromUtf8(kDeleteUser), {{":id", id}});
-    if (!user)
+    if (!user.ok())
         return fail(user.error());
     return tx.commit();
 }
@@ -213,7 +217,7 @@ Result<QString> Users::changePassword(const QString &userNo, const QString &oldP
         return fail(enciphered.error());
     auto done = Sql::run(m_db, "the password change", QString::fromUtf8(kSetPassword),
                          {{":password", enciphered.value()}, {":id", found.value()}});
-    if (!done)
+    if (!done.ok())
         return fail(done.error());
     return enciphered.value();
 }
@@ -231,7 +235,8 @@ Result<bool> Users::checkAdminPassword(const QString &typed) const
     // A text the cipher cannot take is no password of anyone's.
     if (!enciphered)
         return false;
-    return !password.isNull() && password.toString() == enciphered.value();
+    // NULL reads as the empty text, the empty password.
+    return password.toString() == enciphered.value();
 }
 
 bool Users::unlocks(const QString &typed, const QString &loginPassword,
@@ -239,4 +244,12 @@ bool Users::unlocks(const QString &typed, const QString &loginPassword,
 {
     auto enciphered = EncryptString(typed, cipherKeyText);
     return enciphered && enciphered.value() == loginPassword;
+}
+
+Result<bool> AnyPasswordStored(const QSqlDatabase &db)
+{
+    auto count = Sql::scalar(db, "the stored passwords", QString::fromUtf8(kAnyPassword));
+    if (!count.ok())
+        return fail(count.error());
+    return count.value().toLongLong() > 0;
 }

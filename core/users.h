@@ -129,3 +129,7 @@ private:
     QSqlDatabase m_db;
     QString m_key;
 };
+
+// Whether any user has a password other than the empty one (NULL counts as empty): a database
+// whose passwords depend on the cipher key.
+Result<bool> AnyPasswordStored(const QSqlDatabase &db);

@@ -56,6 +56,17 @@ QString BillLine::describe(const QString &goodsname, const QString &unit)
 Bill::Bill(const PosOptions &options) : m_options(options)
 {}
 
+Status Bill::changeable() const
+{
+    // A changed bill could no longer be told apart from the sale that may already be stored, and
+    // paying it again would store what was already sold a second time.
+    if (m_unconfirmed)
+        return fail(QStringLiteral("Whether sale %1 was stored is not known yet. Pay again to "
+                                   "look it up; the bill cannot be changed until then.")
+                        .arg(m_unconfirmed->saleNumber));
+    return {};
+}
+
 void Bill::setOptions(const PosOptions &options)
 {
     m_options = options;
@@ -76,6 +87,8 @@ BillLine *Bill::current()
 
 Result<AddedLine> Bill::addLine(const NewLine &input)
 {
+    if (auto open = changeable(); !open)
+        return fail(open.error());
     const auto q = number(input.quantity);
     if (!q)
         return fail(notANumber(input.quantity));
@@ -134,6 +147,8 @@ Result<AddedLine> Bill::addLine(const NewLine &input)
 
 Status Bill::restoreLines(const QList<BillLine> &lines)
 {
+    if (auto open = changeable(); !open)
+        return open;
     for (const BillLine &line : lines) {
         for (const QString *cell : {&line.quantity, &line.price, &line.total, &line.LineTaxs}) {
             if (!number(*cell))
@@ -150,7 +165,7 @@ Status Bill::restoreLines(const QList<BillLine> &lines)
 
 bool Bill::DeleteLine(int n)
 {
-    if (n < 1 || n > count())
+    if (n < 1 || n > count() || m_unconfirmed)
         return false;
     m_lines.removeAt(n - 1);
     if (m_lines.isEmpty()) {
@@ -179,6 +194,8 @@ void Bill::retax(BillLine &line, Money oldBase, Money newBase) const
 
 Status Bill::editPrice(const QString &typedPrice)
 {
+    if (auto open = changeable(); !open)
+        return open;
     BillLine *line = current();
     if (!line)
         return fail(kNoLine);
@@ -202,6 +219,8 @@ Status Bill::editPrice(const QString &typedPrice)
 
 Status Bill::applyLineDiscount(const QString &percent)
 {
+    if (auto open = changeable(); !open)
+        return open;
     const BillLine *line = current();
     if (!line)
         return fail(kNoLine);
@@ -213,6 +232,8 @@ Status Bill::applyLineDiscount(const QString &percent)
 
 Status Bill::editQuantity(const QString &typedQuantity)
 {
+    if (auto open = changeable(); !open)
+        return open;
     BillLine *line = current();
     if (!line)
         return fail(kNoLine);
@@ -362,6 +383,11 @@ void Bill::clearLines()
 
 void Bill::clearScreen()
 {
+    if (m_unconfirmed) {
+        qWarning("%s:%d: the screen was not cleared: sale %s is not confirmed yet", __FILE__,
+                 __LINE__, qPrintable(m_unconfirmed->saleNumber));
+        return;
+    }
     clearLines();
     clearMember();
     clearSalesperson();
@@ -371,6 +397,7 @@ void Bill::clearScreen()
 
 void Bill::finishSale()
 {
+    m_unconfirmed.reset();
     clearLines();
     clearMember();
     clearSalesperson();

@@ -57,6 +57,23 @@ struct NewLine
     std::optional<Money> levelFactor;
 };
 
+// What a checkout wrote for a bill: its number and its rows in the order written.
+struct PostedRow
+{
+    QString barcode;
+    QString goodsname;
+    QString number;
+    QString saleprice;
+    QString allprice;
+    QString GuidSign;
+};
+
+struct PostedSale
+{
+    QString saleNumber;
+    QList<PostedRow> rows; // in the order written; the concession row last when there is one
+};
+
 struct AddedLine
 {
     int row = -1;                  // 0-based row of the new line, now CurrentLine
@@ -89,14 +106,25 @@ public:
     // Money's range leave the bill unchanged and give the error to show.
     Result<AddedLine> addLine(const NewLine &input);
 
+    // A checkout whose commit was cut off while the server stayed out of reach leaves its sale
+    // here: it may be stored or not, and only its GUIDs can tell. Until the next checkout of the
+    // bill has looked it up, the lines stay as they were paid: line edits, a held bill's lines
+    // and clearing the screen are refused with changeable()'s text.
+    const PostedSale *unconfirmedSale() const { return m_unconfirmed ? &*m_unconfirmed : nullptr; }
+    void setUnconfirmedSale(const PostedSale &sale) { m_unconfirmed = sale; }
+    void clearUnconfirmedSale() { m_unconfirmed.reset(); }
+    // Fails, with the text to show, while an unconfirmed sale waits to be looked up.
+    Status changeable() const;
+
     // Puts a held bill's lines on the screen in place of the current ones; the last line becomes
     // current and the total is recomputed. Fails, changing nothing, when an amount is not a
     // number.
     Status restoreLines(const QList<BillLine> &lines);
 
-    // Removes line number n (1-based); false when n is past the last line. The lines after it
-    // move up, CurrentLine moves up one row (stays on the first, none when no line is left) and
-    // the total is recomputed; with no line left the three boxes show zero.
+    // Removes line number n (1-based); false when n is past the last line or the bill may not
+    // change (see changeable()). The lines after it move up, CurrentLine moves up one row (stays
+    // on the first, none when no line is left) and the total is recomputed; with no line left the
+    // three boxes show zero.
     bool DeleteLine(int n);
 
     // Edits of CurrentLine. The line total becomes quantity x price (no discount, member factor
@@ -156,7 +184,8 @@ public:
     void entryDone();
 
     // "/07" and the hold of a bill: lines, member, salesperson and RecalledBillNo are cleared
-    // and a bill discount ends with its bill; the total boxes keep what they show.
+    // and a bill discount ends with its bill; the total boxes keep what they show. Callers ask
+    // changeable() first: with an unconfirmed sale waiting the bill is left as it is.
     void clearScreen();
     // After a completed checkout: lines, member and salesperson cleared, a bill discount ends
     // (a locked one stays); RecalledBillNo is left for the closing of the recalled bill, and the
@@ -203,4 +232,5 @@ private:
     QString m_edtSubTotal;
     QString m_edtTaxs;
     QString m_edtTotal;
+    std::optional<PostedSale> m_unconfirmed;
 };

@@ -21,6 +21,15 @@ constexpr auto kInsertSale = R"(INSERT INTO sale_table (barcode, goodsname, numb
     :memo, :user, :jinshouren, :member, :guid, 1, :computer, :series, :cashtype, :stockprice))";
 constexpr auto kCountGuids = R"(SELECT count(*) FROM sale_table WHERE GuidSign IN (%1))";
 
+// One transaction stores a sale whole or not at all; a part of one is for a person to look into.
+QString partlyStoredText(const PostedSale &sale, qsizetype found)
+{
+    return QStringLiteral("Only %1 of the %2 rows of sale %3 are in the database.")
+        .arg(found)
+        .arg(sale.rows.size())
+        .arg(sale.saleNumber);
+}
+
 QVariant amount(const QString &text)
 {
     const auto value = Money::parse(text.trimmed());
@@ -64,7 +73,7 @@ Status Checkout::openShift(const QString &user, const QDateTime &now)
     const qlonglong start = maxId.value().isNull() ? 1 : maxId.value().toLongLong() + 1;
     auto inserted = Sql::run(m_db, "the new shift", QString::fromUtf8(kInsertShift),
                              {{":start", start}, {":now", sqlDateTime(now)}, {":user", user}});
-    if (!inserted)
+    if (!inserted.ok())
         return fail(inserted.error());
     return {};
 }
@@ -79,17 +88,45 @@ Status Checkout::OpenShiftRecord(const QString &user, const QDateTime &now)
     return transaction.commit();
 }
 
-Result<PostedSale> Checkout::post(const Bill &bill, const SaleContext &context)
+Result<PostedSale> Checkout::post(Bill &bill, const SaleContext &context)
 {
-    m_unconfirmed.reset();
-    auto written = writeSale(bill, context);
-    if (written || !m_unconfirmed)
+    if (const PostedSale *earlier = bill.unconfirmedSale()) {
+        // The earlier payment of this bill may have been stored: writing the bill again before
+        // knowing would sell it twice.
+        auto found = storedRows(*earlier);
+        if (!found.ok())
+            return fail(found.error());
+        if (found.value() == earlier->rows.size()) {
+            const PostedSale sale = *earlier;
+            bill.clearUnconfirmedSale();
+            return sale;
+        }
+        if (found.value() != 0)
+            return fail(partlyStoredText(*earlier, found.value()));
+        bill.clearUnconfirmedSale();
+    }
+    std::optional<PostedSale> cutOff;
+    auto written = writeSale(bill, context, cutOff);
+    if (written || !cutOff)
         return written;
-    return confirmStored(*m_unconfirmed);
+    auto found = storedRows(*cutOff);
+    if (!found.ok()) {
+        bill.setUnconfirmedSale(*cutOff);
+        return fail(found.error());
+    }
+    if (found.value() == cutOff->rows.size())
+        return *cutOff;
+    if (found.value() == 0)
+        return fail(QStringLiteral("The connection to the database was lost before sale %1 was "
+                                   "stored; nothing of it was written.")
+                        .arg(cutOff->saleNumber));
+    return fail(partlyStoredText(*cutOff, found.value()));
 }
 
-Result<PostedSale> Checkout::confirmStored(const PostedSale &sale)
+Result<qsizetype> Checkout::storedRows(const PostedSale &sale)
 {
+    if (sale.rows.isEmpty())
+        return qsizetype(0);
     // The statement reopens the connection first; the sale's rows are all there or none is.
     QStringList placeholders;
     SqlValues values;
@@ -101,24 +138,15 @@ Result<PostedSale> Checkout::confirmStored(const PostedSale &sale)
                               QString::fromUtf8(kCountGuids).arg(placeholders.join(u',')), values);
     if (!stored)
         return fail(unconfirmedText(sale.saleNumber));
-    const qsizetype found = stored.value().toLongLong();
-    if (found == sale.rows.size())
-        return sale;
-    if (found == 0)
-        return fail(QStringLiteral("The connection to the database was lost before sale %1 was "
-                                   "stored; nothing of it was written.")
-                        .arg(sale.saleNumber));
-    return fail(QStringLiteral("Only %1 of the %2 rows of sale %3 are in the database.")
-                    .arg(found)
-                    .arg(sale.rows.size())
-                    .arg(sale.saleNumber));
+    return qsizetype(stored.value().toLongLong());
 }
 
 QString Checkout::unconfirmedText(const QString &saleNumber)
 {
     return QStringLiteral("The connection to the database was lost while sale %1 was being "
-                          "saved, and whether it was stored is not known yet. Look for the sale "
-                          "before taking the payment again.")
+                          "saved, and whether it was stored is not known yet. Pay again once the "
+                          "database answers: the sale is looked up first and stored only if it "
+                          "is not there.")
         .arg(saleNumber);
 }
 
@@ -130,7 +158,8 @@ QString Checkout::failureMessage(const QString &error)
     return failureText();
 }
 
-Result<PostedSale> Checkout::writeSale(const Bill &bill, const SaleContext &context)
+Result<PostedSale> Checkout::writeSale(const Bill &bill, const SaleContext &context,
+                                       std::optional<PostedSale> &cutOff)
 {
     if (bill.isEmpty())
         return fail(QStringLiteral("No Data!,please input Stock code and Enter"));
@@ -187,7 +216,7 @@ Result<PostedSale> Checkout::writeSale(const Bill &bill, const SaleContext &cont
                               {":series", sale.saleNumber},
                               {":cashtype", context.payType},
                               {":stockprice", stockPrice}});
-        if (!done)
+        if (!done.ok())
             return fail(done.error());
         return {};
     };
@@ -224,7 +253,7 @@ Result<PostedSale> Checkout::writeSale(const Bill &bill, const SaleContext &cont
     if (auto committed = commitSale(transaction); !committed) {
         // A commit cut off by a lost connection may or may not have reached the server.
         if (Sql::isConnectionLost(committed.error()))
-            m_unconfirmed = sale;
+            cutOff = sale;
         return fail(committed.error());
     }
     return sale;

@@ -29,22 +29,6 @@ struct SaleContext
     QDateTime now;
 };
 
-struct PostedRow
-{
-    QString barcode;
-    QString goodsname;
-    QString number;
-    QString saleprice;
-    QString allprice;
-    QString GuidSign;
-};
-
-struct PostedSale
-{
-    QString saleNumber;
-    QList<PostedRow> rows; // in the order written; the concession row last when there is one
-};
-
 class Checkout
 {
 public:
@@ -60,8 +44,11 @@ public:
     Status OpenShiftRecord(const QString &user, const QDateTime &now);
     // Writes the bill; on failure nothing of it is in the database. When the connection is lost
     // at the commit, it reconnects and looks for the sale's GUIDs: found, the sale is stored and
-    // posted; absent, it fails; unreachable, it fails with unconfirmedText().
-    Result<PostedSale> post(const Bill &bill, const SaleContext &context);
+    // posted; absent, it fails; unreachable, it fails with unconfirmedText() and leaves the sale
+    // on the bill as its unconfirmed sale. A bill that holds one is looked up first: found, that
+    // sale is the one posted and nothing is written; absent, the bill is written afresh;
+    // unreachable, it fails with unconfirmedText() again, writing nothing.
+    Result<PostedSale> post(Bill &bill, const SaleContext &context);
 
     static QString failureText()
     {
@@ -74,9 +61,12 @@ public:
 
 private:
     Status openShift(const QString &user, const QDateTime &now);
-    Result<PostedSale> writeSale(const Bill &bill, const SaleContext &context);
-    Result<PostedSale> confirmStored(const PostedSale &sale);
+    // On a commit cut off by a lost connection, `cutOff` gets the sale it tried to store.
+    Result<PostedSale> writeSale(const Bill &bill, const SaleContext &context,
+                                 std::optional<PostedSale> &cutOff);
+    // How many of the sale's rows are in the database; fails with unconfirmedText() when the
+    // database cannot be asked.
+    Result<qsizetype> storedRows(const PostedSale &sale);
 
     QSqlDatabase m_db;
-    std::optional<PostedSale> m_unconfirmed; // the sale whose commit was cut off
 };

@@ -1,5 +1,6 @@
 #include "sales/posoptions.h"
 
+#include "core/helpers.h"
 #include "core/inifile.h"
 
 namespace {
@@ -103,4 +104,10 @@ PosOptions PosOptions::fromIni(const IniFile &ini)
     position("by3", s.by3);
     position("by4", s.by4);
     return o;
+}
+
+Status PosOptions::saveOnClose() const
+{
+    return WriteIniStr(QStringLiteral("Option.ini"), QStringLiteral("other"),
+                       QStringLiteral("lianwang"), QString::number(lianwang));
 }

@@ -5,6 +5,7 @@
 // here, 22 there). A number that cannot be read takes its default.
 
 #include "core/money.h"
+#include "core/result.h"
 
 #include <QString>
 
@@ -80,4 +81,6 @@ struct PosOptions
     // Reads "Option.ini" in the program folder; a missing file gives every default.
     static PosOptions load();
     static PosOptions fromIni(const IniFile &ini);
+    // What the sale screen keeps for its next opening, written when it closes: the link state.
+    [[nodiscard]] Status saveOnClose() const;
 };

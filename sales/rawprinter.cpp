@@ -13,6 +13,18 @@ QString lastError()
 
 } // namespace
 
+QString PrinterOfPort(const QString &port)
+{
+    if (!port.isEmpty())
+        return port;
+    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    if (!dest)
+        return {};
+    const QString name = QString::fromUtf8(dest->name);
+    cupsFreeDests(1, dest);
+    return name;
+}
+
 Status WritePrinterRaw(const QString &printerName, const QByteArray &bytes)
 {
     if (printerName.isEmpty())

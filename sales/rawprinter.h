@@ -11,6 +11,11 @@
 
 inline constexpr const char *kRawJobName = "Open Cash Drawer...";
 
+// The printer a PrintPort setting names: the setting itself, or for an empty setting the CUPS
+// default destination of this user (LPDEST, lpoptions, then the server's default), as an empty
+// printer name meant the default printer. Empty when the setting is empty and there is no default.
+QString PrinterOfPort(const QString &port);
+
 // Fails with "Error: " followed by the CUPS error number and text when the printer is unknown or
 // the job is refused. CUPS takes no empty document, so empty bytes only check the printer.
 Status WritePrinterRaw(const QString &printerName, const QByteArray &bytes);

@@ -35,6 +35,70 @@ SaleEntry::SaleEntry(const QSqlDatabase &db, Bill &bill, const PosOptions &optio
       m_lookup(db)
 {}
 
+Result<SaleEntry::Found> SaleEntry::findItem(const QString &boxText, const QString &scanCode)
+{
+    auto found = m_lookup.findByBarcode(scanCode);
+    if (!found.ok())
+        return fail(found.error());
+    Found f{found.value(), boxText};
+    // The dated prices belong to the code as it stands in the box, or to the item the cashier
+    // chose when several share the code.
+    if (f.item && f.item->Ypdm == 1 && chooseBarcode) {
+        const QString chosen = chooseBarcode(scanCode);
+        if (!chosen.isEmpty()) {
+            auto again = m_lookup.findByBarcode(chosen);
+            if (!again.ok())
+                return fail(again.error());
+            f.item = again.value();
+            if (f.item)
+                f.priceCode = f.item->barcode;
+        }
+    }
+    if (!f.item) {
+        auto extra = m_lookup.findByExtraBarcode(scanCode);
+        if (!extra.ok())
+            return fail(extra.error());
+        f.item = extra.value();
+    }
+    return f;
+}
+
+Result<QString> SaleEntry::unitPrice(const GoodsItem &item, const QString &priceCode)
+{
+    if (item.extraBarcode)
+        return item.price.toString(2);
+    return m_lookup.LookupMemberPrice(priceCode, today(), m_bill.memberSet(), item.price);
+}
+
+Status SaleEntry::applyScaleLabel(const ScaleLabel &label, NewLine &line) const
+{
+    const int type = m_options.scale.MgeType;
+    if (type == 4) {
+        const auto labelPrice = number(label.ScaleAmount);
+        if (!labelPrice)
+            return fail(notANumber(label.ScaleAmount));
+        line.price = labelPrice->toString(2);
+    }
+    if (type == 1) {
+        const auto amount = number(label.ScaleAmount);
+        if (!amount)
+            return fail(notANumber(label.ScaleAmount));
+        const auto quantity = amount->dividedBy(*number(line.price));
+        if (!quantity)
+            return fail(
+                QStringLiteral("Division by zero: the item's price is %1.").arg(line.price));
+        line.quantity = quantity->toString(2);
+    } else {
+        const auto weight = number(label.ScaleWeight);
+        if (!weight)
+            return fail(notANumber(label.ScaleWeight));
+        line.quantity = weight->toString(2);
+    }
+    if (type == 1 || type == 3)
+        line.amount = label.ScaleAmount;
+    return {};
+}
+
 EntryResult SaleEntry::run(const QString &text)
 {
     if (text.isEmpty())
@@ -42,97 +106,49 @@ EntryResult SaleEntry::run(const QString &text)
 
     const ScaleLabel label = ParseScaleBarcode(text, m_options.scale);
     const QString boxText = label.isLabel() ? label.code : text;
-    const QString scanCode = boxText.trimmed();
+    if (auto open = m_bill.changeable(); !open)
+        return stopped(open.error(), boxText);
 
-    auto found = m_lookup.findByBarcode(scanCode);
+    auto found = findItem(boxText, boxText.trimmed());
     if (!found)
         return stopped(found.error(), boxText);
-    std::optional<GoodsItem> item = found.value();
-    // The dated prices belong to the code as it stands in the box, or to the item the cashier
-    // chose when several share the code.
-    QString priceCode = boxText;
-    if (item && item->Ypdm == 1 && chooseBarcode) {
-        const QString chosen = chooseBarcode(scanCode);
-        if (!chosen.isEmpty()) {
-            auto again = m_lookup.findByBarcode(chosen);
-            if (!again)
-                return stopped(again.error(), boxText);
-            item = again.value();
-            if (item)
-                priceCode = item->barcode;
-        }
-    }
-    if (!item) {
-        auto extra = m_lookup.findByExtraBarcode(scanCode);
-        if (!extra)
-            return stopped(extra.error(), boxText);
-        item = extra.value();
-    }
-    if (!item) {
+    if (!found->item) {
         m_bill.entryDone();
         EntryResult r;
         r.message = kNotFound;
         return r;
     }
-    if (!item->hasCostPrice()) {
+    const GoodsItem &item = *found->item;
+    if (!item.hasCostPrice()) {
         EntryResult r;
         r.message = kNoCostPrice;
         r.messageTitle = kErrorTitle;
         return r;
     }
 
-    QString price;
-    if (item->extraBarcode) {
-        price = item->price.toString(2);
-    } else {
-        auto memberPrice =
-            m_lookup.LookupMemberPrice(priceCode, today(), m_bill.memberSet(), item->price);
-        if (!memberPrice)
-            return stopped(memberPrice.error(), boxText);
-        price = memberPrice.value();
-    }
+    auto price = unitPrice(item, found->priceCode);
+    if (!price)
+        return stopped(price.error(), boxText);
 
     NewLine line;
-    line.barcode = item->barcode;
-    line.goodsname = item->goodsname;
-    line.unit = item->unit;
-    line.LineHuanSuan = item->extraBarcode ? item->huanSuan : QStringLiteral("1");
-    line.LineStockPrice = item->costPriceText();
-    line.tax1 = item->Tax1;
-    line.tax2 = item->Tax2;
+    line.barcode = item.barcode;
+    line.goodsname = item.goodsname;
+    line.unit = item.unit;
+    line.LineHuanSuan = item.extraBarcode ? item.huanSuan : QStringLiteral("1");
+    line.LineStockPrice = item.costPriceText();
+    line.tax1 = item.Tax1;
+    line.tax2 = item.Tax2;
+    line.price = price.value();
 
     if (label.isLabel()) {
-        const int type = m_options.scale.MgeType;
-        if (type == 4) {
-            const auto unitPrice = number(label.ScaleAmount);
-            if (!unitPrice)
-                return stopped(notANumber(label.ScaleAmount), boxText);
-            price = unitPrice->toString(2);
-        }
-        if (type == 1) {
-            const auto amount = number(label.ScaleAmount);
-            if (!amount)
-                return stopped(notANumber(label.ScaleAmount), boxText);
-            const auto quantity = amount->dividedBy(*number(price));
-            if (!quantity)
-                return stopped(
-                    QStringLiteral("Division by zero: the item's price is %1.").arg(price),
-                    boxText);
-            line.quantity = quantity->toString(2);
-        } else {
-            const auto weight = number(label.ScaleWeight);
-            if (!weight)
-                return stopped(notANumber(label.ScaleWeight), boxText);
-            line.quantity = weight->toString(2);
-        }
-        if (type == 1 || type == 3)
-            line.amount = label.ScaleAmount;
+        const Status scaled = applyScaleLabel(label, line);
+        if (!scaled)
+            return stopped(scaled.error(), boxText);
     }
-    line.price = price;
 
     if (m_bill.memberSet()) {
         auto factor = m_lookup.memberLevelFactor(m_bill.BillMemberId());
-        if (factor)
+        if (factor.ok())
             line.levelFactor = factor.value();
     }
 

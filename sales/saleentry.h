@@ -9,6 +9,7 @@
 #include "sales/bill.h"
 #include "sales/goodslookup.h"
 #include "sales/posoptions.h"
+#include "sales/scalebarcode.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -46,6 +47,16 @@ public:
     EntryResult run(const QString &text);
 
 private:
+    struct Found
+    {
+        std::optional<GoodsItem> item;
+        QString priceCode; // the code whose dated prices apply
+    };
+    Result<Found> findItem(const QString &boxText, const QString &scanCode);
+    Result<QString> unitPrice(const GoodsItem &item, const QString &priceCode);
+    // Takes the weight, amount or unit price of a scale label into the line.
+    Status applyScaleLabel(const ScaleLabel &label, NewLine &line) const;
+
     QSqlDatabase m_db;
     Bill &m_bill;
     PosOptions m_options;

@@ -18,6 +18,15 @@ struct Change
     QString text; // "0.00"
 };
 
+// What a confirmed tender hands back, as shown after the sale and printed on its receipt: the
+// due as the sale screen formats its total, the tendered text as typed, the change as "0.00".
+struct Figures
+{
+    QString due;
+    QString tendered;
+    QString change;
+};
+
 // The text of a box read as a number: trimmed, then a plain decimal.
 std::optional<Money> readAmount(const QString &text);
 

@@ -1,8 +1,6 @@
 // Shopdesk: the point-of-sale and back-office program. Here the objects of the run are built and
 // handed down: the data module, the Ui, and the host of the main window.
 
-#include "core/programfolder.h"
-#include "core/secretsettings.h"
 #include "core/singleinstance.h"
 #include "core/tdm.h"
 #include "core/ui/tmainform.h"
@@ -14,27 +12,20 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    WidgetUi ui;
+    WidgetUi widgetUi;
+    LogUi logUi;
+    Ui &ui = qEnvironmentVariable("SHOPDESK_UNATTENDED") == QLatin1String("1")
+                 ? static_cast<Ui &>(logUi)
+                 : static_cast<Ui &>(widgetUi);
 
     SingleInstance instance;
     if (!instance.acquire()) {
         ui.message(SingleInstance::runningText(), QStringLiteral("Warning"), Ui::Icon::Warning);
         return 0;
     }
-
-    QApplication::setApplicationName(TMainForm::applicationTitle());
-    QApplication::setApplicationDisplayName(TMainForm::applicationTitle());
-    QApplication::setApplicationVersion(QStringLiteral(SHOPDESK_VERSION));
-    QApplication::setQuitOnLastWindowClosed(false);
+    TMainForm::setUpApplication();
 
     TDM dm;
-    auto secrets = SecretSettings::load();
-    if (!secrets) {
-        ui.message(secrets.error(), QString(), Ui::Icon::Critical);
-        return 1;
-    }
-    dm.secrets = secrets.value();
-
     // The windows of the sales counter, the back office and the reports, handed to every main
     // window (a log-out builds a new one).
     const auto configure = [](TMainForm &form) {
@@ -44,8 +35,10 @@ int main(int argc, char **argv)
         });
     };
     MainWindowHost host(dm, ui, QApplication::arguments().mid(1), configure);
-    QObject::connect(&host, &MainWindowHost::finished, &app, &QCoreApplication::quit);
+    QObject::connect(&host, &MainWindowHost::finished, &app,
+                     [&host] { QCoreApplication::exit(host.exitCode()); });
+    // A start that fails has shown its message; it ends with a status that says so.
     if (!host.start())
-        return 0;
+        return host.exitCode();
     return app.exec();
 }

@@ -68,7 +68,7 @@ Status apply(const QSqlDatabase &db, Engine engine)
     if (auto begun = transaction.begun(); !begun)
         return begun;
     for (const QString &statement : all) {
-        if (auto done = Sql::run(db, "the schema script", statement); !done)
+        if (auto done = Sql::run(db, "the schema script", statement); !done.ok())
             return fail(done.error() + QStringLiteral("\n") + statement.left(200));
     }
     return transaction.commit();
@@ -100,7 +100,7 @@ Status createSqliteFile(const QString &path)
 Status createWorkTables(const QSqlDatabase &db)
 {
     for (const char *statement : {kCreateTmp1, kCreateTmp2}) {
-        if (auto done = Sql::run(db, "the work tables", QString::fromLatin1(statement)); !done)
+        if (auto done = Sql::run(db, "the work tables", QString::fromLatin1(statement)); !done.ok())
             return fail(done.error());
     }
     return {};

@@ -116,6 +116,7 @@ public:
     QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
     QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
     bool openDocument(const QUrl &) override { return false; }
+    void showHelp(const QString &) override {}
     int runModal(QDialog &) override { return QDialog::Rejected; }
 };
 

@@ -71,16 +71,25 @@ private slots:
     {
         QTemporaryDir dir;
         setProgramFolder(dir.path());
-        auto first = SecretSettings::load();
-        QVERIFY(first.ok());
-        QCOMPARE(first.value().CipherKeyText.size(), 7);
-        QVERIFY(first.value().CipherKeyText.at(0).isLower());
+        auto none = SecretSettings::read();
+        QVERIFY(none.ok());
+        QVERIFY(!none.value().has_value());
+        auto made = SecretSettings::create();
+        QVERIFY2(made.ok(), qPrintable(made.error()));
+        QCOMPARE(made.value().CipherKeyText.size(), 7);
+        QVERIFY(made.value().CipherKeyText.at(0).isLower());
         QFile file(dir.filePath(QStringLiteral("secret.ini")));
-        QCOMPARE(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+        QCOMPARE(file.permissions() &
+                     ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
                  QFile::Permissions());
-        auto second = SecretSettings::load();
-        QCOMPARE(second.value().CipherKeyText, first.value().CipherKeyText);
-        QCOMPARE(second.value().AccessDbPassword, first.value().AccessDbPassword);
+        auto again = SecretSettings::read();
+        QVERIFY(again.ok() && again.value().has_value());
+        QCOMPARE(again.value()->CipherKeyText, made.value().CipherKeyText);
+        QCOMPARE(again.value()->AccessDbPassword, made.value().AccessDbPassword);
+        // A key once made is never made again over it.
+        QVERIFY(!SecretSettings::create().ok());
+        QCOMPARE(SecretSettings::read().value()->CipherKeyText, made.value().CipherKeyText);
+        setProgramFolder({});
     }
 
     void connectFailures_data()

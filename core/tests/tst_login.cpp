@@ -92,7 +92,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        QVERIFY(Sql::run(t.db(), "drop", "DROP TABLE worker_table"));
+        QVERIFY(Sql::run(t.db(), "drop", "DROP TABLE worker_table").ok());
         auto result = LoginCheck(t.db(), QStringLiteral("k")).login("1", "", false);
         QVERIFY(!result.ok());
         QVERIFY2(result.error().contains("worker_table"), qPrintable(result.error()));

@@ -6,6 +6,7 @@
 #include "core/tests/support/testdb.h"
 #include "core/ui/tfrm_about.h"
 #include "core/ui/tfrmerrdatetime.h"
+#include "core/ui/thelpwindow.h"
 #include "core/ui/tloginform.h"
 #include "core/ui/tmainform.h"
 
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 namespace {
@@ -145,6 +147,26 @@ private slots:
         form.action("Help")->trigger();
         QCOMPARE(opened, 2);
         QCOMPARE(ui.messages().count("Permission denied!"), 2);
+    }
+
+    void failingRightsQueryShowsOneBox()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(t.writeDbIni());
+        addUser(t, "2", "pw", false);
+        ScriptedUi ui;
+        ui.modalHandlers << typeLogin("2", "pw");
+        TMainForm form(t.dm(), ui, {});
+        int opened = 0;
+        form.setOpener("Items", [&] { ++opened; });
+        QVERIFY(form.create());
+        QVERIFY(Sql::run(t.db(), "drop", "DROP TABLE Access").ok());
+        ui.shown.clear();
+        form.action("Items")->trigger();
+        QCOMPARE(ui.shown.size(), 1);
+        QVERIFY(ui.lastMessage().contains("the rights check"));
+        QCOMPARE(opened, 0);
     }
 
     void dateCheck_data() { TestDatabase::addEngineRows(); }
@@ -279,7 +301,8 @@ private slots:
              {QDate(1980, 3, 4), QDate(1999, 3, 4), QDate(1980, 4, 3), QDate(1980, 3, 5)})
             QVERIFY(Sql::run(t.db(), "member",
                              "INSERT INTO CtMember (CtMemberNO, CtAge) VALUES ('m', :d)",
-                             {{":d", sqlDate(born)}}));
+                             {{":d", sqlDate(born)}})
+                        .ok());
         QCOMPARE(BirthdayMemberCount(t.db(), QDate(2026, 3, 4)).value(), 2);
         QCOMPARE(BirthdayMemberCount(t.db(), QDate(2026, 4, 3)).value(), 1);
         QCOMPARE(BirthdayMemberCount(t.db(), QDate(2026, 1, 1)).value(), 0);
@@ -291,7 +314,8 @@ private slots:
         REQUIRE_DB(t);
         QVERIFY(Sql::run(t.db(), "member",
                          "INSERT INTO CtMember (CtMemberNO, CtAge) VALUES ('m', :d)",
-                         {{":d", sqlDate(QDate::currentDate().addYears(-30))}}));
+                         {{":d", sqlDate(QDate::currentDate().addYears(-30))}})
+                    .ok());
         ScriptedUi ui;
         TMainForm form(t.dm(), ui, {});
         QCOMPARE(form.birthdayTimer()->interval(), 600000);
@@ -321,10 +345,16 @@ private slots:
         TMainForm form(t.dm(), ui, {});
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
+        // Help always answers: its own window, or a message when the file is gone.
+        QTest::keyClick(&form, Qt::Key_F1);
+        QCOMPARE(ui.messages(),
+                 QStringList{TMainForm::helpMissingText(t.folder() + "QuickHelp.html")});
+        QVERIFY(t.writeFile("QuickHelp.html", "<html><body>Help</body></html>"));
         QTest::keyClick(&form, Qt::Key_F1);
         form.action("Help")->trigger();
-        QCOMPARE(ui.documents.size(), 2);
-        QVERIFY(ui.documents.first().toLocalFile().endsWith("/QuickHelp.html"));
+        QCOMPARE(ui.helpFiles,
+                 QStringList({t.folder() + "QuickHelp.html", t.folder() + "QuickHelp.html"}));
+        QVERIFY(ui.documents.isEmpty());
 
         QString version;
         ui.modalHandlers << [&](QDialog &dialog) {
@@ -334,6 +364,19 @@ private slots:
         form.action("About")->trigger();
         QCOMPARE(version, QStringLiteral("Version   ") + TFrm_about::FileVersionText());
         QVERIFY(!TFrm_about::FileVersionText().isEmpty());
+    }
+
+    void helpWindowShowsTheDeliveredHelp()
+    {
+        const QString file = qEnvironmentVariable("SHOPDESK_BIN_DIR") + "/QuickHelp.html";
+        QVERIFY2(QFile::exists(file), qPrintable(file));
+        THelpWindow help(file);
+        QCOMPARE(help.windowTitle(), QStringLiteral("Torvel Quillmark POS - Quick help"));
+        QVERIFY(help.browser()->toPlainText().contains("Starting and logging in"));
+        help.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&help));
+        QTest::keyClick(&help, Qt::Key_Escape);
+        QVERIFY(!help.isVisible());
     }
 
     void badLogoIsReported()

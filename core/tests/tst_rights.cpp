@@ -2,6 +2,7 @@
 #include "core/rights.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/ui/rightcheck.h"
 #include "core/ui/tform_access.h"
 
 #include <QAbstractItemModelTester>
@@ -93,6 +94,43 @@ class TstRights : public QObject
     Q_OBJECT
 
 private slots:
+    // The one check every window asks: one box at most, and only the error when the query fails.
+    void allowedOrSay_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("granted");
+        QTest::addColumn<bool>("breakQuery");
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<QString>("message"); // "" none
+        QTest::newRow("administrator") << "1" << false << false << true << "";
+        QTest::newRow("granted") << "2" << true << false << true << "";
+        QTest::newRow("refused") << "2" << false << false << false << "Permission denied!";
+        QTest::newRow("query fails")
+            << "2" << true << true << false << "The database refused the rights check";
+    }
+    void allowedOrSay()
+    {
+        QFETCH(QString, user);
+        QFETCH(bool, granted);
+        QFETCH(bool, breakQuery);
+        QFETCH(bool, allowed);
+        QFETCH(QString, message);
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        if (granted)
+            QVERIFY(Sql::run(t.db(), "grant",
+                             "INSERT INTO Access (WorkeName, AccessName, AccessCode, control) "
+                             "VALUES ('2', 'x', 203, 1)")
+                        .ok());
+        if (breakQuery)
+            QVERIFY(Sql::run(t.db(), "drop", "DROP TABLE Access").ok());
+        ScriptedUi ui;
+        QCOMPARE(AllowedOrSay(ui, t.db(), user, 203), allowed);
+        QCOMPARE(ui.shown.size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty())
+            QVERIFY2(ui.lastMessage().startsWith(message), qPrintable(ui.lastMessage()));
+    }
+
     void checkRight_data()
     {
         QTest::addColumn<QString>("engine");

@@ -160,7 +160,8 @@ private slots:
         REQUIRE_DB(t);
         QVERIFY(Sql::run(t.db(), "insert",
                          "INSERT INTO Sale_table (barcode, Memo) VALUES ('a', "
-                         "'Retail Sale')"));
+                         "'Retail Sale')")
+                    .ok());
         for (const char *name : {"sale_table", "Sale_table", "SALE_TABLE"}) {
             auto count = Sql::scalar(t.db(), "count",
                                      QStringLiteral("SELECT count(*) FROM %1 WHERE MEMO = "
@@ -188,8 +189,9 @@ private slots:
         QVERIFY(second.value() > first.value());
 
         QVERIFY(
-            Sql::run(t.db(), "doc", "INSERT INTO InProduct (Pan_sn, Jinhuo) VALUES ('PO0001', 1)"));
-        QVERIFY(Sql::run(t.db(), "sheet", "INSERT INTO PAN_MAIN (Pan_SN) VALUES ('SA0001')"));
+            Sql::run(t.db(), "doc", "INSERT INTO InProduct (Pan_sn, Jinhuo) VALUES ('PO0001', 1)")
+                .ok());
+        QVERIFY(Sql::run(t.db(), "sheet", "INSERT INTO PAN_MAIN (Pan_SN) VALUES ('SA0001')").ok());
         QCOMPARE(rows(t.db(), "SELECT Out_Sign FROM InProduct"), QStringList{"*"});
         QCOMPARE(rows(t.db(), "SELECT Out_Sign FROM PAN_MAIN"), QStringList{"*"});
     }
@@ -203,7 +205,8 @@ private slots:
         const QDate day(2026, 3, 4);
         QVERIFY(Sql::run(t.db(), "sale",
                          "INSERT INTO sale_table (barcode, saledate) VALUES ('d', :d)",
-                         {{":d", sqlDate(day)}}));
+                         {{":d", sqlDate(day)}})
+                    .ok());
         auto read =
             Sql::scalar(t.db(), "read", "SELECT saledate FROM sale_table WHERE saledate = :d",
                         {{":d", sqlDate(day)}});
@@ -221,8 +224,9 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        QVERIFY(Sql::run(t.db(), "fill", "INSERT INTO tmp2 (barcode, Qty) VALUES ('a', 3)"));
-        QVERIFY(Sql::run(t.db(), "fill", "INSERT INTO tmp1 (barcode, number) VALUES ('a', 3)"));
+        QVERIFY(Sql::run(t.db(), "fill", "INSERT INTO tmp2 (barcode, Qty) VALUES ('a', 3)").ok());
+        QVERIFY(
+            Sql::run(t.db(), "fill", "INSERT INTO tmp1 (barcode, number) VALUES ('a', 3)").ok());
         const QString name = QStringLiteral("second-terminal");
         {
             QSqlDatabase other = QSqlDatabase::cloneDatabase(t.db(), name);

@@ -1,5 +1,6 @@
 #include "core/cipher.h"
 #include "core/db/sql.h"
+#include "core/secretsettings.h"
 #include "core/singleinstance.h"
 #include "core/tests/support/logins.h"
 #include "core/tests/support/scriptedui.h"
@@ -12,9 +13,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -99,9 +103,98 @@ private slots:
         ScriptedUi ui;
         TMainForm form(t.dm(), ui, {});
         QVERIFY(!form.create());
+        QVERIFY(form.startFailed());
         QCOMPARE(ui.messages(), QStringList{message});
         QVERIFY(!form.isVisible());
         QVERIFY(!QFile::exists(t.dataSource()));
+    }
+
+    // The cipher key is made again only for a database without passwords; anything else would
+    // lock out the users who have one.
+    void missingKeyFile_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("adminPassword"); // "null", "" or a password
+        QTest::addColumn<bool>("made");
+        for (const QString &engine : TestDatabase::engines()) {
+            QTest::addRow("%s/password set", qPrintable(engine)) << engine << "boss" << false;
+            QTest::addRow("%s/fresh, empty", qPrintable(engine)) << engine << "" << true;
+            QTest::addRow("%s/fresh, NULL", qPrintable(engine)) << engine << "null" << true;
+        }
+    }
+    void missingKeyFile()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, adminPassword);
+        QFETCH(bool, made);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY(t.writeDbIni());
+        const QString secret = t.folder() + "secret.ini";
+        QVERIFY(QFile::remove(secret));
+        QVERIFY(Sql::run(t.db(), "password",
+                         "UPDATE worker_table SET password = :p WHERE workername = '1'",
+                         {{":p", adminPassword == "null"
+                                     ? QVariant(QMetaType(QMetaType::QString))
+                                     : QVariant(EncryptString(adminPassword, "testkey").value())}})
+                    .ok());
+        t.dm().secrets = {};
+        ScriptedUi ui;
+        ui.modalHandlers << typeLogin("1", "");
+        TMainForm form(t.dm(), ui, {});
+        if (!made) {
+            QVERIFY(!form.create());
+            QVERIFY(form.startFailed());
+            QCOMPARE(ui.messages(), QStringList{SecretSettings::missingText()});
+            QVERIFY(ui.lastMessage().contains(secret));
+            QVERIFY(ui.lastMessage().contains("Restore"));
+            QVERIFY(!QFile::exists(secret));
+            QVERIFY(!t.dm().isOpen());
+            return;
+        }
+        QVERIFY(form.create());
+        QVERIFY(ui.messages().isEmpty());
+        QVERIFY(QFile::exists(secret));
+        QCOMPARE(QFile::permissions(secret) & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(t.dm().secrets.CipherKeyText.size(), 7);
+        QCOMPARE(SecretSettings::read().value()->CipherKeyText, t.dm().secrets.CipherKeyText);
+    }
+
+    // Without the key the server password of db.ini cannot be read either.
+    void missingKeyFileWithAServerPassword()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(t.writeFile("db.ini", "[db]\r\nLocal=0\r\nServerName=127.0.0.1:1\r\nPassword=" +
+                                          EncryptString("pw", "testkey").value().toLatin1() +
+                                          "\r\n"));
+        QVERIFY(QFile::remove(t.folder() + "secret.ini"));
+        ScriptedUi ui;
+        TMainForm form(t.dm(), ui, {});
+        QVERIFY(!form.create());
+        QVERIFY(form.startFailed());
+        QCOMPARE(ui.messages(), QStringList{SecretSettings::missingText()});
+        QVERIFY(!QFile::exists(t.folder() + "secret.ini"));
+    }
+
+    void looseKeyFileIsTightened()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(t.writeDbIni());
+        const QString secret = t.folder() + "secret.ini";
+        QVERIFY(QFile::setPermissions(secret, QFile::ReadOwner | QFile::WriteOwner |
+                                                  QFile::ReadGroup | QFile::ReadOther));
+        ScriptedUi ui;
+        ui.modalHandlers << typeLogin("1", "");
+        TMainForm form(t.dm(), ui, {});
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("secret\\.ini had mode 0644; tightened to 0600"));
+        QVERIFY(form.create());
+        QCOMPARE(QFile::permissions(secret) & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(t.dm().secrets.CipherKeyText, QStringLiteral("testkey"));
     }
 
     void wrongPasswordThenCancel()
@@ -113,6 +206,7 @@ private slots:
         ui.modalHandlers << typeLogin("1", "nope");
         TMainForm form(t.dm(), ui, {});
         QVERIFY(!form.create());
+        QVERIFY(!form.startFailed());
         QCOMPARE(ui.messages(), QStringList{"Password wrong!"});
         QVERIFY(form.session().LoginUser.isEmpty());
     }
@@ -134,7 +228,8 @@ private slots:
         QVERIFY(Sql::run(t.db(), "cashier",
                          "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
                          "VALUES ('7', 'Till', :p, 1)",
-                         {{":p", EncryptString("c", t.dm().secrets.CipherKeyText).value()}}));
+                         {{":p", EncryptString("c", t.dm().secrets.CipherKeyText).value()}})
+                    .ok());
         ScriptedUi ui;
         ui.modalHandlers << typeLogin("7", "c");
         TMainForm form(t.dm(), ui, arguments);
@@ -153,7 +248,8 @@ private slots:
         QVERIFY(Sql::run(t.db(), "user",
                          "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
                          "VALUES ('2', 'Clerk', :p, 0)",
-                         {{":p", EncryptString("two", key).value()}}));
+                         {{":p", EncryptString("two", key).value()}})
+                    .ok());
         ScriptedUi ui;
         ui.modalHandlers << typeLogin("1", "");
         TMainForm form(t.dm(), ui, {});
@@ -195,11 +291,22 @@ private slots:
         QPointer<TMainForm> first = host.mainForm();
         QVERIFY(first->isVisible());
 
+        QPointer<QTimer> birthdayTimer = first->birthdayTimer();
+        QVERIFY(birthdayTimer->isActive());
+
         // db.ini edited while running counts at the next log-out: same database, other spelling.
         QVERIFY(t.writeDbIni("; edited\r\n"));
-        ui.modalHandlers << typeLogin("1", "");
+        bool oldGoneAtLogin = false;
+        bool timerGoneAtLogin = false;
+        ui.modalHandlers << [&](QDialog &dialog) {
+            oldGoneAtLogin = first.isNull();
+            timerGoneAtLogin = birthdayTimer.isNull();
+            return typeLogin("1", "")(dialog);
+        };
         menuItem(first, "actLogOut")->trigger();
         QTRY_VERIFY(host.mainForm() != first.data());
+        QVERIFY(oldGoneAtLogin);
+        QVERIFY(timerGoneAtLogin);
         QVERIFY(host.mainForm()->isVisible());
         QCOMPARE(host.mainForm()->session().LoginUser, QStringLiteral("1"));
         QTRY_VERIFY(first.isNull());
@@ -241,7 +348,8 @@ private slots:
               {"902", "902", "Self"}})
             QVERIFY(Sql::run(t.db(), "kind",
                              "INSERT INTO ProKind (selfid, Parentid, NameInfo) VALUES (:a, :b, :c)",
-                             {{":a", id}, {":b", parent}, {":c", name}}));
+                             {{":a", id}, {":b", parent}, {":c", name}})
+                        .ok());
         QTreeWidget tree;
         QVERIFY(FillKindTree(t.db(), "0", &tree));
         QCOMPARE(tree.topLevelItemCount(), 1);

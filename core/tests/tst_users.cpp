@@ -48,7 +48,7 @@ Status blockUserDeletion(const TestDatabase &t)
     auto function = Sql::run(t.db(), "function",
                              "CREATE FUNCTION keep_users() RETURNS trigger LANGUAGE plpgsql AS "
                              "$$ BEGIN RAISE EXCEPTION 'users are kept'; END $$");
-    if (!function)
+    if (!function.ok())
         return Status::from(function);
     return Status::from(Sql::run(t.db(), "trigger",
                                  "CREATE TRIGGER keep_users BEFORE DELETE ON worker_table "
@@ -475,6 +475,62 @@ private slots:
         auto checked = users.checkAdminPassword(typed);
         QVERIFY2(checked.ok(), qPrintable(checked.error()));
         QCOMPARE(checked.value(), right);
+    }
+
+    // A stored NULL is the empty password on every path, and the empty password is the empty
+    // text, not NULL, whichever way it reaches a statement.
+    void emptyAndNullPasswords_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("storedNull");
+        QTest::addColumn<QString>("path");
+        for (const QString &engine : TestDatabase::engines()) {
+            for (const bool storedNull : {true, false}) {
+                for (const char *path : {"login", "administrator check", "password change"}) {
+                    QTest::addRow("%s/%s/%s", qPrintable(engine), storedNull ? "NULL" : "empty",
+                                  path)
+                        << engine << storedNull << QString::fromLatin1(path);
+                }
+            }
+        }
+    }
+    void emptyAndNullPasswords()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, storedNull);
+        QFETCH(QString, path);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const QString key = t.dm().secrets.CipherKeyText;
+        QVERIFY(Sql::run(t.db(), "stored password",
+                         storedNull
+                             ? "UPDATE worker_table SET password = NULL WHERE workername = '1'"
+                             : "UPDATE worker_table SET password = '' WHERE workername = '1'")
+                    .ok());
+        const Users users(t.db(), key);
+        const LoginCheck login(t.db(), key);
+        if (path == QLatin1String("login")) {
+            auto in = login.login("1", "", false);
+            QVERIFY2(in.ok(), qPrintable(in.error()));
+            QCOMPARE(login.login("1", "x", false).error(), LoginCheck::wrongPasswordText());
+        } else if (path == QLatin1String("administrator check")) {
+            QCOMPARE(users.checkAdminPassword("").value(), true);
+            QCOMPARE(users.checkAdminPassword("x").value(), false);
+        } else {
+            QCOMPARE(users.changePassword("1", "x", "new", "new").error(),
+                     Users::oldPasswordWrongText());
+            auto changed = users.changePassword("1", "", "new", "new");
+            QVERIFY2(changed.ok(), qPrintable(changed.error()));
+            QVERIFY(login.login("1", "new", false).ok());
+            // And back to the empty password, which is stored as the empty text.
+            QVERIFY(users.changePassword("1", "new", "", "").ok());
+            auto stored = Sql::scalar(t.db(), "password",
+                                      "SELECT password FROM worker_table WHERE workername = '1'");
+            QVERIFY(stored.ok());
+            QVERIFY(!stored.value().isNull());
+            QCOMPARE(stored.value().toString(), QString());
+            QVERIFY(users.changePassword("1", "", "again", "again").ok());
+        }
     }
 
     void lockScreenCheck_data()

@@ -620,6 +620,21 @@ private slots:
         QCOMPARE(form.currentRow()->workerName, opened);
     }
 
+    // The delivered administrator has the empty password; leaving "Old" empty is typing it.
+    void deliveredEmptyPasswordIsChanged()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        ScriptedUi ui;
+        Session session{"1", stored(t, "1")->password, false};
+        TFrm_modifPaWd dialog(t.dm(), ui, session);
+        dialog.newPasswordEdit()->setText("boss");
+        dialog.newAgainEdit()->setText("boss");
+        dialog.okButton()->click();
+        QCOMPARE(ui.messages(), QStringList{Users::passwordChangedText()});
+        QCOMPARE(stored(t, "1")->password, EncryptString("boss", key(t)).value());
+    }
+
     void changePasswordWindow_data()
     {
         QTest::addColumn<QString>("oldPassword");

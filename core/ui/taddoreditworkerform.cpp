@@ -162,7 +162,7 @@ bool TAddorEditWorkerForm::eventFilter(QObject *watched, QEvent *event)
 void TAddorEditWorkerForm::saveClicked()
 {
     auto refusal = m_users.checkSave(input(), m_editingId);
-    if (!refusal) {
+    if (!refusal.ok()) {
         m_ui.message(refusal.error(), {}, Ui::Icon::Critical);
         return;
     }

@@ -190,7 +190,14 @@ double TemplateRenderer::pageWidthMm() const
 QString TemplateRenderer::escaped(const QString &value)
 {
     // An escaped '[' keeps a value such as "[DATE]" from being taken for a variable later.
-    return value.toHtmlEscaped().replace(QLatin1Char('['), QLatin1String("&#91;"));
+    QString html = value.toHtmlEscaped().replace(QLatin1Char('['), QLatin1String("&#91;"));
+    // HTML folds a run of blanks into one, but a value's blanks are its own (the four between an
+    // item's name and its unit): every blank after the first of a run is kept as a fixed one.
+    for (qsizetype i = html.size() - 1; i > 0; --i) {
+        if (html.at(i) == u' ' && (html.at(i - 1) == u' ' || html.at(i - 1) == QChar(0xA0)))
+            html[i] = QChar(0xA0);
+    }
+    return html;
 }
 
 QString TemplateRenderer::expand(const QString &text, const QVariantMap *record) const

@@ -50,7 +50,7 @@ void TfrmAdminCheck::buildUi()
 void TfrmAdminCheck::okClicked()
 {
     auto right = m_users.checkAdminPassword(m_passwordEdit->text());
-    if (!right) {
+    if (!right.ok()) {
         ui().message(right.error(), {}, Ui::Icon::Critical);
         return;
     }

@@ -5,7 +5,9 @@
 #include "core/programfolder.h"
 #include "core/rights.h"
 #include "core/saledate.h"
+#include "core/startup.h"
 #include "core/tdm.h"
+#include "core/ui/rightcheck.h"
 #include "core/ui/tfrm_about.h"
 #include "core/ui/tfrm_lockscreen.h"
 #include "core/ui/tfrm_modifpawd.h"
@@ -146,6 +148,13 @@ const QList<MainMenuItem> &TMainForm::menuItems()
     return items;
 }
 
+void TMainForm::setUpApplication()
+{
+    QApplication::setApplicationName(applicationTitle());
+    QApplication::setApplicationVersion(QStringLiteral(SHOPDESK_VERSION));
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
 TMainForm::TMainForm(TDM &dm, Ui &ui, QStringList arguments, QWidget *parent)
     : QMainWindow(parent), m_dm(dm), m_ui(ui), m_arguments(std::move(arguments))
 {
@@ -172,7 +181,12 @@ TMainForm::TMainForm(TDM &dm, Ui &ui, QStringList arguments, QWidget *parent)
         m_ui.runModal(about);
     });
     setOpener(QStringLiteral("Help"), [this] {
-        m_ui.openDocument(QUrl::fromLocalFile(programFile(QStringLiteral("QuickHelp.html"))));
+        const QString help = programFile(QStringLiteral("QuickHelp.html"));
+        if (!QFileInfo::exists(help)) {
+            m_ui.message(helpMissingText(help), QString(), Ui::Icon::Warning);
+            return;
+        }
+        m_ui.showHelp(help);
     });
 }
 
@@ -340,25 +354,14 @@ void TMainForm::tick()
 
 bool TMainForm::create()
 {
-    auto settings = ReadDbIni(m_dm.secrets.CipherKeyText);
-    if (!settings) {
+    auto settings = OpenInstallation(m_dm);
+    if (!settings.ok()) {
+        m_startFailed = true;
         m_ui.message(settings.error(), QString(), Ui::Icon::Critical);
         return false;
     }
-    const DbIniSettings &ini = settings.value();
-    if (ini.Local == QLatin1String("0"))
+    if (settings.value().Local == QLatin1String("0"))
         setWindowTitle(applicationTitle() + QStringLiteral(" -SQL SERVER"));
-    m_dm.LocalFlag = ini.Local;
-
-    const QString dataSource = ini.Local == QLatin1String("1")
-                                   ? programFile(QStringLiteral("DATA/Torvel.db"))
-                                   : ini.ServerName;
-    if (auto connected = m_dm.ConnectDatabase(dataSource, ini.DatabaseName, ini.Local, ini.Password,
-                                              ini.UserName);
-        !connected) {
-        m_ui.message(connected.error(), QString(), Ui::Icon::Critical);
-        return false;
-    }
 
     const LoginCheck check(m_dm.MainConn(), m_dm.secrets.CipherKeyText);
     // No owner: this window is not shown yet, and the dialog centres on the screen.
@@ -432,7 +435,7 @@ void TMainForm::birthdayCheck()
                    QStringLiteral("BirthDayWarning")) == QLatin1String("1"))
         return;
     auto count = BirthdayMemberCount(m_dm.MainConn(), QDate::currentDate());
-    if (!count) {
+    if (!count.ok()) {
         m_ui.message(count.error(), QString(), Ui::Icon::Critical);
         return;
     }
@@ -474,7 +477,7 @@ void TMainForm::setLoggedIn(const LoggedInUser &user)
 bool TMainForm::CheckRight(int code, const QString &mode)
 {
     auto allowed = ::CheckRight(m_dm.MainConn(), m_session.LoginUser, code, mode);
-    if (!allowed) {
+    if (!allowed.ok()) {
         m_ui.message(allowed.error(), QString(), Ui::Icon::Critical);
         return false;
     }
@@ -483,10 +486,7 @@ bool TMainForm::CheckRight(int code, const QString &mode)
 
 bool TMainForm::CheckRightOrSay(int code)
 {
-    if (CheckRight(code))
-        return true;
-    m_ui.message(QStringLiteral("Permission denied!"));
-    return false;
+    return AllowedOrSay(m_ui, m_dm.MainConn(), m_session.LoginUser, code);
 }
 
 void TMainForm::changeUser()
@@ -501,8 +501,7 @@ void TMainForm::changeUser()
 
 void TMainForm::logOut()
 {
-    // Replaced only after this command has returned, so nothing runs on a destroyed window.
-    QTimer::singleShot(0, this, [this] { emit logoutRequested(); });
+    emit logoutRequested();
 }
 
 MainWindowHost::MainWindowHost(TDM &dm, Ui &ui, QStringList arguments,
@@ -523,24 +522,32 @@ bool MainWindowHost::start()
 bool MainWindowHost::replace()
 {
     if (m_form) {
+        // Gone, timers and all, before the new login opens: nothing of the old window may run
+        // while someone else logs in.
         m_form->removeEventFilter(this);
-        m_form->hide();
-        m_form->deleteLater();
+        m_form->close();
+        delete m_form;
         m_form = nullptr;
     }
     auto *form = new TMainForm(m_dm, m_ui, m_arguments);
     if (m_configure)
         m_configure(*form);
     if (!form->create()) {
+        m_exitCode = form->startFailed() ? 1 : 0;
         delete form;
         return false;
     }
     m_form = form;
     m_form->installEventFilter(this);
-    connect(m_form, &TMainForm::logoutRequested, this, [this] {
-        if (!replace())
-            emit finished();
-    });
+    // Queued: the window is replaced once the log-out command has returned, so nothing runs on a
+    // destroyed window.
+    connect(
+        m_form, &TMainForm::logoutRequested, this,
+        [this] {
+            if (!replace())
+                emit finished();
+        },
+        Qt::QueuedConnection);
     m_form->show();
     return true;
 }

@@ -47,9 +47,18 @@ public:
 
     static const QList<MainMenuItem> &menuItems();
     static QString applicationTitle() { return QStringLiteral("Torvel Quillmark POS"); }
+    // Names the running application and its version. No display name: on X11 Qt would append it
+    // to every window's caption, and captions are exactly what the windows set.
+    static void setUpApplication();
+    static QString helpMissingText(const QString &file)
+    {
+        return QStringLiteral("The help file %1 cannot be found.").arg(file);
+    }
 
-    // Settings, connection and login, in that order. False when the program is to end.
+    // Settings, connection and login, in that order. False when the program is to end: after a
+    // failed start (startFailed(), its message shown) or a cancelled login.
     bool create();
+    bool startFailed() const { return m_startFailed; }
 
     // Enables the item (and its large button) and gives it its window.
     void setOpener(const QString &id, std::function<void()> opener);
@@ -85,7 +94,8 @@ public:
     bool ending() const { return m_ending; }
 
 signals:
-    // The user asked to log out; the host replaces this window once the command has returned.
+    // The user asked to log out; the host closes and destroys this window once the command has
+    // returned, then builds the next one.
     void logoutRequested();
 
 protected:
@@ -118,6 +128,7 @@ private:
     bool m_openingDone = false;
     bool m_birthdayOpen = false;
     bool m_ending = false;
+    bool m_startFailed = false;
 };
 
 // Owns the main window: builds it, replaces it at log-out, and ends the program when it closes
@@ -135,6 +146,9 @@ public:
     // Builds and shows the first main window; false when the program is to end.
     bool start();
     TMainForm *mainForm() const { return m_form; }
+    // The program's exit status once it is to end: 1 after a start (or a log-out's new start)
+    // that failed, 0 otherwise.
+    int exitCode() const { return m_exitCode; }
 
 signals:
     void finished();
@@ -150,4 +164,5 @@ private:
     QStringList m_arguments;
     std::function<void(TMainForm &)> m_configure;
     TMainForm *m_form = nullptr;
+    int m_exitCode = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "core/rights.h"
 #include "core/tdm.h"
+#include "core/ui/rightcheck.h"
 #include "core/ui/taddoreditworkerform.h"
 #include "core/ui/tform_access.h"
 #include "core/ui/tfrm_base.h"
@@ -145,16 +146,7 @@ void TWorkerForm::setCurrentRowIndex(int row)
 
 bool TWorkerForm::allowed(int code)
 {
-    auto granted = CheckRight(m_dm.MainConn(), m_session.LoginUser, code, QStringLiteral("C"));
-    if (!granted) {
-        m_ui.message(granted.error(), {}, Ui::Icon::Critical);
-        return false;
-    }
-    if (!granted.value()) {
-        m_ui.message(permissionDeniedText());
-        return false;
-    }
-    return true;
+    return AllowedOrSay(m_ui, m_dm.MainConn(), m_session.LoginUser, code);
 }
 
 void TWorkerForm::newUser()

@@ -5,6 +5,7 @@
 // logged-in user gives his own row here becomes the session's password at once.
 
 #include "core/session.h"
+#include "core/ui/rightcheck.h"
 #include "core/ui/rowsmodel.h"
 #include "core/users.h"
 
@@ -52,7 +53,7 @@ public:
     void deleteUser();
     void permission();
 
-    static QString permissionDeniedText() { return QStringLiteral("Permission denied!"); }
+    static QString permissionDeniedText() { return ::permissionDeniedText(); }
     static QString adminNeedsNoRightsText() { return QStringLiteral("Admin no need Setting!"); }
     static QString deleteQuestionText() { return QStringLiteral("Delete, are you sure?"); }
 

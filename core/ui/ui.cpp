@@ -1,11 +1,14 @@
 #include "core/ui/ui.h"
 
+#include "core/ui/thelpwindow.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QTextStream>
 
 namespace {
 
@@ -98,7 +101,72 @@ bool WidgetUi::openDocument(const QUrl &url)
     return QDesktopServices::openUrl(url);
 }
 
+void WidgetUi::showHelp(const QString &file)
+{
+    THelpWindow help(file, activeParent());
+    help.exec();
+}
+
 int WidgetUi::runModal(QDialog &dialog)
 {
     return dialog.exec();
+}
+
+namespace {
+
+void logLine(const QString &kind, const QString &title, const QString &text)
+{
+    QTextStream err(stderr);
+    err << kind << QStringLiteral(" [") << titleOr(title) << QStringLiteral("]: ") << text
+        << Qt::endl;
+}
+
+} // namespace
+
+void LogUi::message(const QString &text, const QString &title, Icon)
+{
+    logLine(QStringLiteral("message"), title, text);
+}
+
+Ui::Answer LogUi::ask(const QString &text, const QString &title, Buttons buttons, Icon)
+{
+    logLine(QStringLiteral("question"), title, text);
+    return buttons == Buttons::Ok                                            ? Answer::Ok
+           : buttons == Buttons::OkCancel || buttons == Buttons::YesNoCancel ? Answer::Cancel
+                                                                             : Answer::No;
+}
+
+std::optional<QString> LogUi::inputText(const QString &title, const QString &label, const QString &)
+{
+    logLine(QStringLiteral("input"), title, label);
+    return std::nullopt;
+}
+
+QString LogUi::openFileName(const QString &caption, const QString &, const QString &)
+{
+    logLine(QStringLiteral("open file"), caption, {});
+    return {};
+}
+
+QString LogUi::saveFileName(const QString &caption, const QString &, const QString &)
+{
+    logLine(QStringLiteral("save file"), caption, {});
+    return {};
+}
+
+bool LogUi::openDocument(const QUrl &url)
+{
+    logLine(QStringLiteral("document"), {}, url.toString());
+    return false;
+}
+
+void LogUi::showHelp(const QString &file)
+{
+    logLine(QStringLiteral("help"), {}, file);
+}
+
+int LogUi::runModal(QDialog &dialog)
+{
+    logLine(QStringLiteral("window"), dialog.windowTitle(), dialog.objectName());
+    return QDialog::Rejected;
 }

@@ -53,6 +53,8 @@ public:
     virtual QString saveFileName(const QString &caption, const QString &filter,
                                  const QString &folder = {}) = 0;
     virtual bool openDocument(const QUrl &url) = 0;
+    // Shows an HTML help file of the program in the program's own help window, modally.
+    virtual void showHelp(const QString &file) = 0;
     // Runs the dialog modally and returns its result code (QDialog::Accepted / Rejected / done()).
     virtual int runModal(QDialog &dialog) = 0;
 
@@ -74,5 +76,26 @@ public:
     QString saveFileName(const QString &caption, const QString &filter,
                          const QString &folder) override;
     bool openDocument(const QUrl &url) override;
+    void showHelp(const QString &file) override;
+    int runModal(QDialog &dialog) override;
+};
+
+// For runs with nobody at the screen (SHOPDESK_UNATTENDED=1): every message goes to the log
+// (standard error) instead of a box, questions are answered No or Cancel, input boxes and file
+// choosers are cancelled, documents are not opened and modal windows are rejected at once. A
+// start-up therefore ends at its first message or at the login, with its exit status.
+class LogUi : public Ui
+{
+public:
+    void message(const QString &text, const QString &title, Icon icon) override;
+    Answer ask(const QString &text, const QString &title, Buttons buttons, Icon icon) override;
+    std::optional<QString> inputText(const QString &title, const QString &label,
+                                     const QString &initial) override;
+    QString openFileName(const QString &caption, const QString &filter,
+                         const QString &folder) override;
+    QString saveFileName(const QString &caption, const QString &filter,
+                         const QString &folder) override;
+    bool openDocument(const QUrl &url) override;
+    void showHelp(const QString &file) override;
     int runModal(QDialog &dialog) override;
 };

@@ -766,6 +766,63 @@ private slots:
         QCOMPARE(bill.edtTotal(), QStringLiteral("3.0"));
     }
 
+    // After a payment whose outcome is not known, the bill stays as it was paid until a checkout
+    // has looked that payment up: a changed bill, paid again, would store its old lines twice.
+    void unconfirmedSaleHoldsTheLines_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("new line") << "add";
+        QTest::newRow("deletion") << "delete";
+        QTest::newRow("quantity") << "quantity";
+        QTest::newRow("price") << "price";
+        QTest::newRow("line discount") << "discount";
+        QTest::newRow("held bill's lines") << "restore";
+        QTest::newRow("clear screen") << "clear";
+    }
+    void unconfirmedSaleHoldsTheLines()
+    {
+        QFETCH(QString, change);
+        Bill bill;
+        scan(bill, item(QStringLiteral("3.00")));
+        scan(bill, item(QStringLiteral("2.00"), QStringLiteral("2")));
+        const QList<BillLine> paid = bill.lines();
+        const QString total = bill.edtTotal();
+        QVERIFY(bill.changeable().ok());
+        bill.setUnconfirmedSale(PostedSale{QStringLiteral("SA0100007"), {}});
+
+        const Status refused = bill.changeable();
+        QCOMPARE(refused.error(),
+                 QStringLiteral("Whether sale SA0100007 was stored is not known yet. Pay again to "
+                                "look it up; the bill cannot be changed until then."));
+        Status done = Status::failure(QStringLiteral("not tried"));
+        if (change == QLatin1String("add"))
+            done = Status::from(bill.addLine(item(QStringLiteral("1.00"))));
+        else if (change == QLatin1String("delete"))
+            QVERIFY(!bill.DeleteLine(1));
+        else if (change == QLatin1String("quantity"))
+            done = bill.editQuantity(QStringLiteral("5"));
+        else if (change == QLatin1String("price"))
+            done = bill.editPrice(QStringLiteral("9.00"));
+        else if (change == QLatin1String("discount"))
+            done = bill.applyLineDiscount(QStringLiteral("50"));
+        else if (change == QLatin1String("restore"))
+            done = bill.restoreLines({paid.first()});
+        else
+            bill.clearScreen();
+        if (change != QLatin1String("delete") && change != QLatin1String("clear"))
+            QCOMPARE(done.error(), refused.error());
+        QCOMPARE(bill.count(), 2);
+        QCOMPARE(bill.line(1).quantity, paid[1].quantity);
+        QCOMPARE(bill.line(1).price, paid[1].price);
+        QCOMPARE(bill.edtTotal(), total);
+        QVERIFY(bill.unconfirmedSale());
+
+        // Once the payment is looked up, the bill is free again.
+        bill.clearUnconfirmedSale();
+        QVERIFY(bill.DeleteLine(1));
+        QCOMPARE(bill.count(), 1);
+    }
+
     void optionsFromFile_data()
     {
         QTest::addColumn<QByteArray>("file");

@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QTest>
 
@@ -60,16 +62,19 @@ void refuseBarcode(TestDatabase &t, const QString &barcode)
                          QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON sale_table WHEN "
                                         "NEW.barcode = '%1' BEGIN SELECT RAISE(ABORT, 'refused'); "
                                         "END")
-                             .arg(barcode)));
+                             .arg(barcode))
+                    .ok());
     } else {
         QVERIFY(Sql::run(t.db(), "function",
                          QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN IF "
                                         "NEW.barcode = '%1' THEN RAISE EXCEPTION 'refused'; END "
                                         "IF; RETURN NEW; END $$ LANGUAGE plpgsql")
-                             .arg(barcode)));
+                             .arg(barcode))
+                    .ok());
         QVERIFY(Sql::run(t.db(), "trigger",
                          "CREATE TRIGGER refuse BEFORE INSERT ON sale_table FOR EACH ROW EXECUTE "
-                         "FUNCTION refuse()"));
+                         "FUNCTION refuse()")
+                    .ok());
     }
 }
 
@@ -470,6 +475,88 @@ private slots:
         Sql::setReopener(db.connectionName(), {});
         QVERIFY(db.open());
         QCOMPARE(saleCount(db), 1);
+    }
+
+    // The server goes away with a commit and stays away, and the cashier pays again, first while
+    // it is still away, then once it is back: whether the cut-off commit landed or not, the bill
+    // ends up stored once, and the report says which attempt it is.
+    void payingAgainAfterAnUnknownOutcome_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("landed");
+        for (const QString &engine : TestDatabase::engines()) {
+            QTest::newRow(qPrintable(engine + "/the commit landed")) << engine << true;
+            QTest::newRow(qPrintable(engine + "/the commit was lost")) << engine << false;
+        }
+    }
+    void payingAgainAfterAnUnknownOutcome()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, landed);
+        auto reachable = std::make_shared<bool>(true);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const QString name = t.db().connectionName();
+        Sql::setReopener(name, [name, reachable]() -> Status {
+            if (!*reachable)
+                return Status::failure(QStringLiteral("The server does not answer."));
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.close();
+            if (!db.open())
+                return Status::failure(db.lastError().text());
+            return {};
+        });
+        Bill bill;
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(bill.addLine(line(QStringLiteral("P%1").arg(i), "1.00")).ok());
+
+        Checkout first(t.db());
+        first.commitSale = [&](Transaction &transaction) -> Status {
+            if (landed) {
+                if (auto committed = transaction.commit(); !committed)
+                    return committed;
+            }
+            *reachable = false;
+            QSqlDatabase db = t.db();
+            db.close();
+            return Status::failure(Sql::connectionLostText());
+        };
+        auto posted = first.post(bill, context(true, "0.5"));
+        QCOMPARE(posted.error(), Checkout::unconfirmedText("SA0200001"));
+        QVERIFY(bill.unconfirmedSale());
+        const PostedSale attempt = *bill.unconfirmedSale();
+        QCOMPARE(attempt.rows.size(), 4);
+        QVERIFY(!bill.changeable().ok());
+
+        // Still away: the checkout cannot look, so it writes nothing and says so again.
+        auto whileAway = Checkout(t.db()).post(bill, context(true, "0.5"));
+        QCOMPARE(whileAway.error(), Checkout::unconfirmedText("SA0200001"));
+        QCOMPARE(Checkout::failureMessage(whileAway.error()), whileAway.error());
+        QVERIFY(bill.unconfirmedSale());
+
+        *reachable = true;
+        QSet<QString> attemptGuids;
+        for (const PostedRow &row : attempt.rows)
+            attemptGuids.insert(row.GuidSign);
+        auto back = Checkout(t.db()).post(bill, context(true, "0.5"));
+        QVERIFY2(back.ok(), qPrintable(back.error()));
+        QVERIFY(!bill.unconfirmedSale());
+        QCOMPARE(back->saleNumber, QStringLiteral("SA0200001"));
+        QCOMPARE(back->rows.size(), 4);
+        QSet<QString> postedGuids;
+        for (const PostedRow &row : back->rows)
+            postedGuids.insert(row.GuidSign);
+        // Landed, the earlier attempt is the sale; lost, the bill was written afresh.
+        QCOMPARE(postedGuids == attemptGuids, landed);
+
+        QCOMPARE(saleCount(t.db()), 4);
+        QSet<QString> storedGuids;
+        for (const QStringList &row : rows(t.db(), "SELECT GuidSign, SaleSeries FROM sale_table")) {
+            storedGuids.insert(row[0]);
+            QCOMPARE(row[1], QStringLiteral("SA0200001"));
+        }
+        QCOMPARE(storedGuids, postedGuids);
+        QCOMPARE(rows(t.db(), "SELECT count(*) FROM AcrossWork"), QList<QStringList>({{"1"}}));
     }
 
     // The same on a real server whose connection is ended at the commit: the checkout

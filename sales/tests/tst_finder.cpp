@@ -281,7 +281,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        QVERIFY(Sql::run(t.db(), "drop", "DROP TABLE base_table"));
+        QVERIFY(Sql::run(t.db(), "drop", "DROP TABLE base_table").ok());
         ScriptedUi ui;
         TFrm_FindProd finder(t.dm(), ui);
         finder.show();

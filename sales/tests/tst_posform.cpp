@@ -4,6 +4,7 @@
 #include "core/tests/support/testdb.h"
 #include "sales/rawprinter.h"
 #include "sales/ui/billmodel.h"
+#include "sales/ui/numberedit.h"
 #include "sales/ui/saledialogs.h"
 #include "sales/ui/tfrmpad.h"
 #include "sales/ui/tposform.h"
@@ -17,6 +18,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 
@@ -37,7 +41,8 @@ void grant(TestDatabase &t, const QString &user, int code)
     QVERIFY(Sql::run(t.db(), "grant",
                      "INSERT INTO Access (WorkeName, AccessName, AccessCode, control, New, Edit, "
                      "Del) VALUES (:u, 'x', :c, 1, 0, 0, 0)",
-                     {{":u", user}, {":c", code}}));
+                     {{":u", user}, {":c", code}})
+                .ok());
 }
 
 // What a scanner does: the whole code and Enter arrive before the program gets a turn.
@@ -114,6 +119,13 @@ class TstPosForm : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // A default printer of the caller's environment would stand in for an empty PrintPort.
+        qunsetenv("LPDEST");
+        qunsetenv("PRINTER");
+    }
+
     void opensEmptyWithASaleNumber()
     {
         TestDatabase t(QStringLiteral("sqlite"));
@@ -121,9 +133,9 @@ private slots:
         Screen s(t);
         QCOMPARE(s.form->windowTitle(), QStringLiteral("Point of Sale"));
         QCOMPARE(s.form->billModel()->rowCount(), 0);
-        QCOMPARE(s.form->label("lblDanHao")->text(), QStringLiteral("# SA0100001"));
-        QVERIFY(s.form->label("lblSystemTime")->text().startsWith("SYSTEM TIME:"));
-        QCOMPARE(s.form->label("Label_lianwang")->text(), QStringLiteral("SERVICE STATE:DISCON"));
+        QCOMPARE(s.form->saleNumberLabel()->text(), QStringLiteral("# SA0100001"));
+        QVERIFY(s.form->clockLabel()->text().startsWith("SYSTEM TIME:"));
+        QCOMPARE(s.form->linkStateLabel()->text(), QStringLiteral("SERVICE STATE:DISCON"));
         QAbstractItemModelTester tester(s.form->billModel());
     }
 
@@ -141,7 +153,7 @@ private slots:
         QCOMPARE(s.cell(0, BillModel::StockCode), QStringLiteral("6901"));
         QCOMPARE(s.cell(0, BillModel::Description), QStringLiteral("Tea    pcs"));
         QCOMPARE(s.cell(0, BillModel::PriceEach), QStringLiteral("2.50"));
-        QCOMPARE(s.form->totalBox("edtTotal")->text(), QStringLiteral("2.5"));
+        QCOMPARE(s.form->totalBox()->text(), QStringLiteral("2.5"));
         QVERIFY(s.form->entryEdit()->text().isEmpty());
         s.type("nothing");
         QCOMPARE(s.ui.lastMessage(), QStringLiteral("Barcode not found!"));
@@ -203,6 +215,49 @@ private slots:
         QCOMPARE(s.form->entryEdit()->text(), QStringLiteral("12"));
     }
 
+    // A scanner or a fast hand types on after "+" (or "*") while the dialog opens: those keys
+    // reach the dialog, in order, and none is left in the entry box.
+    void keysTypedWhileADialogOpensReachIt_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("received");
+        QTest::newRow("+77") << "+77"
+                             << "77";
+        QTest::newRow("+12.5") << "+12.5"
+                               << "12.5";
+        // The quantity box opens with its text selected, so what is typed replaces it.
+        QTest::newRow("*2") << "*2"
+                            << "2";
+    }
+    void keysTypedWhileADialogOpensReachIt()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, received);
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 4);
+        Screen s(t);
+        s.type("1");
+        QString got = QStringLiteral("(no dialog)");
+        s.ui.modalHandlers << [&](QDialog &dialog) {
+            // Up as the cashier sees it, while the rest of the keys come in.
+            dialog.open();
+            QTest::qWait(100);
+            auto *box = dialog.findChild<NumberEdit *>();
+            got = box ? box->text() : QStringLiteral("(no number box)");
+            dialog.reject();
+            return int(QDialog::Rejected);
+        };
+        // All keys are on their way before the first is handled, as from a scanner.
+        for (const QChar c : typed)
+            QCoreApplication::postEvent(s.form->entryEdit(),
+                                        new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, c));
+        QTRY_VERIFY(s.ui.modalHandlers.isEmpty());
+        QTest::qWait(50);
+        QCOMPARE(got, received);
+        QVERIFY(s.form->entryEdit()->text().isEmpty());
+    }
+
     // A quantity that would take the line out of the till's range is refused with a message and
     // the line and the total stay as they were.
     void quantityOutOfRangeIsRefused()
@@ -224,7 +279,7 @@ private slots:
                  qPrintable(s.ui.messages().first()));
         QCOMPARE(s.cell(0, BillModel::Quantity), QStringLiteral("1"));
         QCOMPARE(s.cell(0, BillModel::LineTotal), QStringLiteral("99999999.99"));
-        QCOMPARE(s.form->findChild<QLineEdit *>("edtTotal")->text(), QStringLiteral("100000000.0"));
+        QCOMPARE(s.form->totalBox()->text(), QStringLiteral("100000000.0"));
     }
 
     void checkoutPostsAndClears_data() { TestDatabase::addEngineRows(); }
@@ -258,11 +313,11 @@ private slots:
         QCOMPARE(Sql::scalar(t.db(), "n", "SELECT count(*) FROM sale_table").value().toInt(), 0);
 
         s.ui.modalHandlers << pay("10");
-        s.form->button("SpeedButton1")->click();
+        s.form->button(TPosForm::PosButton::Pay)->click();
         QCOMPARE(s.form->billModel()->rowCount(), 0);
-        QCOMPARE(s.form->totalBox("Edit5")->text(), QStringLiteral("10"));
-        QCOMPARE(s.form->totalBox("Edit6")->text(), QStringLiteral("2.00"));
-        QCOMPARE(s.form->label("lblDanHao")->text(), QStringLiteral("# SA0400002"));
+        QCOMPARE(s.form->tenderedBox()->text(), QStringLiteral("10"));
+        QCOMPARE(s.form->changeBox()->text(), QStringLiteral("2.00"));
+        QCOMPARE(s.form->saleNumberLabel()->text(), QStringLiteral("# SA0400002"));
         QCOMPARE(s.form->bill().LastSaleNumber(), QStringLiteral("SA0400001"));
         QCOMPARE(Sql::scalar(t.db(), "n",
                              "SELECT count(*) FROM sale_table WHERE SaleSeries = "
@@ -280,7 +335,7 @@ private slots:
         // A database that refuses the sale: the bill stays to be tried again.
         s.type("1");
         s.form->SetMember("V1", 7);
-        QVERIFY(Sql::run(t.db(), "drop", "DROP TABLE sale_table"));
+        QVERIFY(Sql::run(t.db(), "drop", "DROP TABLE sale_table").ok());
         s.ui.modalHandlers << pay("5");
         QTest::keyClick(s.form->entryEdit(), Qt::Key_F10);
         QCOMPARE(s.ui.lastMessage(), QStringLiteral("Error, Not be able to save,data Rollback!"));
@@ -289,8 +344,17 @@ private slots:
         QCOMPARE(s.form->lastReceipt()->saleNumber, QStringLiteral("SA0400001"));
     }
 
+    // An empty PrintPort means the CUPS default destination, as an empty printer name meant the
+    // default printer.
+    void checkoutDrivesThePrinter_data()
+    {
+        QTest::addColumn<bool>("byDefault");
+        QTest::newRow("named") << false;
+        QTest::newRow("default destination") << true;
+    }
     void checkoutDrivesThePrinter()
     {
+        QFETCH(bool, byDefault);
         const QString printer = qEnvironmentVariable("SHOPDESK_TEST_PRINTER");
         REQUIRE_PRINTER(printer);
         TestDatabase t(QStringLiteral("sqlite"));
@@ -298,8 +362,13 @@ private slots:
         QVERIFY(QFile::copy(qEnvironmentVariable("SHOPDESK_BIN_DIR") + "/Ticket58.html",
                             t.folder() + "Ticket58.html"));
         addItem(t, "1", "Green tea", 4);
+        // The default of this process only: the other tests on the same cupsd keep none.
+        if (byDefault)
+            qputenv("LPDEST", printer.toUtf8());
+        const auto noDefault = qScopeGuard([] { qunsetenv("LPDEST"); });
+        const QByteArray port = byDefault ? QByteArray() : printer.toUtf8();
         QVERIFY(t.writeFile("Option.ini",
-                            "[Hand]\r\nPrintPort=" + printer.toUtf8() +
+                            "[Hand]\r\nPrintPort=" + port +
                                 "\r\nOutMonery=27 112 0 100 127\r\nCutPage=27 74 5 27 105\r\n"));
         Screen s(t);
         s.type("1");
@@ -332,6 +401,29 @@ private slots:
         QCOMPARE(printedSince(third), QByteArray("\x1b\x70\x00\x64\x7f", 5));
     }
 
+    void noPrinterAtAllSaysSo()
+    {
+        const QString printer = qEnvironmentVariable("SHOPDESK_TEST_PRINTER");
+        REQUIRE_PRINTER(printer);
+        if (!PrinterOfPort(QString()).isEmpty())
+            QSKIP("This user has a default printer.");
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "Green tea", 4);
+        QVERIFY(t.writeFile("Option.ini", "[Hand]\r\nPrintPort=\r\n"));
+        Screen s(t);
+        s.type("1");
+        s.ui.modalHandlers << [](QDialog &dialog) {
+            auto &tender = static_cast<TSqForm &>(dialog);
+            tender.tenderedEdit()->setText("4");
+            tender.confirm();
+            return tender.result();
+        };
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F10);
+        QCOMPARE(s.ui.messages(),
+                 QStringList{QStringLiteral("Windwos print error,Please check equipment")});
+    }
+
     void posNotPrintSendsNothing()
     {
         const QString printer = qEnvironmentVariable("SHOPDESK_TEST_PRINTER");
@@ -361,13 +453,13 @@ private slots:
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
         Screen s(t);
-        QVERIFY(!(s.form->windowFlags() & Qt::FramelessWindowHint));
+        QVERIFY(!(s.form->windowState() & Qt::WindowFullScreen));
         QTest::keyClick(s.form->entryEdit(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
-        QVERIFY(s.form->windowFlags() & Qt::FramelessWindowHint);
-        QVERIFY(s.form->windowState() & Qt::WindowMaximized);
+        QVERIFY(s.form->windowState() & Qt::WindowFullScreen);
+        QVERIFY(s.form->isVisible());
         QTest::keyClick(s.form->entryEdit(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
-        QVERIFY(!(s.form->windowFlags() & Qt::FramelessWindowHint));
-        QVERIFY(!(s.form->windowState() & Qt::WindowMaximized));
+        QVERIFY(!(s.form->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized)));
+        QVERIFY(s.form->isVisible());
         QVERIFY(s.form->entryEdit()->text().isEmpty());
     }
 
@@ -425,7 +517,9 @@ private slots:
             const int key = Qt::Key_F1 + word.mid(1).toInt() - 1;
             QTest::keyClick(s.form->entryEdit(), Qt::Key(key));
         } else {
-            s.form->button(qPrintable(word))->click();
+            QCOMPARE(word, QStringLiteral("SpeedButton6"));
+            QCOMPARE(s.form->button(TPosForm::PosButton::ItemList)->objectName(), word);
+            s.form->button(TPosForm::PosButton::ItemList)->click();
         }
         QCOMPARE(s.ui.shown.size(), shownBefore + 1);
         QCOMPARE(s.ui.shown.last().kind, QStringLiteral("modal"));
@@ -450,6 +544,20 @@ private slots:
         QCOMPARE(s.ui.shown.last().title, QStringLiteral("Delete"));
     }
 
+    void failingRightsQueryShowsOneBox()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 4);
+        Screen s(t, "2");
+        s.type("1");
+        QVERIFY(Sql::run(t.db(), "drop", "DROP TABLE Access").ok());
+        const int shownBefore = s.ui.shown.size();
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F4);
+        QCOMPARE(s.ui.shown.size(), shownBefore + 1);
+        QVERIFY(s.ui.lastMessage().contains("the rights check"));
+    }
+
     void notItemDataWithoutLines()
     {
         TestDatabase t(QStringLiteral("sqlite"));
@@ -460,6 +568,26 @@ private slots:
         QTest::keyClick(s.form->entryEdit(), Qt::Key_F4);
         QTest::keyClick(s.form->entryEdit(), '*');
         QCOMPARE(s.ui.messages(), QStringList(4, "Not Item Data"));
+    }
+
+    // While the last payment's outcome is not known, the line commands and "/07" say why the
+    // bill cannot change, before any dialog opens.
+    void lineCommandsWaitForAnUnconfirmedSale()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 4);
+        Screen s(t);
+        s.type("1");
+        s.form->bill().setUnconfirmedSale(PostedSale{QStringLiteral("SA0100001"), {}});
+        s.type("/01");
+        for (const Qt::Key key : {Qt::Key_F2, Qt::Key_F4, Qt::Key_Asterisk})
+            QTest::keyClick(s.form->entryEdit(), key);
+        s.type("/07");
+        QCOMPARE(s.ui.messages(), QStringList(5, s.form->bill().changeable().error()));
+        for (const auto &shown : s.ui.shown)
+            QVERIFY(shown.kind != QLatin1String("modal"));
+        QCOMPARE(s.form->billModel()->rowCount(), 1);
     }
 
     void discountsAndClearScreen()
@@ -488,7 +616,7 @@ private slots:
         // "/07" ends the bill and its discount; nothing reaches the database.
         s.type("/07");
         QCOMPARE(s.form->billModel()->rowCount(), 0);
-        QCOMPARE(s.form->label("JinshouLable")->text(), QStringLiteral("SALESPERSON "));
+        QCOMPARE(s.form->salespersonLabel()->text(), QStringLiteral("SALESPERSON "));
         s.type("1");
         QCOMPARE(s.cell(0, BillModel::Number), QStringLiteral("1"));
         QCOMPARE(s.cell(0, BillModel::LineTotal), QStringLiteral("10.00"));
@@ -509,7 +637,8 @@ private slots:
         REQUIRE_DB(t);
         QVERIFY(
             Sql::run(t.db(), "member",
-                     "INSERT INTO CtMember (CtMemberNO, CtName, CtLevel) VALUES ('V1', 'Ann', 3)"));
+                     "INSERT INTO CtMember (CtMemberNO, CtName, CtLevel) VALUES ('V1', 'Ann', 3)")
+                .ok());
         Screen s(t);
         s.ui.modalHandlers << [](QDialog &dialog) {
             auto &vip = static_cast<TfrmPOSinputVIP &>(dialog);
@@ -518,10 +647,10 @@ private slots:
             return vip.result();
         };
         QTest::keyClick(s.form->entryEdit(), Qt::Key_F5);
-        QCOMPARE(s.form->label("MemberNOLable")->text(), QStringLiteral("CLIENT(VIP)#:V1"));
+        QCOMPARE(s.form->memberLabel()->text(), QStringLiteral("CLIENT(VIP)#:V1"));
         QCOMPARE(s.form->bill().BillMemberNo(), QStringLiteral("V1"));
         s.type("/04");
-        QCOMPARE(s.form->label("MemberNOLable")->text(), QStringLiteral("CLIENT(VIP)#:"));
+        QCOMPARE(s.form->memberLabel()->text(), QStringLiteral("CLIENT(VIP)#:"));
         QVERIFY(!s.form->bill().memberSet());
     }
 
@@ -539,6 +668,64 @@ private slots:
         s.ui.answers << Ui::Answer::Yes;
         QTest::keyClick(s.form->entryEdit(), Qt::Key_Escape);
         QVERIFY(!s.form->isVisible());
+    }
+
+    // The title bar's close button (and Alt+F4, which the window manager turns into the same
+    // close request) asks as Esc does once the bill has lines.
+    void closeButtonAsksWithLines()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 10);
+        Screen s(t);
+        // An empty bill closes unasked.
+        QVERIFY(s.form->close());
+        QVERIFY(!s.form->isVisible());
+        QVERIFY(s.ui.shown.isEmpty());
+
+        s.form->show();
+        s.type("1");
+        s.ui.answers << Ui::Answer::No;
+        QVERIFY(!s.form->close());
+        QVERIFY(s.form->isVisible());
+        QCOMPARE(s.ui.shown.last().kind, QStringLiteral("ask"));
+        QCOMPARE(s.ui.shown.last().text, QStringLiteral("Are you sure want to exit?"));
+        QCOMPARE(s.form->bill().count(), 1);
+        s.ui.answers << Ui::Answer::Yes;
+        QVERIFY(s.form->close());
+        QVERIFY(!s.form->isVisible());
+    }
+
+    void lineTotalFitsBesideTheScrollBar()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 1.5);
+        Screen s(t);
+        QTableView *list = s.form->lineList();
+        // The window has its final size before the lines come; only the scroll bar narrows the
+        // list afterwards.
+        QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
+        QTest::qWait(50);
+        const QSize settled = s.form->size();
+        for (int i = 0; i < 40 && !list->verticalScrollBar()->isVisible(); ++i)
+            s.type("1");
+        QVERIFY(list->verticalScrollBar()->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(s.form->size(), settled);
+
+        const int last = BillModel::ColumnCount - 1;
+        const QString text = s.cell(0, last);
+        QCOMPARE(text, QStringLiteral("1.50"));
+        // The cell's text with the item view's margins on both sides.
+        const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list);
+        const int needed = list->fontMetrics().horizontalAdvance(text) + 2 * (margin + 1);
+        QVERIFY2(list->columnWidth(last) >= needed,
+                 qPrintable(QStringLiteral("%1 < %2").arg(list->columnWidth(last)).arg(needed)));
+        const int right = list->columnViewportPosition(last) + list->columnWidth(last);
+        QVERIFY2(right <= list->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(right).arg(list->viewport()->width())));
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
     }
 
     void closeWordClosesWithoutAsking()
@@ -576,7 +763,7 @@ private slots:
         QCOMPARE(s.cell(1, BillModel::Number), QStringLiteral("2"));
         s.form->DeleteLine(2);
         s.form->DeleteLine(1);
-        QCOMPARE(s.form->totalBox("edtTotal")->text(), QStringLiteral("0.0"));
+        QCOMPARE(s.form->totalBox()->text(), QStringLiteral("0.0"));
     }
 };
 

@@ -18,10 +18,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 
 #include <cups/cups.h>
 
@@ -176,6 +178,13 @@ class TstReceipt : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // A default printer of the caller's environment would stand in for an empty PrintPort.
+        qunsetenv("LPDEST");
+        qunsetenv("PRINTER");
+    }
+
     void commandBytes_data()
     {
         QTest::addColumn<int>("syntax");
@@ -386,6 +395,24 @@ private slots:
                  readFile(shippedFolder() + u'/' + name));
     }
 
+    // The four blanks between an item's name and its unit survive the HTML of every template.
+    void receiptKeepsBlanks_data() { shippedTemplates_data(); }
+    void receiptKeepsBlanks()
+    {
+        QFETCH(QString, name);
+        TemplateRenderer r;
+        QVERIFY(r.load(shippedFolder() + u'/' + name));
+        r.setDataset(QLatin1String(kReceiptDataset), ReceiptRecords(sampleSale()));
+        r.replaceInMemo(QLatin1String(kTitleMemo), QStringLiteral("{YUAN}"),
+                        QStringLiteral("Ann  Lee"));
+        QTextDocument document;
+        r.fillDocument(document);
+        const QString text = document.toPlainText();
+        QVERIFY2(text.contains(QStringLiteral("Green tea    box")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Rice & <beans>    kg")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Ann  Lee")), qPrintable(text));
+    }
+
     void missingTemplate()
     {
         TemplateRenderer r(QStringLiteral("<p>old</p>"));
@@ -520,6 +547,36 @@ private slots:
                                        QStringLiteral("Ticket76.html"));
         QVERIFY(!printed);
         QVERIFY(printed.error().contains(QStringLiteral("Ticket76.html")));
+        QCOMPARE(receivedSince(before), kDrawer);
+    }
+
+    void emptyPortMeansTheDefaultPrinter()
+    {
+        REQUIRE_PRINTER();
+        QCOMPARE(PrinterOfPort(QStringLiteral("Front till")), QStringLiteral("Front till"));
+        Folder folder;
+        folder.setHand(
+            {{"PrintPort", ""}, {"OutMonery", "27 112 0 100 127"}, {"CutPage", "27 74 5 27 105"}});
+        // The default destination of this process only, so the other printer tests on the same
+        // cupsd keep seeing none.
+        qputenv("LPDEST", testPrinter().toUtf8());
+        const auto noDefault = qScopeGuard([] { qunsetenv("LPDEST"); });
+        QCOMPARE(PrinterOfPort(QString()), testPrinter());
+
+        ScriptedUi ui;
+        ReceiptPrinter printer(ui);
+        qint64 before = captureSize();
+        const Status printed = printer.PrintReceipt(ReceiptPrinter::Print, sampleSale(),
+                                                    QStringLiteral("Ticket58.html"));
+        QVERIFY2(printed, qPrintable(printed.error()));
+        QVERIFY(ui.shown.isEmpty());
+        const QByteArray got = receivedSince(before);
+        QVERIFY2(got.startsWith(kDrawer + "%PDF"), got.left(40).toHex().constData());
+        QVERIFY2(got.endsWith(kCut), got.right(40).toHex().constData());
+
+        before = captureSize();
+        QVERIFY(printer.OpenDrawer());
+        QCOMPARE(ui.lastMessage(), QStringLiteral("Open Cash Drawer"));
         QCOMPARE(receivedSince(before), kDrawer);
     }
 

@@ -70,6 +70,30 @@ public:
         return pgCtl(QStringLiteral("start"));
     }
     QString restart() { return pgCtl(QStringLiteral("restart")); }
+    QString startAgain() { return pgCtl(QStringLiteral("start")); }
+    // Starts a watcher that stops the server at once (as a crash or a cut cable would) when a
+    // backend is found sleeping in pg_sleep, so that a commit held there is cut off midway.
+    QString stopWhenACommitSleeps(QProcess &watcher)
+    {
+        const QString script =
+            QStringLiteral("i=0; until [ \"$(\"$0/psql\" -h 127.0.0.1 -p \"$1\" -U postgres -d "
+                           "postgres -tAc \"SELECT count(*) FROM pg_stat_activity WHERE "
+                           "wait_event = 'PgSleep'\")\" = 1 ]; do i=$((i + 1)); [ $i -lt 600 ] || "
+                           "exit 1; sleep 0.1; done; exec \"$0/pg_ctl\" -D \"$2\" -m immediate "
+                           "stop");
+        QStringList arguments{"-c", script, m_bin, QString::number(m_port), data()};
+        QString program = QStringLiteral("/bin/sh");
+        if (::geteuid() == 0) {
+            arguments = QStringList({"-u", "postgres", "--", program}) + arguments;
+            program = QStringLiteral("runuser");
+        }
+        watcher.setProgram(program);
+        watcher.setArguments(arguments);
+        watcher.setStandardInputFile(QProcess::nullDevice());
+        watcher.setProcessChannelMode(QProcess::MergedChannels);
+        watcher.start();
+        return watcher.waitForStarted() ? QString() : watcher.errorString();
+    }
     void stop()
     {
         if (!m_bin.isEmpty() && QFileInfo::exists(data() + QStringLiteral("/postmaster.pid")))
@@ -159,7 +183,8 @@ private slots:
         REQUIRE_DB(t);
         QVERIFY(Sql::run(t.db(), "item",
                          "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
-                         "Tax2, Ypdm, ProKindId) VALUES ('1', 'Tea', 'pcs', 1, 4, 0, 0, 0, '1')"));
+                         "Tax2, Ypdm, ProKindId) VALUES ('1', 'Tea', 'pcs', 1, 4, 0, 0, 0, '1')")
+                    .ok());
         QVERIFY(t.writeFile("Option.ini", "[SeleteOPtion]\r\nPrint=1\r\n"));
         ScriptedUi ui;
         Session session;
@@ -205,6 +230,82 @@ private slots:
         QCOMPARE(form.billModel()->rowCount(), 0);
         QCOMPARE(storedRows(t.db()), 2);
         QCOMPARE(storedRows(t.db(), "SaleSeries = 'SA0100001'"), 2);
+    }
+
+    // The server goes down in the middle of the commit and stays down for the first payment and
+    // for the cashier's second try: the sale screen says the outcome is not known, keeps the bill
+    // as it was paid, and writes nothing. Back up, a third payment looks the sale up, finds it
+    // missing, and stores the bill once.
+    void serverDownForTheFirstPayment()
+    {
+        TestDatabase t(QStringLiteral("postgres"));
+        REQUIRE_DB(t);
+        QVERIFY(Sql::run(t.db(), "item",
+                         "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
+                         "Tax2, Ypdm, ProKindId) VALUES ('1', 'Tea', 'pcs', 1, 4, 0, 0, 0, '1')")
+                    .ok());
+        // Holds every commit that stores a sale line until the watcher has stopped the server.
+        QVERIFY(Sql::run(t.db(), "function",
+                         "CREATE FUNCTION hold_commit() RETURNS trigger AS $$ BEGIN PERFORM "
+                         "pg_sleep(60); RETURN NULL; END $$ LANGUAGE plpgsql")
+                    .ok());
+        QVERIFY(Sql::run(t.db(), "trigger",
+                         "CREATE CONSTRAINT TRIGGER hold_commit AFTER INSERT ON sale_table "
+                         "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION "
+                         "hold_commit()")
+                    .ok());
+        QVERIFY(t.writeFile("Option.ini", "[SeleteOPtion]\r\nPrint=1\r\n"));
+        ScriptedUi ui;
+        Session session;
+        session.LoginUser = QStringLiteral("1");
+        TPosForm form(t.dm(), ui, session);
+        form.show();
+        const auto pay = [&] {
+            ui.modalHandlers << [](QDialog &dialog) {
+                auto &tender = static_cast<TSqForm &>(dialog);
+                tender.tenderedEdit()->setText("20");
+                tender.confirm();
+                return tender.result();
+            };
+            QTest::keyClick(form.entryEdit(), Qt::Key_F10);
+        };
+        QTest::keyClicks(form.entryEdit(), "1");
+        QTest::keyClick(form.entryEdit(), Qt::Key_Return);
+        QCOMPARE(form.billModel()->rowCount(), 1);
+
+        QProcess watcher;
+        QVERIFY2(m_cluster.stopWhenACommitSleeps(watcher).isEmpty(), "no watcher");
+        pay();
+        QVERIFY(watcher.waitForFinished(60000));
+        QCOMPARE(watcher.exitCode(), 0);
+        const QString unknown = QStringLiteral(
+            "The connection to the database was lost while sale SA0100001 was being saved, and "
+            "whether it was stored is not known yet. Pay again once the database answers: the "
+            "sale is looked up first and stored only if it is not there.");
+        QCOMPARE(ui.messages(), QStringList({unknown}));
+        QCOMPARE(form.billModel()->rowCount(), 1);
+
+        // A scan would change what was paid: refused, the code stays in the box.
+        QTest::keyClicks(form.entryEdit(), "1");
+        QTest::keyClick(form.entryEdit(), Qt::Key_Return);
+        const QString held = QStringLiteral("Whether sale SA0100001 was stored is not known yet. "
+                                            "Pay again to look it up; the bill cannot be changed "
+                                            "until then.");
+        QCOMPARE(ui.messages(), QStringList({unknown, held}));
+        QCOMPARE(form.entryEdit()->text(), QStringLiteral("1"));
+        form.entryEdit()->clear();
+        pay();
+        QCOMPARE(ui.messages(), QStringList({unknown, held, unknown}));
+        QCOMPARE(form.billModel()->rowCount(), 1);
+
+        QVERIFY2(m_cluster.startAgain().isEmpty(), "the cluster did not start again");
+        QVERIFY(Sql::run(t.db(), "no hold", "DROP TRIGGER hold_commit ON sale_table").ok());
+        QCOMPARE(storedRows(t.db()), 0);
+        pay();
+        QCOMPARE(ui.messages(), QStringList({unknown, held, unknown}));
+        QCOMPARE(form.billModel()->rowCount(), 0);
+        QCOMPARE(storedRows(t.db()), 1);
+        QCOMPARE(storedRows(t.db(), "SaleSeries = 'SA0100001'"), 1);
     }
 
 private:

@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTest>
 
@@ -73,7 +75,7 @@ private slots:
         // clang-format off
         QTest::newRow("typed digits") << "type" << "12.5" << "12.5";
         QTest::newRow("typed letters dropped") << "type" << "1a2.b3" << "12.3";
-        QTest::newRow("typed signs dropped") << "type" << "+*-/ 5," << "5";
+        QTest::newRow("typed signs dropped") << "type" << "+*-/ 5" << "5";
         QTest::newRow("pasted number") << "paste" << "78.9" << "78.9";
         QTest::newRow("pasted letters refused") << "paste" << "7x8" << "";
         QTest::newRow("pasted minus refused") << "paste" << "-3" << "";
@@ -99,6 +101,100 @@ private slots:
             edit.insert(input);
         }
         QCOMPARE(edit.text(), expected);
+    }
+
+    // In a comma locale the comma is the decimal mark the keyboard types; a box takes it as the
+    // point and never as nothing (which made "1,5" a quantity of 15).
+    void numberEditTakesCommaAsPoint_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+
+        for (const char *how : {"type", "paste", "insert"}) {
+            const QByteArray h(how);
+            QTest::newRow(h + " 1,5") << how << "1,5"
+                                      << "1.5";
+            QTest::newRow(h + " 1.5") << how << "1.5"
+                                      << "1.5";
+            QTest::newRow(h + " ,5") << how << ",5"
+                                     << ".5";
+            QTest::newRow(h + " 1,5,") << how << "1,5,"
+                                       << "1.5.";
+            QTest::newRow(h + " 12,50") << how << "12,50"
+                                        << "12.50";
+        }
+    }
+    void numberEditTakesCommaAsPoint()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+
+        NumberEdit edit;
+        if (how == QLatin1String("type")) {
+            QTest::keyClicks(&edit, input);
+        } else if (how == QLatin1String("paste")) {
+            QApplication::clipboard()->setText(input);
+            if (QApplication::clipboard()->text() != input)
+                QSKIP("no clipboard on this platform");
+            edit.paste();
+        } else {
+            edit.insert(input);
+        }
+        QCOMPARE(edit.text(), expected);
+    }
+
+    void keypadCommaIsThePoint()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+        NumberEdit edit;
+        QTest::keyClick(&edit, Qt::Key_1, Qt::KeypadModifier);
+        QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_Comma, QStringLiteral(","),
+                            Qt::KeypadModifier);
+        QTest::keyClick(&edit, Qt::Key_5, Qt::KeypadModifier);
+        QCOMPARE(edit.text(), QStringLiteral("1.5"));
+    }
+
+    // The quantity dialog typed "1,5" hands back 1.5, and a text with two marks is refused,
+    // never read as a larger number.
+    void quantityDialogInCommaLocale_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text"); // empty: refused with "Please Enter number"
+        QTest::newRow("1,5") << "1,5"
+                             << "1.5";
+        QTest::newRow(",5") << ",5"
+                            << ".5";
+        QTest::newRow("1,5,") << "1,5,"
+                              << "";
+        QTest::newRow("1.5") << "1.5"
+                             << "1.5";
+    }
+    void quantityDialogInCommaLocale()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+
+        ScriptedUi ui;
+        TfrmPosInputQty box(ui);
+        box.show();
+        box.numberEdit()->clear();
+        QTest::keyClicks(box.numberEdit(), typed);
+        QTest::keyClick(box.numberEdit(), Qt::Key_Return);
+        if (text.isEmpty()) {
+            QCOMPARE(ui.messages(), QStringList{QStringLiteral("Please Enter number")});
+            QVERIFY(box.isVisible());
+            return;
+        }
+        QVERIFY(ui.messages().isEmpty());
+        QCOMPARE(box.result(), int(QDialog::Accepted));
+        QCOMPARE(box.numberEdit()->text(), text);
     }
 
     void numberEditKeepsEditingKeys()
@@ -300,9 +396,9 @@ private slots:
 
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        QVERIFY(addMember(t, QStringLiteral("B777")));
+        QVERIFY(addMember(t, QStringLiteral("B777")).ok());
         auto auid = addMember(t, QStringLiteral("C001"));
-        QVERIFY2(auid, qPrintable(auid.error()));
+        QVERIFY2(auid.ok(), qPrintable(auid.error()));
 
         ScriptedUi ui;
         TfrmPOSinputVIP box(t.dm(), ui);

@@ -367,6 +367,44 @@ private slots:
         QCOMPARE(bill.count(), 2);
     }
 
+    // While the bill's last payment is not confirmed, a scan is refused before anything is looked
+    // up or asked, and the code stays in the box for after.
+    void scanWhileAPaymentIsUnconfirmed_data() { TestDatabase::addEngineRows(); }
+    void scanWhileAPaymentIsUnconfirmed()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        Shop shop(t.db());
+        shop.standardCatalogue();
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        PosOptions options;
+        Bill bill(options);
+        SaleEntry entry(t.db(), bill, options);
+        entry.today = [] {
+            return kToday;
+        };
+        int asked = 0;
+        entry.chooseBarcode = [&asked](const QString &) {
+            ++asked;
+            return QStringLiteral("7000-L");
+        };
+        QVERIFY(entry.run(QStringLiteral("6901")).lineAdded);
+        bill.setUnconfirmedSale(PostedSale{QStringLiteral("SA0100002"), {}});
+
+        const EntryResult refused = entry.run(QStringLiteral("7000"));
+        QVERIFY(!refused.lineAdded);
+        QCOMPARE(refused.message, bill.changeable().error());
+        QCOMPARE(refused.messageTitle, QStringLiteral("Error"));
+        QCOMPARE(refused.entryText, QStringLiteral("7000"));
+        QCOMPARE(asked, 0);
+        QCOMPARE(bill.count(), 1);
+
+        bill.clearUnconfirmedSale();
+        QVERIFY(entry.run(QStringLiteral("7000")).lineAdded);
+        QCOMPARE(asked, 1);
+    }
+
     // A stored amount that Money cannot hold stops the entry with a message instead of selling
     // at a price of zero; big amounts inside the range are sold exactly.
     void storedAmountsOutOfRange_data() { TestDatabase::addEngineRows(); }

@@ -1,15 +1,33 @@
 #include "sales/ui/numberedit.h"
 
 #include <QKeyEvent>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 
 namespace {
 
 bool allowed(QChar c)
 {
-    return (c >= u'0' && c <= u'9') || c == u'.';
+    return (c >= u'0' && c <= u'9') || c == u'.' || c == u',';
 }
+
+// Digits and one decimal mark. A comma is what a comma locale's keyboard (and many a keypad's
+// decimal key) types for the point; it is taken as the point, since dropping it would turn
+// "1,5" into 15.
+class DecimalTextValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &) const override
+    {
+        input.replace(u',', u'.');
+        for (QChar c : input) {
+            if (!allowed(c))
+                return Invalid;
+        }
+        return Acceptable;
+    }
+};
 
 } // namespace
 
@@ -20,8 +38,7 @@ NumberEdit::NumberEdit(const QString &text, QWidget *parent) : QLineEdit(text, p
 {
     // The validator guards pastes, drops and insert(); the key filter below only spares the user
     // the silent refusal of a key the validator would reject anyway.
-    setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), this));
+    setValidator(new DecimalTextValidator(this));
 }
 
 void NumberEdit::keyPressEvent(QKeyEvent *event)

@@ -103,8 +103,9 @@ Status ReceiptPrinter::PrintReceipt(int mode, const ReceiptData &data, const QSt
         return {};
     }
 
-    // Without a receipt printer nothing is shown or printed and the drawer stays shut.
-    const QString port = settings.PrintPort;
+    // Without a receipt printer (none set and no default one) nothing is shown or printed and
+    // the drawer stays shut.
+    const QString port = PrinterOfPort(settings.PrintPort);
     if (port.isEmpty())
         return fail(QStringLiteral("No receipt printer is set."));
     const auto renderer = prepare(data, name);
@@ -136,9 +137,10 @@ Status ReceiptPrinter::OpenDrawer()
         m_ui.message(bytes.error(), kErrorTitle, Ui::Icon::Critical);
         return fail(bytes.error());
     }
-    if (settings.PrintPort.isEmpty())
+    const QString port = PrinterOfPort(settings.PrintPort);
+    if (port.isEmpty())
         return {};
-    if (Status sent = WritePrinterRaw(settings.PrintPort, *bytes); !sent) {
+    if (Status sent = WritePrinterRaw(port, *bytes); !sent) {
         m_ui.message(sent.error(), kErrorTitle, Ui::Icon::Critical);
         return sent;
     }

@@ -232,7 +232,7 @@ TfrmPOSinputVIP::TfrmPOSinputVIP(TDM &dm, Ui &ui, QWidget *parent)
 void TfrmPOSinputVIP::confirm()
 {
     auto card = FindMemberCard(m_dm.MainConn(), m_box->text());
-    if (!card) {
+    if (!card.ok()) {
         ui().message(card.error(), {}, Ui::Icon::Critical);
         return;
     }

@@ -3,6 +3,7 @@
 #include "core/helpers.h"
 #include "core/rights.h"
 #include "core/tdm.h"
+#include "core/ui/rightcheck.h"
 #include "core/ui/tfrm_lockscreen.h"
 #include "core/ui/ui.h"
 #include "sales/checkout.h"
@@ -18,6 +19,7 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,11 +36,58 @@
 namespace {
 
 constexpr int kClockInterval = 10000;
+// How long the keys typed after the key that opens a dialog are waited for: a pause in the
+// typing longer than the first ends them, and they are never waited for longer than the second
+// (milliseconds).
+constexpr int kTypingPause = 40;
+constexpr int kLongestHold = 400;
+
+// Hands held keys to a dialog, in order, once it is shown and has put its focus where it wants
+// it; then removes itself.
+class KeyReplay : public QObject
+{
+public:
+    KeyReplay(QDialog &dialog, std::vector<std::unique_ptr<QKeyEvent>> keys)
+        : QObject(&dialog), m_dialog(dialog), m_keys(std::move(keys))
+    {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_dialog && event->type() == QEvent::Show)
+            QMetaObject::invokeMethod(this, &KeyReplay::replay, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void replay()
+    {
+        for (const auto &key : m_keys) {
+            if (!m_dialog.isVisible())
+                break;
+            QWidget *target = m_dialog.focusWidget() ? m_dialog.focusWidget() : &m_dialog;
+            QCoreApplication::sendEvent(target, key.get());
+        }
+        deleteLater();
+    }
+
+    QDialog &m_dialog;
+    std::vector<std::unique_ptr<QKeyEvent>> m_keys;
+};
 
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+// A label whose text changes while the window is up. Its text never widens the window: a window
+// whose minimum grows once it is mapped resizes itself while the window manager maximises it, and
+// now and then ends up un-maximised at its design size.
+QLabel *makeStatusLabel(QWidget *parent, const char *name, const QString &text)
+{
+    QLabel *label = makeLabel(parent, name, text);
+    label->setMinimumWidth(1);
     return label;
 }
 
@@ -93,14 +142,14 @@ void TPosForm::buildUi()
                 if (!current.isValid())
                     return;
                 m_bill.setCurrentLine(current.row());
-                label("lblCut")->setText(QStringLiteral("Current# ") +
-                                         QString::number(current.row() + 1));
+                m_currentLineLabel->setText(QStringLiteral("Current# ") +
+                                            QString::number(current.row() + 1));
             });
 
-    auto *notice = makeLabel(m_lineList, "panel_tishi",
-                             QStringLiteral("Network can not connect(5 seconds to hide)"));
-    notice->setStyleSheet(QStringLiteral("background: #ffffc0; border: 1px solid #808000;"));
-    notice->hide();
+    m_noticeLabel = makeLabel(m_lineList, "panel_tishi",
+                              QStringLiteral("Network can not connect(5 seconds to hide)"));
+    m_noticeLabel->setStyleSheet(QStringLiteral("background: #ffffc0; border: 1px solid #808000;"));
+    m_noticeLabel->hide();
 
     buildTotalsPanel(layout);
     buildEntryPanel(layout);
@@ -127,22 +176,27 @@ void TPosForm::buildTitlePanel(QVBoxLayout *layout)
     QFont titleFont(QStringLiteral("Arial"));
     titleFont.setPixelSize(30);
     titleFont.setBold(true);
-    auto *shadow = makeLabel(title, "Label3", QStringLiteral("RETAIL TILLORA"));
-    shadow->setFont(titleFont);
-    shadow->setStyleSheet(QStringLiteral("color: fuchsia"));
-    shadow->move(12, 20);
-    auto *label1 = makeLabel(title, "Label1", QStringLiteral("RETAIL TILLORA"));
-    label1->setFont(titleFont);
-    label1->setStyleSheet(QStringLiteral("color: white"));
-    label1->move(10, 18);
+    m_titleShadowLabel = makeLabel(title, "Label3", QStringLiteral("RETAIL TILLORA"));
+    m_titleShadowLabel->setFont(titleFont);
+    m_titleShadowLabel->setStyleSheet(QStringLiteral("color: fuchsia"));
+    m_titleShadowLabel->move(12, 20);
+    m_titleLabel = makeLabel(title, "Label1", QStringLiteral("RETAIL TILLORA"));
+    m_titleLabel->setFont(titleFont);
+    m_titleLabel->setStyleSheet(QStringLiteral("color: white"));
+    m_titleLabel->move(10, 18);
 
     auto *grid = new QGridLayout;
-    grid->addWidget(makeLabel(panel, "lblDanHao", QString()), 0, 0);
-    grid->addWidget(makeLabel(panel, "lblSystemTime", QString()), 0, 1);
-    grid->addWidget(makeLabel(panel, "JinshouLable", QStringLiteral("SALESPERSON:")), 1, 0);
-    grid->addWidget(makeLabel(panel, "MemberNOLable", QStringLiteral("CLIENT(VIP)#:")), 1, 1);
-    grid->addWidget(makeLabel(panel, "Label_lianwang", QStringLiteral("SERVICE STATE:DISCON")), 1,
-                    2);
+    m_saleNumberLabel = makeStatusLabel(panel, "lblDanHao", QString());
+    m_clockLabel = makeStatusLabel(panel, "lblSystemTime", QString());
+    m_salespersonLabel = makeStatusLabel(panel, "JinshouLable", QStringLiteral("SALESPERSON:"));
+    m_memberLabel = makeStatusLabel(panel, "MemberNOLable", QStringLiteral("CLIENT(VIP)#:"));
+    m_linkStateLabel =
+        makeStatusLabel(panel, "Label_lianwang", QStringLiteral("SERVICE STATE:DISCON"));
+    grid->addWidget(m_saleNumberLabel, 0, 0);
+    grid->addWidget(m_clockLabel, 0, 1);
+    grid->addWidget(m_salespersonLabel, 1, 0);
+    grid->addWidget(m_memberLabel, 1, 1);
+    grid->addWidget(m_linkStateLabel, 1, 2);
 
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 8, 0);
@@ -161,11 +215,12 @@ void TPosForm::buildTotalsPanel(QVBoxLayout *layout)
     {
         const char *name;
         const char *caption;
-    } boxes[] = {{"edtSubTotal", "SUBTOTAL"},
-                 {"edtTaxs", "TAXES"},
-                 {"edtTotal", "TOTAL"},
-                 {"Edit5", "TENDERED"},
-                 {"Edit6", "CHANGE"}};
+        QLineEdit *&edit;
+    } boxes[] = {{"edtSubTotal", "SUBTOTAL", m_subtotalBox},
+                 {"edtTaxs", "TAXES", m_taxesBox},
+                 {"edtTotal", "TOTAL", m_totalBox},
+                 {"Edit5", "TENDERED", m_tenderedBox},
+                 {"Edit6", "CHANGE", m_changeBox}};
     QFont boxFont(QStringLiteral("Arial"));
     boxFont.setPixelSize(28);
     boxFont.setBold(true);
@@ -173,6 +228,7 @@ void TPosForm::buildTotalsPanel(QVBoxLayout *layout)
         auto *column = new QVBoxLayout;
         column->addWidget(new QLabel(QString::fromLatin1(box.caption), panel));
         auto *edit = new QLineEdit(panel);
+        box.edit = edit;
         edit->setObjectName(QLatin1String(box.name));
         edit->setReadOnly(true);
         edit->setFocusPolicy(Qt::NoFocus);
@@ -191,7 +247,8 @@ void TPosForm::buildEntryPanel(QVBoxLayout *layout)
     panel->setFixedHeight(150);
     auto *grid = new QGridLayout(panel);
 
-    grid->addWidget(makeLabel(panel, "Label2", QStringLiteral("Code")), 0, 0);
+    m_entryCaptionLabel = makeStatusLabel(panel, "Label2", QStringLiteral("Code"));
+    grid->addWidget(m_entryCaptionLabel, 0, 0);
     m_entryEdit = new QLineEdit(panel);
     m_entryEdit->setObjectName(QStringLiteral("Edit1"));
     QFont entryFont(QStringLiteral("Arial"));
@@ -201,55 +258,59 @@ void TPosForm::buildEntryPanel(QVBoxLayout *layout)
     m_entryEdit->setMaxLength(100);
     grid->addWidget(m_entryEdit, 0, 1, 1, 4);
     connect(m_entryEdit, &QLineEdit::textChanged, this, [this] {
-        totalBox("Edit5")->clear();
-        totalBox("Edit6")->clear();
+        m_tenderFigures.tendered.clear();
+        m_tenderFigures.change.clear();
+        m_tenderedBox->clear();
+        m_changeBox->clear();
     });
-    grid->addWidget(
-        makeLabel(panel, "HintLable", QStringLiteral("Please Input barcode and Enter.")), 0, 5, 1,
-        2);
-    grid->addWidget(makeLabel(panel, "lblCut", QStringLiteral("Current#")), 0, 7);
+    m_hintLabel =
+        makeStatusLabel(panel, "HintLable", QStringLiteral("Please Input barcode and Enter."));
+    grid->addWidget(m_hintLabel, 0, 5, 1, 2);
+    m_currentLineLabel = makeStatusLabel(panel, "lblCut", QStringLiteral("Current#"));
+    grid->addWidget(m_currentLineLabel, 0, 7);
 
     const struct
     {
+        PosButton role;
         const char *name;
         const char *caption;
         std::function<void()> action;
     } buttons[] = {
-        {"SpeedButton1", "Pay(F10/+)",
+        {PosButton::Pay, "SpeedButton1", "Pay(F10/+)",
          [this] {
              checkout();
          }},
-        {"SpeedButton7", "Price(F2)",
+        {PosButton::Price, "SpeedButton7", "Price(F2)",
          [this] {
              priceEdit();
          }},
-        {"SpeedButton2", "Discount(F3)",
+        {PosButton::Discount, "SpeedButton2", "Discount(F3)",
          [this] {
              lineDiscount();
          }},
-        {"SpeedButton3", "Delete(F4)",
+        {PosButton::Delete, "SpeedButton3", "Delete(F4)",
          [this] {
              deleteLineDialog();
          }},
-        {"SpeedButton4", "VIP#(F5)",
+        {PosButton::Member, "SpeedButton4", "VIP#(F5)",
          [this] {
              memberCard();
          }},
-        {"SpeedButton5", "Hold(F6)", {}},
-        {"SpeedButton8", "Recall(F7)", {}},
-        {"SpeedButton11", "RePrint(F8)",
+        {PosButton::Hold, "SpeedButton5", "Hold(F6)", {}},
+        {PosButton::Recall, "SpeedButton8", "Recall(F7)", {}},
+        {PosButton::Reprint, "SpeedButton11", "RePrint(F8)",
          [this] {
              reprint();
          }},
-        {"SpeedButton12", "Printer(F9)",
+        {PosButton::Printer, "SpeedButton12", "Printer(F9)",
          [this] {
              printerSettings();
          }},
-        {"SpeedButton6", "&Item List",
+        {PosButton::ItemList, "SpeedButton6", "&Item List",
          [this] {
              itemFinder();
          }},
-        {"SpeedButton9", "Edit Qty(*)",
+        {PosButton::Quantity, "SpeedButton9", "Edit Qty(*)",
          [this] {
              quantityEdit();
          }},
@@ -257,6 +318,7 @@ void TPosForm::buildEntryPanel(QVBoxLayout *layout)
     int column = 0;
     for (const auto &def : buttons) {
         auto *button = new QPushButton(QString::fromUtf8(def.caption), panel);
+        m_buttons[std::size_t(def.role)] = button;
         button->setObjectName(QLatin1String(def.name));
         button->setFocusPolicy(Qt::NoFocus);
         if (def.action)
@@ -266,12 +328,12 @@ void TPosForm::buildEntryPanel(QVBoxLayout *layout)
         grid->addWidget(button, 1 + column / 6, column % 6);
         ++column;
     }
-    auto *setTax = makeLabel(panel, "Label5", QStringLiteral("Set Tax"));
-    setTax->setEnabled(false);
-    grid->addWidget(setTax, 2, 6);
-    auto *returns = makeLabel(panel, "Label7", QStringLiteral("F11-Return"));
-    returns->setEnabled(false);
-    grid->addWidget(returns, 2, 7);
+    m_setTaxLabel = makeLabel(panel, "Label5", QStringLiteral("Set Tax"));
+    m_setTaxLabel->setEnabled(false);
+    grid->addWidget(m_setTaxLabel, 2, 6);
+    m_returnsLabel = makeLabel(panel, "Label7", QStringLiteral("F11-Return"));
+    m_returnsLabel->setEnabled(false);
+    grid->addWidget(m_returnsLabel, 2, 7);
     layout->addWidget(panel);
 }
 
@@ -289,21 +351,6 @@ void TPosForm::buildLineMenu()
     });
 }
 
-QLabel *TPosForm::label(const char *objectName) const
-{
-    return findChild<QLabel *>(QLatin1String(objectName));
-}
-
-QLineEdit *TPosForm::totalBox(const char *objectName) const
-{
-    return findChild<QLineEdit *>(QLatin1String(objectName));
-}
-
-QPushButton *TPosForm::button(const char *objectName) const
-{
-    return findChild<QPushButton *>(QLatin1String(objectName));
-}
-
 QString TPosForm::clockFormat() const
 {
     return m_dm.ShortDateFmt + QStringLiteral(" hh:mm");
@@ -311,9 +358,8 @@ QString TPosForm::clockFormat() const
 
 void TPosForm::tick()
 {
-    label("lblSystemTime")
-        ->setText(QStringLiteral("SYSTEM TIME:") +
-                  QLocale::c().toString(QDateTime::currentDateTime(), clockFormat()));
+    m_clockLabel->setText(QStringLiteral("SYSTEM TIME:") +
+                          QLocale::c().toString(QDateTime::currentDateTime(), clockFormat()));
 }
 
 void TPosForm::showEvent(QShowEvent *event)
@@ -336,10 +382,10 @@ void TPosForm::prepareForSale()
         return chooseBarcode(code);
     };
     if (!m_options.ShowPosTitle.isEmpty()) {
-        label("Label1")->setText(m_options.ShowPosTitle);
-        label("Label3")->setText(m_options.ShowPosTitle);
-        label("Label1")->adjustSize();
-        label("Label3")->adjustSize();
+        m_titleLabel->setText(m_options.ShowPosTitle);
+        m_titleShadowLabel->setText(m_options.ShowPosTitle);
+        m_titleLabel->adjustSize();
+        m_titleShadowLabel->adjustSize();
     }
     m_receiptTemplate = ReceiptTemplateName(m_options.PagerStr);
     refreshLines();
@@ -361,7 +407,7 @@ void TPosForm::NextSaleNumber()
         return;
     }
     m_bill.setSaleNumber(number.value());
-    label("lblDanHao")->setText(QStringLiteral("# ") + number.value());
+    m_saleNumberLabel->setText(QStringLiteral("# ") + number.value());
 }
 
 void TPosForm::refreshLines()
@@ -373,16 +419,16 @@ void TPosForm::refreshLines()
         m_lineList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                                  QItemSelectionModel::Rows);
         m_lineList->scrollTo(index);
-        label("lblCut")->setText(QStringLiteral("Current# ") + QString::number(row + 1));
+        m_currentLineLabel->setText(QStringLiteral("Current# ") + QString::number(row + 1));
     }
     showTotals();
 }
 
 void TPosForm::showTotals()
 {
-    totalBox("edtSubTotal")->setText(m_bill.edtSubTotal());
-    totalBox("edtTaxs")->setText(m_bill.edtTaxs());
-    totalBox("edtTotal")->setText(m_bill.edtTotal());
+    m_subtotalBox->setText(m_bill.edtSubTotal());
+    m_taxesBox->setText(m_bill.edtTaxs());
+    m_totalBox->setText(m_bill.edtTotal());
 }
 
 void TPosForm::resizeEvent(QResizeEvent *event)
@@ -393,34 +439,32 @@ void TPosForm::resizeEvent(QResizeEvent *event)
 
 void TPosForm::fitColumns()
 {
+    // The viewport's width leaves out the vertical scroll bar once the lines need one; the last
+    // column takes what the rounding of the others leaves, so no column runs past the edge.
     const int width = m_lineList->viewport()->width();
-    for (int column = 0; column < BillModel::ColumnCount; ++column)
-        m_lineList->setColumnWidth(column,
-                                   qRound(double(width) * BillModel::designWidth(column) / 792.0));
+    int used = 0;
+    for (int column = 0; column < BillModel::ColumnCount - 1; ++column) {
+        const int w = qRound(double(width) * BillModel::designWidth(column) / 792.0);
+        m_lineList->setColumnWidth(column, w);
+        used += w;
+    }
+    m_lineList->setColumnWidth(BillModel::ColumnCount - 1, qMax(0, width - used));
 }
 
 bool TPosForm::allowed(int code)
 {
-    if (code == 0)
-        return true;
-    auto right = CheckRight(m_dm.MainConn(), m_session.LoginUser, code, QStringLiteral("C"));
-    if (!right) {
-        m_ui.message(right.error(), QString(), Ui::Icon::Critical);
-        return false;
-    }
-    if (!right.value()) {
-        m_ui.message(QStringLiteral("Permission denied!"));
-        return false;
-    }
-    return true;
+    return code == 0 || AllowedOrSay(m_ui, m_dm.MainConn(), m_session.LoginUser, code);
 }
 
 bool TPosForm::needLines()
 {
-    if (!m_bill.isEmpty())
-        return true;
-    m_ui.message(QStringLiteral("Not Item Data"));
-    return false;
+    if (m_bill.isEmpty()) {
+        m_ui.message(QStringLiteral("Not Item Data"));
+        return false;
+    }
+    const Status open = m_bill.changeable();
+    showError(open);
+    return open.ok();
 }
 
 void TPosForm::showError(const Status &status)
@@ -448,7 +492,7 @@ void TPosForm::runCommand(PosCommand command)
         {
             TFrm_PosZhekouInput dialog(m_ui, this);
             dialog.setMode(1);
-            m_ui.runModal(dialog);
+            runDialogAfterKey(dialog);
             if (!dialog.Cancelled && dialog.result() == QDialog::Accepted) {
                 showError(m_bill.applyLineDiscount(dialog.numberEdit()->text().trimmed()));
                 refreshLines();
@@ -460,7 +504,7 @@ void TPosForm::runCommand(PosCommand command)
         const bool locked = command == PosCommand::LockedDiscount;
         TFrm_PosZhekouInput dialog(m_ui, this);
         dialog.setMode(locked ? 3 : 2);
-        m_ui.runModal(dialog);
+        runDialogAfterKey(dialog);
         const bool confirmed = !dialog.Cancelled && dialog.result() == QDialog::Accepted;
         const QString percent = dialog.numberEdit()->text().trimmed();
         if (locked) {
@@ -476,30 +520,34 @@ void TPosForm::runCommand(PosCommand command)
         return;
     }
     case PosCommand::MemberPrompt:
-        label("HintLable")->setText(QStringLiteral("Please enter ClientNo."));
-        label("Label2")->setText(QStringLiteral("ClientNo."));
+        m_hintLabel->setText(QStringLiteral("Please enter ClientNo."));
+        m_entryCaptionLabel->setText(QStringLiteral("ClientNo."));
         return;
     case PosCommand::NoMember:
         m_bill.clearMember();
-        label("MemberNOLable")->setText(QStringLiteral("CLIENT(VIP)#:"));
-        label("HintLable")->setText(QStringLiteral("Please enter barcode"));
+        m_memberLabel->setText(QStringLiteral("CLIENT(VIP)#:"));
+        m_hintLabel->setText(QStringLiteral("Please enter barcode"));
         return;
     case PosCommand::Salesperson: {
         Tfrm_jinshouren dialog(m_dm, m_ui, this);
         m_ui.runModal(dialog);
         m_bill.setSalesperson(dialog.SalespersonName);
-        label("JinshouLable")->setText(QStringLiteral("SALESPERSON:") + m_bill.BillSalesperson());
+        m_salespersonLabel->setText(QStringLiteral("SALESPERSON:") + m_bill.BillSalesperson());
         return;
     }
     case PosCommand::NoSalesperson:
         m_bill.clearSalesperson();
         return;
     case PosCommand::ClearScreen:
+        if (auto open = m_bill.changeable(); !open) {
+            showError(open);
+            return;
+        }
         m_bill.clearScreen();
-        label("JinshouLable")->setText(QStringLiteral("SALESPERSON "));
-        label("MemberNOLable")->setText(QStringLiteral("CLIENT(VIP)#:"));
+        m_salespersonLabel->setText(QStringLiteral("SALESPERSON "));
+        m_memberLabel->setText(QStringLiteral("CLIENT(VIP)#:"));
         m_model->refresh();
-        label("lblCut")->setText(QStringLiteral("Current#"));
+        m_currentLineLabel->setText(QStringLiteral("Current#"));
         return;
     case PosCommand::LockScreen: {
         TFrm_lockScreen lock(m_ui, m_session, m_dm, this);
@@ -507,7 +555,7 @@ void TPosForm::runCommand(PosCommand command)
         return;
     }
     case PosCommand::Close:
-        close();
+        closeWithoutAsking();
         return;
     case PosCommand::OpenDrawer:
         openDrawer();
@@ -565,7 +613,7 @@ bool TPosForm::DeleteLine(int n)
     if (removed) {
         refreshLines();
         if (m_bill.isEmpty())
-            label("lblCut")->setText(QStringLiteral("Current#"));
+            m_currentLineLabel->setText(QStringLiteral("Current#"));
     }
     return removed;
 }
@@ -573,7 +621,7 @@ bool TPosForm::DeleteLine(int n)
 void TPosForm::SetMember(const QString &cardNumber, int memberId)
 {
     m_bill.SetMember(cardNumber, memberId);
-    label("MemberNOLable")->setText(QStringLiteral("CLIENT(VIP)#:") + cardNumber);
+    m_memberLabel->setText(QStringLiteral("CLIENT(VIP)#:") + cardNumber);
 }
 
 void TPosForm::priceEdit()
@@ -584,7 +632,7 @@ void TPosForm::priceEdit()
     const QString price = m_bill.line(qMax(0, m_bill.CurrentLine())).price;
     if (!price.isEmpty())
         dialog.numberEdit()->setText(price);
-    m_ui.runModal(dialog);
+    runDialogAfterKey(dialog);
     if (dialog.Cancelled || dialog.result() != QDialog::Accepted)
         return;
     showError(m_bill.editPrice(dialog.numberEdit()->text().trimmed()));
@@ -599,7 +647,7 @@ void TPosForm::quantityEdit()
     const QString quantity = m_bill.line(qMax(0, m_bill.CurrentLine())).quantity;
     if (!quantity.isEmpty())
         dialog.numberEdit()->setText(quantity);
-    m_ui.runModal(dialog);
+    runDialogAfterKey(dialog);
     if (dialog.Cancelled || dialog.result() != QDialog::Accepted)
         return;
     showError(m_bill.editQuantity(dialog.numberEdit()->text().trimmed()));
@@ -620,7 +668,7 @@ void TPosForm::deleteLineDialog()
     const QModelIndex current = m_lineList->selectionModel()->currentIndex();
     const int number = current.isValid() ? current.row() + 1 : m_bill.count();
     dialog.lineEdit()->setText(QString::number(number));
-    m_ui.runModal(dialog);
+    runDialogAfterKey(dialog);
 }
 
 void TPosForm::deleteSelectedLine()
@@ -637,7 +685,7 @@ void TPosForm::deleteSelectedLine()
 void TPosForm::memberCard()
 {
     TfrmPOSinputVIP dialog(m_dm, m_ui, this);
-    m_ui.runModal(dialog);
+    runDialogAfterKey(dialog);
     if (dialog.ModalOk == QLatin1String("OK"))
         SetMember(dialog.MemberNo, dialog.MemberAuid);
 }
@@ -669,9 +717,9 @@ ReceiptData TPosForm::receiptOfBill(const QString &saleNumber) const
     receipt.saleNumber = saleNumber;
     receipt.taxNumber = m_options.tax.TaxNumber;
     receipt.user = m_session.LoginUser;
-    receipt.total = totalBox("edtTotal")->text();
-    receipt.tendered = totalBox("Edit5")->text();
-    receipt.change = totalBox("Edit6")->text();
+    receipt.total = m_tenderFigures.due.isEmpty() ? m_bill.edtTotal() : m_tenderFigures.due;
+    receipt.tendered = m_tenderFigures.tendered;
+    receipt.change = m_tenderFigures.change;
     return receipt;
 }
 
@@ -690,7 +738,7 @@ void TPosForm::checkout()
     tender.ShowOnDisplay = [this](int kind, const QString &text) {
         m_display.ShowOnDisplay(kind, text);
     };
-    m_ui.runModal(tender);
+    runDialogAfterKey(tender);
     if (!tender.PaymentConfirmed || tender.ChangeText.isEmpty())
         return;
 
@@ -713,10 +761,13 @@ void TPosForm::checkout()
     m_shiftOpened = true;
     m_bill.setSaleNumber(posted->saleNumber);
     m_bill.setEdtTotal(tender.DueText);
-    totalBox("edtTotal")->setText(tender.DueText);
-    totalBox("Edit5")->setText(tender.TenderedText);
-    totalBox("Edit6")->setText(tender.ChangeText);
+    m_tenderFigures = tender.figures();
+    m_totalBox->setText(m_tenderFigures.due);
+    m_tenderedBox->setText(m_tenderFigures.tendered);
+    m_changeBox->setText(m_tenderFigures.change);
     m_lastReceipt = receiptOfBill(posted->saleNumber);
+    // The figures belong to the sale just taken; a preview of the next bill shows its own total.
+    m_tenderFigures.due.clear();
 
     clearAfterSale();
     if (!m_options.Print) {
@@ -733,13 +784,13 @@ void TPosForm::checkout()
 void TPosForm::clearAfterSale()
 {
     m_bill.finishSale();
-    label("JinshouLable")->setText(QStringLiteral("SALESPERSON:"));
+    m_salespersonLabel->setText(QStringLiteral("SALESPERSON:"));
     runCommand(PosCommand::NoMember);
     m_model->refresh();
-    label("lblCut")->setText(QStringLiteral("Current#"));
+    m_currentLineLabel->setText(QStringLiteral("Current#"));
     // finishSale keeps the boxes of the finished sale; the entry box is already empty.
-    totalBox("edtSubTotal")->setText(m_bill.edtSubTotal());
-    totalBox("edtTaxs")->setText(m_bill.edtTaxs());
+    m_subtotalBox->setText(m_bill.edtSubTotal());
+    m_taxesBox->setText(m_bill.edtTaxs());
 }
 
 void TPosForm::reprint()
@@ -782,21 +833,35 @@ void TPosForm::printerSettings()
 
 void TPosForm::toggleFullScreen()
 {
-    const bool framed = !(windowFlags() & Qt::FramelessWindowHint);
-    setWindowFlag(Qt::FramelessWindowHint, framed);
-    if (framed)
-        showMaximized();
-    else
+    // The switch goes through the window state, never the window flags: new flags make Qt
+    // recreate the native window, which hides it and so ends the modal run that holds the bill.
+    if (isFullScreen())
         showNormal();
+    else
+        showFullScreen();
+    raise();
+    activateWindow();
+    m_entryEdit->setFocus();
+}
+
+bool TPosForm::cashierAgreesToClose()
+{
+    return m_bill.isEmpty() ||
+           m_ui.ask(QStringLiteral("Are you sure want to exit?"), QStringLiteral("Warning"),
+                    Ui::Buttons::YesNo, Ui::Icon::Warning) != Ui::Answer::No;
 }
 
 void TPosForm::closeAsking()
 {
-    if (!m_bill.isEmpty() &&
-        m_ui.ask(QStringLiteral("Are you sure want to exit?"), QStringLiteral("Warning"),
-                 Ui::Buttons::YesNo, Ui::Icon::Warning) == Ui::Answer::No)
-        return;
+    if (cashierAgreesToClose())
+        closeWithoutAsking();
+}
+
+void TPosForm::closeWithoutAsking()
+{
+    m_closeAgreed = true;
     close();
+    m_closeAgreed = false;
 }
 
 void TPosForm::reject()
@@ -807,21 +872,97 @@ void TPosForm::reject()
 
 void TPosForm::closeEvent(QCloseEvent *event)
 {
-    // The title bar's close button and "/CLOSE" close without asking.
+    // The title bar's close button and Alt+F4 ask as Esc does; a bill is never thrown away
+    // unasked. "/CLOSE" has asked nothing and closes.
+    if (!m_closeAgreed && !cashierAgreesToClose()) {
+        event->ignore();
+        return;
+    }
     m_clock->stop();
     m_display.CloseDisplay();
     // The link state is kept for the next opening (offline until the link is built).
-    (void)WriteIniStr(QStringLiteral("Option.ini"), QStringLiteral("other"),
-                      QStringLiteral("lianwang"), QString::number(m_options.lianwang));
+    (void)m_options.saveOnClose();
     event->accept();
     done(QDialog::Accepted);
 }
 
 bool TPosForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // The viewport narrows when the scroll bar appears, without the window being resized.
+    if (event->type() == QEvent::Resize && watched == m_lineList->viewport())
+        fitColumns();
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+        passToOpeningDialog(*static_cast<QKeyEvent *>(event)))
+        return true;
     if (event->type() == QEvent::KeyPress && handleKey(watched, static_cast<QKeyEvent *>(event)))
         return true;
     return QDialog::eventFilter(watched, event);
+}
+
+int TPosForm::runDialogAfterKey(QDialog &dialog)
+{
+    // A scanner or a fast hand has typed on after the key that asked for the dialog; those
+    // keys are already on their way to this window. Once the dialog is up and until the window
+    // manager has given it the focus, Qt drops them as input to a window a modal one blocks, so
+    // they are taken in now, while this window still gets input, and handed to the dialog once
+    // it is shown.
+    m_heldKeys.clear();
+    m_holdingKeys = true;
+    {
+        QEventLoop loop;
+        QTimer quiet;
+        quiet.setSingleShot(true);
+        quiet.setInterval(kTypingPause);
+        connect(&quiet, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QTimer longest;
+        longest.setSingleShot(true);
+        connect(&longest, &QTimer::timeout, &loop, &QEventLoop::quit);
+        m_onHeldKey = [&quiet] {
+            quiet.start();
+        };
+        quiet.start();
+        longest.start(kLongestHold);
+        loop.exec();
+        m_onHeldKey = nullptr;
+    }
+    m_holdingKeys = false;
+
+    std::vector<std::unique_ptr<QKeyEvent>> keys = std::move(m_heldKeys);
+    m_heldKeys.clear();
+    if (!keys.empty()) {
+        auto *replay = new KeyReplay(dialog, std::move(keys));
+        dialog.installEventFilter(replay);
+    }
+    return m_ui.runModal(dialog);
+}
+
+bool TPosForm::passToOpeningDialog(QKeyEvent &event)
+{
+    // While held, and while another window is modal over this one, a key is no shortcut here;
+    // the press itself is what goes on.
+    const bool press = event.type() == QEvent::KeyPress;
+    if (m_holdingKeys) {
+        if (press) {
+            m_heldKeys.emplace_back(static_cast<QKeyEvent *>(event.clone()));
+            if (m_onHeldKey)
+                m_onHeldKey();
+        }
+        event.accept();
+        return true;
+    }
+    // A key that still reaches this window while a dialog is up over it belongs to the dialog.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || modal == this || !modal->isVisible() || event.text().isEmpty())
+        return false;
+    if (press) {
+        QWidget *target = modal->focusWidget() ? modal->focusWidget() : modal;
+        QKeyEvent copy(QEvent::KeyPress, event.key(), event.modifiers(), event.nativeScanCode(),
+                       event.nativeVirtualKey(), event.nativeModifiers(), event.text(),
+                       event.isAutoRepeat(), event.count());
+        QCoreApplication::sendEvent(target, &copy);
+    }
+    event.accept();
+    return true;
 }
 
 bool TPosForm::handleKey(QObject *watched, QKeyEvent *event)

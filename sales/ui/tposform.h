@@ -11,16 +11,20 @@
 #include "sales/posoptions.h"
 #include "sales/receipt.h"
 #include "sales/saleentry.h"
+#include "sales/tender.h"
 
 #include <QDialog>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class BillModel;
 class QLabel;
 class QLineEdit;
+class QKeyEvent;
 class QMenu;
 class QPushButton;
 class QTableView;
@@ -74,9 +78,38 @@ public:
     QLineEdit *entryEdit() const { return m_entryEdit; }
     QTableView *lineList() const { return m_lineList; }
     BillModel *billModel() const { return m_model; }
-    QLabel *label(const char *objectName) const;
-    QLineEdit *totalBox(const char *objectName) const;
-    QPushButton *button(const char *objectName) const;
+    QLabel *titleLabel() const { return m_titleLabel; }               // Label1
+    QLabel *titleShadowLabel() const { return m_titleShadowLabel; }   // Label3
+    QLabel *saleNumberLabel() const { return m_saleNumberLabel; }     // lblDanHao
+    QLabel *clockLabel() const { return m_clockLabel; }               // lblSystemTime
+    QLabel *salespersonLabel() const { return m_salespersonLabel; }   // JinshouLable
+    QLabel *memberLabel() const { return m_memberLabel; }             // MemberNOLable
+    QLabel *linkStateLabel() const { return m_linkStateLabel; }       // Label_lianwang
+    QLabel *noticeLabel() const { return m_noticeLabel; }             // panel_tishi
+    QLabel *entryCaptionLabel() const { return m_entryCaptionLabel; } // Label2
+    QLabel *hintLabel() const { return m_hintLabel; }                 // HintLable
+    QLabel *currentLineLabel() const { return m_currentLineLabel; }   // lblCut
+    QLineEdit *subtotalBox() const { return m_subtotalBox; }          // edtSubTotal
+    QLineEdit *taxesBox() const { return m_taxesBox; }                // edtTaxs
+    QLineEdit *totalBox() const { return m_totalBox; }                // edtTotal
+    QLineEdit *tenderedBox() const { return m_tenderedBox; }          // Edit5
+    QLineEdit *changeBox() const { return m_changeBox; }              // Edit6
+    enum class PosButton
+    {
+        Pay,      // SpeedButton1
+        Price,    // SpeedButton7
+        Discount, // SpeedButton2
+        Delete,   // SpeedButton3
+        Member,   // SpeedButton4
+        Hold,     // SpeedButton5
+        Recall,   // SpeedButton8
+        Reprint,  // SpeedButton11
+        Printer,  // SpeedButton12
+        ItemList, // SpeedButton6
+        Quantity, // SpeedButton9
+        Count
+    };
+    QPushButton *button(PosButton role) const { return m_buttons[std::size_t(role)]; }
     QMenu *lineMenu() const { return m_lineMenu; }
 
     // The time format of the clock: the short date format and the 24-hour time.
@@ -96,6 +129,10 @@ private:
     void buildEntryPanel(QVBoxLayout *layout);
     void buildLineMenu();
     bool handleKey(QObject *watched, class QKeyEvent *event);
+    // Keys typed while a dialog opens go to the dialog, in order: runDialogAfterKey runs a dialog
+    // the cashier asked for with a key or a command word and hands it the keys typed on meanwhile.
+    bool passToOpeningDialog(QKeyEvent &event);
+    int runDialogAfterKey(QDialog &dialog);
     void prepareForSale();
     void refreshLines();
     void showTotals();
@@ -108,6 +145,9 @@ private:
     void showError(const Status &status);
     ReceiptData receiptOfBill(const QString &saleNumber) const;
     void clearAfterSale();
+    void closeWithoutAsking();
+    // True when the bill is empty or the cashier answers the question to close with Yes.
+    bool cashierAgreesToClose();
 
     TDM &m_dm;
     Ui &m_ui;
@@ -118,11 +158,36 @@ private:
     BillModel *m_model = nullptr;
 
     QLineEdit *m_entryEdit = nullptr;
+    QLabel *m_titleLabel = nullptr;
+    QLabel *m_titleShadowLabel = nullptr;
+    QLabel *m_saleNumberLabel = nullptr;
+    QLabel *m_clockLabel = nullptr;
+    QLabel *m_salespersonLabel = nullptr;
+    QLabel *m_memberLabel = nullptr;
+    QLabel *m_linkStateLabel = nullptr;
+    QLabel *m_noticeLabel = nullptr;
+    QLabel *m_entryCaptionLabel = nullptr;
+    QLabel *m_hintLabel = nullptr;
+    QLabel *m_currentLineLabel = nullptr;
+    QLabel *m_setTaxLabel = nullptr;
+    QLabel *m_returnsLabel = nullptr;
+    QLineEdit *m_subtotalBox = nullptr;
+    QLineEdit *m_taxesBox = nullptr;
+    QLineEdit *m_totalBox = nullptr;
+    QLineEdit *m_tenderedBox = nullptr;
+    QLineEdit *m_changeBox = nullptr;
+    std::array<QPushButton *, std::size_t(PosButton::Count)> m_buttons{};
+    // The figures of the last confirmed tender, shown in the boxes and printed on the receipt.
+    Tender::Figures m_tenderFigures;
     QTableView *m_lineList = nullptr;
     QMenu *m_lineMenu = nullptr;
     QTimer *m_clock = nullptr;
     bool m_prepared = false;
     bool m_shiftOpened = false;
+    bool m_holdingKeys = false;
+    std::vector<std::unique_ptr<QKeyEvent>> m_heldKeys;
+    std::function<void()> m_onHeldKey;
+    bool m_closeAgreed = false; // the cashier has agreed (or was not asked) to close
     PoleDisplay m_display;
     std::unique_ptr<ReceiptPrinter> m_printer;
     std::optional<ReceiptData> m_lastReceipt;

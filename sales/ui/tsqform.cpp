@@ -137,6 +137,7 @@ void TSqForm::buildUi()
 
 void TSqForm::setDue(const QString &text)
 {
+    m_due = text;
     m_dueEdit->setText(text);
 }
 
@@ -155,7 +156,7 @@ void TSqForm::setPayType(int payType)
 
 bool TSqForm::writeChange()
 {
-    const auto change = Tender::change(m_tenderedEdit->text(), m_dueEdit->text(), Concession);
+    const auto change = Tender::change(m_tenderedEdit->text(), m_due, Concession);
     if (!change)
         return false;
     m_changeEdit->setText(change->text);
@@ -188,7 +189,7 @@ void TSqForm::tenderedEntered()
 
 void TSqForm::confirm()
 {
-    const auto change = Tender::change(m_tenderedEdit->text(), m_dueEdit->text(), Concession);
+    const auto change = Tender::change(m_tenderedEdit->text(), m_due, Concession);
     if (!change) {
         refuseTendered();
         return;
@@ -203,9 +204,9 @@ void TSqForm::confirm()
         m_tenderedEdit->setFocus();
         return;
     }
-    DueText = m_dueEdit->text();
+    DueText = m_due;
     TenderedText = m_tenderedEdit->text();
-    ChangeText = m_changeEdit->text();
+    ChangeText = text;
     accept();
 }
 
@@ -243,7 +244,7 @@ void TSqForm::roundToZero()
         m_ui.message(QStringLiteral("Please enter in tendered!"));
         return;
     }
-    const auto concession = Tender::toZeroConcession(m_dueEdit->text());
+    const auto concession = Tender::toZeroConcession(m_due);
     if (!concession) {
         m_ui.message(QStringLiteral("Please enter number"));
         return;

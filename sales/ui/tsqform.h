@@ -5,6 +5,7 @@
 // outcome fields afterwards; the dialog itself writes nothing outside. It closes only through a
 // confirm with a change of 0 or more, or through cancel ('+' from anywhere in it).
 
+#include "sales/tender.h"
 #include "sales/ui/numberedit.h"
 
 #include <QDialog>
@@ -36,6 +37,7 @@ public:
     QString DueText;
     QString TenderedText;
     QString ChangeText;
+    Tender::Figures figures() const { return {DueText, TenderedText, ChangeText}; }
     // Sends a text to the customer display: kind 4 the change after Enter in the tendered box,
     // kind 5 the change on confirm. May be empty.
     std::function<void(int kind, const QString &text)> ShowOnDisplay;
@@ -77,6 +79,7 @@ private:
     void display(int kind, const QString &text);
 
     Ui &m_ui;
+    QString m_due;
     bool m_placed = false;
     QLineEdit *m_dueEdit = nullptr;
     NumberEdit *m_tenderedEdit = nullptr;

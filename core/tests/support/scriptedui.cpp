@@ -39,6 +39,12 @@ bool ScriptedUi::openDocument(const QUrl &url)
     return true;
 }
 
+void ScriptedUi::showHelp(const QString &file)
+{
+    shown.append({QStringLiteral("help"), {}, file});
+    helpFiles.append(file);
+}
+
 int ScriptedUi::runModal(QDialog &dialog)
 {
     shown.append({QStringLiteral("modal"), dialog.windowTitle(), dialog.objectName()});

@@ -15,7 +15,7 @@ class ScriptedUi : public Ui
 public:
     struct Shown
     {
-        QString kind; // "message", "ask", "input", "open", "save", "document", "modal"
+        QString kind; // "message", "ask", "input", "open", "save", "document", "help", "modal"
         QString title;
         QString text;
     };
@@ -29,6 +29,7 @@ public:
     QString saveFileName(const QString &caption, const QString &filter,
                          const QString &folder) override;
     bool openDocument(const QUrl &url) override;
+    void showHelp(const QString &file) override;
     int runModal(QDialog &dialog) override;
 
     // The texts of the message boxes, in order.
@@ -40,6 +41,7 @@ public:
     QList<std::optional<QString>> inputs; // for inputText(); unscripted: cancelled
     QStringList fileNames;                // for open/saveFileName(); unscripted: cancelled
     QList<QUrl> documents;                // what openDocument() was asked to open
+    QStringList helpFiles;                // what showHelp() was asked to show
     // Each modal dialog is handed to the next handler, which works it like a user and returns
     // the result code; with no handler left the dialog is rejected.
     QList<std::function<int(QDialog &)>> modalHandlers;

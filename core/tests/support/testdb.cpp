@@ -65,7 +65,7 @@ QString templateDatabase(QString *error)
                              QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING "
                                             "'UTF8'")
                                  .arg(wanted));
-        !made) {
+        !made.ok()) {
         templateError = made.error();
         *error = templateError;
         return {};
@@ -161,6 +161,15 @@ TestDatabase::TestDatabase(const QString &engine) : m_engine(engine), m_dm(std::
     }
     setProgramFolder(m_dir.path());
     m_dm->secrets.CipherKeyText = QStringLiteral("testkey");
+    m_dm->secrets.AccessDbPassword = QStringLiteral("testaccesspassw");
+    // The key the test's passwords are enciphered under, for start-ups that read it.
+    if (!writeFile(SecretSettings::fileName(),
+                   "[secret]\r\nCipherKeyText=testkey\r\nAccessDbPassword=testaccesspassw\r\n") ||
+        !QFile::setPermissions(folder() + SecretSettings::fileName(),
+                               QFile::ReadOwner | QFile::WriteOwner)) {
+        m_error = QStringLiteral("Cannot write secret.ini.");
+        return;
+    }
 
     if (engine == QLatin1String("sqlite")) {
         QDir(m_dir.path()).mkpath(QStringLiteral("DATA"));
@@ -194,7 +203,7 @@ TestDatabase::TestDatabase(const QString &engine) : m_engine(engine), m_dm(std::
     if (auto made =
             Sql::run(admin, "create test database",
                      QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_databaseName, source));
-        !made) {
+        !made.ok()) {
         m_error = made.error();
         return;
     }

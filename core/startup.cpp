@@ -1,0 +1,49 @@
+#include "core/startup.h"
+
+#include "core/programfolder.h"
+#include "core/secretsettings.h"
+#include "core/tdm.h"
+#include "core/users.h"
+
+Result<DbIniSettings> OpenInstallation(TDM &dm)
+{
+    auto secrets = SecretSettings::read();
+    if (!secrets.ok())
+        return fail(secrets.error());
+    const bool keyMissing = !secrets.value().has_value();
+    if (!keyMissing)
+        dm.secrets = *secrets.value();
+
+    // Without the file there is no key to decipher the server password with; with it, the key is
+    // the one the passwords were stored under.
+    auto settings = ReadDbIni(keyMissing ? QString() : dm.secrets.CipherKeyText);
+    if (!settings.ok())
+        return fail(settings.error());
+    DbIniSettings ini = settings.value();
+    if (keyMissing && ini.Local == QLatin1String("0") && !ini.Password.isEmpty())
+        return fail(SecretSettings::missingText());
+    dm.LocalFlag = ini.Local;
+
+    const QString dataSource = ini.Local == QLatin1String("1")
+                                   ? programFile(QStringLiteral("DATA/Torvel.db"))
+                                   : ini.ServerName;
+    if (auto connected =
+            dm.ConnectDatabase(dataSource, ini.DatabaseName, ini.Local, ini.Password, ini.UserName);
+        !connected.ok())
+        return fail(connected.error());
+    if (!keyMissing)
+        return ini;
+
+    auto stored = AnyPasswordStored(dm.MainConn());
+    if (!stored.ok() || stored.value()) {
+        dm.close();
+        return fail(stored.ok() ? SecretSettings::missingText() : stored.error());
+    }
+    auto made = SecretSettings::create();
+    if (!made.ok()) {
+        dm.close();
+        return fail(made.error());
+    }
+    dm.secrets = made.value();
+    return ini;
+}

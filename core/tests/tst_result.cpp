@@ -1,0 +1,49 @@
+#include "core/result.h"
+
+#include <QList>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <optional>
+#include <type_traits>
+
+// Yes/no answers must be read through ok() and value(); everything else may still test the result.
+static_assert(!std::is_constructible_v<bool, Result<bool>>);
+static_assert(!std::is_constructible_v<bool, Result<int>>);
+static_assert(!std::is_constructible_v<bool, Result<std::optional<QString>>>);
+static_assert(std::is_constructible_v<bool, Result<QString>>);
+static_assert(std::is_constructible_v<bool, Status>);
+
+class TstResult : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void valueOfAFailureIsLoggedAndDefault()
+    {
+        const Result<QList<int>> failed = fail(QStringLiteral("the disk is gone"));
+        QVERIFY(!failed.ok());
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("tst_result\\.cpp:\\d+: .*the disk "
+                                                               "is gone")));
+        QVERIFY(failed.value().isEmpty());
+
+        Result<bool> answer = fail(QStringLiteral("no table"));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("no table")));
+        QCOMPARE(answer.value(), false);
+        QCOMPARE(answer.valueOr(true), true);
+    }
+
+    void aFalseAnswerIsStillASuccess()
+    {
+        const Result<bool> no = false;
+        QVERIFY(no.ok());
+        QCOMPARE(no.value(), false);
+        const Result<int> none = 0;
+        QVERIFY(none.ok());
+        QCOMPARE(none.value(), 0);
+    }
+};
+
+QTEST_MAIN(TstResult)
+#include "tst_result.moc"

@@ -1,0 +1,266 @@
+// The sale screen under a real window manager: what only a window manager does to a window
+// (maximising it, full screen, the close request of Alt+F4, the focus moving to a dialog).
+
+#include "core/db/sql.h"
+#include "core/session.h"
+#include "core/tests/support/scriptedui.h"
+#include "core/tests/support/testdb.h"
+#include "sales/ui/tposform.h"
+#include "sales/ui/tsqform.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+void addItem(TestDatabase &t, const QString &barcode, const QString &name, double price)
+{
+    auto done = Sql::run(t.db(), "item",
+                         "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
+                         "Tax2, Ypdm, ProKindId) VALUES (:b, :n, 'pcs', 1, :p, 0, 0, 0, '1')",
+                         {{":b", barcode}, {":n", name}, {":p", price}});
+    QVERIFY2(done.ok(), qPrintable(done.error()));
+}
+
+// Real key strokes through the X server, so the window manager sees them first (xdotool's
+// names: "ctrl+alt+m", "alt+F4").
+bool pressKeys(const QString &keys)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}) == 0;
+}
+
+bool typeText(const QString &text)
+{
+    return QProcess::execute(
+               QStringLiteral("xdotool"),
+               {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"), text}) == 0;
+}
+
+#define REQUIRE_WM()                                                                               \
+    do {                                                                                           \
+        if (QGuiApplication::platformName() != QLatin1String("xcb") ||                             \
+            qEnvironmentVariable("SHOPDESK_WM").isEmpty())                                         \
+            QSKIP("Needs a window manager: run under scripts/wmrun.");                             \
+    } while (false)
+
+// Runs the form as the main window does (modally, through exec) and works it from inside the
+// modal run; the checks are collected and compared once exec has returned.
+struct ModalRun
+{
+    TPosForm &form;
+    bool returnedEarly = false;
+    bool finished = false;
+
+    void run(const std::function<void()> &work)
+    {
+        QTimer::singleShot(0, &form, [&] {
+            (void)QTest::qWaitFor([&] { return form.isActiveWindow(); }, 5000);
+            work();
+            finished = true;
+            if (form.isVisible())
+                form.done(QDialog::Rejected);
+        });
+        form.exec();
+        returnedEarly = !finished;
+        // Let a late single shot run while the test still owns what it captured.
+        (void)QTest::qWaitFor([&] { return finished; }, 5000);
+    }
+};
+
+bool maximizedOnScreen(const TPosForm &form)
+{
+    const QRect available = form.screen()->availableGeometry();
+    return (form.windowState() & Qt::WindowMaximized) && form.frameGeometry() == available;
+}
+
+} // namespace
+
+class TstPosFormWm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensMaximizedEveryTime()
+    {
+        REQUIRE_WM();
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        // The main window the sale screen opens over.
+        QWidget main;
+        main.resize(640, 480);
+        main.showMaximized();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        for (int opening = 0; opening < 10; ++opening) {
+            ScriptedUi ui;
+            Session session;
+            session.LoginUser = QStringLiteral("1");
+            TPosForm form(t.dm(), ui, session, &main);
+            // What the window asks of the window manager before it is mapped.
+            const QSize firstMinimum = form.minimumSizeHint();
+            QSize settledMinimum;
+            ModalRun modal{form};
+            bool maximized = false;
+            QRect frame;
+            QRect available;
+            bool labelsApart = false;
+            modal.run([&] {
+                // The window manager maps the window, then maximises it; give it the time.
+                maximized = QTest::qWaitFor([&] { return maximizedOnScreen(form); }, 3000);
+                // It stays so once the window has settled (its clock set, its layout done).
+                QTest::qWait(300);
+                maximized = maximized && maximizedOnScreen(form);
+                settledMinimum = form.minimumSizeHint();
+                frame = form.frameGeometry();
+                available = form.screen()->availableGeometry();
+                // The header labels each show their whole text, side by side.
+                const QList<QLabel *> header{form.saleNumberLabel(), form.clockLabel(),
+                                             form.salespersonLabel(), form.memberLabel(),
+                                             form.linkStateLabel()};
+                labelsApart = true;
+                for (QLabel *label : header) {
+                    labelsApart = labelsApart && label->width() >= label->sizeHint().width();
+                    for (QLabel *other : header) {
+                        if (other != label && other->geometry().intersects(label->geometry()))
+                            labelsApart = false;
+                    }
+                }
+            });
+            QVERIFY2(maximized, qPrintable(QStringLiteral("opening %1: %2,%3 %4x%5 on %6x%7")
+                                               .arg(opening)
+                                               .arg(frame.x())
+                                               .arg(frame.y())
+                                               .arg(frame.width())
+                                               .arg(frame.height())
+                                               .arg(available.width())
+                                               .arg(available.height())));
+            QVERIFY2(labelsApart, qPrintable(QString::number(opening)));
+            // A window whose minimum grows once it is mapped (its clock and sale number set)
+            // resizes itself while the window manager maximises it, and loses that race now and
+            // then: it never may.
+            QVERIFY2(settledMinimum.width() <= firstMinimum.width() &&
+                         settledMinimum.height() <= firstMinimum.height(),
+                     qPrintable(QStringLiteral("%1x%2 grew to %3x%4")
+                                    .arg(firstMinimum.width())
+                                    .arg(firstMinimum.height())
+                                    .arg(settledMinimum.width())
+                                    .arg(settledMinimum.height())));
+            QVERIFY(!modal.returnedEarly);
+        }
+    }
+
+    void fullScreenSwitchKeepsTheModalBill()
+    {
+        REQUIRE_WM();
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 4);
+        ScriptedUi ui;
+        Session session;
+        session.LoginUser = QStringLiteral("1");
+        TPosForm form(t.dm(), ui, session);
+        ModalRun modal{form};
+        QList<bool> shown, modalOn, focused, fullScreen;
+        QList<int> lines;
+        modal.run([&] {
+            QTest::keyClicks(form.entryEdit(), QStringLiteral("1"));
+            QTest::keyClick(form.entryEdit(), Qt::Key_Return);
+            for (int i = 0; i < 2; ++i) {
+                const bool wasFull = form.isFullScreen();
+                pressKeys(QStringLiteral("ctrl+alt+m"));
+                (void)QTest::qWaitFor([&] { return form.isFullScreen() != wasFull; }, 3000);
+                (void)QTest::qWaitFor([&] { return form.isActiveWindow(); }, 3000);
+                QTest::qWait(200);
+                shown << form.isVisible();
+                modalOn << (QApplication::activeModalWidget() == &form);
+                focused << (form.isActiveWindow() && form.entryEdit()->hasFocus());
+                fullScreen << form.isFullScreen();
+                lines << form.bill().count();
+            }
+        });
+        QVERIFY(!modal.returnedEarly);
+        QCOMPARE(shown, (QList<bool>{true, true}));
+        QCOMPARE(modalOn, (QList<bool>{true, true}));
+        QCOMPARE(focused, (QList<bool>{true, true}));
+        QCOMPARE(fullScreen, (QList<bool>{true, false}));
+        QCOMPARE(lines, (QList<int>{1, 1}));
+    }
+
+    void altF4AsksBeforeDroppingTheBill()
+    {
+        REQUIRE_WM();
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 4);
+        ScriptedUi ui;
+        Session session;
+        session.LoginUser = QStringLiteral("1");
+        TPosForm form(t.dm(), ui, session);
+        ModalRun modal{form};
+        bool keptAfterNo = false;
+        int linesAfterNo = 0;
+        bool closedAfterYes = false;
+        modal.run([&] {
+            QTest::keyClicks(form.entryEdit(), QStringLiteral("1"));
+            QTest::keyClick(form.entryEdit(), Qt::Key_Return);
+            ui.answers << Ui::Answer::No;
+            pressKeys(QStringLiteral("alt+F4"));
+            (void)QTest::qWaitFor([&] { return ui.answers.isEmpty(); }, 3000);
+            QTest::qWait(200);
+            keptAfterNo = form.isVisible();
+            linesAfterNo = form.bill().count();
+            ui.answers << Ui::Answer::Yes;
+            (void)QTest::qWaitFor([&] { return form.isActiveWindow(); }, 3000);
+            pressKeys(QStringLiteral("alt+F4"));
+            closedAfterYes = QTest::qWaitFor([&] { return !form.isVisible(); }, 3000);
+        });
+        QVERIFY(keptAfterNo);
+        QCOMPARE(linesAfterNo, 1);
+        QVERIFY(closedAfterYes);
+        QCOMPARE(ui.shown.size(), 2);
+        for (const auto &asked : ui.shown) {
+            QCOMPARE(asked.kind, QStringLiteral("ask"));
+            QCOMPARE(asked.text, QStringLiteral("Are you sure want to exit?"));
+        }
+    }
+
+    // A scanner or a fast hand types on while the tender dialog opens: the keys reach it in order.
+    void keysAfterPlusReachTheTender()
+    {
+        REQUIRE_WM();
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 4);
+        ScriptedUi ui;
+        Session session;
+        session.LoginUser = QStringLiteral("1");
+        TPosForm form(t.dm(), ui, session);
+        ModalRun modal{form};
+        QString tendered = QStringLiteral("(no tender dialog)");
+
+        ui.modalHandlers << [&](QDialog &dialog) {
+            auto &tender = static_cast<TSqForm &>(dialog);
+            tender.open();
+            QTest::qWait(1500);
+            tendered = tender.tenderedEdit()->text();
+            tender.cancel();
+            return tender.result();
+        };
+        modal.run([&] {
+            QTest::keyClicks(form.entryEdit(), QStringLiteral("1"));
+            QTest::keyClick(form.entryEdit(), Qt::Key_Return);
+            typeText(QStringLiteral("+77"));
+            (void)QTest::qWaitFor([&] { return ui.modalHandlers.isEmpty(); }, 3000);
+            QTest::qWait(1700);
+        });
+        QCOMPARE(tendered, QStringLiteral("77"));
+        QVERIFY(form.entryEdit()->text().isEmpty());
+    }
+};
+
+QTEST_MAIN(TstPosFormWm)
+#include "tst_posform_wm.moc"

@@ -1,0 +1,207 @@
+// Runs the built program in a prepared program folder, unattended (messages go to standard error
+// and the login is cancelled at once), and checks how each start ends.
+
+#include "core/cipher.h"
+#include "core/secretsettings.h"
+#include "core/tdm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr auto kKey = "testkey";
+
+quint16 closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
+QByteArray secretIni()
+{
+    return QByteArray("[secret]\r\nCipherKeyText=") + kKey + "\r\nAccessDbPassword=abc\r\n";
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool setAdminPassword(const QString &database, const QString &password)
+{
+    const QString name = QStringLiteral("tst_program.prepare");
+    bool done = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(database);
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral("UPDATE worker_table SET password = :p "
+                                         "WHERE workername = '1'"));
+            query.bindValue(QStringLiteral(":p"), EncryptString(password, kKey).value());
+            done = query.exec() && query.numRowsAffected() == 1;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return done;
+}
+
+// Hands the folder to the user the program then runs as.
+bool chownTree(const QString &path, uid_t uid, gid_t gid)
+{
+    if (::chown(QFile::encodeName(path).constData(), uid, gid) != 0)
+        return false;
+    if (!QFileInfo(path).isDir())
+        return true;
+    const auto entries = QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                  QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        if (!chownTree(entry.absoluteFilePath(), uid, gid))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TstProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startEnds_data()
+    {
+        QTest::addColumn<QByteArray>("dbIni"); // empty: no file
+        QTest::addColumn<bool>("database");    // the delivered database is there
+        QTest::addColumn<QString>("secret");   // "ok", "missing" or "loose"
+        QTest::addColumn<QString>("adminPassword");
+        QTest::addColumn<bool>("unwritable"); // the database file is read-only to the program
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said"); // a text standard error must hold; "%1" the folder
+
+        const QByteArray local = "[db]\r\nLocal=1\r\n";
+        QTest::newRow("no db.ini") << QByteArray() << true << "ok"
+                                   << "" << false << 1 << TDM::serverErrorText();
+        QTest::newRow("Local neither 1 nor 0") << QByteArray("[db]\r\nLocal=2\r\n") << true << "ok"
+                                               << "" << false << 1 << TDM::serverErrorText();
+        QTest::newRow("embedded file missing") << local << false << "ok"
+                                               << "" << false << 1 << TDM::accessErrorText();
+        QTest::newRow("server down")
+            << QStringLiteral("[db]\r\nLocal=0\r\nServerName=127.0.0.1:%1\r\nDatabaseName=x\r\n")
+                   .arg(closedPort())
+                   .toLatin1()
+            << true << "ok"
+            << "" << false << 1 << TDM::serverErrorText();
+        QTest::newRow("password not hex")
+            << QByteArray("[db]\r\nLocal=0\r\nPassword=zz\r\n") << true << "ok"
+            << "" << false << 1 << "Error: not a Hex String";
+        QTest::newRow("database file read-only")
+            << local << true << "ok"
+            << "" << true << 1 << TDM::unwritableFileText(QStringLiteral("%1DATA/Torvel.db"));
+        QTest::newRow("key file missing, a password stored")
+            << local << true << "missing"
+            << "boss" << false << 1 << QStringLiteral("The file %1secret.ini is missing.");
+        QTest::newRow("key file missing, fresh database") << local << true << "missing"
+                                                          << "" << false << 0 << "window [LongIn]";
+        QTest::newRow("key file readable by others")
+            << local << true << "loose"
+            << "" << false << 0 << "secret.ini had mode 0644; tightened to 0600.";
+        QTest::newRow("good start, login cancelled") << local << true << "ok"
+                                                     << "boss" << false << 0 << "window [LongIn]";
+    }
+    void startEnds()
+    {
+        QFETCH(QByteArray, dbIni);
+        QFETCH(bool, database);
+        QFETCH(QString, secret);
+        QFETCH(QString, adminPassword);
+        QFETCH(bool, unwritable);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+
+        const QString bin = qEnvironmentVariable("SHOPDESK_BIN_DIR");
+        QVERIFY2(QFile::exists(bin + "/Shopdesk"), "SHOPDESK_BIN_DIR names no built program.");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.path() + "/";
+        QVERIFY(QFile::copy(bin + "/Shopdesk", folder + "Shopdesk"));
+        QVERIFY(QDir(folder).mkpath("DATA"));
+        if (database) {
+            QVERIFY(QFile::copy(bin + "/DATA/Torvel.db", folder + "DATA/Torvel.db"));
+            QVERIFY(QFile::setPermissions(folder + "DATA/Torvel.db",
+                                          QFile::ReadOwner | QFile::WriteOwner));
+            if (!adminPassword.isEmpty())
+                QVERIFY(setAdminPassword(folder + "DATA/Torvel.db", adminPassword));
+        }
+        if (!dbIni.isEmpty())
+            QVERIFY(writeFile(folder + "db.ini", dbIni));
+        if (secret != QLatin1String("missing")) {
+            QVERIFY(writeFile(folder + "secret.ini", secretIni()));
+            QVERIFY(::chmod(QFile::encodeName(folder + "secret.ini").constData(),
+                            secret == QLatin1String("loose") ? 0644 : 0600) == 0);
+        }
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+
+        QProcess program;
+        if (unwritable) {
+            QVERIFY(::chmod(QFile::encodeName(folder + "DATA/Torvel.db").constData(), 0444) == 0);
+            if (::geteuid() == 0) {
+                // Root writes any file; the program runs as nobody, who owns the folder.
+                const passwd *nobody = ::getpwnam("nobody");
+                QVERIFY2(nobody, "No user nobody to run the program as.");
+                const uid_t uid = nobody->pw_uid;
+                const gid_t gid = nobody->pw_gid;
+                QVERIFY(chownTree(dir.path(), uid, gid));
+                QVERIFY(chownTree(runtime.path(), uid, gid));
+                program.setChildProcessModifier([uid, gid] {
+                    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                        ::_exit(120);
+                });
+            }
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("SHOPDESK_UNATTENDED", "1");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_RUNTIME_DIR", runtime.path());
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(folder);
+        program.start(folder + "Shopdesk", {});
+        QVERIFY(program.waitForStarted());
+        QVERIFY(program.waitForFinished(60000));
+        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(program.exitCode() == exitCode, qPrintable(errors));
+        QVERIFY2(errors.contains(said.contains("%1") ? said.arg(folder) : said),
+                 qPrintable(errors));
+        if (exitCode != 0)
+            QVERIFY2(!errors.contains("window [LongIn]"), qPrintable(errors));
+
+        // The key file: kept when it was there, made only for the fresh database, always private.
+        const bool keyExpected = secret != QLatin1String("missing") || exitCode == 0;
+        QCOMPARE(QFile::exists(folder + "secret.ini"), keyExpected);
+        if (keyExpected) {
+            struct stat info = {};
+            QVERIFY(::stat(QFile::encodeName(folder + "secret.ini").constData(), &info) == 0);
+            QCOMPARE(info.st_mode & 0777, mode_t(0600));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TstProgram)
+#include "tst_program.moc"
