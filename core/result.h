@@ -23,7 +23,7 @@ template <typename T> class [[nodiscard]] Result
 {
 public:
     Result(T value) : m_value(std::move(value)) {}
-    // clang-tidy 14 cannot see through the dependent `r` that the text is moved, not read.
+    // clang-tidy cannot see through the dependent `r` that the text is moved, not read.
     static Result failure(QString error) // NOLINT(performance-unnecessary-value-param)
     {
         Result r;

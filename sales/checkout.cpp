@@ -164,9 +164,9 @@ Result<PostedSale> Checkout::writeSale(const Bill &bill, const SaleContext &cont
     if (bill.isEmpty())
         return fail(QStringLiteral("No Data!,please input Stock code and Enter"));
     const auto concessionGiven = concessionOf(context.concessionText);
-    if (!concessionGiven)
+    if (!concessionGiven.ok())
         return fail(concessionGiven.error());
-    const std::optional<Money> concession = *concessionGiven;
+    const std::optional<Money> concession = concessionGiven.value();
     // The cashier collects the due shown, the lines' sum in the total format: what that rounding
     // took off or added goes into the concession row with the cashier's concession, so that the
     // stored rows of every sale add up to the money in the drawer.

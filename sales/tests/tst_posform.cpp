@@ -510,7 +510,7 @@ private slots:
         addItem(t, "1", "A", 4);
         Screen s(t);
         s.type("1");
-        const int shownBefore = s.ui.shown.size();
+        const qsizetype shownBefore = s.ui.shown.size();
         if (word.startsWith('/')) {
             s.type(word.toLower());
         } else if (word.startsWith('F')) {
@@ -552,7 +552,7 @@ private slots:
         Screen s(t, "2");
         s.type("1");
         QVERIFY(Sql::run(t.db(), "drop", "DROP TABLE Access").ok());
-        const int shownBefore = s.ui.shown.size();
+        const qsizetype shownBefore = s.ui.shown.size();
         QTest::keyClick(s.form->entryEdit(), Qt::Key_F4);
         QCOMPARE(s.ui.shown.size(), shownBefore + 1);
         QVERIFY(s.ui.lastMessage().contains("the rights check"));
