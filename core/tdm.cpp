@@ -86,6 +86,7 @@ void TDM::close()
         return;
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
+        Sql::forgetStatements(db);
         db.close();
     }
     QSqlDatabase::removeDatabase(connectionName());
@@ -157,6 +158,7 @@ Status TDM::reopen()
 {
     // The same connection object is reopened, so every logic object holding it carries on.
     QSqlDatabase db = MainConn();
+    Sql::forgetStatements(db);
     db.close();
     if (!db.open())
         return fail(

@@ -91,6 +91,7 @@ Status createSqliteFile(const QString &path)
         if (result.ok())
             result = Status::from(
                 Sql::scalar(db, "the journal mode", QStringLiteral("PRAGMA journal_mode=WAL")));
+        Sql::forgetStatements(db);
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);

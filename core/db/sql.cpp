@@ -8,6 +8,10 @@
 #include <QMutexLocker>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+#include <memory>
 
 namespace {
 
@@ -53,11 +57,16 @@ QString refusedText(const char *name, const QSqlError &error)
     return QStringLiteral("The database refused %1: %2").arg(QString::fromLatin1(name), detail);
 }
 
+bool reopenFirst(const QSqlDatabase &db)
+{
+    return Transaction::depth(db) == 0;
+}
+
 Result<QSqlQuery> prepareAndRun(const QSqlDatabase &db, const char *name, const QString &statement,
                                 const SqlValues &values)
 {
     // Inside a transaction a fresh connection would run the rest of the work outside it.
-    if (Transaction::depth(db) == 0) {
+    if (reopenFirst(db)) {
         if (auto reopened = Sql::reopenIfLost(db); !reopened)
             return fail(reopened.error());
     }
@@ -76,6 +85,188 @@ Result<QSqlQuery> prepareAndRun(const QSqlDatabase &db, const char *name, const 
     if (!query.exec())
         return fail(Sql::failureText(db, name, query.lastError()));
     return query;
+}
+
+// A statement prepared once on one physical connection. `busy` keeps a statement that runs
+// inside another's reading (or on a second thread) from being re-executed under it.
+struct Prepared
+{
+    QSqlQuery query;
+    bool busy = false;
+    bool reused = false;
+};
+
+// The statements of one named connection, valid while the same driver holds the same native
+// handle: a closed and reopened connection knows none of them (PostgreSQL forgets them with the
+// session, SQLite finalises them on close).
+struct Statements
+{
+    const QSqlDriver *driver = nullptr;
+    const void *handle = nullptr;
+    QHash<QString, std::shared_ptr<Prepared>> prepared;
+};
+
+QMutex statementsMutex;
+QHash<QString, Statements> statementsByConnection;
+
+const void *nativeHandle(const QSqlDatabase &db)
+{
+    const QSqlDriver *driver = db.driver();
+    if (!driver)
+        return nullptr;
+    const QVariant handle = driver->handle();
+    if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(void *)))
+        return nullptr;
+    return *static_cast<void *const *>(handle.constData());
+}
+
+// Dropped outside the lock: freeing a PostgreSQL statement talks to the server.
+void dropStatements(const QString &connectionName)
+{
+    QHash<QString, std::shared_ptr<Prepared>> dropped;
+    {
+        QMutexLocker lock(&statementsMutex);
+        auto found = statementsByConnection.find(connectionName);
+        if (found == statementsByConnection.end())
+            return;
+        dropped.swap(found->prepared);
+        statementsByConnection.erase(found);
+    }
+}
+
+// The statement prepared on this very connection, prepared now when it is not; null when it
+// cannot be reused (already running, or the connection is not open).
+Result<std::shared_ptr<Prepared>> cachedStatement(const QSqlDatabase &db, const char *name,
+                                                  const QString &statement)
+{
+    if (!db.isOpen())
+        return std::shared_ptr<Prepared>();
+    const void *handle = nativeHandle(db);
+    const QString key = QString::fromLatin1(name) + u'\x1f' + statement;
+    std::shared_ptr<Prepared> found;
+    bool stale = false;
+    {
+        QMutexLocker lock(&statementsMutex);
+        auto connection = statementsByConnection.find(db.connectionName());
+        if (connection != statementsByConnection.end()) {
+            if (connection->driver != db.driver() || connection->handle != handle || !handle) {
+                stale = true;
+            } else if (auto entry = connection->prepared.find(key);
+                       entry != connection->prepared.end()) {
+                if ((*entry)->busy)
+                    return std::shared_ptr<Prepared>();
+                (*entry)->busy = true;
+                found = *entry;
+            }
+        }
+    }
+    if (stale)
+        dropStatements(db.connectionName());
+    if (found)
+        return found;
+    if (!handle)
+        return std::shared_ptr<Prepared>();
+    auto fresh = std::make_shared<Prepared>(Prepared{QSqlQuery(db), true, false});
+    fresh->query.setForwardOnly(true);
+    if (!fresh->query.prepare(statement))
+        return fail(Sql::failureText(db, name, fresh->query.lastError()));
+    QMutexLocker lock(&statementsMutex);
+    Statements &connection = statementsByConnection[db.connectionName()];
+    if (connection.prepared.isEmpty()) {
+        connection.driver = db.driver();
+        connection.handle = handle;
+    }
+    connection.prepared.insert(key, fresh);
+    return fresh;
+}
+
+void release(const std::shared_ptr<Prepared> &prepared)
+{
+    prepared->query.finish();
+    QMutexLocker lock(&statementsMutex);
+    prepared->busy = false;
+}
+
+// A statement that failed is prepared afresh next time: SQLite finalises it on some errors.
+void discard(const QSqlDatabase &db, const char *name, const QString &statement)
+{
+    std::shared_ptr<Prepared> dropped;
+    QMutexLocker lock(&statementsMutex);
+    auto connection = statementsByConnection.find(db.connectionName());
+    if (connection != statementsByConnection.end())
+        dropped = connection->prepared.take(QString::fromLatin1(name) + u'\x1f' + statement);
+    if (dropped)
+        dropped->busy = false;
+    lock.unlock();
+}
+
+// SQLite finalises a connection's statements when it closes; the query cannot tell otherwise.
+bool finalised(const QSqlDatabase &db, const QSqlQuery &query)
+{
+    const QSqlResult *result = query.result();
+    if (!result || !Dialect::of(db).isSqlite())
+        return false;
+    const QVariant handle = result->handle();
+    return !handle.isValid() || handle.metaType().sizeOf() != int(sizeof(void *)) ||
+           !*static_cast<void *const *>(handle.constData());
+}
+
+// Runs the statement through its prepared copy on this connection and hands the executed query
+// to `use` before it is made ready for the next call; without values it runs unprepared.
+template<typename Use>
+auto runCached(const QSqlDatabase &db, const char *name, const QString &statement,
+               const SqlValues &values, Use use) -> decltype(use(std::declval<QSqlQuery &>()))
+{
+    if (reopenFirst(db)) {
+        if (auto reopened = Sql::reopenIfLost(db); !reopened)
+            return fail(reopened.error());
+    }
+    std::shared_ptr<Prepared> prepared;
+    if (!values.isEmpty()) {
+        auto cached = cachedStatement(db, name, statement);
+        if (!cached.ok())
+            return fail(cached.error());
+        prepared = cached.value();
+    }
+    if (!prepared) {
+        auto query = prepareAndRun(db, name, statement, values);
+        if (!query)
+            return fail(query.error());
+        return use(query.value());
+    }
+    QSqlQuery &query = prepared->query;
+    const bool reused = prepared->reused;
+    prepared->reused = true;
+    for (const auto &[placeholder, value] : values)
+        query.bindValue(placeholder, value);
+    const bool gone = finalised(db, query);
+    if (!gone && query.exec()) {
+        auto used = use(query);
+        release(prepared);
+        return used;
+    }
+    if (gone) {
+        dropStatements(db.connectionName());
+        auto fresh = prepareAndRun(db, name, statement, values);
+        if (!fresh)
+            return fail(fresh.error());
+        return use(fresh.value());
+    }
+    const QString error = Sql::failureText(db, name, query.lastError());
+    discard(db, name, statement);
+    if (Sql::isConnectionLost(error)) {
+        dropStatements(db.connectionName());
+        return fail(error);
+    }
+    // A connection closed and opened again may come back at the same address and still look
+    // like the one the statement was prepared on; outside a transaction it is tried afresh.
+    if (!reused || !reopenFirst(db))
+        return fail(error);
+    dropStatements(db.connectionName());
+    auto again = prepareAndRun(db, name, statement, values);
+    if (!again)
+        return fail(again.error());
+    return use(again.value());
 }
 
 } // namespace
@@ -149,21 +340,35 @@ Result<QSqlQuery> exec(const QSqlDatabase &db, const char *name, const QString &
 Result<int> run(const QSqlDatabase &db, const char *name, const QString &statement,
                 const SqlValues &values)
 {
-    auto query = prepareAndRun(db, name, statement, values);
-    if (!query)
-        return fail(query.error());
-    return query.value().numRowsAffected();
+    return runCached(db, name, statement, values,
+                     [](QSqlQuery &query) -> Result<int> { return query.numRowsAffected(); });
 }
 
 Result<QVariant> scalar(const QSqlDatabase &db, const char *name, const QString &statement,
                         const SqlValues &values)
 {
-    auto query = prepareAndRun(db, name, statement, values);
-    if (!query)
-        return fail(query.error());
-    if (!query.value().next())
-        return QVariant();
-    return query.value().value(0);
+    return runCached(db, name, statement, values, [](QSqlQuery &query) -> Result<QVariant> {
+        if (!query.next())
+            return QVariant();
+        return query.value(0);
+    });
+}
+
+Result<QList<QSqlRecord>> records(const QSqlDatabase &db, const char *name,
+                                  const QString &statement, const SqlValues &values)
+{
+    return runCached(db, name, statement, values,
+                     [](QSqlQuery &query) -> Result<QList<QSqlRecord>> {
+                         QList<QSqlRecord> rows;
+                         while (query.next())
+                             rows.append(query.record());
+                         return rows;
+                     });
+}
+
+void forgetStatements(const QSqlDatabase &db)
+{
+    dropStatements(db.connectionName());
 }
 
 Result<qlonglong> insert(const QSqlDatabase &db, const char *name, const QString &statement,
@@ -171,14 +376,17 @@ Result<qlonglong> insert(const QSqlDatabase &db, const char *name, const QString
 {
     const Dialect dialect = Dialect::of(db);
     const bool sqlite = dialect.isSqlite();
-    auto query = prepareAndRun(db, name, statement + dialect.returningClause(idColumn), values);
-    if (!query)
-        return fail(query.error());
-    QVariant id;
-    if (sqlite)
-        id = query.value().lastInsertId();
-    else if (query.value().next())
-        id = query.value().value(0);
+    auto read = runCached(db, name, statement + dialect.returningClause(idColumn), values,
+                          [sqlite](QSqlQuery &query) -> Result<QVariant> {
+                              if (sqlite)
+                                  return query.lastInsertId();
+                              if (query.next())
+                                  return query.value(0);
+                              return QVariant();
+                          });
+    if (!read)
+        return fail(read.error());
+    const QVariant id = read.value();
     bool ok = false;
     const qlonglong value = id.toLongLong(&ok);
     if (!ok)

@@ -17,6 +17,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
@@ -27,6 +28,10 @@ using SqlValues = QList<QPair<QString, QVariant>>;
 
 namespace Sql {
 
+// run(), scalar(), records() and insert() prepare a statement with values once per connection and
+// reuse it; a connection that was closed and opened again prepares afresh. exec() hands its query
+// out, so it prepares every time.
+
 // Runs a statement that may return rows; the query is positioned before the first row.
 Result<QSqlQuery> exec(const QSqlDatabase &db, const char *name, const QString &statement,
                        const SqlValues &values = {});
@@ -36,6 +41,9 @@ Result<int> run(const QSqlDatabase &db, const char *name, const QString &stateme
 // The first column of the first row; a null QVariant when there is no row.
 Result<QVariant> scalar(const QSqlDatabase &db, const char *name, const QString &statement,
                         const SqlValues &values = {});
+// Every row of a short result, read at once.
+Result<QList<QSqlRecord>> records(const QSqlDatabase &db, const char *name,
+                                  const QString &statement, const SqlValues &values = {});
 // An INSERT that gives back the new identity value of idColumn.
 Result<qlonglong> insert(const QSqlDatabase &db, const char *name, const QString &statement,
                          const QString &idColumn, const SqlValues &values = {});
@@ -44,6 +52,9 @@ QString errorText(const char *name, const QSqlQuery &query);
 // The error text of a failure on `db`: connectionLostText() when the connection is gone (and the
 // connection is then marked for reopening), otherwise the statement's name and the driver's words.
 QString failureText(const QSqlDatabase &db, const char *name, const QSqlError &error);
+
+// Frees the statements prepared on `db`; due before the connection closes or reopens.
+void forgetStatements(const QSqlDatabase &db);
 
 // What a caller shows when the server connection broke; the next action reopens it.
 QString connectionLostText();
