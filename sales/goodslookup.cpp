@@ -3,6 +3,7 @@
 #include "core/db/sql.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 
@@ -11,6 +12,17 @@ SELECT id, barcode, goodsname, unit, INprice, price, Tax1, Tax2, Ypdm
 FROM base_table
 WHERE barcode = :barcode
 ORDER BY id)";
+
+// The first row valid today, as kValidPrices orders them, fetched with the item.
+constexpr auto kItemWithPrice = R"(
+SELECT b.id, b.barcode, b.goodsname, b.unit, b.INprice, b.price, b.Tax1, b.Tax2, b.Ypdm,
+       p.TypePrice, p.Tprice, p.Auid
+FROM base_table b
+LEFT JOIN CtmemberPrice p ON p.Auid = (
+    SELECT min(Auid) FROM CtmemberPrice
+    WHERE BeginDate <= :fromToday AND EndDate >= :toToday AND Barcode = :priceCode)
+WHERE b.barcode = :barcode
+ORDER BY b.id)";
 
 constexpr auto kItemByExtraBarcode = R"(
 SELECT b.id, b.barcode, b.goodsname, d.Danwei, b.INprice, d.xiaojia, b.Tax1, b.Tax2, b.Ypdm,
@@ -61,6 +73,35 @@ bool amountsInRange(const GoodsItem &item)
     return item.price.isValid() && Money::fromVariant(item.INprice).isValid();
 }
 
+// The dated price row decides: types 3 and 2 always, type 1 for a member.
+Result<QString> priceFrom(const QString &code, const QVariant &type, const QVariant &tprice,
+                          bool memberSet, Money itemPrice)
+{
+    // No row reads as type 0.
+    Money price = itemPrice;
+    const int t = type.toInt();
+    if (t == 3 || t == 2 || (t == 1 && memberSet))
+        price = Money::fromVariant(tprice);
+    if (!price.rounded(2).isValid())
+        return fail(outOfRange(code));
+    return price.toString(2);
+}
+
+GoodsItem readItem(const QSqlRecord &r)
+{
+    GoodsItem item;
+    item.id = r.value(0).toLongLong();
+    item.barcode = r.value(1).toString();
+    item.goodsname = r.value(2).toString();
+    item.unit = r.value(3).toString();
+    item.INprice = r.value(4);
+    item.price = Money::fromVariant(r.value(5));
+    item.Tax1 = flag(r.value(6));
+    item.Tax2 = flag(r.value(7));
+    item.Ypdm = r.value(8).toInt();
+    return item;
+}
+
 } // namespace
 
 QString GoodsItem::costPriceText() const
@@ -93,6 +134,41 @@ Result<std::optional<GoodsItem>> GoodsLookup::findByBarcode(const QString &text)
     if (!amountsInRange(item))
         return fail(outOfRange(item.barcode));
     return std::optional<GoodsItem>(item);
+}
+
+Result<std::optional<GoodsItem>>
+GoodsLookup::findByBarcode(const QString &text, const QString &priceCode, const QDate &today) const
+{
+    const QString code = text.trimmed();
+    if (code == kPseudoItem)
+        return std::optional<GoodsItem>();
+    auto rows = Sql::records(m_db, "itemWithPrice", QLatin1String(kItemWithPrice),
+                             {{QStringLiteral(":fromToday"), sqlDate(today)},
+                              {QStringLiteral(":toToday"), sqlDate(today)},
+                              {QStringLiteral(":priceCode"), priceCode},
+                              {QStringLiteral(":barcode"), code}});
+    if (!rows)
+        return fail(rows.error());
+    if (rows.value().isEmpty())
+        return std::optional<GoodsItem>();
+    const QSqlRecord &r = rows.value().constFirst();
+    GoodsItem item = readItem(r);
+    if (!amountsInRange(item))
+        return fail(outOfRange(item.barcode));
+    item.datedPriceRead = true;
+    item.datedPriceCode = priceCode;
+    item.datedPriceDay = today;
+    if (!r.value(11).isNull()) {
+        item.datedPriceType = r.value(9);
+        item.datedPrice = r.value(10);
+    }
+    return std::optional<GoodsItem>(item);
+}
+
+Result<QString> GoodsLookup::memberPriceOf(const GoodsItem &item, bool memberSet, Money itemPrice)
+{
+    return priceFrom(item.datedPriceCode, item.datedPriceType, item.datedPrice, memberSet,
+                     itemPrice);
 }
 
 Result<std::optional<GoodsItem>> GoodsLookup::findByExtraBarcode(const QString &text) const
@@ -135,15 +211,9 @@ Result<QString> GoodsLookup::LookupMemberPrice(const QString &code, const QDate 
     if (!query)
         return fail(query.error());
     QSqlQuery &q = query.value();
-    Money price = itemPrice;
-    if (q.next()) {
-        const int type = q.value(0).toInt();
-        if (type == 3 || type == 2 || (type == 1 && memberSet))
-            price = Money::fromVariant(q.value(1));
-    }
-    if (!price.rounded(2).isValid())
-        return fail(outOfRange(code));
-    return price.toString(2);
+    if (!q.next())
+        return priceFrom(code, QVariant(), QVariant(), memberSet, itemPrice);
+    return priceFrom(code, q.value(0), q.value(1), memberSet, itemPrice);
 }
 
 Result<std::optional<Money>> GoodsLookup::memberLevelFactor(int memberId) const

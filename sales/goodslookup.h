@@ -27,6 +27,14 @@ struct GoodsItem
     bool extraBarcode = false;
     QString huanSuan = QStringLiteral("1"); // base units per sold unit, as text
 
+    // The first dated price of datedPriceCode valid on datedPriceDay, read with the item; only
+    // when datedPriceRead. A null datedPriceType means there was none.
+    bool datedPriceRead = false;
+    QString datedPriceCode;
+    QDate datedPriceDay;
+    QVariant datedPriceType;
+    QVariant datedPrice;
+
     bool hasCostPrice() const { return !INprice.isNull(); }
     // LineStockPrice: the cost price as text ("2.5", "3").
     QString costPriceText() const;
@@ -40,6 +48,10 @@ public:
     // The item of base_table with this barcode (blanks around the text removed); nullopt when
     // there is none. The "0x00" pseudo item of concessions is never sold and is not found.
     Result<std::optional<GoodsItem>> findByBarcode(const QString &text) const;
+    // The same, with the dated price that LookupMemberPrice(priceCode, today, ...) would use,
+    // in one statement.
+    Result<std::optional<GoodsItem>> findByBarcode(const QString &text, const QString &priceCode,
+                                                   const QDate &today) const;
     // The base item of the BaseDetail row with this barcode (trimmed), with the packing unit's
     // unit, price and factor; nullopt when there is none.
     Result<std::optional<GoodsItem>> findByExtraBarcode(const QString &text) const;
@@ -49,6 +61,10 @@ public:
     // otherwise, and without a row, itemPrice.
     Result<QString> LookupMemberPrice(const QString &code, const QDate &today, bool memberSet,
                                       Money itemPrice) const;
+
+    // LookupMemberPrice from the dated price read with the item by findByBarcode(text, code,
+    // today).
+    static Result<QString> memberPriceOf(const GoodsItem &item, bool memberSet, Money itemPrice);
 
     // Ctzhekou of the member's level; nullopt when the level has no rule or its factor is not a
     // number.

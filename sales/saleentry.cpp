@@ -37,7 +37,7 @@ SaleEntry::SaleEntry(const QSqlDatabase &db, Bill &bill, const PosOptions &optio
 
 Result<SaleEntry::Found> SaleEntry::findItem(const QString &boxText, const QString &scanCode)
 {
-    auto found = m_lookup.findByBarcode(scanCode);
+    auto found = m_lookup.findByBarcode(scanCode, boxText, today());
     if (!found.ok())
         return fail(found.error());
     Found f{found.value(), boxText};
@@ -46,7 +46,7 @@ Result<SaleEntry::Found> SaleEntry::findItem(const QString &boxText, const QStri
     if (f.item && f.item->Ypdm == 1 && chooseBarcode) {
         const QString chosen = chooseBarcode(scanCode);
         if (!chosen.isEmpty()) {
-            auto again = m_lookup.findByBarcode(chosen);
+            auto again = m_lookup.findByBarcode(chosen, chosen.trimmed(), today());
             if (!again.ok())
                 return fail(again.error());
             f.item = again.value();
@@ -67,6 +67,8 @@ Result<QString> SaleEntry::unitPrice(const GoodsItem &item, const QString &price
 {
     if (item.extraBarcode)
         return item.price.toString(2);
+    if (item.datedPriceRead && item.datedPriceCode == priceCode && item.datedPriceDay == today())
+        return GoodsLookup::memberPriceOf(item, m_bill.memberSet(), item.price);
     return m_lookup.LookupMemberPrice(priceCode, today(), m_bill.memberSet(), item.price);
 }
 

@@ -213,7 +213,7 @@ bool finalised(const QSqlDatabase &db, const QSqlQuery &query)
 
 // Runs the statement through its prepared copy on this connection and hands the executed query
 // to `use` before it is made ready for the next call; without values it runs unprepared.
-template<typename Use>
+template <typename Use>
 auto runCached(const QSqlDatabase &db, const char *name, const QString &statement,
                const SqlValues &values, Use use) -> decltype(use(std::declval<QSqlQuery &>()))
 {

@@ -1,0 +1,113 @@
+#include "core/db/sql.h"
+#include "core/tests/support/testdb.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+constexpr auto kWord = "SELECT word FROM probe WHERE id = :id";
+
+// A table of the connection alone: the same statement reads another word on each connection.
+Status makeProbe(const QSqlDatabase &db, const QString &word)
+{
+    if (auto made = Sql::run(db, "the probe table",
+                             "CREATE TEMPORARY TABLE probe (id INTEGER PRIMARY KEY, word "
+                             "VARCHAR(20))");
+        !made.ok())
+        return fail(made.error());
+    return Status::from(
+        Sql::run(db, "a probe row", "INSERT INTO probe (id, word) VALUES (1, :w)", {{":w", word}}));
+}
+
+QString word(const QSqlDatabase &db)
+{
+    auto read = Sql::scalar(db, "the probe word", QString::fromLatin1(kWord), {{":id", 1}});
+    return read.ok() ? read.value().toString() : QStringLiteral("error: ") + read.error();
+}
+
+} // namespace
+
+class TstSqlCache : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Each connection runs its own prepared copy, and one closed and opened again prepares anew
+    // instead of running a statement its former session knew.
+    void statementStaysWithItsConnection_data() { TestDatabase::addEngineRows(); }
+    void statementStaysWithItsConnection()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const QString otherName = QStringLiteral("tst-sqlcache-other");
+        {
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(t.db(), otherName);
+            QVERIFY2(other.open(), qPrintable(other.lastError().text()));
+            QVERIFY(makeProbe(t.db(), "main").ok());
+            QVERIFY(makeProbe(other, "other").ok());
+            QCOMPARE(word(t.db()), QStringLiteral("main"));
+            QCOMPARE(word(other), QStringLiteral("other"));
+            QCOMPARE(word(t.db()), QStringLiteral("main"));
+            QCOMPARE(word(other), QStringLiteral("other"));
+
+            other.close();
+            QVERIFY2(other.open(), qPrintable(other.lastError().text()));
+            QVERIFY(makeProbe(other, "reopened").ok());
+            QCOMPARE(word(other), QStringLiteral("reopened"));
+            QCOMPARE(word(t.db()), QStringLiteral("main"));
+            QCOMPARE(word(other), QStringLiteral("reopened"));
+            Sql::forgetStatements(other);
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(otherName);
+    }
+
+    // The server keeps one prepared statement for a statement run many times.
+    void postgresPreparesOnce()
+    {
+        TestDatabase t(QStringLiteral("postgres"));
+        REQUIRE_DB(t);
+        QVERIFY(makeProbe(t.db(), "main").ok());
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(word(t.db()), QStringLiteral("main"));
+        auto count = Sql::scalar(t.db(), "the prepared statements",
+                                 "SELECT count(*) FROM pg_prepared_statements WHERE statement "
+                                 "LIKE '%word FROM probe%'");
+        QVERIFY2(count.ok(), qPrintable(count.error()));
+        QCOMPARE(count.value().toInt(), 1);
+    }
+
+    // A reused statement that fails says what a fresh one says, and works again afterwards.
+    void failureReadsTheSame_data() { TestDatabase::addEngineRows(); }
+    void failureReadsTheSame()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY(makeProbe(t.db(), "main").ok());
+        const auto insert = [&](int id) {
+            return Sql::run(t.db(), "a probe line",
+                            "INSERT INTO probe (id, word) VALUES (:id, 'x')", {{":id", id}});
+        };
+        QVERIFY(insert(2).ok());
+        auto first = insert(2);
+        QVERIFY(!first.ok());
+        QVERIFY2(first.error().startsWith("The database refused a probe line: "),
+                 qPrintable(first.error()));
+        auto second = insert(2);
+        QVERIFY(!second.ok());
+        QCOMPARE(second.error(), first.error());
+        QVERIFY(insert(3).ok());
+        QCOMPARE(Sql::scalar(t.db(), "the probe count", "SELECT count(*) FROM probe WHERE id > :id",
+                             {{":id", 0}})
+                     .value()
+                     .toInt(),
+                 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstSqlCache)
+#include "tst_sqlcache.moc"
