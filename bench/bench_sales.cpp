@@ -14,14 +14,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -218,6 +222,163 @@ void BM_PostBill(benchmark::State &state)
     state.SetLabel(state.range(0) == 0 ? "sqlite" : "postgres");
 }
 
+// Side by side with the bare statements: each round times a batch of the project's path and a
+// batch of the bare work on the same data, alternating, and the medians are compared.
+
+constexpr int kRounds = 41;
+
+double median(std::vector<qint64> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return double(samples[samples.size() / 2]);
+}
+
+template <typename Project, typename Bare>
+void compare(const char *name, const char *engine, int batch, Project project, Bare bare)
+{
+    std::vector<qint64> mine;
+    std::vector<qint64> theirs;
+    QElapsedTimer timer;
+    for (int round = 0; round < kRounds; ++round) {
+        timer.start();
+        for (int i = 0; i < batch; ++i)
+            project();
+        mine.push_back(timer.nsecsElapsed());
+        timer.start();
+        for (int i = 0; i < batch; ++i)
+            bare();
+        theirs.push_back(timer.nsecsElapsed());
+    }
+    std::printf("ratio %s %s %.2f\n", name, engine, median(mine) / median(theirs));
+    std::fflush(stdout);
+}
+
+// The item and its dated price, read by one statement prepared once.
+constexpr auto kBareItem = R"(SELECT b.id, b.barcode, b.goodsname, b.unit, b.INprice, b.price,
+    b.Tax1, b.Tax2, b.Ypdm, p.TypePrice, p.Tprice
+    FROM base_table b LEFT JOIN CtmemberPrice p ON p.Auid = (SELECT min(Auid) FROM CtmemberPrice
+    WHERE BeginDate <= :d1 AND EndDate >= :d2 AND Barcode = :p)
+    WHERE b.barcode = :b)";
+
+constexpr auto kBareLine = R"(INSERT INTO sale_table (barcode, goodsname, number, saleprice,
+    allprice, Taxs, saledate, SaleTime, Memo, PresonSale, jinshouren, MemberId, GuidSign,
+    ShangZhuan, ComputerNo, SaleSeries, CashType, StockPrice)
+    VALUES (:barcode, :goodsname, :number, :saleprice, :allprice, :taxs, :saledate, :saletime,
+    :memo, :user, :jinshouren, :member, :guid, 1, :computer, :series, :cashtype, :stockprice))";
+
+void compareBarcodeToLine(Shop *shop, const char *engine)
+{
+    const QSqlDatabase db = shop->dm->MainConn();
+    PosOptions options;
+    Bill bill(options);
+    SaleEntry entry(db, bill, options);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> item(1, kItems);
+    const auto code = [&] {
+        return QStringLiteral("69%1").arg(item(random), 11, 10, QLatin1Char('0'));
+    };
+    QSqlQuery bare(db);
+    bare.setForwardOnly(true);
+    if (!bare.prepare(QString::fromUtf8(kBareItem))) {
+        std::printf("# bare item statement: %s\n", qPrintable(bare.lastError().text()));
+        return;
+    }
+    compare(
+        "barcode_to_line", engine, 50,
+        [&] {
+            (void)entry.run(code());
+            if (bill.count() >= 100)
+                bill.clearScreen();
+        },
+        [&] {
+            const QString c = code();
+            const QVariant today = sqlDate(QDate::currentDate());
+            bare.bindValue(QStringLiteral(":d1"), today);
+            bare.bindValue(QStringLiteral(":d2"), today);
+            bare.bindValue(QStringLiteral(":p"), c);
+            bare.bindValue(QStringLiteral(":b"), c);
+            bare.exec();
+            while (bare.next())
+                benchmark::DoNotOptimize(bare.value(2));
+            bare.finish();
+        });
+}
+
+void comparePosting(Shop *shop, const char *engine, int lines)
+{
+    const QSqlDatabase db = shop->dm->MainConn();
+    Bill bill;
+    for (int i = 0; i < lines; ++i) {
+        NewLine line;
+        line.barcode = QStringLiteral("69%1").arg(i + 1, 11, 10, QLatin1Char('0'));
+        line.goodsname = QStringLiteral("Item");
+        line.unit = QStringLiteral("pcs");
+        line.price = QStringLiteral("2.50");
+        line.LineStockPrice = QStringLiteral("1");
+        (void)bill.addLine(line);
+    }
+    Checkout checkout(db);
+    QSqlQuery bare(db);
+    if (!bare.prepare(QString::fromUtf8(kBareLine))) {
+        std::printf("# bare line statement: %s\n", qPrintable(bare.lastError().text()));
+        return;
+    }
+    qlonglong guid = 0;
+    const QByteArray name = "post_" + QByteArray::number(lines) + "_lines";
+    compare(
+        name.constData(), engine, 5,
+        [&] {
+            SaleContext context;
+            context.user = QStringLiteral("1");
+            context.computerMark = QStringLiteral("09");
+            context.now = QDateTime::currentDateTime();
+            (void)checkout.post(bill, context);
+        },
+        [&] {
+            QSqlDatabase conn = db;
+            conn.transaction();
+            const QDateTime now = QDateTime::currentDateTime();
+            for (int i = 0; i < lines; ++i) {
+                bare.bindValue(QStringLiteral(":barcode"),
+                               QStringLiteral("69%1").arg(i + 1, 11, 10, QLatin1Char('0')));
+                bare.bindValue(QStringLiteral(":goodsname"), QStringLiteral("Item"));
+                bare.bindValue(QStringLiteral(":number"), 1);
+                bare.bindValue(QStringLiteral(":saleprice"), 2.5);
+                bare.bindValue(QStringLiteral(":allprice"), 2.5);
+                bare.bindValue(QStringLiteral(":taxs"), 0);
+                bare.bindValue(QStringLiteral(":saledate"), sqlDate(now.date()));
+                bare.bindValue(QStringLiteral(":saletime"),
+                               now.time().toString(QStringLiteral("HH:mm:ss")));
+                bare.bindValue(QStringLiteral(":memo"), QStringLiteral("Retail Sale"));
+                bare.bindValue(QStringLiteral(":user"), QStringLiteral("1"));
+                bare.bindValue(QStringLiteral(":jinshouren"), QStringLiteral(""));
+                bare.bindValue(QStringLiteral(":member"), 0);
+                bare.bindValue(QStringLiteral(":guid"), QStringLiteral("{bare-%1}").arg(++guid));
+                bare.bindValue(QStringLiteral(":computer"), QStringLiteral("08"));
+                bare.bindValue(QStringLiteral(":series"), QStringLiteral("SA0800001"));
+                bare.bindValue(QStringLiteral(":cashtype"), 1);
+                bare.bindValue(QStringLiteral(":stockprice"), 1.0);
+                bare.exec();
+            }
+            conn.commit();
+        });
+}
+
+void runComparisons()
+{
+    for (int engine = 0; engine < 2; ++engine) {
+        Shop *shop = shopFor(engine);
+        const char *name = engine == 0 ? "sqlite" : "postgres";
+        if (!shop->error.isEmpty()) {
+            std::printf("# %s: %s\n", name, qPrintable(shop->error));
+            continue;
+        }
+        compareBarcodeToLine(shop, name);
+        for (int lines : {1, 10, 100})
+            comparePosting(shop, name, lines);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_BarcodeToLine)->ArgNames({"engine"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -229,6 +390,13 @@ BENCHMARK(BM_PostBill)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // --compare prints the ratios against the bare statements instead of the benchmarks.
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--compare") == 0) {
+            runComparisons();
+            return 0;
+        }
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
