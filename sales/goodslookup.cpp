@@ -3,7 +3,6 @@
 #include "core/db/sql.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace {
 
@@ -87,18 +86,18 @@ Result<QString> priceFrom(const QString &code, const QVariant &type, const QVari
     return price.toString(2);
 }
 
-GoodsItem readItem(const QSqlRecord &r)
+GoodsItem readItem(const QVariantList &r)
 {
     GoodsItem item;
-    item.id = r.value(0).toLongLong();
-    item.barcode = r.value(1).toString();
-    item.goodsname = r.value(2).toString();
-    item.unit = r.value(3).toString();
-    item.INprice = r.value(4);
-    item.price = Money::fromVariant(r.value(5));
-    item.Tax1 = flag(r.value(6));
-    item.Tax2 = flag(r.value(7));
-    item.Ypdm = r.value(8).toInt();
+    item.id = r.at(0).toLongLong();
+    item.barcode = r.at(1).toString();
+    item.goodsname = r.at(2).toString();
+    item.unit = r.at(3).toString();
+    item.INprice = r.at(4);
+    item.price = Money::fromVariant(r.at(5));
+    item.Tax1 = flag(r.at(6));
+    item.Tax2 = flag(r.at(7));
+    item.Ypdm = r.at(8).toInt();
     return item;
 }
 
@@ -142,25 +141,25 @@ GoodsLookup::findByBarcode(const QString &text, const QString &priceCode, const 
     const QString code = text.trimmed();
     if (code == kPseudoItem)
         return std::optional<GoodsItem>();
-    auto rows = Sql::records(m_db, "itemWithPrice", QLatin1String(kItemWithPrice),
-                             {{QStringLiteral(":fromToday"), sqlDate(today)},
-                              {QStringLiteral(":toToday"), sqlDate(today)},
-                              {QStringLiteral(":priceCode"), priceCode},
-                              {QStringLiteral(":barcode"), code}});
+    auto rows = Sql::rows(m_db, "itemWithPrice", QLatin1String(kItemWithPrice),
+                          {{QStringLiteral(":fromToday"), sqlDate(today)},
+                           {QStringLiteral(":toToday"), sqlDate(today)},
+                           {QStringLiteral(":priceCode"), priceCode},
+                           {QStringLiteral(":barcode"), code}});
     if (!rows)
         return fail(rows.error());
     if (rows.value().isEmpty())
         return std::optional<GoodsItem>();
-    const QSqlRecord &r = rows.value().constFirst();
+    const QVariantList &r = rows.value().constFirst();
     GoodsItem item = readItem(r);
     if (!amountsInRange(item))
         return fail(outOfRange(item.barcode));
     item.datedPriceRead = true;
     item.datedPriceCode = priceCode;
     item.datedPriceDay = today;
-    if (!r.value(11).isNull()) {
-        item.datedPriceType = r.value(9);
-        item.datedPrice = r.value(10);
+    if (!r.at(11).isNull()) {
+        item.datedPriceType = r.at(9);
+        item.datedPrice = r.at(10);
     }
     return std::optional<GoodsItem>(item);
 }

@@ -354,15 +354,22 @@ Result<QVariant> scalar(const QSqlDatabase &db, const char *name, const QString 
     });
 }
 
-Result<QList<QSqlRecord>> records(const QSqlDatabase &db, const char *name,
-                                  const QString &statement, const SqlValues &values)
+Result<QList<QVariantList>> rows(const QSqlDatabase &db, const char *name, const QString &statement,
+                                 const SqlValues &values)
 {
     return runCached(db, name, statement, values,
-                     [](QSqlQuery &query) -> Result<QList<QSqlRecord>> {
-                         QList<QSqlRecord> rows;
-                         while (query.next())
-                             rows.append(query.record());
-                         return rows;
+                     [](QSqlQuery &query) -> Result<QList<QVariantList>> {
+                         QList<QVariantList> read;
+                         // Asked before the first row, the record holds no values to copy.
+                         const int columns = query.record().count();
+                         while (query.next()) {
+                             QVariantList row;
+                             row.reserve(columns);
+                             for (int c = 0; c < columns; ++c)
+                                 row.append(query.value(c));
+                             read.append(std::move(row));
+                         }
+                         return read;
                      });
 }
 

@@ -17,7 +17,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
@@ -28,7 +27,7 @@ using SqlValues = QList<QPair<QString, QVariant>>;
 
 namespace Sql {
 
-// run(), scalar(), records() and insert() prepare a statement with values once per connection and
+// run(), scalar(), rows() and insert() prepare a statement with values once per connection and
 // reuse it; a connection that was closed and opened again prepares afresh. exec() hands its query
 // out, so it prepares every time.
 
@@ -41,9 +40,9 @@ Result<int> run(const QSqlDatabase &db, const char *name, const QString &stateme
 // The first column of the first row; a null QVariant when there is no row.
 Result<QVariant> scalar(const QSqlDatabase &db, const char *name, const QString &statement,
                         const SqlValues &values = {});
-// Every row of a short result, read at once.
-Result<QList<QSqlRecord>> records(const QSqlDatabase &db, const char *name,
-                                  const QString &statement, const SqlValues &values = {});
+// Every row of a short result, read at once: the column values of each row in order.
+Result<QList<QVariantList>> rows(const QSqlDatabase &db, const char *name, const QString &statement,
+                                 const SqlValues &values = {});
 // An INSERT that gives back the new identity value of idColumn.
 Result<qlonglong> insert(const QSqlDatabase &db, const char *name, const QString &statement,
                          const QString &idColumn, const SqlValues &values = {});
