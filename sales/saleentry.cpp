@@ -67,7 +67,7 @@ Result<QString> SaleEntry::unitPrice(const GoodsItem &item, const QString &price
 {
     if (item.extraBarcode)
         return item.price.toString(2);
-    if (item.datedPriceRead && item.datedPriceCode == priceCode && item.datedPriceDay == today())
+    if (item.datedPriceRead && item.datedPriceCode == priceCode)
         return GoodsLookup::memberPriceOf(item, m_bill.memberSet(), item.price);
     return m_lookup.LookupMemberPrice(priceCode, today(), m_bill.memberSet(), item.price);
 }

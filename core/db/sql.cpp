@@ -253,7 +253,12 @@ auto runCached(const QSqlDatabase &db, const char *name, const QString &statemen
         return use(fresh.value());
     }
     const QString error = Sql::failureText(db, name, query.lastError());
-    discard(db, name, statement);
+    // PostgreSQL keeps a statement through a failure, and freeing it inside a failed transaction
+    // would fail in turn.
+    if (Dialect::of(db).isSqlite())
+        discard(db, name, statement);
+    else
+        release(prepared);
     if (Sql::isConnectionLost(error)) {
         dropStatements(db.connectionName());
         return fail(error);
@@ -320,6 +325,8 @@ Status reopenIfLost(const QSqlDatabase &db)
         found->lost = false;
         reopener = found->reopener;
     }
+    // The fresh session knows none of the old one's prepared statements.
+    dropStatements(db.connectionName());
     if (auto reopened = reopener(); !reopened) {
         QMutexLocker lock(&watchedMutex);
         if (auto found = watched.find(db.connectionName()); found != watched.end())
