@@ -3,6 +3,7 @@
 #include "core/db/dialect.h"
 #include "core/db/transaction.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -134,6 +135,14 @@ void dropStatements(const QString &connectionName)
     }
 }
 
+void dropAllStatements()
+{
+    QHash<QString, Statements> dropped;
+    QMutexLocker lock(&statementsMutex);
+    dropped.swap(statementsByConnection);
+    lock.unlock();
+}
+
 // The statement prepared on this very connection, prepared now when it is not; null when it
 // cannot be reused (already running, or the connection is not open).
 Result<std::shared_ptr<Prepared>> cachedStatement(const QSqlDatabase &db, const char *name,
@@ -170,6 +179,12 @@ Result<std::shared_ptr<Prepared>> cachedStatement(const QSqlDatabase &db, const 
     fresh->query.setForwardOnly(true);
     if (!fresh->query.prepare(statement))
         return fail(Sql::failureText(db, name, fresh->query.lastError()));
+    // Freed while the drivers are still loaded, not among the static destructors.
+    static const bool freedAtExit = [] {
+        qAddPostRoutine(dropAllStatements);
+        return true;
+    }();
+    Q_UNUSED(freedAtExit);
     QMutexLocker lock(&statementsMutex);
     Statements &connection = statementsByConnection[db.connectionName()];
     if (connection.prepared.isEmpty()) {
