@@ -6,14 +6,32 @@ namespace {
 
 constexpr auto kAllGoods = R"(SELECT barcode, goodsname, unit, guige FROM base_table
     WHERE barcode <> :pseudo ORDER BY barcode)";
+// A prefix is an index range, from the prefix up to the least text above all its extensions; the
+// "C" columns on PostgreSQL give the range the code point order SQLite's binary order has.
 constexpr auto kKindGoods = R"(SELECT barcode, goodsname, unit, guige, ProKindId FROM base_table
-    WHERE ProKindId LIKE :kind ESCAPE '\' AND barcode <> :pseudo ORDER BY barcode)";
+    WHERE ProKindId >= :kind AND ProKindId < :after AND barcode <> :pseudo ORDER BY barcode)";
+constexpr auto kKindGoodsOpen = R"(SELECT barcode, goodsname, unit, guige, ProKindId
+    FROM base_table WHERE ProKindId >= :kind AND barcode <> :pseudo ORDER BY barcode)";
 constexpr auto kPrefixGoods = R"(SELECT id, barcode, goodsname, unit, price FROM base_table
-    WHERE barcode LIKE :code ESCAPE '\' ORDER BY barcode)";
+    WHERE barcode >= :code AND barcode < :after ORDER BY barcode)";
+constexpr auto kPrefixGoodsOpen = R"(SELECT id, barcode, goodsname, unit, price FROM base_table
+    WHERE barcode >= :code ORDER BY barcode)";
 
-QString prefixPattern(const QString &prefix)
+// The statement of a prefix range and its values; a prefix with no successor leaves the range
+// open above.
+struct PrefixRange
 {
-    return Sql::likeEscape(prefix) + u'%';
+    QString statement;
+    SqlValues values;
+};
+
+PrefixRange prefixRange(const char *bounded, const char *open, const QString &name,
+                        const QString &prefix)
+{
+    const QString after = Sql::prefixSuccessor(prefix);
+    if (after.isNull())
+        return {QString::fromUtf8(open), {{name, prefix}}};
+    return {QString::fromUtf8(bounded), {{name, prefix}, {QStringLiteral(":after"), after}}};
 }
 
 FinderGoods readFinderRow(const QSqlQuery &query)
@@ -41,8 +59,9 @@ Result<QList<FinderGoods>> GoodsFinder::allGoods() const
 
 Result<QList<FinderGoods>> GoodsFinder::kindGoods(const QString &kindId) const
 {
-    auto query = Sql::exec(m_db, "the goods of a category", QString::fromUtf8(kKindGoods),
-                           {{":kind", prefixPattern(kindId)}, {":pseudo", pseudoBarcode()}});
+    PrefixRange range = prefixRange(kKindGoods, kKindGoodsOpen, QStringLiteral(":kind"), kindId);
+    range.values.append({QStringLiteral(":pseudo"), pseudoBarcode()});
+    auto query = Sql::exec(m_db, "the goods of a category", range.statement, range.values);
     if (!query)
         return fail(query.error());
     QList<FinderGoods> rows;
@@ -55,8 +74,9 @@ Result<QList<FinderGoods>> GoodsFinder::kindGoods(const QString &kindId) const
 
 Result<QList<PrefixGoods>> GoodsFinder::prefixGoods(const QString &scanCode) const
 {
-    auto query = Sql::exec(m_db, "the goods sharing a barcode", QString::fromUtf8(kPrefixGoods),
-                           {{":code", prefixPattern(scanCode)}});
+    const PrefixRange range =
+        prefixRange(kPrefixGoods, kPrefixGoodsOpen, QStringLiteral(":code"), scanCode);
+    auto query = Sql::exec(m_db, "the goods sharing a barcode", range.statement, range.values);
     if (!query)
         return fail(query.error());
     QList<PrefixGoods> rows;
