@@ -7,18 +7,22 @@
 #include "core/db/schema.h"
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
+#include "core/helpers.h"
 #include "core/tdm.h"
 #include "sales/bill.h"
 #include "sales/checkout.h"
+#include "sales/finder.h"
 #include "sales/saleentry.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -220,6 +224,205 @@ void BM_PostBill(benchmark::State &state)
 
 } // namespace
 
+// The sale number and the prefix search against their bare statements, at three history and
+// catalogue sizes. Each size has a database of its own: `size` items, and `size` sale lines of two
+// terminals, nearly all on a past day, so that the past day holds more sales than today.
+namespace ranges {
+
+constexpr int kRounds = 301;
+
+constexpr auto kFillSqlite = R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n
+    WHERE i < {COUNT})
+    INSERT INTO base_table (barcode, goodsname, unit, price, ProKindId)
+    SELECT printf('69%011d', i), 'Item ' || i, 'pcs', 2.5, '1' FROM n)";
+constexpr auto kHistorySqlite = R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n
+    WHERE i < {COUNT})
+    INSERT INTO sale_table (barcode, saledate, SaleSeries)
+    SELECT '1', CASE WHEN i <= {TODAY} THEN '2026-06-01' ELSE '2026-05-01' END,
+    printf('SA0%d%05d', 1 + i % 2, 1 + (i / 40) % 99999) FROM n)";
+constexpr auto kFillPostgres =
+    R"(INSERT INTO base_table (barcode, goodsname, unit, price, ProKindId)
+    SELECT '69' || lpad(i::text, 11, '0'), 'Item ' || i, 'pcs', 2.5, '1'
+    FROM generate_series(1, {COUNT}) AS i)";
+constexpr auto kHistoryPostgres = R"(INSERT INTO sale_table (barcode, saledate, SaleSeries)
+    SELECT '1', CASE WHEN i <= {TODAY} THEN DATE '2026-06-01' ELSE DATE '2026-05-01' END,
+    'SA0' || (1 + i % 2) || lpad((1 + (i / 40) % 99999)::text, 5, '0')
+    FROM generate_series(1, {COUNT}) AS i)";
+constexpr auto kBareSaleNumber = R"(SELECT SaleSeries FROM sale_table WHERE saledate = :today
+    AND SaleSeries >= :prefix AND SaleSeries < :after ORDER BY SaleSeries DESC LIMIT 1)";
+constexpr auto kBarePrefix = R"(SELECT id, barcode, goodsname, unit, price FROM base_table
+    WHERE barcode >= :code AND barcode < :after ORDER BY barcode)";
+
+struct Database
+{
+    QTemporaryDir dir;
+    QString connection;
+    QString error;
+};
+
+QString filled(const char *statement, int size)
+{
+    return QString::fromUtf8(statement)
+        .replace(QLatin1String("{COUNT}"), QString::number(size))
+        .replace(QLatin1String("{TODAY}"), QString::number(std::max(2, size / 100)));
+}
+
+// A database of its own for one engine and size, connected under a name of its own.
+std::unique_ptr<Database> open(bool sqlite, int size)
+{
+    auto made = std::make_unique<Database>();
+    made->connection = QStringLiteral("bench-ranges-%1-%2").arg(sqlite).arg(size);
+    const QString name = QStringLiteral("shopdesk_bench_ranges_%1").arg(size);
+    QSqlDatabase db;
+    if (sqlite) {
+        const QString path = made->dir.filePath(QStringLiteral("Torvel.db"));
+        if (auto created = Schema::createSqliteFile(path); !created) {
+            made->error = created.error();
+            return made;
+        }
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), made->connection);
+        db.setDatabaseName(path);
+    } else {
+        {
+            QSqlDatabase admin =
+                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "bench-ranges-admin");
+            admin.setHostName(qEnvironmentVariable("SHOPDESK_PG_HOST", "127.0.0.1"));
+            admin.setPort(qEnvironmentVariableIntValue("SHOPDESK_PG_PORT"));
+            admin.setUserName(qEnvironmentVariable("SHOPDESK_PG_USER", "postgres"));
+            admin.setDatabaseName(QStringLiteral("postgres"));
+            if (!admin.open()) {
+                made->error = admin.lastError().text();
+                return made;
+            }
+            (void)Sql::run(admin, "drop", QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+            (void)Sql::run(admin, "create",
+                           QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
+                                          "LOCALE_PROVIDER icu ICU_LOCALE 'en-US' LOCALE 'C'")
+                               .arg(name));
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase("bench-ranges-admin");
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), made->connection);
+        db.setHostName(qEnvironmentVariable("SHOPDESK_PG_HOST", "127.0.0.1"));
+        db.setPort(qEnvironmentVariableIntValue("SHOPDESK_PG_PORT"));
+        db.setUserName(qEnvironmentVariable("SHOPDESK_PG_USER", "postgres"));
+        db.setDatabaseName(name);
+    }
+    if (!db.open()) {
+        made->error = db.lastError().text();
+        return made;
+    }
+    if (!sqlite) {
+        if (auto applied = Schema::apply(db, Engine::Postgres); !applied) {
+            made->error = applied.error();
+            return made;
+        }
+    }
+    for (const char *statement :
+         {sqlite ? kFillSqlite : kFillPostgres, sqlite ? kHistorySqlite : kHistoryPostgres}) {
+        if (auto done = Sql::run(db, "bench data", filled(statement, size)); !done.ok()) {
+            made->error = done.error();
+            return made;
+        }
+    }
+    (void)Sql::run(db, "analyze", QStringLiteral("ANALYZE"));
+    return made;
+}
+
+double median(std::vector<qint64> times)
+{
+    std::sort(times.begin(), times.end());
+    return double(times[times.size() / 2]);
+}
+
+// Runs the project's path and the bare one in turn and prints the ratio of their medians.
+template <typename Project, typename Bare>
+void compare(const char *name, const char *engine, Project project, Bare bare)
+{
+    std::vector<qint64> projectTimes, bareTimes;
+    QElapsedTimer timer;
+    for (int round = 0; round < kRounds; ++round) {
+        timer.start();
+        if (!project()) {
+            std::printf("error %s %s\n", name, engine);
+            return;
+        }
+        projectTimes.push_back(timer.nsecsElapsed());
+        timer.start();
+        if (!bare()) {
+            std::printf("error %s %s bare\n", name, engine);
+            return;
+        }
+        bareTimes.push_back(timer.nsecsElapsed());
+    }
+    std::printf("ratio %s %s %.2f\n", name, engine, median(projectTimes) / median(bareTimes));
+    std::printf("# %s %s project %.1f us bare %.1f us\n", name, engine, median(projectTimes) / 1000,
+                median(bareTimes) / 1000);
+    std::fflush(stdout);
+}
+
+void run()
+{
+    const QDate today(2026, 6, 1);
+    for (const bool sqlite : {true, false}) {
+        if (!sqlite && !qEnvironmentVariableIsSet("SHOPDESK_PG_PORT"))
+            continue;
+        const char *engine = sqlite ? "sqlite" : "postgres";
+        for (const int size : {1000, 100000, 1000000}) {
+            const auto database = open(sqlite, size);
+            if (!database->error.isEmpty()) {
+                std::printf("error %s %d: %s\n", engine, size, qPrintable(database->error));
+                continue;
+            }
+            const QSqlDatabase db = QSqlDatabase::database(database->connection);
+            const QByteArray saleName = "sale_number_" + QByteArray::number(size);
+            QSqlQuery saleNumber(db);
+            saleNumber.prepare(QString::fromUtf8(kBareSaleNumber));
+            compare(
+                saleName.constData(), engine,
+                [&] { return NextSaleSeries(db, QStringLiteral("SA01"), today).ok(); },
+                [&] {
+                    saleNumber.bindValue(QStringLiteral(":today"), sqlDate(today));
+                    saleNumber.bindValue(QStringLiteral(":prefix"), QStringLiteral("SA01"));
+                    saleNumber.bindValue(QStringLiteral(":after"), QStringLiteral("SA02"));
+                    return saleNumber.exec() && saleNumber.next();
+                });
+            const QByteArray prefixName = "prefix_search_" + QByteArray::number(size);
+            const QString code = QStringLiteral("690000000012");
+            QSqlQuery prefix(db);
+            prefix.prepare(QString::fromUtf8(kBarePrefix));
+            GoodsFinder finder(db);
+            compare(
+                prefixName.constData(), engine,
+                [&] {
+                    auto rows = finder.prefixGoods(code);
+                    return rows.ok() && rows.value().size() == 10;
+                },
+                [&] {
+                    prefix.bindValue(QStringLiteral(":code"), code);
+                    prefix.bindValue(QStringLiteral(":after"), Sql::prefixSuccessor(code));
+                    if (!prefix.exec())
+                        return false;
+                    int count = 0;
+                    while (prefix.next()) {
+                        // The same columns read as the project reads them.
+                        (void)prefix.value(0).toLongLong();
+                        (void)prefix.value(1).toString();
+                        (void)prefix.value(2).toString();
+                        (void)prefix.value(3).toString();
+                        (void)prefix.value(4).toDouble();
+                        ++count;
+                    }
+                    return count == 10;
+                });
+            saleNumber = QSqlQuery();
+            prefix = QSqlQuery();
+        }
+    }
+}
+
+} // namespace ranges
+
 BENCHMARK(BM_BarcodeToLine)->ArgNames({"engine"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PostBill)
     ->ArgNames({"engine", "lines"})
@@ -230,6 +433,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // Plain comparisons, one "ratio NAME ENGINE VALUE" line each; SHOPDESK_BENCH_RANGES=0 skips.
+    if (qEnvironmentVariable("SHOPDESK_BENCH_RANGES") != QLatin1String("0"))
+        ranges::run();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
