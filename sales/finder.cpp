@@ -4,18 +4,21 @@
 
 namespace {
 
-constexpr auto kAllGoods = R"(SELECT barcode, goodsname, unit, guige FROM base_table
-    WHERE barcode <> :pseudo ORDER BY barcode)";
 // A prefix is an index range, from the prefix up to the least text above all its extensions; the
 // "C" columns on PostgreSQL give the range the code point order SQLite's binary order has.
-constexpr auto kKindGoods = R"(SELECT barcode, goodsname, unit, guige, ProKindId FROM base_table
-    WHERE ProKindId >= :kind AND ProKindId < :after AND barcode <> :pseudo ORDER BY barcode)";
-constexpr auto kKindGoodsOpen = R"(SELECT barcode, goodsname, unit, guige, ProKindId
-    FROM base_table WHERE ProKindId >= :kind AND barcode <> :pseudo ORDER BY barcode)";
 constexpr auto kPrefixGoods = R"(SELECT id, barcode, goodsname, unit, price FROM base_table
     WHERE barcode >= :code AND barcode < :after ORDER BY barcode)";
 constexpr auto kPrefixGoodsOpen = R"(SELECT id, barcode, goodsname, unit, price FROM base_table
     WHERE barcode >= :code ORDER BY barcode)";
+
+// A page reads past the last item of the one before: barcode order with the id breaking ties,
+// which the barcode index gives (SQLite's index holds the row id; PostgreSQL sorts only ties).
+constexpr auto kPageSelect = R"(SELECT barcode, goodsname, unit, guige, id, ProKindId
+    FROM base_table WHERE barcode <> :pseudo)";
+constexpr auto kPageAfter = R"( AND (barcode, id) > (:afterBarcode, :afterId))";
+constexpr auto kPageKind = R"( AND ProKindId >= :kind)";
+constexpr auto kPageKindBefore = R"( AND ProKindId < :kindAfter)";
+constexpr auto kPageOrder = R"( ORDER BY barcode, id LIMIT :size)";
 
 // The statement of a prefix range and its values; a prefix with no successor leaves the range
 // open above.
@@ -37,7 +40,7 @@ PrefixRange prefixRange(const char *bounded, const char *open, const QString &na
 FinderGoods readFinderRow(const QSqlQuery &query)
 {
     return {query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-            query.value(3).toString()};
+            query.value(3).toString(), query.value(4).toLongLong()};
 }
 
 } // namespace
@@ -45,31 +48,52 @@ FinderGoods readFinderRow(const QSqlQuery &query)
 GoodsFinder::GoodsFinder(const QSqlDatabase &db) : m_db(db)
 {}
 
-Result<QList<FinderGoods>> GoodsFinder::allGoods() const
+Result<FinderPage> GoodsFinder::goodsPage(const QString &kindId,
+                                          const std::optional<FinderGoods> &after, int size) const
 {
-    auto query = Sql::exec(m_db, "the goods list", QString::fromUtf8(kAllGoods),
-                           {{":pseudo", pseudoBarcode()}});
-    if (!query)
-        return fail(query.error());
-    QList<FinderGoods> rows;
-    while (query.value().next())
-        rows.append(readFinderRow(query.value()));
-    return rows;
-}
-
-Result<QList<FinderGoods>> GoodsFinder::kindGoods(const QString &kindId) const
-{
-    PrefixRange range = prefixRange(kKindGoods, kKindGoodsOpen, QStringLiteral(":kind"), kindId);
-    range.values.append({QStringLiteral(":pseudo"), pseudoBarcode()});
-    auto query = Sql::exec(m_db, "the goods of a category", range.statement, range.values);
-    if (!query)
-        return fail(query.error());
-    QList<FinderGoods> rows;
-    while (query.value().next()) {
-        if (query.value().value(4).toString().startsWith(kindId, Qt::CaseSensitive))
-            rows.append(readFinderRow(query.value()));
+    FinderPage page;
+    page.last = after;
+    if (size <= 0)
+        return page;
+    // The category is a range on its id; a row outside the prefix would be dropped here, so a
+    // page may take more than one read to fill.
+    while (page.rows.size() < size) {
+        QString statement = QString::fromUtf8(kPageSelect);
+        SqlValues values{{":pseudo", pseudoBarcode()}};
+        if (page.last) {
+            statement += QString::fromUtf8(kPageAfter);
+            values.append({":afterBarcode", page.last->barcode});
+            values.append({":afterId", page.last->id});
+        }
+        if (!kindId.isEmpty()) {
+            statement += QString::fromUtf8(kPageKind);
+            values.append({":kind", kindId});
+            if (const QString kindAfter = Sql::prefixSuccessor(kindId); !kindAfter.isNull()) {
+                statement += QString::fromUtf8(kPageKindBefore);
+                values.append({":kindAfter", kindAfter});
+            }
+        }
+        statement += QString::fromUtf8(kPageOrder);
+        const int wanted = size - int(page.rows.size());
+        values.append({":size", wanted});
+        auto query = Sql::exec(m_db, "a page of the goods list", statement, values);
+        if (!query)
+            return fail(query.error());
+        int read = 0;
+        while (query.value().next()) {
+            ++read;
+            FinderGoods row = readFinderRow(query.value());
+            page.last = row;
+            if (kindId.isEmpty() ||
+                query.value().value(5).toString().startsWith(kindId, Qt::CaseSensitive))
+                page.rows.append(std::move(row));
+        }
+        if (read < wanted) {
+            page.atEnd = true;
+            break;
+        }
     }
-    return rows;
+    return page;
 }
 
 Result<QList<PrefixGoods>> GoodsFinder::prefixGoods(const QString &scanCode) const

@@ -119,9 +119,9 @@ private slots:
         seed(t);
         // The seeded pseudo item belongs to no category the finder lists.
         expected.removeAll(QStringLiteral("0x00"));
-        auto rows = GoodsFinder(t.db()).kindGoods(prefix);
-        QVERIFY2(rows.ok(), qPrintable(rows.error()));
-        QCOMPARE(finderBarcodes(rows.value()), expected);
+        auto page = GoodsFinder(t.db()).goodsPage(prefix, std::nullopt, 100);
+        QVERIFY2(page.ok(), qPrintable(page.error()));
+        QCOMPARE(finderBarcodes(page.value().rows), expected);
     }
 
     void allGoodsInCodeOrder_data() { TestDatabase::addLocaleEngineRows(); }
@@ -131,9 +131,18 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         seed(t);
-        auto rows = GoodsFinder(t.db()).allGoods();
-        QVERIFY2(rows.ok(), qPrintable(rows.error()));
-        QCOMPARE(finderBarcodes(rows.value()),
+        // In pages of three, each one read after the last item of the one before.
+        GoodsFinder finder(t.db());
+        QList<FinderGoods> rows;
+        std::optional<FinderGoods> last;
+        for (bool atEnd = false; !atEnd;) {
+            auto page = finder.goodsPage(QString(), last, 3);
+            QVERIFY2(page.ok(), qPrintable(page.error()));
+            rows += page.value().rows;
+            last = page.value().last;
+            atEnd = page.value().atEnd;
+        }
+        QCOMPARE(finderBarcodes(rows),
                  QStringList({"68", "69", "69-1", "690", "6901", "69:", "6:", "6A", "6a", "7"}));
     }
 };
