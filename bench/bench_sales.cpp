@@ -7,12 +7,16 @@
 #include "core/db/schema.h"
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
+#include "core/helpers.h"
 #include "core/tdm.h"
+#include "core/ui/ui.h"
 #include "sales/bill.h"
 #include "sales/checkout.h"
+#include "sales/finder.h"
 #include "sales/saleentry.h"
+#include "sales/ui/tfrm_findprod.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -22,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -60,16 +65,17 @@ struct Shop
     QString error;
 };
 
-void fill(TDM &dm, bool sqlite, QString *error)
+void fill(TDM &dm, bool sqlite, QString *error, int itemCount = kItems, int saleLines = kSaleLines)
 {
     Transaction transaction(dm.MainConn());
     // The statements hold printf patterns, so the counts go in by name, not with arg().
-    const QString items = QString::fromUtf8(sqlite ? kItemsSqlite : kItemsPostgres)
-                              .replace(QLatin1String("{COUNT}"), QString::number(kItems));
-    const QString sales = QString::fromUtf8(sqlite ? kSalesSqlite : kSalesPostgres)
-                              .replace(QLatin1String("{COUNT}"), QString::number(kSaleLines))
-                              .replace(QLatin1String("{ITEMS}"), QString::number(kItems));
-    for (const QString &statement : {items, sales}) {
+    QStringList statements{QString::fromUtf8(sqlite ? kItemsSqlite : kItemsPostgres)
+                               .replace(QLatin1String("{COUNT}"), QString::number(itemCount))};
+    if (saleLines > 0)
+        statements << QString::fromUtf8(sqlite ? kSalesSqlite : kSalesPostgres)
+                          .replace(QLatin1String("{COUNT}"), QString::number(saleLines))
+                          .replace(QLatin1String("{ITEMS}"), QString::number(itemCount));
+    for (const QString &statement : statements) {
         if (auto done = Sql::run(dm.MainConn(), "bench data", statement); !done.ok()) {
             *error = done.error();
             return;
@@ -80,81 +86,85 @@ void fill(TDM &dm, bool sqlite, QString *error)
     (void)Sql::run(dm.MainConn(), "analyze", QStringLiteral("ANALYZE"));
 }
 
+Shop *makeSqliteShop(int itemCount, int saleLines)
+{
+    auto *s = new Shop;
+    const QString path = s->dir.filePath(QStringLiteral("Torvel.db"));
+    if (auto made = Schema::createSqliteFile(path); !made) {
+        s->error = made.error();
+        return s;
+    }
+    s->dm = std::make_unique<TDM>();
+    if (auto connected = s->dm->ConnectDatabase(path, {}, QStringLiteral("1"), {}, {});
+        !connected) {
+        s->error = connected.error();
+        return s;
+    }
+    fill(*s->dm, true, &s->error, itemCount, saleLines);
+    return s;
+}
+
 Shop *sqliteShop()
 {
-    static Shop *shop = [] {
-        auto *s = new Shop;
-        const QString path = s->dir.filePath(QStringLiteral("Torvel.db"));
-        if (auto made = Schema::createSqliteFile(path); !made) {
+    static Shop *shop = makeSqliteShop(kItems, kSaleLines);
+    return shop;
+}
+
+Shop *makePostgresShop(const QString &name, int itemCount, int saleLines)
+{
+    auto *s = new Shop;
+    if (!qEnvironmentVariableIsSet("SHOPDESK_PG_PORT")) {
+        s->error = QStringLiteral("SHOPDESK_PG_PORT is not set");
+        return s;
+    }
+    const QString host = QStringLiteral("127.0.0.1:") + qEnvironmentVariable("SHOPDESK_PG_PORT");
+    {
+        TDM admin;
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "bench-admin");
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(qEnvironmentVariableIntValue("SHOPDESK_PG_PORT"));
+        db.setUserName(QStringLiteral("postgres"));
+        db.setDatabaseName(QStringLiteral("postgres"));
+        if (!db.open()) {
+            s->error = db.lastError().text();
+            return s;
+        }
+        (void)Sql::run(db, "drop", QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+        if (auto made = Sql::run(db, "create", QStringLiteral("CREATE DATABASE %1").arg(name));
+            !made.ok()) {
             s->error = made.error();
             return s;
         }
-        s->dm = std::make_unique<TDM>();
-        if (auto connected = s->dm->ConnectDatabase(path, {}, QStringLiteral("1"), {}, {});
-            !connected) {
-            s->error = connected.error();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("bench-admin");
+    s->dm = std::make_unique<TDM>();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "bench-schema");
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(qEnvironmentVariableIntValue("SHOPDESK_PG_PORT"));
+        db.setUserName(QStringLiteral("postgres"));
+        db.setDatabaseName(name);
+        if (!db.open() || !Schema::apply(db, Engine::Postgres).ok()) {
+            s->error = QStringLiteral("Cannot create the schema.");
             return s;
         }
-        fill(*s->dm, true, &s->error);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("bench-schema");
+    if (auto connected =
+            s->dm->ConnectDatabase(host, name, QStringLiteral("0"), {}, QStringLiteral("postgres"));
+        !connected) {
+        s->error = connected.error();
         return s;
-    }();
-    return shop;
+    }
+    fill(*s->dm, false, &s->error, itemCount, saleLines);
+    return s;
 }
 
 Shop *postgresShop()
 {
-    static Shop *shop = [] {
-        auto *s = new Shop;
-        if (!qEnvironmentVariableIsSet("SHOPDESK_PG_PORT")) {
-            s->error = QStringLiteral("SHOPDESK_PG_PORT is not set");
-            return s;
-        }
-        const QString host =
-            QStringLiteral("127.0.0.1:") + qEnvironmentVariable("SHOPDESK_PG_PORT");
-        const QString name = QStringLiteral("shopdesk_bench");
-        {
-            TDM admin;
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "bench-admin");
-            db.setHostName(QStringLiteral("127.0.0.1"));
-            db.setPort(qEnvironmentVariableIntValue("SHOPDESK_PG_PORT"));
-            db.setUserName(QStringLiteral("postgres"));
-            db.setDatabaseName(QStringLiteral("postgres"));
-            if (!db.open()) {
-                s->error = db.lastError().text();
-                return s;
-            }
-            (void)Sql::run(db, "drop", QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
-            if (auto made = Sql::run(db, "create", QStringLiteral("CREATE DATABASE %1").arg(name));
-                !made.ok()) {
-                s->error = made.error();
-                return s;
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase("bench-admin");
-        s->dm = std::make_unique<TDM>();
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "bench-schema");
-            db.setHostName(QStringLiteral("127.0.0.1"));
-            db.setPort(qEnvironmentVariableIntValue("SHOPDESK_PG_PORT"));
-            db.setUserName(QStringLiteral("postgres"));
-            db.setDatabaseName(name);
-            if (!db.open() || !Schema::apply(db, Engine::Postgres).ok()) {
-                s->error = QStringLiteral("Cannot create the schema.");
-                return s;
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase("bench-schema");
-        if (auto connected = s->dm->ConnectDatabase(host, name, QStringLiteral("0"), {},
-                                                    QStringLiteral("postgres"));
-            !connected) {
-            s->error = connected.error();
-            return s;
-        }
-        fill(*s->dm, false, &s->error);
-        return s;
-    }();
+    static Shop *shop = makePostgresShop(QStringLiteral("shopdesk_bench"), kItems, kSaleLines);
     return shop;
 }
 
@@ -227,7 +237,7 @@ void BM_PostBill(benchmark::State &state)
 
 constexpr int kRounds = 41;
 
-double median(std::vector<qint64> samples)
+double medianOf(std::vector<qint64> samples)
 {
     std::sort(samples.begin(), samples.end());
     return double(samples[samples.size() / 2]);
@@ -249,7 +259,7 @@ void compare(const char *name, const char *engine, int batch, Project project, B
             bare();
         theirs.push_back(timer.nsecsElapsed());
     }
-    std::printf("ratio %s %s %.2f\n", name, engine, median(mine) / median(theirs));
+    std::printf("ratio %s %s %.2f\n", name, engine, medianOf(mine) / medianOf(theirs));
     std::fflush(stdout);
 }
 
@@ -379,18 +389,322 @@ void runComparisons()
     }
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+template <typename Work> double microseconds(Work &&work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// The bare work of the finder's opening: its first page read with one plain statement.
+constexpr auto kBareFirstPage = R"(SELECT barcode, goodsname, unit, guige, id, ProKindId
+    FROM base_table WHERE barcode <> '0x00' ORDER BY barcode, id LIMIT 200)";
+
+// The finder opening on catalogues of three sizes: its first page through the logic layer, and
+// the whole window (shown and its category tree filled), each against the bare first page. The
+// shop is made here and dropped afterwards, since every shop's data module holds the one main
+// connection.
+void BM_FinderOpening(benchmark::State &state)
+{
+    const bool sqlite = state.range(0) == 0;
+    const int itemCount = int(state.range(1));
+    std::unique_ptr<Shop> shop(
+        sqlite ? makeSqliteShop(itemCount, 0)
+               : makePostgresShop(QStringLiteral("shopdesk_bench_finder_%1").arg(itemCount),
+                                  itemCount, 0));
+    if (!shop->error.isEmpty()) {
+        state.SkipWithError(qPrintable(shop->error));
+        return;
+    }
+    const QSqlDatabase db = shop->dm->MainConn();
+    GoodsFinder finder(db);
+    LogUi ui;
+    std::vector<double> page, window, bare;
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        auto firstPage = [&] {
+            FinderGoodsModel model;
+            (void)model.start([&](const std::optional<FinderGoods> &after) {
+                return finder.goodsPage({}, after, 200);
+            });
+            rows = model.rowCount();
+        };
+        auto openWindow = [&] {
+            TFrm_FindProd form(*shop->dm, ui);
+            form.show();
+            rows = form.model()->rowCount();
+            form.close();
+        };
+        auto bareFirstPage = [&] {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            (void)query.exec(QString::fromUtf8(kBareFirstPage));
+            qsizetype read = 0;
+            while (query.next()) {
+                benchmark::DoNotOptimize(query.value(0).toString());
+                benchmark::DoNotOptimize(query.value(1).toString());
+                benchmark::DoNotOptimize(query.value(2).toString());
+                benchmark::DoNotOptimize(query.value(3).toString());
+                benchmark::DoNotOptimize(query.value(4).toLongLong());
+                benchmark::DoNotOptimize(query.value(5).toString());
+                ++read;
+            }
+            rows = read;
+        };
+        // Alternated, so a drift of the machine weighs on both sides alike.
+        if (page.size() % 2) {
+            bare.push_back(microseconds(bareFirstPage));
+            page.push_back(microseconds(firstPage));
+            window.push_back(microseconds(openWindow));
+        } else {
+            window.push_back(microseconds(openWindow));
+            page.push_back(microseconds(firstPage));
+            bare.push_back(microseconds(bareFirstPage));
+        }
+    }
+    if (rows != 200) {
+        state.SkipWithError("The first page is not 200 items.");
+        return;
+    }
+    const char *engine = sqlite ? "sqlite" : "postgres";
+    const double bareMedian = median(bare);
+    std::printf("ratio finder_first_page_%d %s %.2f\n", itemCount, engine,
+                median(page) / bareMedian);
+    std::printf("ratio finder_window_%d %s %.2f\n", itemCount, engine, median(window) / bareMedian);
+    std::fflush(stdout);
+    state.counters["page_us"] = median(page);
+    state.counters["window_us"] = median(window);
+    state.counters["bare_us"] = bareMedian;
+    state.SetLabel(engine);
+}
+
 } // namespace
+
+// The sale number and the prefix search against their bare statements, at three history and
+// catalogue sizes. Each size has a database of its own: `size` items, and `size` sale lines of two
+// terminals, nearly all on a past day, so that the past day holds more sales than today.
+namespace ranges {
+
+constexpr int kRounds = 301;
+
+constexpr auto kFillSqlite = R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n
+    WHERE i < {COUNT})
+    INSERT INTO base_table (barcode, goodsname, unit, price, ProKindId)
+    SELECT printf('69%011d', i), 'Item ' || i, 'pcs', 2.5, '1' FROM n)";
+constexpr auto kHistorySqlite = R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n
+    WHERE i < {COUNT})
+    INSERT INTO sale_table (barcode, saledate, SaleSeries)
+    SELECT '1', CASE WHEN i <= {TODAY} THEN '2026-06-01' ELSE '2026-05-01' END,
+    printf('SA0%d%05d', 1 + i % 2, 1 + (i / 40) % 99999) FROM n)";
+constexpr auto kFillPostgres =
+    R"(INSERT INTO base_table (barcode, goodsname, unit, price, ProKindId)
+    SELECT '69' || lpad(i::text, 11, '0'), 'Item ' || i, 'pcs', 2.5, '1'
+    FROM generate_series(1, {COUNT}) AS i)";
+constexpr auto kHistoryPostgres = R"(INSERT INTO sale_table (barcode, saledate, SaleSeries)
+    SELECT '1', CASE WHEN i <= {TODAY} THEN DATE '2026-06-01' ELSE DATE '2026-05-01' END,
+    'SA0' || (1 + i % 2) || lpad((1 + (i / 40) % 99999)::text, 5, '0')
+    FROM generate_series(1, {COUNT}) AS i)";
+constexpr auto kBareSaleNumber = R"(SELECT SaleSeries FROM sale_table WHERE saledate = :today
+    AND SaleSeries >= :prefix AND SaleSeries < :after ORDER BY SaleSeries DESC LIMIT 1)";
+constexpr auto kBarePrefix = R"(SELECT id, barcode, goodsname, unit, price FROM base_table
+    WHERE barcode >= :code AND barcode < :after ORDER BY barcode)";
+
+struct Database
+{
+    QTemporaryDir dir;
+    QString connection;
+    QString error;
+};
+
+QString filled(const char *statement, int size)
+{
+    return QString::fromUtf8(statement)
+        .replace(QLatin1String("{COUNT}"), QString::number(size))
+        .replace(QLatin1String("{TODAY}"), QString::number(std::max(2, size / 100)));
+}
+
+// A database of its own for one engine and size, connected under a name of its own.
+std::unique_ptr<Database> open(bool sqlite, int size)
+{
+    auto made = std::make_unique<Database>();
+    made->connection = QStringLiteral("bench-ranges-%1-%2").arg(sqlite).arg(size);
+    const QString name = QStringLiteral("shopdesk_bench_ranges_%1").arg(size);
+    QSqlDatabase db;
+    if (sqlite) {
+        const QString path = made->dir.filePath(QStringLiteral("Torvel.db"));
+        if (auto created = Schema::createSqliteFile(path); !created) {
+            made->error = created.error();
+            return made;
+        }
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), made->connection);
+        db.setDatabaseName(path);
+    } else {
+        {
+            QSqlDatabase admin =
+                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "bench-ranges-admin");
+            admin.setHostName(qEnvironmentVariable("SHOPDESK_PG_HOST", "127.0.0.1"));
+            admin.setPort(qEnvironmentVariableIntValue("SHOPDESK_PG_PORT"));
+            admin.setUserName(qEnvironmentVariable("SHOPDESK_PG_USER", "postgres"));
+            admin.setDatabaseName(QStringLiteral("postgres"));
+            if (!admin.open()) {
+                made->error = admin.lastError().text();
+                return made;
+            }
+            (void)Sql::run(admin, "drop", QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+            (void)Sql::run(admin, "create",
+                           QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
+                                          "LOCALE_PROVIDER icu ICU_LOCALE 'en-US' LOCALE 'C'")
+                               .arg(name));
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase("bench-ranges-admin");
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), made->connection);
+        db.setHostName(qEnvironmentVariable("SHOPDESK_PG_HOST", "127.0.0.1"));
+        db.setPort(qEnvironmentVariableIntValue("SHOPDESK_PG_PORT"));
+        db.setUserName(qEnvironmentVariable("SHOPDESK_PG_USER", "postgres"));
+        db.setDatabaseName(name);
+    }
+    if (!db.open()) {
+        made->error = db.lastError().text();
+        return made;
+    }
+    if (!sqlite) {
+        if (auto applied = Schema::apply(db, Engine::Postgres); !applied) {
+            made->error = applied.error();
+            return made;
+        }
+    }
+    for (const char *statement :
+         {sqlite ? kFillSqlite : kFillPostgres, sqlite ? kHistorySqlite : kHistoryPostgres}) {
+        if (auto done = Sql::run(db, "bench data", filled(statement, size)); !done.ok()) {
+            made->error = done.error();
+            return made;
+        }
+    }
+    (void)Sql::run(db, "analyze", QStringLiteral("ANALYZE"));
+    return made;
+}
+
+double median(std::vector<qint64> times)
+{
+    std::sort(times.begin(), times.end());
+    return double(times[times.size() / 2]);
+}
+
+// Runs the project's path and the bare one in turn and prints the ratio of their medians.
+template <typename Project, typename Bare>
+void compare(const char *name, const char *engine, Project project, Bare bare)
+{
+    std::vector<qint64> projectTimes, bareTimes;
+    QElapsedTimer timer;
+    for (int round = 0; round < kRounds; ++round) {
+        timer.start();
+        if (!project()) {
+            std::printf("error %s %s\n", name, engine);
+            return;
+        }
+        projectTimes.push_back(timer.nsecsElapsed());
+        timer.start();
+        if (!bare()) {
+            std::printf("error %s %s bare\n", name, engine);
+            return;
+        }
+        bareTimes.push_back(timer.nsecsElapsed());
+    }
+    std::printf("ratio %s %s %.2f\n", name, engine, median(projectTimes) / median(bareTimes));
+    std::printf("# %s %s project %.1f us bare %.1f us\n", name, engine, median(projectTimes) / 1000,
+                median(bareTimes) / 1000);
+    std::fflush(stdout);
+}
+
+void run()
+{
+    const QDate today(2026, 6, 1);
+    for (const bool sqlite : {true, false}) {
+        if (!sqlite && !qEnvironmentVariableIsSet("SHOPDESK_PG_PORT"))
+            continue;
+        const char *engine = sqlite ? "sqlite" : "postgres";
+        for (const int size : {1000, 100000, 1000000}) {
+            const auto database = open(sqlite, size);
+            if (!database->error.isEmpty()) {
+                std::printf("error %s %d: %s\n", engine, size, qPrintable(database->error));
+                continue;
+            }
+            const QSqlDatabase db = QSqlDatabase::database(database->connection);
+            const QByteArray saleName = "sale_number_" + QByteArray::number(size);
+            QSqlQuery saleNumber(db);
+            saleNumber.prepare(QString::fromUtf8(kBareSaleNumber));
+            compare(
+                saleName.constData(), engine,
+                [&] { return NextSaleSeries(db, QStringLiteral("SA01"), today).ok(); },
+                [&] {
+                    saleNumber.bindValue(QStringLiteral(":today"), sqlDate(today));
+                    saleNumber.bindValue(QStringLiteral(":prefix"), QStringLiteral("SA01"));
+                    saleNumber.bindValue(QStringLiteral(":after"), QStringLiteral("SA02"));
+                    return saleNumber.exec() && saleNumber.next();
+                });
+            const QByteArray prefixName = "prefix_search_" + QByteArray::number(size);
+            const QString code = QStringLiteral("690000000012");
+            QSqlQuery prefix(db);
+            prefix.prepare(QString::fromUtf8(kBarePrefix));
+            GoodsFinder finder(db);
+            compare(
+                prefixName.constData(), engine,
+                [&] {
+                    auto rows = finder.prefixGoods(code);
+                    return rows.ok() && rows.value().size() == 10;
+                },
+                [&] {
+                    prefix.bindValue(QStringLiteral(":code"), code);
+                    prefix.bindValue(QStringLiteral(":after"), Sql::prefixSuccessor(code));
+                    if (!prefix.exec())
+                        return false;
+                    int count = 0;
+                    while (prefix.next()) {
+                        // The same columns read as the project reads them.
+                        (void)prefix.value(0).toLongLong();
+                        (void)prefix.value(1).toString();
+                        (void)prefix.value(2).toString();
+                        (void)prefix.value(3).toString();
+                        (void)prefix.value(4).toDouble();
+                        ++count;
+                    }
+                    return count == 10;
+                });
+            saleNumber = QSqlQuery();
+            prefix = QSqlQuery();
+        }
+    }
+}
+
+} // namespace ranges
 
 BENCHMARK(BM_BarcodeToLine)->ArgNames({"engine"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PostBill)
     ->ArgNames({"engine", "lines"})
     ->ArgsProduct({{0, 1}, {1, 10, 100}})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FinderOpening)
+    ->ArgNames({"engine", "items"})
+    ->ArgsProduct({{0, 1}, {1000, 100000, 1000000}})
+    ->Iterations(41)
+    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    // --compare prints the ratios against the bare statements instead of the benchmarks.
+    // The finder's window is opened without a screen.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // --compare prints the ratios of barcode to line and posting against the bare statements.
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--compare") == 0) {
             runComparisons();
@@ -398,6 +712,9 @@ int main(int argc, char **argv)
         }
     }
     benchmark::Initialize(&argc, argv);
+    // Plain comparisons, one "ratio NAME ENGINE VALUE" line each; SHOPDESK_BENCH_RANGES=0 skips.
+    if (qEnvironmentVariable("SHOPDESK_BENCH_RANGES") != QLatin1String("0"))
+        ranges::run();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

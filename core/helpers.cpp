@@ -12,10 +12,19 @@
 
 namespace {
 
-constexpr auto kMaxPanSn = R"(SELECT max(Pan_SN) AS SN FROM PAN_MAIN)";
-constexpr auto kMaxInProductSn = R"(SELECT max(Pan_sn) AS SN FROM InProduct WHERE Jinhuo = :type)";
-constexpr auto kMaxSaleSeries = R"(SELECT max(SaleSeries) AS SN FROM sale_table
-    WHERE saledate = :today AND SaleSeries LIKE :prefix ESCAPE '\')";
+// Each reads the highest number backwards down the index that holds it, whatever the history's
+// size; the "C" columns on PostgreSQL keep that order the code point order SQLite uses.
+constexpr auto kMaxPanSn = R"(SELECT Pan_SN FROM PAN_MAIN WHERE Pan_SN IS NOT NULL
+    ORDER BY Pan_SN DESC LIMIT 1)";
+constexpr auto kMaxInProductSn = R"(SELECT Pan_sn FROM InProduct WHERE Jinhuo = :type
+    AND Pan_sn IS NOT NULL ORDER BY Pan_sn DESC LIMIT 1)";
+// The terminal's numbers of the day as a range on its prefix, on (saledate, SaleSeries); the
+// sale's lines share its number, so the first row down the range is the highest number.
+constexpr auto kMaxSaleSeries = R"(SELECT SaleSeries FROM sale_table
+    WHERE saledate = :today AND SaleSeries >= :prefix AND SaleSeries < :after
+    ORDER BY SaleSeries DESC LIMIT 1)";
+constexpr auto kMaxSaleSeriesOpen = R"(SELECT SaleSeries FROM sale_table
+    WHERE saledate = :today AND SaleSeries >= :prefix ORDER BY SaleSeries DESC LIMIT 1)";
 constexpr auto kKindChildren = R"(SELECT selfid, Parentid, NameInfo FROM ProKind
     WHERE Parentid = :PID ORDER BY selfid)";
 
@@ -89,12 +98,31 @@ Result<QString> NextSaleSeries(const QSqlDatabase &db, const QString &prefix, co
 {
     if (auto locked = LockNumbering(db, QStringLiteral("sale_table ") + prefix); !locked)
         return fail(locked.error());
+    const QString after = Sql::prefixSuccessor(prefix);
     auto maximum =
-        Sql::scalar(db, "the highest sale number of today", QString::fromUtf8(kMaxSaleSeries),
-                    {{":today", sqlDate(today)}, {":prefix", Sql::likeEscape(prefix) + u'%'}});
+        after.isNull()
+            ? Sql::scalar(db, "the highest sale number of today",
+                          QString::fromUtf8(kMaxSaleSeriesOpen),
+                          {{":today", sqlDate(today)}, {":prefix", prefix}})
+            : Sql::scalar(db, "the highest sale number of today", QString::fromUtf8(kMaxSaleSeries),
+                          {{":today", sqlDate(today)}, {":prefix", prefix}, {":after", after}});
     if (!maximum)
         return fail(maximum.error());
+    // The range holds only numbers that begin with the prefix; a stray row says the order of the
+    // column is not the code point order, and would give a number already taken.
+    if (!maximum.value().isNull() && !maximum.value().toString().startsWith(prefix))
+        return fail(QStringLiteral("The sale numbers of %1 are not in code order in the "
+                                   "database.")
+                        .arg(prefix));
     return nextNumber(maximum.value(), prefix, 4, 5);
+}
+
+Result<QString> SaleSeriesAfter(const QString &series, const QString &prefix)
+{
+    if (!series.startsWith(prefix))
+        return fail(
+            QStringLiteral("The sale number %1 does not begin with %2.").arg(series, prefix));
+    return nextNumber(series, prefix, 4, 5);
 }
 
 QString ReadIniStr(const QString &fileName, const QString &section, const QString &key)

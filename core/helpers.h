@@ -28,6 +28,8 @@ Result<QString> NextInProductSn(const QSqlDatabase &db, const QString &prefix);
 // The next sale number of today for Prefix ("SA" + terminal mark): Prefix + five digits.
 // Called inside the sale's transaction, it keeps the number to that transaction until it ends.
 Result<QString> NextSaleSeries(const QSqlDatabase &db, const QString &prefix, const QDate &today);
+// The sale number that follows `series` of Prefix, without asking the database.
+Result<QString> SaleSeriesAfter(const QString &series, const QString &prefix);
 // The document type a number prefix stands for, 0 when it names none.
 int DocTypeOfPrefix(const QString &prefix);
 

@@ -12,6 +12,7 @@
 #include "core/result.h"
 #include "sales/posoptions.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -72,6 +73,7 @@ struct PostedSale
 {
     QString saleNumber;
     QList<PostedRow> rows; // in the order written; the concession row last when there is one
+    QDate saleDate = {};   // the day the number counts in
 };
 
 struct AddedLine

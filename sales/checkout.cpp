@@ -191,6 +191,7 @@ Result<PostedSale> Checkout::writeSale(const Bill &bill, const SaleContext &cont
 
     PostedSale sale;
     sale.saleNumber = series.value();
+    sale.saleDate = context.now.date();
     const QVariant saleDate = sqlDate(context.now.date());
     const QString saleTime = context.now.time().toString(QStringLiteral("HH:mm:ss"));
     // A null text would be bound as NULL: a sale without a salesperson has the empty name.

@@ -4,22 +4,43 @@
 
 namespace {
 
-constexpr auto kAllGoods = R"(SELECT barcode, goodsname, unit, guige FROM base_table
-    WHERE barcode <> :pseudo ORDER BY barcode)";
-constexpr auto kKindGoods = R"(SELECT barcode, goodsname, unit, guige, ProKindId FROM base_table
-    WHERE ProKindId LIKE :kind ESCAPE '\' AND barcode <> :pseudo ORDER BY barcode)";
+// A prefix is an index range, from the prefix up to the least text above all its extensions; the
+// "C" columns on PostgreSQL give the range the code point order SQLite's binary order has.
 constexpr auto kPrefixGoods = R"(SELECT id, barcode, goodsname, unit, price FROM base_table
-    WHERE barcode LIKE :code ESCAPE '\' ORDER BY barcode)";
+    WHERE barcode >= :code AND barcode < :after ORDER BY barcode)";
+constexpr auto kPrefixGoodsOpen = R"(SELECT id, barcode, goodsname, unit, price FROM base_table
+    WHERE barcode >= :code ORDER BY barcode)";
 
-QString prefixPattern(const QString &prefix)
+// A page reads past the last item of the one before: barcode order with the id breaking ties,
+// which the barcode index gives (SQLite's index holds the row id; PostgreSQL sorts only ties).
+constexpr auto kPageSelect = R"(SELECT barcode, goodsname, unit, guige, id, ProKindId
+    FROM base_table WHERE barcode <> :pseudo)";
+constexpr auto kPageAfter = R"( AND (barcode, id) > (:afterBarcode, :afterId))";
+constexpr auto kPageKind = R"( AND ProKindId >= :kind)";
+constexpr auto kPageKindBefore = R"( AND ProKindId < :kindAfter)";
+constexpr auto kPageOrder = R"( ORDER BY barcode, id LIMIT :size)";
+
+// The statement of a prefix range and its values; a prefix with no successor leaves the range
+// open above.
+struct PrefixRange
 {
-    return Sql::likeEscape(prefix) + u'%';
+    QString statement;
+    SqlValues values;
+};
+
+PrefixRange prefixRange(const char *bounded, const char *open, const QString &name,
+                        const QString &prefix)
+{
+    const QString after = Sql::prefixSuccessor(prefix);
+    if (after.isNull())
+        return {QString::fromUtf8(open), {{name, prefix}}};
+    return {QString::fromUtf8(bounded), {{name, prefix}, {QStringLiteral(":after"), after}}};
 }
 
 FinderGoods readFinderRow(const QSqlQuery &query)
 {
     return {query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-            query.value(3).toString()};
+            query.value(3).toString(), query.value(4).toLongLong()};
 }
 
 } // namespace
@@ -27,36 +48,59 @@ FinderGoods readFinderRow(const QSqlQuery &query)
 GoodsFinder::GoodsFinder(const QSqlDatabase &db) : m_db(db)
 {}
 
-Result<QList<FinderGoods>> GoodsFinder::allGoods() const
+Result<FinderPage> GoodsFinder::goodsPage(const QString &kindId,
+                                          const std::optional<FinderGoods> &after, int size) const
 {
-    auto query = Sql::exec(m_db, "the goods list", QString::fromUtf8(kAllGoods),
-                           {{":pseudo", pseudoBarcode()}});
-    if (!query)
-        return fail(query.error());
-    QList<FinderGoods> rows;
-    while (query.value().next())
-        rows.append(readFinderRow(query.value()));
-    return rows;
-}
-
-Result<QList<FinderGoods>> GoodsFinder::kindGoods(const QString &kindId) const
-{
-    auto query = Sql::exec(m_db, "the goods of a category", QString::fromUtf8(kKindGoods),
-                           {{":kind", prefixPattern(kindId)}, {":pseudo", pseudoBarcode()}});
-    if (!query)
-        return fail(query.error());
-    QList<FinderGoods> rows;
-    while (query.value().next()) {
-        if (query.value().value(4).toString().startsWith(kindId, Qt::CaseSensitive))
-            rows.append(readFinderRow(query.value()));
+    FinderPage page;
+    page.last = after;
+    if (size <= 0)
+        return page;
+    // The category is a range on its id; a row outside the prefix would be dropped here, so a
+    // page may take more than one read to fill.
+    while (page.rows.size() < size) {
+        QString statement = QString::fromUtf8(kPageSelect);
+        SqlValues values{{":pseudo", pseudoBarcode()}};
+        if (page.last) {
+            statement += QString::fromUtf8(kPageAfter);
+            values.append({":afterBarcode", page.last->barcode});
+            values.append({":afterId", page.last->id});
+        }
+        if (!kindId.isEmpty()) {
+            statement += QString::fromUtf8(kPageKind);
+            values.append({":kind", kindId});
+            if (const QString kindAfter = Sql::prefixSuccessor(kindId); !kindAfter.isNull()) {
+                statement += QString::fromUtf8(kPageKindBefore);
+                values.append({":kindAfter", kindAfter});
+            }
+        }
+        statement += QString::fromUtf8(kPageOrder);
+        const int wanted = size - int(page.rows.size());
+        values.append({":size", wanted});
+        auto query = Sql::exec(m_db, "a page of the goods list", statement, values);
+        if (!query)
+            return fail(query.error());
+        int read = 0;
+        while (query.value().next()) {
+            ++read;
+            FinderGoods row = readFinderRow(query.value());
+            page.last = row;
+            if (kindId.isEmpty() ||
+                query.value().value(5).toString().startsWith(kindId, Qt::CaseSensitive))
+                page.rows.append(std::move(row));
+        }
+        if (read < wanted) {
+            page.atEnd = true;
+            break;
+        }
     }
-    return rows;
+    return page;
 }
 
 Result<QList<PrefixGoods>> GoodsFinder::prefixGoods(const QString &scanCode) const
 {
-    auto query = Sql::exec(m_db, "the goods sharing a barcode", QString::fromUtf8(kPrefixGoods),
-                           {{":code", prefixPattern(scanCode)}});
+    const PrefixRange range =
+        prefixRange(kPrefixGoods, kPrefixGoodsOpen, QStringLiteral(":code"), scanCode);
+    auto query = Sql::exec(m_db, "the goods sharing a barcode", range.statement, range.values);
     if (!query)
         return fail(query.error());
     QList<PrefixGoods> rows;

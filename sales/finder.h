@@ -1,8 +1,8 @@
 #pragma once
 
 // The goods lists of the item finder and of the barcode-choice dialog. Every prefix match is exact
-// and case-sensitive on both engines: the LIKE narrows the rows and the prefix is then checked
-// again here, because SQLite's LIKE ignores ASCII case. Runs on the connection it was given.
+// and case-sensitive on both engines: an index range in code point order narrows the rows and the
+// prefix is then checked again here. Runs on the connection it was given.
 
 #include "core/money.h"
 #include "core/result.h"
@@ -11,6 +11,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <optional>
+
 // A row of the item finder's list.
 struct FinderGoods
 {
@@ -18,6 +20,17 @@ struct FinderGoods
     QString goodsname;
     QString unit;
     QString guige;
+    qlonglong id = 0;
+};
+
+// A page of the item finder's list and where the next one starts. Pages follow the barcode order
+// with the id breaking ties, so items that share a barcode are neither lost nor repeated.
+struct FinderPage
+{
+    QList<FinderGoods> rows;
+    // The last item the page read; the next page starts after it. Unset for the first page.
+    std::optional<FinderGoods> last;
+    bool atEnd = false;
 };
 
 // A row of the barcode-choice list.
@@ -35,11 +48,11 @@ class GoodsFinder
 public:
     explicit GoodsFinder(const QSqlDatabase &db);
 
-    // Every item except the concession pseudo item, ordered by barcode.
-    Result<QList<FinderGoods>> allGoods() const;
-    // The items of a category and of every category below it (their ids begin with kindId),
-    // without the pseudo item, ordered by barcode.
-    Result<QList<FinderGoods>> kindGoods(const QString &kindId) const;
+    // Up to `size` items after `after` (from the start when unset), ordered by barcode: all goods
+    // when kindId is empty, else those of that category and of every category below it. Each
+    // page costs one index range, however large the catalogue.
+    Result<FinderPage> goodsPage(const QString &kindId, const std::optional<FinderGoods> &after,
+                                 int size) const;
     // Every item whose barcode begins with scanCode, ordered by barcode.
     Result<QList<PrefixGoods>> prefixGoods(const QString &scanCode) const;
 

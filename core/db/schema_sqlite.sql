@@ -258,7 +258,7 @@ CREATE TABLE Sletmp (
 CREATE UNIQUE INDEX ux_worker_table_workername ON worker_table (workername);
 CREATE UNIQUE INDEX ux_access_user_code ON Access (WorkeName, AccessCode);
 CREATE INDEX ix_base_table_barcode ON base_table (barcode);
-CREATE INDEX ix_sale_table_saledate ON sale_table (saledate);
+CREATE INDEX ix_sale_table_saledate_series ON sale_table (saledate, SaleSeries);
 CREATE INDEX ix_sale_table_saleseries ON sale_table (SaleSeries);
 CREATE INDEX ix_sale_table_guidsign ON sale_table (GuidSign);
 CREATE INDEX ix_basedetail_barcode ON BaseDetail (Barcode);
@@ -268,6 +268,9 @@ CREATE INDEX ix_ctmember_ctmemberno ON CtMember (CtMemberNO);
 CREATE INDEX ix_inproduct_salve_inpid ON InProduct_Salve (InPid);
 CREATE INDEX ix_pan_salve_panid ON PAN_salve (PanID);
 CREATE INDEX ix_guadandetail_danhao ON GuadanDetail (Danhao);
+CREATE INDEX ix_base_table_prokindid ON base_table (ProKindId);
+CREATE INDEX ix_inproduct_jinhuo_pan_sn ON InProduct (Jinhuo, Pan_sn);
+CREATE INDEX ix_pan_main_pan_sn ON PAN_MAIN (Pan_SN);
 
 -- The root category; every category id descends from it.
 INSERT INTO ProKind (selfid, Parentid, NameInfo)

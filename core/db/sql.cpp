@@ -436,6 +436,23 @@ QString likeEscape(const QString &text)
     return escaped;
 }
 
+QString prefixSuccessor(const QString &prefix)
+{
+    std::u32string points = prefix.toStdU32String();
+    while (!points.empty()) {
+        char32_t &last = points.back();
+        if (last < 0x10FFFF) {
+            ++last;
+            // Surrogate code points are no characters: the next one after them is U+E000.
+            if (last >= 0xD800 && last <= 0xDFFF)
+                last = 0xE000;
+            return QString::fromStdU32String(points);
+        }
+        points.pop_back();
+    }
+    return {};
+}
+
 } // namespace Sql
 
 QVariant sqlDate(const QDate &date)

@@ -67,6 +67,11 @@ Status reopenIfLost(const QSqlDatabase &db);
 
 // A LIKE pattern that matches typed text literally; use with "LIKE :p ESCAPE '\'".
 QString likeEscape(const QString &text);
+// The least text above every text that begins with `prefix`, in code point order (SQLite's binary
+// order and PostgreSQL's "C" order on UTF-8): "col >= prefix AND col < successor" is then the
+// prefix as an index range. Null when no text is above them all (an empty prefix, or one of only
+// the highest code point), where the range has no upper end.
+QString prefixSuccessor(const QString &prefix);
 
 } // namespace Sql
 

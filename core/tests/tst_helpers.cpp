@@ -31,7 +31,7 @@ class TstHelpers : public QObject
     Q_OBJECT
 
 private slots:
-    void panSn_data() { TestDatabase::addEngineRows(); }
+    void panSn_data() { TestDatabase::addLocaleEngineRows(); }
     void panSn()
     {
         QFETCH(QString, engine);
@@ -46,7 +46,7 @@ private slots:
         QVERIFY2(full.error().contains("SA9999"), qPrintable(full.error()));
     }
 
-    void inProductSn_data() { TestDatabase::addEngineRows(); }
+    void inProductSn_data() { TestDatabase::addLocaleEngineRows(); }
     void inProductSn()
     {
         QFETCH(QString, engine);
@@ -62,7 +62,7 @@ private slots:
         QVERIFY(!NextInProductSn(t.db(), "PO").ok());
     }
 
-    void saleSeries_data() { TestDatabase::addEngineRows(); }
+    void saleSeries_data() { TestDatabase::addLocaleEngineRows(); }
     void saleSeries()
     {
         QFETCH(QString, engine);
@@ -81,6 +81,51 @@ private slots:
         QCOMPARE(NextSaleSeries(t.db(), "SA_3", today).value(), QStringLiteral("SA_300001"));
         addSale(t.db(), "SA0399999", today);
         QVERIFY(!NextSaleSeries(t.db(), "SA03", today).ok());
+        // A mark ending in 9: its range ends at "SA6:", which a language collation puts before
+        // the digits; a neighbour's number with a '-' sorts into it there.
+        addSale(t.db(), "SA6900004", today);
+        addSale(t.db(), "SA69-0007", today);
+        addSale(t.db(), "SA6:00009", today);
+        QCOMPARE(NextSaleSeries(t.db(), "SA69", today).value(), QStringLiteral("SA6900005"));
+        QCOMPARE(NextSaleSeries(t.db(), "SA6:", today).value(), QStringLiteral("SA6:00010"));
+    }
+
+    // A terminal that sold more on an earlier day than today counts on from today's highest.
+    void saleSeriesWithHistory_data() { TestDatabase::addLocaleEngineRows(); }
+    void saleSeriesWithHistory()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const QDate today(2026, 3, 4);
+        for (int i = 1; i <= 30; ++i)
+            addSale(t.db(), QStringLiteral("SA01%1").arg(i, 5, 10, QLatin1Char('0')),
+                    today.addDays(-1));
+        addSale(t.db(), "SA0100002", today);
+        addSale(t.db(), "SA0100002", today); // a second line of the same sale
+        addSale(t.db(), "SA0100001", today);
+        addSale(t.db(), "SA0200040", today);
+        addSale(t.db(), "SA0100050", today.addDays(1));
+        QCOMPARE(NextSaleSeries(t.db(), "SA01", today).value(), QStringLiteral("SA0100003"));
+    }
+
+    void saleSeriesAfter_data()
+    {
+        QTest::addColumn<QString>("series");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("next") << "SA0100009"
+                              << "SA0100010";
+        QTest::newRow("full") << "SA0199999" << QString();
+        QTest::newRow("other prefix") << "SA0200001" << QString();
+    }
+    void saleSeriesAfter()
+    {
+        QFETCH(QString, series);
+        QFETCH(QString, expected);
+        auto next = SaleSeriesAfter(series, QStringLiteral("SA01"));
+        QCOMPARE(next.ok(), !expected.isNull());
+        if (next)
+            QCOMPARE(next.value(), expected);
     }
 
     void countRows_data() { TestDatabase::addEngineRows(); }

@@ -31,6 +31,16 @@ public:
         m_rows = std::move(rows);
         endResetModel();
     }
+    // Adds rows at the end, as a model that fetches in pages does.
+    void appendRows(QList<Row> rows)
+    {
+        if (rows.isEmpty())
+            return;
+        const int first = int(m_rows.size());
+        beginInsertRows({}, first, first + int(rows.size()) - 1);
+        m_rows.append(std::move(rows));
+        endInsertRows();
+    }
     const QList<Row> &rows() const { return m_rows; }
 
     int rowCount(const QModelIndex &parent = {}) const override

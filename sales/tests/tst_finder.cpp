@@ -1,4 +1,5 @@
 #include "core/db/sql.h"
+#include "core/db/transaction.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/ui/kindtree.h"
@@ -6,6 +7,7 @@
 #include "sales/ui/tfrm_select_yima.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSet>
@@ -60,6 +62,24 @@ void seed(TestDatabase &t)
     const QStringList shared{"129", "12", "212", "13", "120", "1%3", "1_3", "AB1", "ab2"};
     for (const QString &barcode : shared)
         addGoods(t, barcode, QVariant(), 3.5);
+}
+
+// More goods than one page of the finder holds, all in category "101".
+void addManyGoods(TestDatabase &t, int count)
+{
+    Transaction transaction(t.db());
+    for (int i = 0; i < count; ++i)
+        addGoods(t, QStringLiteral("8%1").arg(i, 4, 10, QLatin1Char('0')), "101");
+    QVERIFY(transaction.commit().ok());
+}
+
+// Scrolls the grid to its end until the list has read every page.
+void scrollToTheEnd(TFrm_FindProd &finder)
+{
+    for (int i = 0; i < 50 && finder.model()->canFetchMore({}); ++i) {
+        finder.grid()->scrollToBottom();
+        QCoreApplication::processEvents();
+    }
 }
 
 QStringList finderBarcodes(const FinderGoodsModel &model)
@@ -217,6 +237,135 @@ private slots:
         QCOMPARE(SelectedKindId(finder.kindTree()), kind);
         QCOMPARE(finderBarcodes(*finder.model()), expected);
         QVERIFY(ui.messages().isEmpty());
+    }
+
+    // Paging must neither lose nor repeat an item, also where a page ends between two items that
+    // share a barcode, and a category's page is filled from further reads when needed.
+    void finderPagesKeepEveryItem_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QStringList>("expected"); // empty kind: compared unordered
+        QStringList all = allFinderGoods;
+        all << "9001";
+        all.sort();
+        const QList<std::tuple<QString, QStringList>> kinds{
+            {"", all},
+            {"101", {"9001", "9001", "9002"}},
+            {"1", {"9001", "9001", "9002", "9003", "9004", "9005", "9006"}},
+            {"2", {"9101", "9102"}},
+            {"1_", {"9006"}},
+            {"103", {}}};
+        for (const QString &engine : TestDatabase::engines()) {
+            for (const auto &[kind, expected] : kinds) {
+                for (int size : {1, 2, 5}) {
+                    QTest::addRow("%s kind '%s' by %d", qPrintable(engine), qPrintable(kind), size)
+                        << engine << kind << size << expected;
+                }
+            }
+        }
+    }
+    void finderPagesKeepEveryItem()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, kind);
+        QFETCH(int, size);
+        QFETCH(QStringList, expected);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        seed(t);
+        addGoods(t, "9001", "101");
+        GoodsFinder goods(t.db());
+        FinderGoodsModel model;
+        QVERIFY(model
+                    .start([&](const std::optional<FinderGoods> &after) {
+                        return goods.goodsPage(kind, after, size);
+                    })
+                    .ok());
+        QCOMPARE(model.rowCount(), qMin(size, int(expected.size())));
+        for (int reads = 0; model.canFetchMore({}); ++reads) {
+            QVERIFY(reads <= expected.size());
+            const int before = model.rowCount();
+            model.fetchMore({});
+            QVERIFY(model.rowCount() - before <= size);
+        }
+        QSet<qlonglong> ids;
+        for (const FinderGoods &row : model.rows())
+            ids.insert(row.id);
+        QCOMPARE(ids.size(), model.rowCount());
+        QStringList listed = finderBarcodes(model);
+        if (kind.isEmpty()) {
+            // The server's order, whatever its collation: the same as one page of everything.
+            auto whole = goods.goodsPage(kind, std::nullopt, 1000);
+            QVERIFY(whole.ok());
+            QVERIFY(whole.value().atEnd);
+            QStringList wholeBarcodes;
+            for (const FinderGoods &row : whole.value().rows)
+                wholeBarcodes << row.barcode;
+            QCOMPARE(listed, wholeBarcodes);
+            listed.sort();
+        }
+        QCOMPARE(listed, expected);
+    }
+
+    // A catalogue larger than a page opens on its first page; scrolling reads the rest.
+    void finderOpensOnTheFirstPage_data() { TestDatabase::addEngineRows(); }
+    void finderOpensOnTheFirstPage()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        seed(t);
+        const int extra = 450;
+        addManyGoods(t, extra);
+        ScriptedUi ui;
+        TFrm_FindProd finder(t.dm(), ui);
+        QVERIFY(finder.pageSize() < extra);
+        showActive(finder);
+        QCoreApplication::processEvents();
+        QCOMPARE(finder.model()->rowCount(), finder.pageSize());
+        QVERIFY(finder.model()->canFetchMore({}));
+        QCOMPARE(finder.grid()->currentIndex().row(), 0);
+
+        scrollToTheEnd(finder);
+        QVERIFY(!finder.model()->canFetchMore({}));
+        QCOMPARE(finder.model()->rowCount(), int(allFinderGoods.size()) + extra);
+        const int last = finder.model()->rowCount() - 1;
+        setCurrentRow(finder.grid(), last);
+        finder.selectButton()->click();
+        QCOMPARE(finder.SelectedBarcode, finder.model()->rows().at(last).barcode);
+
+        // A category's list pages the same way.
+        TFrm_FindProd kinds(t.dm(), ui);
+        showActive(kinds);
+        clickNode(kinds.kindTree(), "101");
+        QCOMPARE(kinds.model()->rowCount(), kinds.pageSize());
+        scrollToTheEnd(kinds);
+        QCOMPARE(kinds.model()->rowCount(), extra + 2);
+        QVERIFY(ui.messages().isEmpty());
+    }
+
+    // A later page that cannot be read is reported once; the list keeps what it has.
+    void finderReportsAFailingPage()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        seed(t);
+        addManyGoods(t, 450);
+        ScriptedUi ui;
+        TFrm_FindProd finder(t.dm(), ui);
+        showActive(finder);
+        QCoreApplication::processEvents();
+        const int shown = finder.model()->rowCount();
+        QCOMPARE(shown, finder.pageSize());
+        QVERIFY(Sql::run(t.db(), "drop", "DROP TABLE base_table").ok());
+        scrollToTheEnd(finder);
+        finder.grid()->scrollToBottom();
+        QCoreApplication::processEvents();
+        QCOMPARE(ui.messages().size(), 1);
+        QCOMPARE(finder.model()->rowCount(), shown);
+        QVERIFY(!finder.model()->canFetchMore({}));
     }
 
     void finderReturnsTheCurrentRow_data()

@@ -33,6 +33,48 @@ FinderGoodsModel::FinderGoodsModel(QObject *parent)
                 parent)
 {}
 
+Status FinderGoodsModel::start(PageSource source)
+{
+    m_source = std::move(source);
+    m_last.reset();
+    m_atEnd = true;
+    setRows({});
+    auto page = m_source(m_last);
+    if (!page)
+        return fail(page.error());
+    m_last = page.value().last;
+    m_atEnd = page.value().atEnd;
+    appendRows(std::move(page.value().rows));
+    return {};
+}
+
+void FinderGoodsModel::setFailureHandler(std::function<void(const QString &)> handler)
+{
+    m_onFailure = std::move(handler);
+}
+
+bool FinderGoodsModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !m_atEnd && m_source;
+}
+
+void FinderGoodsModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    auto page = m_source(m_last);
+    if (!page) {
+        // Asking again on every scroll would repeat the message; the list keeps what it has.
+        m_atEnd = true;
+        if (m_onFailure)
+            m_onFailure(page.error());
+        return;
+    }
+    m_last = page.value().last;
+    m_atEnd = page.value().atEnd;
+    appendRows(std::move(page.value().rows));
+}
+
 TFrm_FindProd::TFrm_FindProd(TDM &dm, Ui &ui, QWidget *parent)
     : TFrm_Base(ui, parent), m_dm(dm), m_finder(dm.MainConn())
 {
@@ -54,6 +96,8 @@ void TFrm_FindProd::buildUi()
     m_kindTree->setSelectionMode(QAbstractItemView::SingleSelection);
 
     m_model = new FinderGoodsModel(this);
+    m_model->setFailureHandler(
+        [this](const QString &error) { ui().message(error, {}, Ui::Icon::Critical); });
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setModel(m_model);
@@ -125,33 +169,27 @@ void TFrm_FindProd::load()
 
 void TFrm_FindProd::showAllGoods()
 {
-    auto rows = m_finder.allGoods();
-    if (!rows) {
-        showRows({});
-        ui().message(rows.error(), {}, Ui::Icon::Critical);
-        return;
-    }
-    showRows(rows.value());
+    if (Status shown = showGoods({}); !shown)
+        ui().message(shown.error(), {}, Ui::Icon::Critical);
 }
 
-void TFrm_FindProd::showRows(QList<FinderGoods> rows)
+Status TFrm_FindProd::showGoods(const QString &kindId)
 {
-    m_model->setRows(std::move(rows));
-    if (m_model->rowCount() > 0) {
+    Status started = m_model->start([this, kindId](const std::optional<FinderGoods> &after) {
+        return m_finder.goodsPage(kindId, after, m_pageSize);
+    });
+    if (started && m_model->rowCount() > 0) {
         m_grid->setCurrentIndex(m_model->index(0, FinderGoodsModel::BarcodeColumn));
         m_grid->selectRow(0);
     }
+    return started;
 }
 
 void TFrm_FindProd::kindChosen()
 {
     const QString kindId = SelectedKindId(m_kindTree);
-    if (!kindId.isEmpty()) {
-        if (auto rows = m_finder.kindGoods(kindId)) {
-            showRows(rows.value());
-            return;
-        }
-    }
+    if (!kindId.isEmpty() && showGoods(kindId))
+        return;
     showAllGoods();
 }
 

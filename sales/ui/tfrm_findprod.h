@@ -10,16 +10,23 @@
 
 #include <QList>
 
+#include <functional>
+#include <optional>
+
 class QPushButton;
 class QSplitter;
 class QTableView;
 class QTreeWidget;
 class TDM;
 
-// The goods list of the finder, read only.
+// The goods list of the finder, read only. It reads one page at first and the next ones as the
+// view asks for them (scrolling near the end), so it opens at once on any catalogue.
 class FinderGoodsModel : public RowsModel<FinderGoods>
 {
 public:
+    // Reads the page after the given item, or the first page when it is unset.
+    using PageSource = std::function<Result<FinderPage>(const std::optional<FinderGoods> &after)>;
+
     enum Column
     {
         BarcodeColumn,
@@ -30,6 +37,20 @@ public:
     };
 
     explicit FinderGoodsModel(QObject *parent = nullptr);
+
+    // Empties the list and reads its first page from source. A failure leaves the list empty.
+    Status start(PageSource source);
+    // Told the error when a later page cannot be read; the list then stops growing.
+    void setFailureHandler(std::function<void(const QString &)> handler);
+
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+private:
+    PageSource m_source;
+    std::optional<FinderGoods> m_last;
+    bool m_atEnd = true;
+    std::function<void(const QString &)> m_onFailure;
 };
 
 class TFrm_FindProd : public TFrm_Base
@@ -46,6 +67,9 @@ public:
     FinderGoodsModel *model() const { return m_model; }
     QPushButton *selectButton() const { return m_selectButton; }
     QPushButton *cancelButton() const { return m_cancelButton; }
+    // How many items the list reads at a time.
+    int pageSize() const { return m_pageSize; }
+    void setPageSize(int size) { m_pageSize = size; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -56,13 +80,15 @@ private:
     void load();
     // Lists every item; a failure is reported and leaves the list empty.
     void showAllGoods();
-    void showRows(QList<FinderGoods> rows);
+    // Lists the goods of a category (all goods when kindId is empty) from their first page.
+    Status showGoods(const QString &kindId);
     void kindChosen();
     void selectClicked();
 
     TDM &m_dm;
     GoodsFinder m_finder;
     bool m_loaded = false;
+    int m_pageSize = 200;
 
     QTreeWidget *m_kindTree = nullptr;
     QSplitter *m_splitter = nullptr;

@@ -406,8 +406,13 @@ void TPosForm::NextSaleNumber()
         m_ui.message(number.error(), QString(), Ui::Icon::Critical);
         return;
     }
-    m_bill.setSaleNumber(number.value());
-    m_saleNumberLabel->setText(QStringLiteral("# ") + number.value());
+    showSaleNumber(number.value());
+}
+
+void TPosForm::showSaleNumber(const QString &number)
+{
+    m_bill.setSaleNumber(number);
+    m_saleNumberLabel->setText(QStringLiteral("# ") + number);
 }
 
 void TPosForm::refreshLines()
@@ -778,7 +783,13 @@ void TPosForm::checkout()
                          QStringLiteral("Error"), Ui::Icon::Critical);
     }
     m_bill.setLastSaleNumber(posted->saleNumber);
-    NextSaleNumber();
+    // The number after the one just taken, without a second look into the day's sales.
+    const QString prefix = QStringLiteral("SA") + m_options.ComputerMark;
+    if (auto next = SaleSeriesAfter(posted->saleNumber, prefix);
+        next && posted->saleDate == QDate::currentDate())
+        showSaleNumber(next.value());
+    else
+        NextSaleNumber();
 }
 
 void TPosForm::clearAfterSale()

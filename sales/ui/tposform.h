@@ -50,6 +50,7 @@ public:
     void enterText(const QString &text);
     bool DeleteLine(int n);
     void NextSaleNumber();
+    void showSaleNumber(const QString &number);
     void SetMember(const QString &cardNumber, int memberId);
 
     // The actions behind keys, buttons and the line menu.

@@ -43,12 +43,15 @@ QSqlDatabase adminConnection(QString *error)
     return db;
 }
 
-// One template database per test program holds the schema; each test copies it, which is much
-// quicker than running the script again.
-QString templateDatabase(QString *error)
+// One template database per test program and locale holds the schema; each test copies it, which
+// is much quicker than running the script again. The language-locale one is made the way a shop's
+// server usually is, with an ICU "en-US" collation as the database default.
+QString templateDatabase(bool languageLocale, QString *error)
 {
-    static QString name;
-    static QString templateError;
+    static QString names[2];
+    static QString templateErrors[2];
+    QString &name = names[languageLocale ? 1 : 0];
+    QString &templateError = templateErrors[languageLocale ? 1 : 0];
     if (!name.isEmpty() || !templateError.isEmpty()) {
         *error = templateError;
         return name;
@@ -58,13 +61,17 @@ QString templateDatabase(QString *error)
         *error = templateError;
         return {};
     }
-    const QString wanted = baseName() + QStringLiteral("_tpl");
+    const QString wanted =
+        baseName() + (languageLocale ? QStringLiteral("_icu_tpl") : QStringLiteral("_tpl"));
     (void)Sql::run(admin, "drop template",
                    QStringLiteral("DROP DATABASE IF EXISTS %1").arg(wanted));
+    const QString locale = languageLocale ? QStringLiteral(" LOCALE_PROVIDER icu ICU_LOCALE "
+                                                           "'en-US' LOCALE 'C'")
+                                          : QString();
     if (auto made = Sql::run(admin, "create template",
                              QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING "
-                                            "'UTF8'")
-                                 .arg(wanted));
+                                            "'UTF8'%2")
+                                 .arg(wanted, locale));
         !made.ok()) {
         templateError = made.error();
         *error = templateError;
@@ -91,13 +98,22 @@ QString templateDatabase(QString *error)
         return {};
     }
     name = wanted;
-    std::atexit([] {
-        QString ignored;
-        QSqlDatabase cleanup = adminConnection(&ignored);
-        if (cleanup.isOpen())
-            (void)Sql::run(cleanup, "drop template",
-                           QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
-    });
+    if (languageLocale)
+        std::atexit([] {
+            QString ignored;
+            QSqlDatabase cleanup = adminConnection(&ignored);
+            if (cleanup.isOpen())
+                (void)Sql::run(cleanup, "drop template",
+                               QStringLiteral("DROP DATABASE IF EXISTS %1").arg(names[1]));
+        });
+    else
+        std::atexit([] {
+            QString ignored;
+            QSqlDatabase cleanup = adminConnection(&ignored);
+            if (cleanup.isOpen())
+                (void)Sql::run(cleanup, "drop template",
+                               QStringLiteral("DROP DATABASE IF EXISTS %1").arg(names[0]));
+        });
     return name;
 }
 
@@ -125,6 +141,14 @@ QString TestDatabase::postgresUser()
 {
     const QString user = qEnvironmentVariable("SHOPDESK_PG_USER");
     return user.isEmpty() ? QStringLiteral("postgres") : user;
+}
+
+void TestDatabase::addLocaleEngineRows()
+{
+    QTest::addColumn<QString>("engine");
+    for (const QString &engine : engines())
+        QTest::newRow(qPrintable(engine)) << engine;
+    QTest::newRow(qPrintable(languageLocaleEngine())) << languageLocaleEngine();
 }
 
 void TestDatabase::addEngineRows()
@@ -190,7 +214,7 @@ TestDatabase::TestDatabase(const QString &engine) : m_engine(engine), m_dm(std::
         return;
     }
     QString error;
-    const QString source = templateDatabase(&error);
+    const QString source = templateDatabase(engine == languageLocaleEngine(), &error);
     if (!error.isEmpty()) {
         m_error = error;
         return;

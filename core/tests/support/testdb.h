@@ -23,6 +23,11 @@ public:
     static QStringList engines() { return {QStringLiteral("sqlite"), QStringLiteral("postgres")}; }
     // Adds the "engine" column and one row per engine.
     static void addEngineRows();
+    // PostgreSQL in a database whose default collation is a language's (ICU "en-US"), as a shop's
+    // server usually runs; the throwaway cluster itself runs in "C".
+    static QString languageLocaleEngine() { return QStringLiteral("postgres-icu"); }
+    // addEngineRows() and a row for languageLocaleEngine(), for code that orders or ranges texts.
+    static void addLocaleEngineRows();
     // Whether a missing PostgreSQL is a failure (under CI) rather than a skip.
     static bool postgresRequired();
 

@@ -1,0 +1,151 @@
+#include "core/db/sql.h"
+#include "core/tests/support/testdb.h"
+#include "sales/finder.h"
+
+#include <QTest>
+
+namespace {
+
+void addGoods(TestDatabase &t, const QString &barcode, const QString &kind)
+{
+    auto done = Sql::run(t.db(), "goods",
+                         "INSERT INTO base_table (barcode, goodsname, unit, price, ProKindId) "
+                         "VALUES (:b, :n, 'pcs', 1, :k)",
+                         {{":b", barcode}, {":n", "Item " + barcode}, {":k", kind}});
+    QVERIFY2(done.ok(), qPrintable(done.error()));
+}
+
+// Codes a language collation orders apart from the code order: it skips the '-' and puts ':'
+// (the successor of '9') before the digits, so that a range on "69" comes out empty there.
+void seed(TestDatabase &t)
+{
+    for (const char *code : {"690", "69-1", "7", "69", "6901", "68", "69:", "6:", "6a", "6A"})
+        addGoods(t, code, code);
+}
+
+QStringList prefixBarcodes(const QList<PrefixGoods> &rows)
+{
+    QStringList codes;
+    for (const PrefixGoods &row : rows)
+        codes << row.barcode;
+    return codes;
+}
+
+QStringList finderBarcodes(const QList<FinderGoods> &rows)
+{
+    QStringList codes;
+    for (const FinderGoods &row : rows)
+        codes << row.barcode;
+    return codes;
+}
+
+void addCases()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QStringList>("expected");
+    const QList<QPair<QString, QStringList>> cases{
+        {"69", {"69", "69-1", "690", "6901", "69:"}},
+        {"69-", {"69-1"}},
+        {"6", {"68", "69", "69-1", "690", "6901", "69:", "6:", "6A", "6a"}},
+        {"6:", {"6:"}},
+        {"6A", {"6A"}},
+        {"", {"0x00", "68", "69", "69-1", "690", "6901", "69:", "6:", "6A", "6a", "7"}},
+        {"8", {}}};
+    QStringList engines = TestDatabase::engines();
+    engines << TestDatabase::languageLocaleEngine();
+    for (const QString &engine : engines) {
+        for (const auto &[prefix, expected] : cases)
+            QTest::addRow("%s '%s'", qPrintable(engine), qPrintable(prefix))
+                << engine << prefix << expected;
+    }
+}
+
+} // namespace
+
+// The prefix searches give the code order and the exact prefix on every engine, and in a database
+// whose default collation is a language's.
+class TstPrefixRanges : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void successor_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("digit") << "69"
+                               << "6:";
+        QTest::newRow("letter") << "SA0"
+                                << "SA1";
+        QTest::newRow("empty") << "" << QString();
+        QTest::newRow("highest last") << QString::fromUcs4(U"a\U0010FFFF") << "b";
+        QTest::newRow("only highest") << QString::fromUcs4(U"\U0010FFFF") << QString();
+        QTest::newRow("below surrogates") << QString(QChar(0xD7FF)) << QString(QChar(0xE000));
+        QTest::newRow("astral") << QString::fromUcs4(U"\U0001F600")
+                                << QString::fromUcs4(U"\U0001F601");
+    }
+    void successor()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(QString, expected);
+        const QString after = Sql::prefixSuccessor(prefix);
+        QCOMPARE(after, expected);
+        QCOMPARE(after.isNull(), expected.isNull());
+    }
+
+    void prefixGoods_data() { addCases(); }
+    void prefixGoods()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, prefix);
+        QFETCH(QStringList, expected);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        seed(t);
+        auto rows = GoodsFinder(t.db()).prefixGoods(prefix);
+        QVERIFY2(rows.ok(), qPrintable(rows.error()));
+        QCOMPARE(prefixBarcodes(rows.value()), expected);
+    }
+
+    void kindGoods_data() { addCases(); }
+    void kindGoods()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, prefix);
+        QFETCH(QStringList, expected);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        seed(t);
+        // The seeded pseudo item belongs to no category the finder lists.
+        expected.removeAll(QStringLiteral("0x00"));
+        auto page = GoodsFinder(t.db()).goodsPage(prefix, std::nullopt, 100);
+        QVERIFY2(page.ok(), qPrintable(page.error()));
+        QCOMPARE(finderBarcodes(page.value().rows), expected);
+    }
+
+    void allGoodsInCodeOrder_data() { TestDatabase::addLocaleEngineRows(); }
+    void allGoodsInCodeOrder()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        seed(t);
+        // In pages of three, each one read after the last item of the one before.
+        GoodsFinder finder(t.db());
+        QList<FinderGoods> rows;
+        std::optional<FinderGoods> last;
+        for (bool atEnd = false; !atEnd;) {
+            auto page = finder.goodsPage(QString(), last, 3);
+            QVERIFY2(page.ok(), qPrintable(page.error()));
+            rows += page.value().rows;
+            last = page.value().last;
+            atEnd = page.value().atEnd;
+        }
+        QCOMPARE(finderBarcodes(rows),
+                 QStringList({"68", "69", "69-1", "690", "6901", "69:", "6:", "6A", "6a", "7"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstPrefixRanges)
+#include "tst_prefixranges.moc"
