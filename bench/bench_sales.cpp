@@ -1,8 +1,9 @@
 // The till's two hot paths on a shop-sized database: a scanned barcode becoming a bill line, and
 // a bill being posted. Each engine gets a catalogue of 100,000 items and 1,000,000 sale lines,
-// generated here. PostgreSQL runs when SHOPDESK_PG_PORT names a cluster (scripts/bench starts one).
+// generated here. PostgreSQL runs when SHOPDESK_PG_HOST, SHOPDESK_PG_PORT and SHOPDESK_PG_USER
+// name a running cluster (start one with fsync=off, as scripts/test does).
 //
-//   build/bench/bench_sales [--benchmark_filter=...]
+//   build/bench/bench_sales [--compare] [--benchmark_filter=...]
 
 #include "core/db/schema.h"
 #include "core/db/sql.h"
