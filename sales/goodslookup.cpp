@@ -120,16 +120,10 @@ Result<std::optional<GoodsItem>> GoodsLookup::findByBarcode(const QString &text)
     QSqlQuery &q = query.value();
     if (!q.next())
         return std::optional<GoodsItem>();
-    GoodsItem item;
-    item.id = q.value(0).toLongLong();
-    item.barcode = q.value(1).toString();
-    item.goodsname = q.value(2).toString();
-    item.unit = q.value(3).toString();
-    item.INprice = q.value(4);
-    item.price = Money::fromVariant(q.value(5));
-    item.Tax1 = flag(q.value(6));
-    item.Tax2 = flag(q.value(7));
-    item.Ypdm = q.value(8).toInt();
+    QVariantList row;
+    for (int i = 0; i < 9; ++i)
+        row.append(q.value(i));
+    const GoodsItem item = readItem(row);
     if (!amountsInRange(item))
         return fail(outOfRange(item.barcode));
     return std::optional<GoodsItem>(item);
