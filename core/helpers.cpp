@@ -122,36 +122,6 @@ Result<QString> NextSaleSeries(const QSqlDatabase &db, const QString &prefix, co
     return nextNumber(maximum.value(), prefix, 4, 5);
 }
 
-Result<std::optional<QString>> ProposeSaleSeries(const QSqlDatabase &db, const QString &prefix,
-                                                 const QDate &today)
-{
-    const QString lock = Dialect::of(db).numberingLock();
-    const QString after = Sql::prefixSuccessor(prefix);
-    if (lock.isEmpty() || after.isNull())
-        return std::optional<QString>();
-    // Only a server has a lock statement, and it has the one.
-    static const QString statement =
-        lock + QStringLiteral(", (") + QString::fromUtf8(kMaxSaleSeries) + QStringLiteral(")");
-    auto read = Sql::rows(db, "the numbering lock and the highest sale number of today", statement,
-                          {{QStringLiteral(":key"), QStringLiteral("sale_table ") + prefix},
-                           {QStringLiteral(":today"), sqlDate(today)},
-                           {QStringLiteral(":prefix"), prefix},
-                           {QStringLiteral(":after"), after}});
-    if (!read.ok())
-        return fail(read.error());
-    if (read.value().size() != 1 || read.value().constFirst().size() != 2)
-        return fail(QStringLiteral("The numbering lock gave no row."));
-    const QVariant maximum = read.value().constFirst().at(1);
-    if (!maximum.isNull() && !maximum.toString().startsWith(prefix))
-        return fail(QStringLiteral("The sale numbers of %1 are not in code order in the "
-                                   "database.")
-                        .arg(prefix));
-    auto next = nextNumber(maximum, prefix, 4, 5);
-    if (!next.ok())
-        return fail(next.error());
-    return std::optional<QString>(next.value());
-}
-
 Result<QString> SaleSeriesAfter(const QString &series, const QString &prefix)
 {
     if (!series.startsWith(prefix))

@@ -6,8 +6,6 @@
 
 #include "core/result.h"
 
-#include <optional>
-
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -30,13 +28,6 @@ Result<QString> NextInProductSn(const QSqlDatabase &db, const QString &prefix);
 // The next sale number of today for Prefix ("SA" + terminal mark): Prefix + five digits.
 // Called inside the sale's transaction, it keeps the number to that transaction until it ends.
 Result<QString> NextSaleSeries(const QSqlDatabase &db, const QString &prefix, const QDate &today);
-// Where the number lock is a statement of its own (a server), takes it and reads the next sale
-// number of today in one round trip. The read may see the sales as they were before the lock was
-// granted, so the number is only proposed: the caller checks, holding the lock, that no row of
-// today has it or a higher one, and else asks NextSaleSeries. No proposal where the engine needs
-// no lock statement or the prefix has no upper end.
-Result<std::optional<QString>> ProposeSaleSeries(const QSqlDatabase &db, const QString &prefix,
-                                                 const QDate &today);
 // The sale number that follows `series` of Prefix, without asking the database.
 Result<QString> SaleSeriesAfter(const QString &series, const QString &prefix);
 // The document type a number prefix stands for, 0 when it names none.

@@ -19,10 +19,6 @@ constexpr auto kInsertSale = R"(INSERT INTO sale_table (barcode, goodsname, numb
     ShangZhuan, ComputerNo, SaleSeries, CashType, StockPrice)
     VALUES (:barcode, :goodsname, :number, :saleprice, :allprice, :taxs, :saledate, :saletime,
     :memo, :user, :jinshouren, :member, :guid, 1, :computer, :series, :cashtype, :stockprice))";
-// The first line of a sale whose number was read with the lock in one round trip: the count, made
-// after the lock, of today's rows at or above that number says whether the read came too early.
-constexpr auto kCheckedNumber = R"( RETURNING (SELECT count(*) FROM sale_table
-    WHERE saledate = :checkday AND SaleSeries >= :checkseries AND SaleSeries < :checkafter))";
 constexpr auto kCountGuids = R"(SELECT count(*) FROM sale_table WHERE GuidSign IN (%1))";
 
 // One transaction stores a sale whole or not at all; a part of one is for a person to look into.
@@ -180,23 +176,6 @@ Result<PostedSale> Checkout::writeSale(const Bill &bill, const SaleContext &cont
     if (!concessionRow.isValid())
         return fail(QStringLiteral("The amounts of the bill are too large for the till."));
 
-    // On a server the number lock is a round trip of its own; the first attempt reads the number
-    // with it and has the first line check that read, and a read that came too early makes the
-    // second attempt read it after the lock.
-    bool early = false;
-    auto written =
-        writeAttempt(bill, context, concession, rounding, concessionRow, true, early, cutOff);
-    if (!early)
-        return written;
-    return writeAttempt(bill, context, concession, rounding, concessionRow, false, early, cutOff);
-}
-
-Result<PostedSale> Checkout::writeAttempt(const Bill &bill, const SaleContext &context,
-                                          const std::optional<Money> &concession, Money rounding,
-                                          Money concessionRow, bool withLock, bool &early,
-                                          std::optional<PostedSale> &cutOff)
-{
-    early = false;
     Transaction transaction(m_db);
     if (auto begun = transaction.begun(); !begun)
         return fail(begun.error());
@@ -205,26 +184,13 @@ Result<PostedSale> Checkout::writeAttempt(const Bill &bill, const SaleContext &c
             return fail(opened.error());
     }
     // Taken inside the transaction: a sale that is not written uses up no number.
-    const QString prefix = QStringLiteral("SA") + context.computerMark;
-    std::optional<QString> proposed;
-    if (withLock) {
-        auto read = ProposeSaleSeries(m_db, prefix, context.now.date());
-        if (!read.ok())
-            return fail(read.error());
-        proposed = read.value();
-    }
-    QString number;
-    if (proposed) {
-        number = *proposed;
-    } else {
-        auto series = NextSaleSeries(m_db, prefix, context.now.date());
-        if (!series)
-            return fail(series.error());
-        number = series.value();
-    }
+    auto series =
+        NextSaleSeries(m_db, QStringLiteral("SA") + context.computerMark, context.now.date());
+    if (!series)
+        return fail(series.error());
 
     PostedSale sale;
-    sale.saleNumber = number;
+    sale.saleNumber = series.value();
     sale.saleDate = context.now.date();
     const QVariant saleDate = sqlDate(context.now.date());
     const QString saleTime = context.now.time().toString(QStringLiteral("HH:mm:ss"));
@@ -233,43 +199,26 @@ Result<PostedSale> Checkout::writeAttempt(const Bill &bill, const SaleContext &c
         bill.BillSalesperson().isNull() ? QStringLiteral("") : bill.BillSalesperson();
     // Made once: the same text finds the same prepared statement for every line.
     static const QString insertSale = QString::fromUtf8(kInsertSale);
-    static const QString checkedInsert = insertSale + QString::fromUtf8(kCheckedNumber);
-    bool check = proposed.has_value();
-    const auto write = [&](const PostedRow &row, const QVariant &quantity, const QVariant &taxs,
+    const auto write = [&](const PostedRow &row, const QVariant &number, const QVariant &taxs,
                            const QString &memo, const QVariant &stockPrice) -> Status {
-        SqlValues values{{QStringLiteral(":barcode"), row.barcode},
-                         {QStringLiteral(":goodsname"), row.goodsname},
-                         {QStringLiteral(":number"), quantity},
-                         {QStringLiteral(":saleprice"), amount(row.saleprice)},
-                         {QStringLiteral(":allprice"), amount(row.allprice)},
-                         {QStringLiteral(":taxs"), taxs},
-                         {QStringLiteral(":saledate"), saleDate},
-                         {QStringLiteral(":saletime"), saleTime},
-                         {QStringLiteral(":memo"), memo},
-                         {QStringLiteral(":user"), context.user},
-                         {QStringLiteral(":jinshouren"), salesperson},
-                         {QStringLiteral(":member"), bill.BillMemberId()},
-                         {QStringLiteral(":guid"), row.GuidSign},
-                         {QStringLiteral(":computer"), context.computerMark},
-                         {QStringLiteral(":series"), sale.saleNumber},
-                         {QStringLiteral(":cashtype"), context.payType},
-                         {QStringLiteral(":stockprice"), stockPrice}};
-        if (check) {
-            check = false;
-            values.append({QStringLiteral(":checkday"), saleDate});
-            values.append({QStringLiteral(":checkseries"), sale.saleNumber});
-            values.append({QStringLiteral(":checkafter"), Sql::prefixSuccessor(prefix)});
-            auto above = Sql::scalar(m_db, "a sale line", checkedInsert, values);
-            if (!above.ok())
-                return fail(above.error());
-            if (above.value().toLongLong() > 0) {
-                early = true;
-                return fail(
-                    QStringLiteral("Sale number %1 was taken meanwhile.").arg(sale.saleNumber));
-            }
-            return {};
-        }
-        auto done = Sql::run(m_db, "a sale line", insertSale, values);
+        auto done = Sql::run(m_db, "a sale line", insertSale,
+                             {{QStringLiteral(":barcode"), row.barcode},
+                              {QStringLiteral(":goodsname"), row.goodsname},
+                              {QStringLiteral(":number"), number},
+                              {QStringLiteral(":saleprice"), amount(row.saleprice)},
+                              {QStringLiteral(":allprice"), amount(row.allprice)},
+                              {QStringLiteral(":taxs"), taxs},
+                              {QStringLiteral(":saledate"), saleDate},
+                              {QStringLiteral(":saletime"), saleTime},
+                              {QStringLiteral(":memo"), memo},
+                              {QStringLiteral(":user"), context.user},
+                              {QStringLiteral(":jinshouren"), salesperson},
+                              {QStringLiteral(":member"), bill.BillMemberId()},
+                              {QStringLiteral(":guid"), row.GuidSign},
+                              {QStringLiteral(":computer"), context.computerMark},
+                              {QStringLiteral(":series"), sale.saleNumber},
+                              {QStringLiteral(":cashtype"), context.payType},
+                              {QStringLiteral(":stockprice"), stockPrice}});
         if (!done.ok())
             return fail(done.error());
         return {};

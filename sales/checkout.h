@@ -64,12 +64,6 @@ private:
     // On a commit cut off by a lost connection, `cutOff` gets the sale it tried to store.
     Result<PostedSale> writeSale(const Bill &bill, const SaleContext &context,
                                  std::optional<PostedSale> &cutOff);
-    // One transaction writing the sale; with `withLock` its number is read with the number lock,
-    // and `early` tells when that read missed a sale stored meanwhile (nothing is then written).
-    Result<PostedSale> writeAttempt(const Bill &bill, const SaleContext &context,
-                                    const std::optional<Money> &concession, Money rounding,
-                                    Money concessionRow, bool withLock, bool &early,
-                                    std::optional<PostedSale> &cutOff);
     // How many of the sale's rows are in the database; fails with unconfirmedText() when the
     // database cannot be asked.
     Result<qsizetype> storedRows(const PostedSale &sale);

@@ -146,53 +146,6 @@ private slots:
         QCOMPARE(second.value().rows.size(), 2);
     }
 
-    // On a server the sale number is read in the round trip that takes the number lock, so the
-    // read can miss a sale stored just before the lock was granted. Here one is stored by another
-    // connection while the first line is being made: the sale must not reuse its number.
-    void numberStoredMeanwhileIsNotReused_data()
-    {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("postgres") << "postgres";
-        QTest::newRow("postgres-icu") << TestDatabase::languageLocaleEngine();
-    }
-    void numberStoredMeanwhileIsNotReused()
-    {
-        QFETCH(QString, engine);
-        TestDatabase t(engine);
-        REQUIRE_DB(t);
-        const QString name = QStringLiteral("competitor");
-        {
-            QSqlDatabase other = QSqlDatabase::cloneDatabase(t.db(), name);
-            QVERIFY2(other.open(), qPrintable(other.lastError().text()));
-        }
-        Bill bill;
-        QVERIFY(bill.addLine(line("A1", "2.50")).ok());
-        QVERIFY(bill.addLine(line("A2", "1.00")).ok());
-        Checkout checkout(t.db());
-        int made = 0;
-        checkout.newGuid = [&made, name] {
-            if (made++ == 0) {
-                QSqlDatabase other = QSqlDatabase::database(name);
-                (void)Sql::run(other, "the other sale",
-                               "INSERT INTO sale_table (barcode, saledate, SaleSeries, GuidSign) "
-                               "VALUES ('B1', :day, 'SA0200001', '{OTHER}')",
-                               {{":day", sqlDate(QDate(2026, 3, 4))}});
-            }
-            return QStringLiteral("{G%1}").arg(made);
-        };
-        auto posted = checkout.post(bill, context());
-        QVERIFY2(posted.ok(), qPrintable(posted.error()));
-        QCOMPARE(posted.value().saleNumber, QStringLiteral("SA0200002"));
-        QCOMPARE(rows(t.db(), "SELECT SaleSeries, count(*) FROM sale_table GROUP BY SaleSeries "
-                              "ORDER BY SaleSeries"),
-                 QList<QStringList>({{"SA0200001", "1"}, {"SA0200002", "2"}}));
-        QCOMPARE(rows(t.db(), "SELECT GuidSign FROM sale_table WHERE SaleSeries = 'SA0200002' "
-                              "ORDER BY id"),
-                 QList<QStringList>({{"{G2}"}, {"{G3}"}}));
-        QSqlDatabase::database(name).close();
-        QSqlDatabase::removeDatabase(name);
-    }
-
     // The due shown is the lines' sum in the total format; the difference goes into the
     // concession row so that the stored sale adds up to the money collected.
     void storedSaleSumsToTheAmountCollected_data()
