@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 
 constexpr auto kPassword = R"(SELECT coalesce(password, ''), UserName FROM worker_table
@@ -17,17 +19,17 @@ constexpr auto kHandedOver = R"(SELECT count(*) FROM JiaoJieban
     WHERE UserId = :cashier AND mData = :day AND daoban = :worktime)";
 constexpr auto kOpenShift = R"(SELECT id, StDate, SaleStartId FROM AcrossWork
     WHERE Userid = :cashier AND ispass = 0 ORDER BY id)";
-// One pass over the cashier's lines of the shift gives every sum.
+// One pass over the cashier's lines of the shift gives every sum; the last line of each kind
+// tells whether there is one.
 constexpr auto kShiftSums = R"(SELECT
     sum(CASE WHEN coalesce(Memo, '') NOT IN ('SaleReturn', 'Rounding') THEN number END),
     sum(CASE WHEN coalesce(Memo, '') <> 'SaleReturn' THEN allprice END),
     sum(CASE WHEN coalesce(Memo, '') <> 'SaleReturn' THEN Taxs END),
-    count(CASE WHEN coalesce(Memo, '') <> 'SaleReturn' THEN 1 END),
+    max(CASE WHEN coalesce(Memo, '') <> 'SaleReturn' THEN id END),
     sum(CASE WHEN Memo = 'SaleReturn' THEN number END),
     sum(CASE WHEN Memo = 'SaleReturn' THEN allprice END),
     sum(CASE WHEN Memo = 'SaleReturn' THEN Taxs END),
-    count(CASE WHEN Memo = 'SaleReturn' THEN 1 END),
-    max(id)
+    max(CASE WHEN Memo = 'SaleReturn' THEN id END)
     FROM sale_table WHERE PresonSale = :cashier AND id >= :start)";
 constexpr auto kLineDate = R"(SELECT saledate FROM sale_table WHERE id = :id)";
 constexpr auto kInsertHandover = R"(INSERT INTO JiaoJieban (Danhao, UserId, mData, daoban,
@@ -36,11 +38,6 @@ constexpr auto kInsertHandover = R"(INSERT INTO JiaoJieban (Danhao, UserId, mDat
     :memo, 1, :startid, :endid))";
 constexpr auto kCloseShift = R"(UPDATE AcrossWork SET EnDate = :now, ispass = 1
     WHERE id = :row AND ispass = 0)";
-
-Money cents(const QVariant &value)
-{
-    return Money::fromVariant(value).rounded(2);
-}
 
 // The sheet's figures: "0.00" when the shift has no such line.
 QString figure(Money value, bool any)
@@ -104,16 +101,19 @@ Result<ShiftSums> Handover::sums(const QString &cashier, qlonglong startId) cons
     if (rows.value().isEmpty())
         return sums;
     const QVariantList &r = rows.value().first();
+    const auto cents = [](const QVariant &value) {
+        return Money::fromVariant(value).rounded(2);
+    };
     sums.saleQuantity = cents(r[0]);
     sums.saleAmount = cents(r[1]);
     sums.saleTax = cents(r[2]);
-    sums.anySale = r[3].toLongLong() > 0;
+    sums.anySale = !r[3].isNull();
     sums.returnQuantity = -cents(r[4]);
     sums.returnAmount = -cents(r[5]);
     sums.returnTax = -cents(r[6]);
-    sums.anyReturn = r[7].toLongLong() > 0;
-    if (!r[8].isNull())
-        sums.lastId = r[8].toLongLong();
+    sums.anyReturn = !r[7].isNull();
+    if (sums.anySale || sums.anyReturn)
+        sums.lastId = std::max(r[3].toLongLong(), r[7].toLongLong());
     for (const Money m : {sums.saleQuantity, sums.saleAmount, sums.saleTax, sums.returnQuantity,
                           sums.returnAmount, sums.returnTax}) {
         if (!m.isValid())
