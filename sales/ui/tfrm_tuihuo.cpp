@@ -18,9 +18,13 @@
 
 namespace {
 
-QString terminalMark(const PosOptions &options)
+// The terminal mark and the tax settings, read once per opening.
+SaleReturns returnsOf(const QSqlDatabase &db, const QString &user)
 {
-    return options.ComputerMark.isEmpty() ? QStringLiteral("01") : options.ComputerMark;
+    const PosOptions options = PosOptions::load();
+    const QString mark =
+        options.ComputerMark.isEmpty() ? QStringLiteral("01") : options.ComputerMark;
+    return SaleReturns(db, user, mark, options.tax);
 }
 
 bool isEnter(int key)
@@ -31,8 +35,7 @@ bool isEnter(int key)
 } // namespace
 
 TFrm_tuihuo::TFrm_tuihuo(TDM &dm, Ui &ui, const Session &session, QWidget *parent)
-    : QDialog(parent), m_ui(ui), m_returns(dm.MainConn(), session.LoginUser,
-                                           terminalMark(PosOptions::load()), PosOptions::load().tax)
+    : QDialog(parent), m_ui(ui), m_returns(returnsOf(dm.MainConn(), session.LoginUser))
 {
     setObjectName(QStringLiteral("Frm_tuihuo"));
     setWindowTitle(QStringLiteral("POS return"));
@@ -170,6 +173,20 @@ bool TFrm_tuihuo::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TFrm_tuihuo::keyPressEvent(QKeyEvent *event)
+{
+    // The boxes pass these on; a focused button or the check box does too.
+    if (event->key() == Qt::Key_F5) {
+        save();
+        return;
+    }
+    if (event->key() == Qt::Key_F12) {
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TFrm_tuihuo::lookUpBarcode()
