@@ -9,9 +9,12 @@
 #include "sales/salereturn.h"
 
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+
+#include <thread>
 
 namespace {
 
@@ -503,6 +506,38 @@ private slots:
             Sql::run(t.db(), "close", "UPDATE AcrossWork SET ispass = 1 WHERE Userid = '3'").ok());
         QVERIFY(checkout.OpenShiftRecord("3", kEvening).ok());
         QCOMPARE(count(t.db(), "AcrossWork"), 3);
+    }
+
+    void twoCountersOpenOneShift()
+    {
+        TestDatabase t(QStringLiteral("postgres"));
+        REQUIRE_DB(t);
+        // The first counter's shift is written but not yet committed when the second one looks.
+        Transaction first(t.db());
+        QVERIFY(first.begun().ok());
+        QVERIFY(Checkout(t.db()).OpenShiftRecord("3", kMorning).ok());
+        Status second;
+        std::thread other([&] {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "second counter");
+                db.setHostName(TestDatabase::postgresHost());
+                db.setPort(TestDatabase::postgresPort());
+                db.setUserName(TestDatabase::postgresUser());
+                db.setDatabaseName(t.databaseName());
+                second = db.open() ? Checkout(db).OpenShiftRecord("3", kEvening)
+                                   : Status::failure(db.lastError().text());
+                Sql::forgetStatements(db);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase("second counter");
+        });
+        QTest::qWait(300);
+        const Status committed = first.commit();
+        other.join();
+        QVERIFY2(committed.ok(), qPrintable(committed.error()));
+        QVERIFY2(second.ok(), qPrintable(second.error()));
+        QCOMPARE(rows(t.db(), "SELECT Userid, ispass FROM AcrossWork"),
+                 QList<QStringList>({{"3", "0"}}));
     }
 };
 
