@@ -281,6 +281,20 @@ private slots:
         QVERIFY2(saved.ok(), qPrintable(saved.error()));
         QCOMPARE(Sql::scalar(t.db(), "n", "SELECT goodsname FROM sale_table").value().toString(),
                  name + "    carton box");
+        if (engine != QLatin1String("sqlite"))
+            return;
+        // SQLite keeps a longer catalogue name whole; the line still fits its 64 characters.
+        QVERIFY(Sql::run(t.db(), "long item",
+                         "INSERT INTO base_table (barcode, goodsname, unit, price) "
+                         "VALUES ('L2', :n, 'box', 2)",
+                         {{":n", QString(70, u'M')}})
+                    .ok());
+        QVERIFY(returns.lookUp("L2").ok());
+        QVERIFY(returns.save(entry("L2", "2", "", "1")).ok());
+        QCOMPARE(Sql::scalar(t.db(), "n", "SELECT goodsname FROM sale_table WHERE barcode = 'L2'")
+                     .value()
+                     .toString(),
+                 QString(64, u'M'));
     }
 
     void hashFormat_data()
