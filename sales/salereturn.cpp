@@ -55,7 +55,8 @@ Result<Figures> figuresOf(const ReturnEntry &entry)
 
 SaleReturns::SaleReturns(const QSqlDatabase &db, QString user, QString computerMark,
                          TaxSettings tax)
-    : m_db(db), m_user(std::move(user)), m_computerMark(std::move(computerMark)), m_tax(tax)
+    : m_db(db), m_user(std::move(user)), m_computerMark(std::move(computerMark)),
+      m_tax(std::move(tax))
 {
     newGuid = [] {
         return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
