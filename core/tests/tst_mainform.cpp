@@ -110,8 +110,8 @@ private slots:
             if (action->isEnabled())
                 enabled << QString::fromLatin1(def.id);
         }
-        QCOMPARE(enabled, QStringList({"User", "ChangePassword", "ChangeUser", "LogOut", "Exit",
-                                       "About", "Help"}));
+        QCOMPARE(enabled, QStringList({"Options", "User", "ChangePassword", "ChangeUser", "LogOut",
+                                       "Exit", "About", "Help"}));
         QVERIFY(!form.largeButton("POS")->isEnabled());
         QVERIFY(form.largeButton("User")->isEnabled());
         form.setOpener("PointOfSale", [] {});
