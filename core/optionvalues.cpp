@@ -225,7 +225,9 @@ Status OptionValues::save(IniFile &ini) const
         entries.append({positionKeys()[i], QString::number(positions[i].trimmed().toInt())});
     for (std::size_t i = 0; i < taxNames.size(); ++i) {
         entries.append({taxNameKeys()[i], taxNames[i]});
-        entries.append({taxRateKeys()[i], rateValue(taxRates[i])});
+        // In the mask's own form, "05.000", however much of the mask was typed.
+        const QString rate = rateValue(taxRates[i]);
+        entries.append({taxRateKeys()[i], rate.isEmpty() ? rate : rateText(*Money::parse(rate))});
     }
     entries.append({
         {&Opt::TaxNumber, TaxNumber},

@@ -215,6 +215,7 @@ private slots:
         QCOMPARE(v.ComputerMark, QStringLiteral("07"));
         v.taxRates[1] = QStringLiteral("."); // the mask of an emptied rate
         v.positions[0] = QStringLiteral(" 21 ");
+        v.taxRates[2] = QStringLiteral("7.5"); // part of the mask typed
         v.GuXian = 2;
         QVERIFY(v.save(ini));
         const QByteArray expected = "; counter 2\r\n[other]\r\nlianwang=1\r\nComputerMark=07\r\n"
@@ -222,7 +223,7 @@ private slots:
                                     m_dir.filePath(QStringLiteral("backup")).toUtf8() +
                                     "\r\nHuiZKCK=0\r\nHuiZKED=1\r\n"
                                     "[Tax]\r\nTax1Rate=05.000\r\nTax1Name=VAT\r\nTax2Name=Tax2\r\n"
-                                    "Tax2Rate=\r\nTax3Name=Other\r\nTax3Rate=00.000\r\n"
+                                    "Tax2Rate=\r\nTax3Name=Other\r\nTax3Rate=07.500\r\n"
                                     "TaxNumber=\r\nTaxType=2\r\nTaxCompound=0\r\nTax3able=0\r\n"
                                     "\r\n[SeleteOPtion]\r\nFrontR=0\r\nPrint=0\r\nXiaoShuWei=1\r\n"
                                     "\r\n[Hand]\r\nOutMonery=27 112 0 100 127\r\nCutPage=\r\n"
