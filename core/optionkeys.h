@@ -88,12 +88,24 @@ inline constexpr OptionKey PagerStrOfSettings{"Hand", "PagerStr", OptionType::Te
 // other
 inline constexpr OptionKey backpath{"other", "backpath", OptionType::Folder, "backup", "backup"};
 inline constexpr OptionKey HuiZKCK{"other", "HuiZKCK", OptionType::Integer, "0", "sale screen"};
-inline constexpr OptionKey HuiZKED{
-    "other", "HuiZKED", OptionType::Number, "1", "sale screen", false, "0", "1", true};
+// A factor of the price: above 0, at most 1.
+inline constexpr OptionKey HuiZKED{.section = "other",
+                                   .key = "HuiZKED",
+                                   .type = OptionType::Number,
+                                   .fallback = "1",
+                                   .reader = "sale screen",
+                                   .low = "0",
+                                   .high = "1",
+                                   .lowExcluded = true};
 inline constexpr OptionKey ComputerMark{"other", "ComputerMark", OptionType::Text, "01",
                                         "sale screen"};
-inline constexpr OptionKey ComputerMarkOfReturns{"other", "ComputerMark", OptionType::Text,
-                                                 "01",    "returns",      true};
+// Returns take an empty mark as missing.
+inline constexpr OptionKey ComputerMarkOfReturns{.section = "other",
+                                                 .key = "ComputerMark",
+                                                 .type = OptionType::Text,
+                                                 .fallback = "01",
+                                                 .reader = "returns",
+                                                 .blankIsMissing = true};
 inline constexpr OptionKey lianwang{"other", "lianwang", OptionType::Integer, "2", "link"};
 inline constexpr OptionKey ShowPosTitle{"other", "ShowPosTitle", OptionType::Text, "",
                                         "sale screen"};
@@ -126,12 +138,27 @@ inline constexpr OptionKey by4{"MetiageEle", "by4", OptionType::Integer, "0", "s
 inline constexpr OptionKey Tax1Name{"Tax", "Tax1Name", OptionType::Text, "Tax1", "dialog"};
 inline constexpr OptionKey Tax2Name{"Tax", "Tax2Name", OptionType::Text, "Tax2", "dialog"};
 inline constexpr OptionKey Tax3Name{"Tax", "Tax3Name", OptionType::Text, "Other", "dialog"};
-inline constexpr OptionKey Tax1Rate{
-    "Tax", "Tax1Rate", OptionType::Number, "0", "sale screen, returns", false, "0", "99.999"};
-inline constexpr OptionKey Tax2Rate{
-    "Tax", "Tax2Rate", OptionType::Number, "0", "sale screen, returns", false, "0", "99.999"};
-inline constexpr OptionKey Tax3Rate{
-    "Tax", "Tax3Rate", OptionType::Number, "0", "sale screen", false, "0", "99.999"};
+inline constexpr OptionKey Tax1Rate{.section = "Tax",
+                                    .key = "Tax1Rate",
+                                    .type = OptionType::Number,
+                                    .fallback = "0",
+                                    .reader = "sale screen, returns",
+                                    .low = "0",
+                                    .high = "99.999"};
+inline constexpr OptionKey Tax2Rate{.section = "Tax",
+                                    .key = "Tax2Rate",
+                                    .type = OptionType::Number,
+                                    .fallback = "0",
+                                    .reader = "sale screen, returns",
+                                    .low = "0",
+                                    .high = "99.999"};
+inline constexpr OptionKey Tax3Rate{.section = "Tax",
+                                    .key = "Tax3Rate",
+                                    .type = OptionType::Number,
+                                    .fallback = "0",
+                                    .reader = "sale screen",
+                                    .low = "0",
+                                    .high = "99.999"};
 inline constexpr OptionKey TaxNumber{"Tax", "TaxNumber", OptionType::Text, "", "sale screen"};
 inline constexpr OptionKey TaxType{"Tax", "TaxType", OptionType::Integer, "2", "sale screen"};
 inline constexpr OptionKey TaxCompound{"Tax", "TaxCompound", OptionType::Boolean, "0",
