@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 class TstIniFile : public QObject
 {
     Q_OBJECT
@@ -224,6 +226,20 @@ private slots:
         QVERIFY(ini.save());
         QCOMPARE(contents(QStringLiteral("a.ini")), QByteArray("[s]\r\nk=2\r\n\r\n[t]\r\nj=3\r\n"));
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"a.ini"});
+    }
+
+    void saveReplacesTheFileWhole()
+    {
+        // A second name of the same file keeps the old text only when the new one is written
+        // beside it and renamed over, never written into the old file where a crash cuts it.
+        write(QStringLiteral("Option.ini"), "[s]\r\nk=1\r\n");
+        QVERIFY(::link(QFile::encodeName(m_dir.filePath("Option.ini")).constData(),
+                       QFile::encodeName(m_dir.filePath("old.ini")).constData()) == 0);
+        IniFile ini = IniFile::inProgramFolder(QStringLiteral("Option.ini"));
+        QVERIFY(ini.setString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("2")));
+        QVERIFY(ini.save());
+        QCOMPARE(contents(QStringLiteral("Option.ini")), QByteArray("[s]\r\nk=2\r\n"));
+        QCOMPARE(contents(QStringLiteral("old.ini")), QByteArray("[s]\r\nk=1\r\n"));
     }
 
     void programFileFindsNamesWithoutCase()
