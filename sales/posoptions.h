@@ -16,8 +16,8 @@ class IniFile;
 // character positions).
 struct ScaleLayout
 {
-    int MgeType = Opt::MgeType.fallbackInt(); // 0 none, 1 amount, 2 weight, 3 weight and amount, 4
-                                              // weight and unit price
+    // 0 none, 1 amount, 2 weight, 3 weight and amount, 4 weight and unit price
+    int MgeType = Opt::MgeType.fallbackInt();
     int Biaoshi = Opt::Biaoshi.fallbackInt();
     int pd1 = Opt::pd1.fallbackInt();
     int pd2 = Opt::pd2.fallbackInt();
@@ -38,8 +38,8 @@ struct TaxSettings
     Money Tax1Rate = Opt::Tax1Rate.fallbackNumber();
     Money Tax2Rate = Opt::Tax2Rate.fallbackNumber();
     Money Tax3Rate = Opt::Tax3Rate.fallbackNumber();
-    int TaxType =
-        Opt::TaxType.fallbackInt(); // 1 taxes on top of prices; anything else prices include them
+    // 1 taxes on top of prices; anything else prices include them
+    int TaxType = Opt::TaxType.fallbackInt();
     bool Tax3able = Opt::Tax3able.fallbackBool();
     bool TaxCompound = Opt::TaxCompound.fallbackBool();
     QString TaxNumber = Opt::TaxNumber.fallbackText();
