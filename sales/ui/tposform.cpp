@@ -337,6 +337,7 @@ void TPosForm::buildEntryPanel(QVBoxLayout *layout)
     m_setTaxLabel->installEventFilter(this);
     grid->addWidget(m_setTaxLabel, 2, 6);
     m_returnsLabel = makeLabel(panel, "Label7", QStringLiteral("F11-Return"));
+    m_returnsLabel->setCursor(Qt::PointingHandCursor);
     m_returnsLabel->installEventFilter(this);
     grid->addWidget(m_returnsLabel, 2, 7);
     layout->addWidget(panel);
