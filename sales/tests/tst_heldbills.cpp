@@ -12,7 +12,9 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <latch>
+#include <memory>
 
 namespace {
 
@@ -103,6 +105,50 @@ SaleContext saleContext()
     context.computerMark = QStringLiteral("01");
     context.now = QDateTime(QDate(2024, 1, 31), QTime(19, 0, 0));
     return context;
+}
+
+// Runs `work` on two threads at once, each with a connection of its own to the test's database
+// and its own name; gives back what they report as errors.
+QStringList
+onTwoCounters(TestDatabase &t,
+              const std::function<QStringList(const QSqlDatabase &, const QString &)> &work)
+{
+    const QSqlDatabase main = t.db();
+    const QString driver = main.driverName();
+    const QString database = main.databaseName();
+    const QString host = main.hostName();
+    const int port = main.port();
+    const QString user = main.userName();
+    const QString options = main.connectOptions();
+    QStringList errors;
+    QMutex errorsMutex;
+    std::latch start(2);
+    const auto counter = [&](const QString &name) {
+        QStringList found;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+            db.setDatabaseName(database);
+            db.setHostName(host);
+            db.setPort(port);
+            db.setUserName(user);
+            db.setConnectOptions(options);
+            const bool open = db.open();
+            start.arrive_and_wait();
+            found = open ? work(db, name) : QStringList{db.lastError().text()};
+            Sql::forgetStatements(db);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        QMutexLocker lock(&errorsMutex);
+        errors << found;
+    };
+    std::unique_ptr<QThread> one(QThread::create([&] { counter(QStringLiteral("counter-one")); }));
+    std::unique_ptr<QThread> two(QThread::create([&] { counter(QStringLiteral("counter-two")); }));
+    one->start();
+    two->start();
+    if (!one->wait(120000) || !two->wait(120000))
+        errors << QStringLiteral("a counter did not finish");
+    return errors;
 }
 
 } // namespace
@@ -447,6 +493,41 @@ private slots:
         QVERIFY(draws.isEmpty());
     }
 
+    // Two counters hold bills in the same second with suffixes that meet: every hold is stored,
+    // each under a number of its own.
+    void concurrentHoldsTakeOwnNumbers_data() { TestDatabase::addEngineRows(); }
+    void concurrentHoldsTakeOwnNumbers()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        constexpr int kHolds = 15;
+        const QStringList errors =
+            onTwoCounters(t, [](const QSqlDatabase &db, const QString &name) {
+                HeldBills held(db, name);
+                held.now = [] {
+                    return kHeldAt;
+                };
+                int next = 0;
+                held.randomSuffix = [&next] {
+                    return next++;
+                };
+                QStringList failed;
+                for (int i = 0; i < kHolds; ++i) {
+                    Bill bill;
+                    (void)bill.addLine(item("E5", "1"));
+                    if (auto number = held.HoldBill(bill); !number.ok())
+                        failed << number.error();
+                }
+                return failed;
+            });
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+        QCOMPARE(rows(t.db(), "SELECT count(DISTINCT Danhao), count(*) FROM GuadanMain"),
+                 QList<QStringList>({{QString::number(2 * kHolds), QString::number(2 * kHolds)}}));
+        QCOMPARE(rows(t.db(), "SELECT count(DISTINCT Danhao) FROM GuadanDetail"),
+                 QList<QStringList>({{QString::number(2 * kHolds)}}));
+    }
+
     // Two screens on their own connections choose the same held bill at once: exactly one gets
     // it, the other is told it is on another screen.
     void racingRecallsOneWinner()
@@ -466,49 +547,22 @@ private slots:
         }
         std::atomic<int> won{0};
         std::atomic<int> told{0};
-        QStringList errors;
-        QMutex errorsMutex;
-        const auto counter = [&](const QString &sign, std::latch &start) {
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), sign);
-                db.setHostName(TestDatabase::postgresHost());
-                db.setPort(TestDatabase::postgresPort());
-                db.setUserName(TestDatabase::postgresUser());
-                db.setDatabaseName(t.databaseName());
-                const bool open = db.open();
-                start.arrive_and_wait();
-                if (open) {
-                    HeldBills screen(db, sign);
-                    for (const QString &number : numbers) {
-                        Bill bill;
-                        const Status recalled = screen.RecallHeldBill(bill, number);
-                        if (recalled.ok())
-                            ++won;
-                        else if (recalled.error() == HeldBills::alreadyOnScreenText(number))
-                            ++told;
-                        else {
-                            QMutexLocker lock(&errorsMutex);
-                            errors << recalled.error();
-                        }
-                    }
-                } else {
-                    QMutexLocker lock(&errorsMutex);
-                    errors << db.lastError().text();
+        const QStringList errors =
+            onTwoCounters(t, [&](const QSqlDatabase &db, const QString &name) {
+                HeldBills screen(db, name);
+                QStringList failed;
+                for (const QString &number : numbers) {
+                    Bill bill;
+                    const Status recalled = screen.RecallHeldBill(bill, number);
+                    if (recalled.ok())
+                        ++won;
+                    else if (recalled.error() == HeldBills::alreadyOnScreenText(number))
+                        ++told;
+                    else
+                        failed << recalled.error();
                 }
-                Sql::forgetStatements(db);
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(sign);
-        };
-        std::latch start(2);
-        QThread *one = QThread::create([&] { counter(QStringLiteral("race-one"), start); });
-        QThread *two = QThread::create([&] { counter(QStringLiteral("race-two"), start); });
-        one->start();
-        two->start();
-        QVERIFY(one->wait(60000));
-        QVERIFY(two->wait(60000));
-        delete one;
-        delete two;
+                return failed;
+            });
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         QCOMPARE(won.load(), kRounds);
         QCOMPARE(told.load(), kRounds);
