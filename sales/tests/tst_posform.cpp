@@ -840,20 +840,27 @@ private slots:
         QCOMPARE(s.form->billModel()->rowCount(), 1);
         QVERIFY(s.form->bill().RecalledBillNo().isEmpty());
 
+        int kept = -1;
         int left = -1;
-        s.ui.answers << Ui::Answer::Yes;
+        s.ui.answers << Ui::Answer::No << Ui::Answer::Yes;
         s.ui.modalHandlers << [&](QDialog &dialog) {
             auto &list = dynamic_cast<TFrm_GuadanShow &>(dialog);
             list.show();
             QTest::keyClick(list.grid(), Qt::Key_F8);
+            kept = list.model()->rowCount();
+            QTest::keyClick(list.grid(), Qt::Key_F8);
             left = list.model()->rowCount();
+            // On an empty list Delete-F8 asks nothing.
+            list.deleteButton()->click();
             list.selectButton()->click();
             return list.result();
         };
         s.form->button(TPosForm::PosButton::Recall)->click();
         QCOMPARE(s.ui.shown.at(s.ui.shown.size() - 1).text,
                  QStringLiteral("Are you sure want to delete?"));
+        QCOMPARE(kept, 1);
         QCOMPARE(left, 0);
+        QVERIFY(s.ui.answers.isEmpty());
         QCOMPARE(s.form->billModel()->rowCount(), 1);
         QCOMPARE(Sql::scalar(t.db(), "can", "SELECT Can FROM GuadanMain").value().toInt(), 0);
     }
@@ -892,6 +899,40 @@ private slots:
         QTest::keyClick(second.form->entryEdit(), Qt::Key_F7);
         QCOMPARE(second.form->bill().RecalledBillNo(), number);
         QCOMPARE(second.cell(0, BillModel::StockCode), QStringLiteral("1"));
+        QCOMPARE(Sql::scalar(t.db(), "sign",
+                             "SELECT count(*) FROM GuadanMain WHERE ScreenSign "
+                             "IS NOT NULL")
+                     .value()
+                     .toInt(),
+                 1);
+        // A screen that closes lets its recalled bill go.
+        second.type("/CLOSE");
+        QVERIFY(!second.form->isVisible());
+        QCOMPARE(Sql::scalar(t.db(), "sign",
+                             "SELECT count(*) FROM GuadanMain WHERE ScreenSign "
+                             "IS NOT NULL")
+                     .value()
+                     .toInt(),
+                 0);
+    }
+
+    // While the last payment's outcome is not known the bill can be neither held nor replaced.
+    void holdAndRecallWaitForAnUnconfirmedSale()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 4);
+        Screen s(t);
+        s.type("1");
+        s.form->bill().setUnconfirmedSale(PostedSale{QStringLiteral("SA0100001"), {}});
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F6);
+        QVERIFY(s.ui.lastMessage().endsWith(s.form->bill().changeable().error()));
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F7);
+        QCOMPARE(s.ui.lastMessage(), s.form->bill().changeable().error());
+        for (const auto &shown : s.ui.shown)
+            QVERIFY(shown.kind != QLatin1String("modal"));
+        QCOMPARE(s.form->billModel()->rowCount(), 1);
+        QCOMPARE(Sql::scalar(t.db(), "held", "SELECT count(*) FROM GuadanMain").value().toInt(), 0);
     }
 
     // A hold the database refuses says so and leaves the bill on the screen.
