@@ -28,6 +28,21 @@ constexpr auto kClaim = R"(UPDATE GuadanMain SET ScreenSign = :screen
 constexpr auto kIsListed = R"(SELECT count(*) FROM GuadanMain WHERE Danhao = :no AND Can = 1)";
 constexpr auto kLines = R"(SELECT barcode, GoodNames, Danwei, shuliang, Danjia, Xiaoji, HuanSuan,
     StockPrice, Taxs, JingShou, MemberNO FROM GuadanDetail WHERE Danhao = :no ORDER BY auid)";
+// The columns of kLines.
+enum LineColumn
+{
+    BarcodeColumn,
+    GoodNamesColumn,
+    DanweiColumn,
+    ShuliangColumn,
+    DanjiaColumn,
+    XiaojiColumn,
+    HuanSuanColumn,
+    StockPriceColumn,
+    TaxsColumn,
+    JingShouColumn,
+    MemberNOColumn,
+};
 constexpr auto kListed = R"(SELECT Danhao, DanDate FROM GuadanMain WHERE Can = 1 ORDER BY auid)";
 constexpr auto kDelete = R"(UPDATE GuadanMain SET Can = 0
     WHERE Danhao = :no AND Can = 1 AND ScreenSign IS NULL)";
@@ -62,20 +77,22 @@ QString quantityOf(const QVariant &typed, const QVariant &stored)
 BillLine lineOf(const QVariantList &row)
 {
     BillLine line;
-    line.barcode = row.at(0).toString();
-    line.description = row.at(1).toString();
+    line.barcode = row.at(BarcodeColumn).toString();
+    line.description = row.at(GoodNamesColumn).toString();
     // The description is the name, four blanks and the unit.
     const qsizetype gap = line.description.lastIndexOf(QLatin1String("    "));
     line.goodsname = gap < 0 ? line.description : line.description.left(gap);
     line.unit = gap < 0 ? QString() : line.description.mid(gap + 4);
-    line.quantity = quantityOf(row.at(2), row.at(3));
-    line.price = Money::fromVariant(row.at(4)).toString(2);
-    line.total = Money::fromVariant(row.at(5)).toString(2);
-    line.LineHuanSuan =
-        row.at(6).isNull() ? QStringLiteral("1") : Money::fromVariant(row.at(6)).toShortest();
-    line.LineStockPrice =
-        row.at(7).isNull() ? QString() : Money::fromVariant(row.at(7)).toShortest();
-    line.LineTaxs = Money::fromVariant(row.at(8)).toString(2);
+    line.quantity = quantityOf(row.at(DanweiColumn), row.at(ShuliangColumn));
+    line.price = Money::fromVariant(row.at(DanjiaColumn)).toString(2);
+    line.total = Money::fromVariant(row.at(XiaojiColumn)).toString(2);
+    line.LineHuanSuan = row.at(HuanSuanColumn).isNull()
+                            ? QStringLiteral("1")
+                            : Money::fromVariant(row.at(HuanSuanColumn)).toShortest();
+    line.LineStockPrice = row.at(StockPriceColumn).isNull()
+                              ? QString()
+                              : Money::fromVariant(row.at(StockPriceColumn)).toShortest();
+    line.LineTaxs = Money::fromVariant(row.at(TaxsColumn)).toString(2);
     line.taxFlagsKnown = false;
     return line;
 }
@@ -228,9 +245,9 @@ Status HeldBills::RecallHeldBill(Bill &bill, const QString &number)
     for (const QVariantList &row : rows.value())
         lines.append(lineOf(row));
     const QString salesperson =
-        rows.value().isEmpty() ? QString() : rows.value().first().at(9).toString();
+        rows.value().isEmpty() ? QString() : rows.value().first().at(JingShouColumn).toString();
     const QString cardNo =
-        rows.value().isEmpty() ? QString() : rows.value().first().at(10).toString();
+        rows.value().isEmpty() ? QString() : rows.value().first().at(MemberNOColumn).toString();
     std::optional<MemberCard> card;
     if (!cardNo.isEmpty()) {
         auto found = FindMemberCard(m_db, cardNo);
@@ -278,7 +295,7 @@ Result<QList<HeldBill>> HeldBills::listed() const
         return fail(rows.error());
     QList<HeldBill> bills;
     for (const QVariantList &row : rows.value())
-        bills.append({row.at(0).toString(), readDateTime(row.at(1))});
+        bills.append({row.at(0).toString(), readDateTime(row.at(1))}); // Danhao, DanDate
     return bills;
 }
 
