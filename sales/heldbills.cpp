@@ -4,10 +4,13 @@
 #include "core/db/transaction.h"
 #include "core/helpers.h"
 #include "core/money.h"
+#include "core/singleinstance.h"
 #include "sales/saledialogs.h"
 
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QSysInfo>
+#include <QUuid>
 
 namespace {
 
@@ -48,6 +51,11 @@ constexpr auto kDelete = R"(UPDATE GuadanMain SET Can = 0
     WHERE Danhao = :no AND Can = 1 AND ScreenSign IS NULL)";
 constexpr auto kClose = R"(UPDATE GuadanMain SET Can = 0, ScreenSign = NULL
     WHERE Danhao = :no AND Can = 1)";
+
+constexpr auto kClaimsOfTill = R"(SELECT Danhao, ScreenSign FROM GuadanMain
+    WHERE Can = 1 AND ScreenSign >= :till AND ScreenSign < :after)";
+constexpr auto kFreeClaim = R"(UPDATE GuadanMain SET ScreenSign = NULL
+    WHERE Danhao = :no AND ScreenSign = :sign)";
 
 // Draws of a new number before giving up: each draw is taken only in a second where it is free.
 constexpr int kNumberDraws = 50;
@@ -108,6 +116,52 @@ HeldBills::HeldBills(const QSqlDatabase &db, const QString &screenSign)
     randomSuffix = [] {
         return int(QRandomGenerator::global()->bounded(1000));
     };
+}
+
+QString HeldBills::tillSign()
+{
+    return QSysInfo::machineHostName() + u'|' + SingleInstance().path() + u'|';
+}
+
+QString HeldBills::runSign()
+{
+    static const QString run =
+        tillSign() + QUuid::createUuid().toString(QUuid::WithoutBraces) + u'|';
+    return run;
+}
+
+QString HeldBills::newScreenSign()
+{
+    return runSign() + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+Result<int> HeldBills::freeClaimsOfEarlierRuns()
+{
+    const QString till = tillSign();
+    const QString run = runSign();
+    if (!m_screenSign.startsWith(run))
+        return 0;
+    Transaction transaction(m_db);
+    if (auto begun = transaction.begun(); !begun)
+        return fail(begun.error());
+    auto claims = Sql::rows(m_db, "the claims of this till", QString::fromUtf8(kClaimsOfTill),
+                            {{":till", till}, {":after", Sql::prefixSuccessor(till)}});
+    if (!claims.ok())
+        return fail(claims.error());
+    int freed = 0;
+    for (const QVariantList &claim : claims.value()) {
+        const QString sign = claim.at(1).toString();
+        if (!sign.startsWith(till) || sign.startsWith(run))
+            continue;
+        auto done = Sql::run(m_db, "the claim of an earlier run", QString::fromUtf8(kFreeClaim),
+                             {{":no", claim.at(0)}, {":sign", sign}});
+        if (!done.ok())
+            return fail(done.error());
+        freed += done.value();
+    }
+    if (auto committed = transaction.commit(); !committed)
+        return fail(committed.error());
+    return freed;
 }
 
 QString HeldBills::billNumber(const QDateTime &at, int suffix)

@@ -34,6 +34,13 @@ public:
     // hold there. Tests use it to break a hold half-way.
     std::function<Status(int written)> afterLine;
 
+    // A sign for a new sale screen: this till's sign, then the program run's, then the screen's
+    // own. The till is the host and the program's one-copy lock, so a till runs one program at a
+    // time and a claim of an earlier run on the same till is a leftover.
+    static QString newScreenSign();
+    static QString tillSign();
+    static QString runSign();
+
     // "DAN" + yyyyMMddHHmmss + the suffix without leading zeros.
     static QString billNumber(const QDateTime &at, int suffix);
 
@@ -53,6 +60,11 @@ public:
     // The bill on the screen is no longer the recalled one ("/07", the screen closing): the held
     // bill waits in the list again, with the lines it had when it was last held.
     Status releaseRecalledBill(Bill &bill);
+
+    // A run of the program that ended without letting its recalled bills go (a crash, a power
+    // cut) left them claimed: when this screen's sign is of this till, they are freed. Gives how
+    // many were.
+    Result<int> freeClaimsOfEarlierRuns();
 
     // The listed held bills, in the order they were first held.
     Result<QList<HeldBill>> listed() const;

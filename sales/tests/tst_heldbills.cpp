@@ -453,6 +453,34 @@ private slots:
                  QList<QStringList>({{one, "-"}, {two, "A"}}));
     }
 
+    // A till whose program ended without letting go of its recalled bills gets them back when its
+    // next run opens a sale screen; the claims of other tills and of this run stay.
+    void earlierRunsLetGo_data() { TestDatabase::addEngineRows(); }
+    void earlierRunsLetGo()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const QStringList signs = {
+            HeldBills::tillSign() + "earlier-run|screen", HeldBills::runSign() + "other-screen",
+            "elsewhere|lock|run|screen", HeldBills::tillSign().chopped(1) + "x|run|screen"};
+        for (int i = 0; i < signs.size(); ++i) {
+            QVERIFY(Sql::run(t.db(), "claimed",
+                             "INSERT INTO GuadanMain (Danhao, DanDate, Can, ScreenSign) VALUES "
+                             "(:no, '2024-01-31 10:00:00', 1, :sign)",
+                             {{":no", QString::number(i)}, {":sign", signs.at(i)}})
+                        .ok());
+        }
+        // A sign that is not of this till frees nothing.
+        QCOMPARE(HeldBills(t.db(), "S1").freeClaimsOfEarlierRuns().value(), 0);
+        HeldBills screen(t.db(), HeldBills::newScreenSign());
+        QCOMPARE(screen.freeClaimsOfEarlierRuns().value(), 1);
+        QCOMPARE(rows(t.db(), "SELECT Danhao FROM GuadanMain WHERE ScreenSign IS NULL"),
+                 QList<QStringList>({{"0"}}));
+        Bill bill;
+        QVERIFY(screen.RecallHeldBill(bill, "0").ok());
+    }
+
     // A bill whose last payment is not confirmed may neither be held nor replaced.
     void unconfirmedSaleBlocksHoldAndRecall_data() { TestDatabase::addEngineRows(); }
     void unconfirmedSaleBlocksHoldAndRecall()

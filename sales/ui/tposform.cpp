@@ -34,7 +34,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
-#include <QUuid>
 #include <QVBoxLayout>
 
 namespace {
@@ -99,7 +98,7 @@ QLabel *makeStatusLabel(QWidget *parent, const char *name, const QString &text)
 
 TPosForm::TPosForm(TDM &dm, Ui &ui, Session &session, QWidget *parent)
     : QDialog(parent), m_dm(dm), m_ui(ui), m_session(session),
-      m_heldBills(dm.MainConn(), QUuid::createUuid().toString(QUuid::WithBraces).toUpper()),
+      m_heldBills(dm.MainConn(), HeldBills::newScreenSign()),
       m_printer(std::make_unique<ReceiptPrinter>(ui))
 {
     setObjectName(QStringLiteral("PosForm"));
@@ -400,6 +399,8 @@ void TPosForm::prepareForSale()
         m_titleShadowLabel->adjustSize();
     }
     m_receiptTemplate = ReceiptTemplateName(m_options.PagerStr);
+    if (auto freed = m_heldBills.freeClaimsOfEarlierRuns(); !freed.ok())
+        m_ui.message(freed.error(), QString(), Ui::Icon::Warning);
     refreshLines();
     NextSaleNumber();
     if (auto opened = m_display.OpenDisplay(m_options.GuXian, m_options.GuXianPort,
