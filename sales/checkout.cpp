@@ -4,6 +4,7 @@
 #include "core/db/transaction.h"
 #include "core/helpers.h"
 #include "core/money.h"
+#include "sales/heldbills.h"
 
 #include <QUuid>
 
@@ -100,6 +101,7 @@ Result<PostedSale> Checkout::post(Bill &bill, const SaleContext &context)
         if (found.value() == earlier->rows.size()) {
             const PostedSale sale = *earlier;
             bill.clearUnconfirmedSale();
+            bill.setRecalledBillNo(QString());
             return sale;
         }
         if (found.value() != 0)
@@ -108,6 +110,8 @@ Result<PostedSale> Checkout::post(Bill &bill, const SaleContext &context)
     }
     std::optional<PostedSale> cutOff;
     auto written = writeSale(bill, context, cutOff);
+    if (written)
+        bill.setRecalledBillNo(QString());
     if (written || !cutOff)
         return written;
     auto found = storedRows(*cutOff);
@@ -115,8 +119,10 @@ Result<PostedSale> Checkout::post(Bill &bill, const SaleContext &context)
         bill.setUnconfirmedSale(*cutOff);
         return fail(found.error());
     }
-    if (found.value() == cutOff->rows.size())
+    if (found.value() == cutOff->rows.size()) {
+        bill.setRecalledBillNo(QString());
         return *cutOff;
+    }
     if (found.value() == 0)
         return fail(QStringLiteral("The connection to the database was lost before sale %1 was "
                                    "stored; nothing of it was written.")
@@ -255,6 +261,9 @@ Result<PostedSale> Checkout::writeSale(const Bill &bill, const SaleContext &cont
             return fail(written.error());
         sale.rows.append(row);
     }
+    // A recalled bill that is paid leaves the held list with the sale, or stays with it.
+    if (auto closed = CloseRecalledBill(m_db, bill.RecalledBillNo()); !closed)
+        return fail(closed.error());
     if (auto committed = commitSale(transaction); !committed) {
         // A commit cut off by a lost connection may or may not have reached the server.
         if (Sql::isConnectionLost(committed.error()))

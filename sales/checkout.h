@@ -48,6 +48,7 @@ public:
     // on the bill as its unconfirmed sale. A bill that holds one is looked up first: found, that
     // sale is the one posted and nothing is written; absent, the bill is written afresh;
     // unreachable, it fails with unconfirmedText() again, writing nothing.
+    // A recalled held bill is closed with the sale, and the bill then no longer names it.
     Result<PostedSale> post(Bill &bill, const SaleContext &context);
 
     static QString failureText()

@@ -214,7 +214,9 @@ CREATE TABLE GuadanMain (
     auid    INTEGER PRIMARY KEY AUTOINCREMENT,
     Danhao  TEXT,
     DanDate TIMESTAMP,
-    Can     INTEGER
+    Can     INTEGER,
+    -- The sale screen a recalled bill is on; null while it waits in the list.
+    ScreenSign TEXT
 );
 
 CREATE TABLE GuadanDetail (
@@ -272,6 +274,7 @@ CREATE INDEX ix_ctmember_ctmemberno ON CtMember (CtMemberNO);
 CREATE INDEX ix_inproduct_salve_inpid ON InProduct_Salve (InPid);
 CREATE INDEX ix_pan_salve_panid ON PAN_salve (PanID);
 CREATE INDEX ix_guadandetail_danhao ON GuadanDetail (Danhao);
+CREATE UNIQUE INDEX ux_guadanmain_danhao ON GuadanMain (Danhao);
 CREATE INDEX ix_base_table_prokindid ON base_table (ProKindId);
 CREATE INDEX ix_inproduct_jinhuo_pan_sn ON InProduct (Jinhuo, Pan_sn);
 CREATE INDEX ix_pan_main_pan_sn ON PAN_MAIN (Pan_SN);

@@ -7,6 +7,7 @@
 #include "sales/ui/billmodel.h"
 #include "sales/ui/numberedit.h"
 #include "sales/ui/saledialogs.h"
+#include "sales/ui/tfrm_guadanshow.h"
 #include "sales/ui/tfrmpad.h"
 #include "sales/ui/tposform.h"
 #include "sales/ui/tsqform.h"
@@ -19,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -804,6 +806,229 @@ private slots:
         s.form->DeleteLine(2);
         s.form->DeleteLine(1);
         QCOMPARE(s.form->totalBox()->text(), QStringLiteral("0.0"));
+    }
+
+    // F6 parks the bill and clears the screen; F7 shows "Pop Data", and Enter there brings the
+    // bill back with its last line current.
+    void holdAndRecallKeys_data() { TestDatabase::addEngineRows(); }
+    void holdAndRecallKeys()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 4);
+        addItem(t, "2", "B", 2.5);
+        Screen s(t);
+        s.type("1");
+        s.type("2");
+        const QString total = s.form->totalBox()->text();
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F6);
+        QCOMPARE(s.ui.lastMessage(), QStringLiteral("Push ok!"));
+        QCOMPARE(s.form->billModel()->rowCount(), 0);
+        QCOMPARE(s.form->salespersonLabel()->text(), QStringLiteral("SALESPERSON:"));
+        QCOMPARE(s.form->memberLabel()->text(), QStringLiteral("CLIENT(VIP)#:"));
+
+        s.type("2");
+        int listed = -1;
+        QString caption;
+        s.ui.modalHandlers << [&](QDialog &dialog) {
+            auto &list = dynamic_cast<TFrm_GuadanShow &>(dialog);
+            list.show();
+            listed = list.model()->rowCount();
+            caption = list.model()->headerData(0, Qt::Horizontal).toString() + "," +
+                      list.model()->headerData(1, Qt::Horizontal).toString();
+            QTest::keyClick(list.grid(), Qt::Key_Return);
+            return list.result();
+        };
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F7);
+        QCOMPARE(s.ui.shown.last().title, QStringLiteral("Pop Data"));
+        QCOMPARE(listed, 1);
+        QCOMPARE(caption, QStringLiteral("SaleNO,Date"));
+        // The recall replaced the unsaved line without asking.
+        QCOMPARE(s.form->billModel()->rowCount(), 2);
+        QCOMPARE(s.cell(1, BillModel::StockCode), QStringLiteral("2"));
+        QCOMPARE(s.cell(1, BillModel::LineTotal), QStringLiteral("2.50"));
+        QCOMPARE(s.form->totalBox()->text(), total);
+        QCOMPARE(s.form->currentLineLabel()->text(), QStringLiteral("Current# 2"));
+        QCOMPARE(s.form->lineList()->currentIndex().row(), 1);
+        s.type("1");
+        QCOMPARE(s.cell(2, BillModel::Number), QStringLiteral("3"));
+    }
+
+    // The buttons do what the keys do; Cancel-F12 leaves the bill on the screen alone, and
+    // Delete-F8 takes a bill off the list once confirmed.
+    void holdAndRecallButtons()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 4);
+        Screen s(t);
+        QVERIFY(s.form->button(TPosForm::PosButton::Hold)->isEnabled());
+        QVERIFY(s.form->button(TPosForm::PosButton::Recall)->isEnabled());
+        s.form->button(TPosForm::PosButton::Hold)->click();
+        QCOMPARE(s.ui.lastMessage(), QStringLiteral("No Data"));
+        s.type("1");
+        s.form->button(TPosForm::PosButton::Hold)->click();
+        QCOMPARE(s.ui.lastMessage(), QStringLiteral("Push ok!"));
+        s.type("1");
+        s.ui.modalHandlers << [](QDialog &dialog) {
+            dialog.show();
+            QTest::keyClick(&dialog, Qt::Key_F12);
+            return dialog.result();
+        };
+        s.form->button(TPosForm::PosButton::Recall)->click();
+        QCOMPARE(s.form->billModel()->rowCount(), 1);
+        QVERIFY(s.form->bill().RecalledBillNo().isEmpty());
+
+        int kept = -1;
+        int left = -1;
+        s.ui.answers << Ui::Answer::No << Ui::Answer::Yes;
+        s.ui.modalHandlers << [&](QDialog &dialog) {
+            auto &list = dynamic_cast<TFrm_GuadanShow &>(dialog);
+            list.show();
+            QTest::keyClick(list.grid(), Qt::Key_F8);
+            kept = list.model()->rowCount();
+            QTest::keyClick(list.grid(), Qt::Key_F8);
+            left = list.model()->rowCount();
+            // On an empty list Delete-F8 asks nothing.
+            list.deleteButton()->click();
+            list.selectButton()->click();
+            return list.result();
+        };
+        s.form->button(TPosForm::PosButton::Recall)->click();
+        QCOMPARE(s.ui.shown.at(s.ui.shown.size() - 1).text,
+                 QStringLiteral("Are you sure want to delete?"));
+        QCOMPARE(kept, 1);
+        QCOMPARE(left, 0);
+        QVERIFY(s.ui.answers.isEmpty());
+        QCOMPARE(s.form->billModel()->rowCount(), 1);
+        QCOMPARE(Sql::scalar(t.db(), "can", "SELECT Can FROM GuadanMain").value().toInt(), 0);
+    }
+
+    // A second screen that chooses a bill the first has recalled is told so and keeps its bill;
+    // "/07" on the first lets the bill go again.
+    void recalledBillStaysOnOneScreen()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 4);
+        addItem(t, "2", "B", 2);
+        Screen first(t);
+        Screen second(t);
+        first.type("1");
+        QTest::keyClick(first.form->entryEdit(), Qt::Key_F6);
+        const auto choose = [](QDialog &dialog) {
+            dialog.show();
+            QTest::keyClick(&dialog, Qt::Key_Return);
+            return dialog.result();
+        };
+        first.ui.modalHandlers << choose;
+        QTest::keyClick(first.form->entryEdit(), Qt::Key_F7);
+        QCOMPARE(first.form->billModel()->rowCount(), 1);
+        const QString number = first.form->bill().RecalledBillNo();
+        QVERIFY(!number.isEmpty());
+
+        second.type("2");
+        second.ui.modalHandlers << choose;
+        QTest::keyClick(second.form->entryEdit(), Qt::Key_F7);
+        QCOMPARE(second.ui.lastMessage(), HeldBills::alreadyOnScreenText(number));
+        QCOMPARE(second.cell(0, BillModel::StockCode), QStringLiteral("2"));
+
+        first.type("/07");
+        second.ui.modalHandlers << choose;
+        QTest::keyClick(second.form->entryEdit(), Qt::Key_F7);
+        QCOMPARE(second.form->bill().RecalledBillNo(), number);
+        QCOMPARE(second.cell(0, BillModel::StockCode), QStringLiteral("1"));
+        QCOMPARE(Sql::scalar(t.db(), "sign",
+                             "SELECT count(*) FROM GuadanMain WHERE ScreenSign "
+                             "IS NOT NULL")
+                     .value()
+                     .toInt(),
+                 1);
+        // A screen that closes lets its recalled bill go.
+        second.type("/CLOSE");
+        QVERIFY(!second.form->isVisible());
+        QCOMPARE(Sql::scalar(t.db(), "sign",
+                             "SELECT count(*) FROM GuadanMain WHERE ScreenSign "
+                             "IS NOT NULL")
+                     .value()
+                     .toInt(),
+                 0);
+    }
+
+    // While the last payment's outcome is not known the bill can be neither held nor replaced.
+    void holdAndRecallWaitForAnUnconfirmedSale()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 4);
+        Screen s(t);
+        s.type("1");
+        s.form->bill().setUnconfirmedSale(PostedSale{QStringLiteral("SA0100001"), {}});
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F6);
+        QVERIFY(s.ui.lastMessage().endsWith(s.form->bill().changeable().error()));
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F7);
+        QCOMPARE(s.ui.lastMessage(), s.form->bill().changeable().error());
+        for (const auto &shown : s.ui.shown)
+            QVERIFY(shown.kind != QLatin1String("modal"));
+        QCOMPARE(s.form->billModel()->rowCount(), 1);
+        QCOMPARE(Sql::scalar(t.db(), "held", "SELECT count(*) FROM GuadanMain").value().toInt(), 0);
+    }
+
+    // A hold the database refuses says so and leaves the bill on the screen.
+    void failedHoldSaysSo()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 4);
+        Screen s(t);
+        s.type("1");
+        s.form->heldBills().afterLine = [](int) -> Status {
+            return fail(QStringLiteral("disk full"));
+        };
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F6);
+        QCOMPARE(s.ui.lastMessage(),
+                 QStringLiteral("The bill was not held and stays on the screen.\ndisk full"));
+        QCOMPARE(s.form->billModel()->rowCount(), 1);
+        QCOMPARE(Sql::scalar(t.db(), "held", "SELECT count(*) FROM GuadanMain").value().toInt(), 0);
+    }
+
+    // The line list's menu asks the rights of the keys it stands for.
+    void lineMenuAsksTheRights()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 4);
+        Screen s(t, "2");
+        s.type("1");
+        s.form->lineList()->selectRow(0);
+        QStringList captions;
+        for (QAction *action : s.form->lineMenu()->actions())
+            captions << action->text();
+        QCOMPARE(captions,
+                 QStringList({"Quantity Edit", "Price Edit", "Discount", "Add Item", "Delete"}));
+        const auto trigger = [&](const QString &caption) {
+            for (QAction *action : s.form->lineMenu()->actions()) {
+                if (action->text() == caption)
+                    action->trigger();
+            }
+        };
+        for (const char *caption : {"Price Edit", "Discount", "Delete"})
+            trigger(QString::fromLatin1(caption));
+        QCOMPARE(s.ui.messages(), QStringList(3, "Permission denied!"));
+        QCOMPARE(s.form->billModel()->rowCount(), 1);
+        for (const auto &shown : s.ui.shown)
+            QVERIFY(shown.kind != QLatin1String("modal"));
+        // F6 and F7 ask no right.
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F7);
+        QCOMPARE(s.ui.shown.last().title, QStringLiteral("Pop Data"));
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F6);
+        QCOMPARE(s.ui.lastMessage(), QStringLiteral("Push ok!"));
+        grant(t, "2", 10203);
+        s.type("1");
+        s.form->lineList()->selectRow(0);
+        trigger("Delete");
+        QCOMPARE(s.form->billModel()->rowCount(), 0);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "sales/ui/receiptprinter.h"
 #include "sales/ui/saledialogs.h"
 #include "sales/ui/tfrm_findprod.h"
+#include "sales/ui/tfrm_guadanshow.h"
 #include "sales/ui/tfrm_jiaojieban.h"
 #include "sales/ui/tfrm_select_yima.h"
 #include "sales/ui/tfrm_tuihuo.h"
@@ -99,6 +100,7 @@ QLabel *makeStatusLabel(QWidget *parent, const char *name, const QString &text)
 
 TPosForm::TPosForm(TDM &dm, Ui &ui, Session &session, QWidget *parent)
     : QDialog(parent), m_dm(dm), m_ui(ui), m_session(session),
+      m_heldBills(dm.MainConn(), HeldBills::newScreenSign()),
       m_printer(std::make_unique<ReceiptPrinter>(ui))
 {
     setObjectName(QStringLiteral("PosForm"));
@@ -300,8 +302,14 @@ void TPosForm::buildEntryPanel(QVBoxLayout *layout)
          [this] {
              memberCard();
          }},
-        {PosButton::Hold, "SpeedButton5", "Hold(F6)", {}},
-        {PosButton::Recall, "SpeedButton8", "Recall(F7)", {}},
+        {PosButton::Hold, "SpeedButton5", "Hold(F6)",
+         [this] {
+             holdBill();
+         }},
+        {PosButton::Recall, "SpeedButton8", "Recall(F7)",
+         [this] {
+             recallHeldBill();
+         }},
         {PosButton::Reprint, "SpeedButton11", "RePrint(F8)",
          [this] {
              reprint();
@@ -394,6 +402,8 @@ void TPosForm::prepareForSale()
         m_titleShadowLabel->adjustSize();
     }
     m_receiptTemplate = ReceiptTemplateName(m_options.PagerStr);
+    if (auto freed = m_heldBills.freeClaimsOfEarlierRuns(); !freed.ok())
+        m_ui.message(freed.error(), QString(), Ui::Icon::Warning);
     refreshLines();
     NextSaleNumber();
     if (auto opened = m_display.OpenDisplay(m_options.GuXian, m_options.GuXianPort,
@@ -560,6 +570,8 @@ void TPosForm::runCommand(PosCommand command)
             showError(open);
             return;
         }
+        // The recalled bill stays held with the lines it had when it was last held.
+        showError(m_heldBills.releaseRecalledBill(m_bill));
         m_bill.clearScreen();
         m_salespersonLabel->setText(QStringLiteral("SALESPERSON "));
         m_memberLabel->setText(QStringLiteral("CLIENT(VIP)#:"));
@@ -812,6 +824,46 @@ void TPosForm::checkout()
         NextSaleNumber();
 }
 
+void TPosForm::holdBill()
+{
+    if (m_bill.isEmpty()) {
+        m_ui.message(QStringLiteral("No Data"));
+        return;
+    }
+    auto held = m_heldBills.HoldBill(m_bill);
+    if (!held) {
+        qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(held.error()));
+        m_ui.message(
+            QStringLiteral("The bill was not held and stays on the screen.\n%1").arg(held.error()),
+            QStringLiteral("Warning"), Ui::Icon::Critical);
+        return;
+    }
+    m_salespersonLabel->setText(QStringLiteral("SALESPERSON:"));
+    ExecuteCommand(QStringLiteral("/04"));
+    m_model->refresh();
+    m_currentLineLabel->setText(QStringLiteral("Current#"));
+    m_ui.message(QStringLiteral("Push ok!"));
+}
+
+void TPosForm::recallHeldBill()
+{
+    if (auto open = m_bill.changeable(); !open) {
+        showError(open);
+        return;
+    }
+    TFrm_GuadanShow list(m_heldBills, m_ui, m_dm.ShortDateFmt + QStringLiteral(" hh:mm:ss"), this);
+    runDialogAfterKey(list);
+    if (list.ChosenBillNo == QLatin1String("0") || list.ChosenBillNo.isEmpty())
+        return;
+    if (auto recalled = m_heldBills.RecallHeldBill(m_bill, list.ChosenBillNo); !recalled) {
+        m_ui.message(recalled.error(), QStringLiteral("Warning"), Ui::Icon::Warning);
+        return;
+    }
+    m_salespersonLabel->setText(QStringLiteral("SALESPERSON:") + m_bill.BillSalesperson());
+    m_memberLabel->setText(QStringLiteral("CLIENT(VIP)#:") + m_bill.BillMemberNo());
+    refreshLines();
+}
+
 void TPosForm::clearAfterSale()
 {
     m_bill.finishSale();
@@ -921,6 +973,8 @@ void TPosForm::closeEvent(QCloseEvent *event)
     }
     m_clock->stop();
     m_display.CloseDisplay();
+    // Another screen may take the recalled bill now.
+    showError(m_heldBills.releaseRecalledBill(m_bill));
     // The link state is kept for the next opening (offline until the link is built).
     (void)m_options.saveOnClose();
     event->accept();
@@ -1047,6 +1101,12 @@ bool TPosForm::handleKey(QObject *watched, QKeyEvent *event)
         return true;
     case Qt::Key_F5:
         memberCard();
+        return true;
+    case Qt::Key_F6:
+        holdBill();
+        return true;
+    case Qt::Key_F7:
+        recallHeldBill();
         return true;
     case Qt::Key_F8:
         reprint();

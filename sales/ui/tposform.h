@@ -7,6 +7,7 @@
 #include "core/session.h"
 #include "sales/bill.h"
 #include "sales/commands.h"
+#include "sales/heldbills.h"
 #include "sales/poledisplay.h"
 #include "sales/posoptions.h"
 #include "sales/receipt.h"
@@ -64,6 +65,10 @@ public:
     void help();
     // oversaleExecute: tender, post the bill whole or not at all, receipt with drawer and cut.
     void checkout();
+    // HoldBill (F6) and RecallHeldBill (F7): park the bill, or bring a held one back through the
+    // "Pop Data" list.
+    void holdBill();
+    void recallHeldBill();
     void reprint();
     void openDrawer();
     void printerSettings();
@@ -76,6 +81,7 @@ public:
     void closeAsking();
 
     PoleDisplay &display() { return m_display; }
+    HeldBills &heldBills() { return m_heldBills; }
     // The receipt of the last completed sale, as it was printed.
     const std::optional<ReceiptData> &lastReceipt() const { return m_lastReceipt; }
     const QString &receiptTemplate() const { return m_receiptTemplate; }
@@ -161,6 +167,7 @@ private:
     Session &m_session;
     PosOptions m_options;
     Bill m_bill;
+    HeldBills m_heldBills;
     std::unique_ptr<SaleEntry> m_entry;
     BillModel *m_model = nullptr;
 

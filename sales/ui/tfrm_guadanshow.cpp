@@ -1,0 +1,161 @@
+#include "sales/ui/tfrm_guadanshow.h"
+
+#include "core/ui/ui.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+HeldBillsModel::HeldBillsModel(const QString &dateFormat, QObject *parent)
+    : RowsModel({{QStringLiteral("SaleNO"),
+                  [](const HeldBill &r) {
+                      return r.Danhao;
+                  }},
+                 {QStringLiteral("Date"),
+                  [dateFormat](const HeldBill &r) {
+                      return QLocale::c().toString(r.DanDate, dateFormat);
+                  }}},
+                parent)
+{}
+
+TFrm_GuadanShow::TFrm_GuadanShow(HeldBills &heldBills, Ui &ui, const QString &dateFormat,
+                                 QWidget *parent)
+    : TFrm_Base(ui, parent), m_heldBills(heldBills)
+{
+    setObjectName(QStringLiteral("Frm_GuadanShow"));
+    setWindowTitle(QStringLiteral("Pop Data"));
+    m_model = new HeldBillsModel(dateFormat, this);
+    buildUi();
+}
+
+void TFrm_GuadanShow::buildUi()
+{
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setColumnWidth(HeldBillsModel::NumberColumn, 220);
+    m_grid->installEventFilter(this);
+
+    const auto makeButton = [this](const char *name, const QString &caption) {
+        auto *button = new QPushButton(caption, this);
+        button->setObjectName(QLatin1String(name));
+        // The grid keeps the focus, so Enter always reaches the choice.
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoDefault(false);
+        return button;
+    };
+    m_selectButton = makeButton("btnSelect", QStringLiteral("Select-Enter"));
+    m_deleteButton = makeButton("btnDelete", QStringLiteral("Delete-F8"));
+    m_cancelButton = makeButton("btnCancel", QStringLiteral("Cancel-F12"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_selectButton);
+    buttons->addWidget(m_deleteButton);
+    buttons->addWidget(m_cancelButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(buttons);
+    resize(480, 320);
+
+    connect(m_selectButton, &QPushButton::clicked, this, &TFrm_GuadanShow::selectClicked);
+    connect(m_deleteButton, &QPushButton::clicked, this, &TFrm_GuadanShow::deleteClicked);
+    connect(m_cancelButton, &QPushButton::clicked, this, &TFrm_GuadanShow::cancelClicked);
+    connect(m_grid, &QTableView::doubleClicked, this, &TFrm_GuadanShow::selectClicked);
+}
+
+void TFrm_GuadanShow::showEvent(QShowEvent *event)
+{
+    TFrm_Base::showEvent(event);
+    if (!m_loaded) {
+        m_loaded = true;
+        load();
+    }
+}
+
+void TFrm_GuadanShow::load()
+{
+    auto bills = m_heldBills.listed();
+    if (!bills)
+        ui().message(bills.error(), {}, Ui::Icon::Critical);
+    m_model->setRows(bills.valueOr({}));
+    if (m_model->rowCount() > 0) {
+        m_grid->setCurrentIndex(m_model->index(0, HeldBillsModel::NumberColumn));
+        m_grid->selectRow(0);
+    }
+    m_grid->setFocus();
+}
+
+QString TFrm_GuadanShow::currentNumber() const
+{
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid() || current.row() >= m_model->rowCount())
+        return {};
+    return m_model->rows().at(current.row()).Danhao;
+}
+
+void TFrm_GuadanShow::selectClicked()
+{
+    const QString number = currentNumber();
+    ChosenBillNo = number.isEmpty() ? QStringLiteral("0") : number;
+    accept();
+}
+
+void TFrm_GuadanShow::cancelClicked()
+{
+    ChosenBillNo = QStringLiteral("0");
+    reject();
+}
+
+void TFrm_GuadanShow::deleteClicked()
+{
+    const QString number = currentNumber();
+    if (number.isEmpty() || !AskConfirm(QStringLiteral("Are you sure want to delete?")))
+        return;
+    if (auto deleted = m_heldBills.deleteHeldBill(number); !deleted)
+        ui().message(deleted.error(), {}, Ui::Icon::Warning);
+    load();
+}
+
+bool TFrm_GuadanShow::handleKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        selectClicked();
+        return true;
+    case Qt::Key_F8:
+        deleteClicked();
+        return true;
+    case Qt::Key_F12:
+    case Qt::Key_Escape:
+        cancelClicked();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TFrm_GuadanShow::keyPressEvent(QKeyEvent *event)
+{
+    if (!handleKey(event->key()))
+        TFrm_Base::keyPressEvent(event);
+}
+
+bool TFrm_GuadanShow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window sees the grid's keys first, so Enter chooses wherever the cursor is.
+    if (watched == m_grid && event->type() == QEvent::KeyPress &&
+        handleKey(static_cast<QKeyEvent *>(event)->key()))
+        return true;
+    return TFrm_Base::eventFilter(watched, event);
+}
