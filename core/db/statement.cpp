@@ -169,29 +169,37 @@ Result<QList<QVariantList>> Statement::page(const QSqlDatabase &db, qlonglong of
     return Sql::rows(db, name.constData(), text, values);
 }
 
+Result<StatementTotals> statementTotals(const QSqlDatabase &db, const Statement &statement,
+                                        const QStringList &columns)
+{
+    QStringList parts{QStringLiteral("COUNT(*)")};
+    for (const QString &column : columns) {
+        if (!Statement::isPlainName(column))
+            return fail(QStringLiteral("The column \"%1\" cannot be summed.").arg(column));
+        parts << QStringLiteral("SUM(shop_sums.%1)").arg(column);
+    }
+    const QString text =
+        QStringLiteral("SELECT %1 FROM (%2) shop_sums")
+            .arg(parts.join(QStringLiteral(", ")), withoutTrailingSemicolon(statement.text()));
+    const QByteArray name = statement.name() + ".totals";
+    auto row = Sql::rows(db, name.constData(), text, statement.values());
+    if (!row.ok())
+        return fail(row.error());
+    const QVariantList values = row.value().isEmpty() ? QVariantList() : row.value().first();
+    StatementTotals totals;
+    totals.rows = values.value(0).toLongLong();
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        totals.sums << Money::fromVariant(values.value(i + 1));
+    return totals;
+}
+
 Result<QList<Money>> statementSums(const QSqlDatabase &db, const Statement &statement,
                                    const QStringList &columns)
 {
     if (columns.isEmpty())
         return QList<Money>();
-    QStringList sums;
-    for (const QString &column : columns) {
-        if (!Statement::isPlainName(column))
-            return fail(QStringLiteral("The column \"%1\" cannot be summed.").arg(column));
-        sums << QStringLiteral("SUM(shop_sums.%1)").arg(column);
-    }
-    QString own = statement.text().trimmed();
-    while (own.endsWith(u';'))
-        own = own.chopped(1).trimmed();
-    const QString text =
-        QStringLiteral("SELECT %1 FROM (%2) shop_sums").arg(sums.join(QStringLiteral(", ")), own);
-    const QByteArray name = statement.name() + ".sums";
-    auto row = Sql::rows(db, name.constData(), text, statement.values());
-    if (!row.ok())
-        return fail(row.error());
-    QList<Money> result;
-    const QVariantList values = row.value().isEmpty() ? QVariantList() : row.value().first();
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        result << Money::fromVariant(i < values.size() ? values.at(i) : QVariant());
-    return result;
+    auto totals = statementTotals(db, statement, columns);
+    if (!totals.ok())
+        return fail(totals.error());
+    return totals.value().sums;
 }
