@@ -1,3 +1,5 @@
+#include "core/db/sql.h"
+#include "core/db/statement.h"
 #include "core/goods/categorytree.h"
 #include "core/tests/support/catalogue.h"
 #include "core/tests/support/testdb.h"
@@ -59,6 +61,21 @@ void tst_CategoryTree::rootMeansEveryItem()
     QCOMPARE(tree.value().itemPrefix("1"), QString());
     QCOMPARE(tree.value().itemPrefix(""), QString());
     QCOMPARE(tree.value().itemPrefix("101"), QString("101"));
+
+    // The list a category click opens: the root shows every item, whatever its ProKindId.
+    auto itemsOf = [&](const QString &kind) -> int {
+        Statement list("items", "SELECT barcode FROM base_table WHERE barcode LIKE 'K%' ORDER BY "
+                                "barcode");
+        const QString prefix = tree.value().itemPrefix(kind);
+        if (!prefix.isEmpty()) {
+            list =
+                list.withCondition("ProKindId >= :kind AND ProKindId < :after",
+                                   {{":kind", prefix}, {":after", Sql::prefixSuccessor(prefix)}});
+        }
+        return int(list.count(t.db()).value());
+    };
+    QCOMPARE(itemsOf("1"), 5);
+    QCOMPARE(itemsOf("101"), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_CategoryTree)
