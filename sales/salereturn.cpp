@@ -1,8 +1,8 @@
 #include "sales/salereturn.h"
 
 #include "core/db/sql.h"
+#include "core/goods/goodslookup.h"
 #include "sales/bill.h"
-#include "sales/goodslookup.h"
 #include "sales/taxes.h"
 
 #include <QUuid>
