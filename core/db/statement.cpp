@@ -1,0 +1,197 @@
+#include "core/db/statement.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// Whether `word` stands at `at` as a whole word (case-free).
+bool wordAt(const QString &text, qsizetype at, QLatin1StringView word)
+{
+    if (at > 0 && isWordChar(text.at(at - 1)))
+        return false;
+    if (text.size() - at < word.size())
+        return false;
+    if (QStringView(text).mid(at, word.size()).compare(word, Qt::CaseInsensitive) != 0)
+        return false;
+    const qsizetype end = at + word.size();
+    return end >= text.size() || !isWordChar(text.at(end));
+}
+
+// Calls `visit(position)` for every character at the top level of the text (outside quotes and
+// parentheses); stops when it returns true and gives that position, else the text's size.
+template <typename Visit> qsizetype scanTopLevel(const QString &text, Visit visit)
+{
+    int depth = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\'' || c == u'"') {
+            const qsizetype close = text.indexOf(c, i + 1);
+            if (close < 0)
+                return text.size();
+            i = close;
+            continue;
+        }
+        if (c == u'-' && i + 1 < text.size() && text.at(i + 1) == u'-') {
+            const qsizetype eol = text.indexOf(u'\n', i);
+            if (eol < 0)
+                return text.size();
+            i = eol;
+            continue;
+        }
+        if (c == u'(') {
+            ++depth;
+            continue;
+        }
+        if (c == u')') {
+            --depth;
+            continue;
+        }
+        if (depth == 0 && visit(i))
+            return i;
+    }
+    return text.size();
+}
+
+const QLatin1StringView kTailWords[] = {
+    QLatin1StringView("GROUP"), QLatin1StringView("HAVING"), QLatin1StringView("ORDER"),
+    QLatin1StringView("LIMIT"), QLatin1StringView("OFFSET"), QLatin1StringView("WINDOW"),
+};
+
+qsizetype wherePosition(const QString &text, qsizetype tail)
+{
+    const qsizetype at = scanTopLevel(
+        text, [&](qsizetype i) { return i < tail && wordAt(text, i, QLatin1StringView("WHERE")); });
+    return at < tail ? at : -1;
+}
+
+QString withoutTrailingSemicolon(const QString &text)
+{
+    QString t = text.trimmed();
+    while (t.endsWith(u';'))
+        t = t.chopped(1).trimmed();
+    return t;
+}
+
+} // namespace
+
+qsizetype Statement::tailPosition(const QString &text)
+{
+    return scanTopLevel(text, [&](qsizetype i) {
+        for (const auto word : kTailWords) {
+            if (wordAt(text, i, word))
+                return true;
+        }
+        return false;
+    });
+}
+
+bool Statement::hasTopLevelWhere(const QString &text)
+{
+    return wherePosition(text, tailPosition(text)) >= 0;
+}
+
+bool Statement::isPlainName(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return plain.match(name).hasMatch();
+}
+
+Statement Statement::withCondition(const QString &condition, const SqlValues &values) const
+{
+    if (condition.trimmed().isEmpty())
+        return *this;
+    const QString text = withoutTrailingSemicolon(m_text);
+    const qsizetype tail = tailPosition(text);
+    const qsizetype where = wherePosition(text, tail);
+    QString narrowed;
+    if (where >= 0) {
+        // The statement's own condition is bracketed so that an OR in it cannot take ours in.
+        const qsizetype own = where + 5;
+        narrowed = text.left(own) + QStringLiteral(" (") + text.mid(own, tail - own).trimmed() +
+                   QStringLiteral(") AND (") + condition + u')';
+    } else {
+        narrowed = text.left(tail).trimmed() + QStringLiteral(" WHERE ") + condition;
+    }
+    if (tail < text.size())
+        narrowed += u' ' + text.mid(tail);
+    SqlValues all = m_values;
+    all.append(values);
+    return Statement(m_name, narrowed, all);
+}
+
+Result<Statement> Statement::orderedBy(const QString &column, bool descending) const
+{
+    if (!isPlainName(column))
+        return fail(QStringLiteral("The column \"%1\" cannot order a list.").arg(column));
+    const QString text = QStringLiteral("SELECT * FROM (%1) shop_sorted ORDER BY shop_sorted.%2%3")
+                             .arg(withoutTrailingSemicolon(m_text), column,
+                                  descending ? QStringLiteral(" DESC") : QString());
+    return Statement(m_name + ".sorted", text, m_values);
+}
+
+Result<QSqlQuery> Statement::exec(const QSqlDatabase &db) const
+{
+    return Sql::exec(db, m_name.constData(), m_text, m_values);
+}
+
+Result<qlonglong> Statement::count(const QSqlDatabase &db) const
+{
+    const QByteArray name = m_name + ".count";
+    const QString text = QStringLiteral("SELECT COUNT(*) FROM (%1) shop_count")
+                             .arg(withoutTrailingSemicolon(m_text));
+    auto counted = Sql::scalar(db, name.constData(), text, m_values);
+    if (!counted.ok())
+        return fail(counted.error());
+    return counted.value().toLongLong();
+}
+
+Result<QList<QVariantList>> Statement::page(const QSqlDatabase &db, qlonglong offset,
+                                            int limit) const
+{
+    const QByteArray name = m_name + ".page";
+    const QString own = withoutTrailingSemicolon(m_text);
+    // A statement with its own LIMIT is paged from outside, so both limits hold.
+    const bool limited = scanTopLevel(own, [&](qsizetype i) {
+                             return wordAt(own, i, QLatin1StringView("LIMIT"));
+                         }) < own.size();
+    const QString text = limited ? QStringLiteral("SELECT * FROM (%1) shop_page LIMIT :shop_limit "
+                                                  "OFFSET :shop_offset")
+                                       .arg(own)
+                                 : own + QStringLiteral(" LIMIT :shop_limit OFFSET :shop_offset");
+    SqlValues values = m_values;
+    values.append({QStringLiteral(":shop_limit"), limit});
+    values.append({QStringLiteral(":shop_offset"), offset});
+    return Sql::rows(db, name.constData(), text, values);
+}
+
+Result<QList<Money>> statementSums(const QSqlDatabase &db, const Statement &statement,
+                                   const QStringList &columns)
+{
+    if (columns.isEmpty())
+        return QList<Money>();
+    QStringList sums;
+    for (const QString &column : columns) {
+        if (!Statement::isPlainName(column))
+            return fail(QStringLiteral("The column \"%1\" cannot be summed.").arg(column));
+        sums << QStringLiteral("SUM(shop_sums.%1)").arg(column);
+    }
+    QString own = statement.text().trimmed();
+    while (own.endsWith(u';'))
+        own = own.chopped(1).trimmed();
+    const QString text =
+        QStringLiteral("SELECT %1 FROM (%2) shop_sums").arg(sums.join(QStringLiteral(", ")), own);
+    const QByteArray name = statement.name() + ".sums";
+    auto row = Sql::rows(db, name.constData(), text, statement.values());
+    if (!row.ok())
+        return fail(row.error());
+    QList<Money> result;
+    const QVariantList values = row.value().isEmpty() ? QVariantList() : row.value().first();
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        result << Money::fromVariant(i < values.size() ? values.at(i) : QVariant());
+    return result;
+}

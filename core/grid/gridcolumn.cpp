@@ -1,0 +1,115 @@
+#include "core/grid/gridcolumn.h"
+
+#include <QDate>
+#include <QDateTime>
+
+int formatDecimals(const QString &format)
+{
+    if (format.isEmpty())
+        return -1;
+    const qsizetype point = format.indexOf(u'.');
+    if (point < 0)
+        return 0;
+    int decimals = 0;
+    for (qsizetype i = point + 1;
+         i < format.size() && (format.at(i) == u'0' || format.at(i) == u'#'); ++i)
+        ++decimals;
+    return decimals;
+}
+
+QString formatAmount(const Money &value, const QString &format)
+{
+    if (!value.isValid())
+        return {};
+    if (format.isEmpty())
+        return value.toShortest();
+    const bool currency = format.startsWith(u'$');
+    const QString digits = currency ? format.mid(1) : format;
+    const int decimals = formatDecimals(format);
+    QString text = value.rounded(decimals).toString(decimals);
+    const bool negative = text.startsWith(u'-');
+    if (negative)
+        text.remove(0, 1);
+    // "#" before the point writes no digit for a value below one: 0.5 gives ".50".
+    if (digits.startsWith(u'#') && text.startsWith(QLatin1String("0.")))
+        text.remove(0, 1);
+    QString prefix = negative ? QStringLiteral("-") : QString();
+    if (currency)
+        prefix += u'$';
+    return prefix + text;
+}
+
+QString GridColumn::text(const QVariant &value) const
+{
+    if (masked)
+        return QStringLiteral("***");
+    if (value.isNull() || !value.isValid())
+        return {};
+    if (isNumeric()) {
+        std::optional<Money> amount;
+        if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
+            amount = Money::parse(value.toString().trimmed());
+        else
+            amount = Money::fromVariant(value);
+        if (amount && amount->isValid())
+            return formatAmount(*amount, format);
+        return value.toString();
+    }
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(Qt::ISODate);
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (value.typeId() == QMetaType::Double)
+        return Money::fromDouble(value.toDouble()).toShortest();
+    return value.toString();
+}
+
+QString GridColumn::footerTextFor(const std::optional<Money> &sum) const
+{
+    switch (footer) {
+    case Footer::None:
+        return {};
+    case Footer::Text:
+        return footerText;
+    case Footer::Sum:
+        if (masked)
+            return QStringLiteral("***");
+        if (!sum)
+            return {};
+        return formatAmount(*sum, format);
+    }
+    return {};
+}
+
+int columnByTitle(const GridColumns &columns, const QString &title)
+{
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).title == title)
+            return int(i);
+    }
+    return -1;
+}
+
+int columnByField(const GridColumns &columns, const QString &field)
+{
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).field.compare(field, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+QStringList summedFields(const GridColumns &columns)
+{
+    QStringList fields;
+    for (const GridColumn &column : columns) {
+        if (column.footer == GridColumn::Footer::Sum)
+            fields << column.field;
+    }
+    return fields;
+}
+
+QString countText(qlonglong rows)
+{
+    return QStringLiteral("Count: %1").arg(rows);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+// One column of a list as every grid, export and print shows it: the result field it reads, its
+// title, display format, width and alignment, what its footer shows, whether the grid shows it
+// or only the export carries it, and whether its values are masked ("***") for a user who lacks
+// the right to see them. Lists declare their columns once in a GridColumns list; nothing else
+// keeps a second list of positions.
+
+#include "core/money.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <Qt>
+
+#include <optional>
+
+struct GridColumn
+{
+    enum class Footer
+    {
+        None,
+        Sum,  // the SQL sum over the whole result, in the column's format
+        Text, // footerText as it is
+    };
+    enum class Visibility
+    {
+        Shown,
+        ExportOnly, // carried by the export, hidden in the grid and the print
+    };
+
+    QString field;
+    QString title;
+    // "" (the value as it is), "0.00", "#.00" (no digit before the point below 1), "$0.00",
+    // "$#.00"; the number of zeros after the point gives the decimals.
+    QString format;
+    int width = 80; // pixels on the screen
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    Footer footer = Footer::None;
+    QString footerText;
+    Visibility visibility = Visibility::Shown;
+    bool masked = false;
+
+    bool shown() const { return visibility == Visibility::Shown; }
+    bool isNumeric() const { return !format.isEmpty(); }
+
+    // What a cell of this column shows for a value read from the database: "***" when masked,
+    // the formatted number when the column has a format and the value is a number, else its text.
+    QString text(const QVariant &value) const;
+    // The footer's text given the column's SQL sum (used only for Footer::Sum).
+    QString footerTextFor(const std::optional<Money> &sum) const;
+};
+
+// A value written in one of the display formats; an invalid amount gives an empty text.
+QString formatAmount(const Money &value, const QString &format);
+// The decimals a display format asks for ("#.00" gives 2, "" gives -1: as it is).
+int formatDecimals(const QString &format);
+
+using GridColumns = QList<GridColumn>;
+
+// The column whose title is `title`, or whose field is `field`; -1 when none.
+int columnByTitle(const GridColumns &columns, const QString &title);
+int columnByField(const GridColumns &columns, const QString &field);
+// The fields of the Footer::Sum columns, in column order.
+QStringList summedFields(const GridColumns &columns);
+// "Count: " and the number.
+QString countText(qlonglong rows);

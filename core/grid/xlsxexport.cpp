@@ -1,0 +1,205 @@
+#include "core/grid/xlsxexport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlRecord>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+namespace {
+
+// Owns the workbook so that every way out closes it (libxlsxwriter writes the file on close).
+class Workbook
+{
+public:
+    Workbook(const QString &fileName, const QString &tmpdir)
+        : m_fileName(QFile::encodeName(fileName)), m_tmpdir(QFile::encodeName(tmpdir))
+    {
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        options.tmpdir = m_tmpdir.data();
+        m_book = workbook_new_opt(m_fileName.constData(), &options);
+    }
+    ~Workbook() { close(); }
+    Workbook(const Workbook &) = delete;
+    Workbook &operator=(const Workbook &) = delete;
+
+    lxw_workbook *get() const { return m_book; }
+    lxw_error close()
+    {
+        if (!m_book)
+            return LXW_NO_ERROR;
+        const lxw_error error = workbook_close(m_book);
+        m_book = nullptr;
+        return error;
+    }
+
+private:
+    QByteArray m_fileName;
+    QByteArray m_tmpdir;
+    lxw_workbook *m_book = nullptr;
+};
+
+QString writerText(lxw_error error)
+{
+    return QStringLiteral("The workbook could not be written: %1.")
+        .arg(QString::fromUtf8(lxw_strerror(error)));
+}
+
+} // namespace
+
+QString xlsxFilter()
+{
+    return QStringLiteral("Microsoft Excel (*.xlsx)");
+}
+
+QString withXlsxSuffix(const QString &fileName)
+{
+    if (fileName.isEmpty() || fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        return fileName;
+    return fileName + QStringLiteral(".xlsx");
+}
+
+QString exportCancelledText()
+{
+    return QStringLiteral("The export was cancelled.");
+}
+
+Result<qlonglong> exportXlsx(const QSqlDatabase &db, const Statement &statement,
+                             const GridColumns &columns, const QString &fileName,
+                             const XlsxExportOptions &options)
+{
+    qlonglong total = -1;
+    if (options.progress) {
+        auto counted = statement.count(db);
+        if (!counted.ok())
+            return fail(counted.error());
+        total = counted.value();
+    }
+    auto query = statement.exec(db);
+    if (!query.ok())
+        return fail(query.error());
+    QSqlQuery &rows = query.value();
+
+    const QFileInfo target(fileName);
+    QString partName;
+    {
+        // Only a name is wanted: the writer creates the file itself.
+        QTemporaryFile part(
+            target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX.part")));
+        if (!part.open())
+            return fail(QStringLiteral("The file %1 cannot be written.").arg(fileName));
+        partName = part.fileName();
+    }
+    // Removes the half-written workbook on every way out but success.
+    struct PartFile
+    {
+        QString name;
+        bool keep = false;
+        ~PartFile()
+        {
+            if (!keep)
+                QFile::remove(name);
+        }
+    } partFile{partName};
+
+    Workbook book(partName, QDir::tempPath());
+    if (!book.get())
+        return fail(QStringLiteral("The file %1 cannot be written.").arg(fileName));
+    const QByteArray sheetName = options.sheetName.toUtf8();
+    lxw_worksheet *sheet = workbook_add_worksheet(book.get(), sheetName.constData());
+    if (!sheet)
+        return fail(writerText(LXW_ERROR_MEMORY_MALLOC_FAILED));
+
+    QList<int> exported;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        exported << int(i);
+    const QSqlRecord record = rows.record();
+    QList<int> positions;
+    QList<lxw_format *> formats;
+    QHash<QString, lxw_format *> formatByText;
+    lxw_format *titleFormat = workbook_add_format(book.get());
+    format_set_bold(titleFormat);
+    for (int c = 0; c < exported.size(); ++c) {
+        const GridColumn &column = columns.at(exported.at(c));
+        int position = -1;
+        for (int f = 0; f < record.count(); ++f) {
+            if (record.fieldName(f).compare(column.field, Qt::CaseInsensitive) == 0) {
+                position = f;
+                break;
+            }
+        }
+        positions << position;
+        lxw_format *format = nullptr;
+        if (column.isNumeric() && !column.masked) {
+            format = formatByText.value(column.format);
+            if (!format) {
+                format = workbook_add_format(book.get());
+                const QByteArray code = column.format.toUtf8();
+                format_set_num_format(format, code.constData());
+                formatByText.insert(column.format, format);
+            }
+        }
+        formats << format;
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), column.width / 7.0, nullptr);
+        const QByteArray title = column.title.toUtf8();
+        if (const lxw_error error =
+                worksheet_write_string(sheet, 0, lxw_col_t(c), title.constData(), titleFormat))
+            return fail(writerText(error));
+    }
+
+    qlonglong written = 0;
+    while (rows.next()) {
+        const lxw_row_t row = lxw_row_t(written + 1);
+        for (int c = 0; c < exported.size(); ++c) {
+            const GridColumn &column = columns.at(exported.at(c));
+            const QVariant value = positions.at(c) < 0 ? QVariant() : rows.value(positions.at(c));
+            lxw_error error = LXW_NO_ERROR;
+            if (column.masked) {
+                error = worksheet_write_string(sheet, row, lxw_col_t(c), "***", nullptr);
+            } else if (value.isNull()) {
+                continue;
+            } else if (column.isNumeric()) {
+                std::optional<Money> amount;
+                if (value.typeId() == QMetaType::QString)
+                    amount = Money::parse(value.toString().trimmed());
+                else
+                    amount = Money::fromVariant(value);
+                if (amount && amount->isValid()) {
+                    error = worksheet_write_number(sheet, row, lxw_col_t(c), amount->toDouble(),
+                                                   formats.at(c));
+                } else {
+                    const QByteArray text = value.toString().toUtf8();
+                    error =
+                        worksheet_write_string(sheet, row, lxw_col_t(c), text.constData(), nullptr);
+                }
+            } else {
+                const QByteArray text = column.text(value).toUtf8();
+                if (text.isEmpty())
+                    continue;
+                error = worksheet_write_string(sheet, row, lxw_col_t(c), text.constData(), nullptr);
+            }
+            if (error != LXW_NO_ERROR)
+                return fail(writerText(error));
+        }
+        ++written;
+        if (options.progress && options.progressEvery > 0 && written % options.progressEvery == 0 &&
+            !options.progress(written, total))
+            return fail(exportCancelledText());
+    }
+    if (rows.lastError().isValid())
+        return fail(Sql::failureText(db, statement.name().constData(), rows.lastError()));
+    if (options.progress && !options.progress(written, total))
+        return fail(exportCancelledText());
+    if (const lxw_error error = book.close(); error != LXW_NO_ERROR)
+        return fail(writerText(error));
+    if (QFile::exists(fileName) && !QFile::remove(fileName))
+        return fail(QStringLiteral("The file %1 cannot be replaced.").arg(fileName));
+    if (!QFile::rename(partName, fileName))
+        return fail(QStringLiteral("The file %1 cannot be written.").arg(fileName));
+    partFile.keep = true;
+    return written;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+// The print of a list: a title line above the grid's shown columns (masked cells "***", formats
+// applied) and every row of the list, on pages with the given margins. preview() opens the
+// QPrintPreviewDialog through the Ui seam; printToPdf() writes the same pages to a file.
+
+#include "core/db/statement.h"
+#include "core/grid/gridcolumn.h"
+#include "core/result.h"
+
+#include <QMarginsF>
+#include <QSqlDatabase>
+#include <QString>
+
+class QPrinter;
+class QWidget;
+class Ui;
+
+struct GridPrintLayout
+{
+    QString title;
+    QMarginsF marginsMm{2, 2, 2, 2};
+    // A line printed between the title and the grid; empty for none.
+    QString subtitle;
+};
+
+class GridPrint
+{
+public:
+    GridPrint(const QSqlDatabase &db, Statement statement, GridColumns columns,
+              GridPrintLayout layout);
+
+    // The page content as HTML (title, table head, rows), read from the database.
+    Result<QString> html() const;
+    Status print(QPrinter &printer) const;
+    Status printToPdf(const QString &fileName) const;
+    // Runs the print preview modally; failures to read the rows are given back.
+    Status preview(Ui &ui, QWidget *parent) const;
+
+private:
+    QSqlDatabase m_db;
+    Statement m_statement;
+    GridColumns m_columns;
+    GridPrintLayout m_layout;
+};

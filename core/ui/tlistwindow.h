@@ -1,0 +1,93 @@
+#pragma once
+
+// The base of the back-office and report list windows: a grid over a QueryModel, a row of
+// command buttons built from an F-key table, and the checks every command makes before its
+// action: a command that needs rows refuses an empty list with "No Data,don't try it!", a command
+// with a right asks for it ("Permission denied!"). The same table drives the keys and the
+// buttons, so a key and its caption cannot drift apart. Export and print of the grid are here
+// for every list.
+
+#include "core/db/statement.h"
+#include "core/grid/gridcolumn.h"
+#include "core/result.h"
+
+#include <QDialog>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+struct GridPrintLayout;
+class QHBoxLayout;
+class QPushButton;
+class QVBoxLayout;
+class QueryModel;
+class ShopGrid;
+class Ui;
+
+struct FKeyCommand
+{
+    int key = 0; // a Qt::Key (with modifiers), 0 for a button without a key
+    QString caption;
+    int right = 0; // 0: no rights check
+    bool needsRows = false;
+    std::function<void()> action;
+};
+
+class TListWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TListWindow(Ui &ui, const QSqlDatabase &db, const QString &loginUser, GridColumns columns,
+                QWidget *parent = nullptr);
+    ~TListWindow() override;
+
+    static QString noDataText() { return QStringLiteral("No Data,don't try it!"); }
+
+    ShopGrid *grid() const { return m_grid; }
+    QueryModel *model() const { return m_model; }
+    // The button of the command with this caption, nullptr when none.
+    QPushButton *commandButton(const QString &caption) const;
+    const QList<FKeyCommand> &commands() const { return m_commands; }
+
+    // Runs the command bound to `key` (or with `caption`) with its checks; false when none is
+    // bound, refused, or it found no rows.
+    bool runKey(int key);
+    bool runCaption(const QString &caption);
+
+    // Opens the list on a statement under the busy window; failures are shown.
+    bool open(const Statement &statement);
+
+    // Asks for a file ("Microsoft Excel (*.xlsx)", ".xlsx" appended when missing) and writes the
+    // grid there with a cancellable progress window; false when cancelled or failed (shown).
+    bool exportGrid(const QString &caption = {});
+    // The print preview of the grid under `layout`.
+    void printGrid(const GridPrintLayout &layout);
+
+protected:
+    void setCommands(QList<FKeyCommand> commands);
+    void keyPressEvent(QKeyEvent *event) override;
+    Ui &ui() const { return m_ui; }
+    QSqlDatabase db() const { return m_db; }
+    const QString &loginUser() const { return m_loginUser; }
+    // Where subclasses put controls above the grid (filters, period bars).
+    QVBoxLayout *topLayout() const { return m_topLayout; }
+    // Shows a failure text through the Ui (a lost connection in its own words).
+    void showFailure(const QString &error);
+
+private:
+    bool run(const FKeyCommand &command);
+    void buildUi(GridColumns columns);
+
+    Ui &m_ui;
+    QSqlDatabase m_db;
+    QString m_loginUser;
+    QList<FKeyCommand> m_commands;
+    QList<QPushButton *> m_buttons;
+    QHBoxLayout *m_buttonRow = nullptr;
+    QVBoxLayout *m_topLayout = nullptr;
+    ShopGrid *m_grid = nullptr;
+    QueryModel *m_model = nullptr;
+};

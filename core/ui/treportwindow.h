@@ -1,0 +1,56 @@
+#pragma once
+
+// The base of the report windows: a list window with a bar of the period (first and last day,
+// both included) and the terminal, the period shown in a date label as "Date:" + first day +
+// " <--> " + last day in the user's short date format, and the print titled with the window
+// caption, "  ," and the label's text. Subclasses build their statement for the period in
+// reload().
+
+#include "core/ui/tlistwindow.h"
+
+#include <QDate>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+
+class TReportWindow : public TListWindow
+{
+    Q_OBJECT
+
+public:
+    TReportWindow(Ui &ui, const QSqlDatabase &db, const QString &loginUser, GridColumns columns,
+                  QWidget *parent = nullptr);
+
+    QDate firstDay() const;
+    QDate lastDay() const;
+    // Sets the period (and the label) and reloads.
+    void setPeriod(const QDate &first, const QDate &last);
+    // The current month up to its last day, the period a report opens on.
+    static QPair<QDate, QDate> monthOf(const QDate &day);
+    // The terminal chosen, empty for all; the box holds "" and the given terminals.
+    QString terminal() const;
+    void setTerminals(const QStringList &terminals);
+
+    QLabel *dateLabel() const { return m_dateLabel; }
+    static QString dateLabelText(const QDate &first, const QDate &last, const QString &format);
+    QString printTitle() const;
+    // The print preview under printTitle() with 2 mm margins.
+    void printReport();
+
+protected:
+    // Reopens the list for the period and terminal; the base does nothing.
+    virtual void reload() {}
+    QDateEdit *firstEdit() const { return m_firstEdit; }
+    QDateEdit *lastEdit() const { return m_lastEdit; }
+    QComboBox *terminalBox() const { return m_terminalBox; }
+
+private:
+    void buildBar();
+    void updateLabel();
+
+    QDateEdit *m_firstEdit = nullptr;
+    QDateEdit *m_lastEdit = nullptr;
+    QComboBox *m_terminalBox = nullptr;
+    QLabel *m_dateLabel = nullptr;
+};
