@@ -15,6 +15,8 @@ const QString kInsert =
 const QString kExists = QStringLiteral("SELECT count(*) FROM ProKind WHERE selfid = :id");
 const QString kRename = QStringLiteral("UPDATE ProKind SET NameInfo = :name WHERE selfid = :id");
 const QString kChildren = QStringLiteral("SELECT count(*) FROM ProKind WHERE Parentid = :id");
+const QString kAll =
+    QStringLiteral("SELECT selfid, Parentid, NameInfo FROM ProKind ORDER BY selfid");
 const QString kDelete = QStringLiteral("DELETE FROM ProKind WHERE selfid = :id");
 
 constexpr int kSuffixWidth = 3;
@@ -88,6 +90,17 @@ QString levelFullText(const QString &parentId)
 Result<QString> nextChildId(const QSqlDatabase &db, const QString &parentId)
 {
     return formId(db, parentId, {});
+}
+
+Result<QList<TDataRec>> all(const QSqlDatabase &db)
+{
+    auto rows = Sql::rows(db, "kind_all", kAll);
+    if (!rows.ok())
+        return fail(rows.error());
+    QList<TDataRec> out;
+    for (const QVariantList &row : rows.value())
+        out.append({row.value(0).toString(), row.value(1).toString(), row.value(2).toString()});
+    return out;
 }
 
 void setBeforeInsertHook(std::function<void(const QString &id)> hook)

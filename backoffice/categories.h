@@ -33,6 +33,9 @@ Result<bool> hasChildren(const QSqlDatabase &db, const QString &kindId);
 // Deletes the category itself; the goods that point at it keep their ProKindId.
 Status remove(const QSqlDatabase &db, const QString &kindId);
 
+// Every category, ordered by id, for the item editor's list of names.
+Result<QList<TDataRec>> all(const QSqlDatabase &db);
+
 // Called between forming an id and inserting it, for tests that play the other terminal.
 void setBeforeInsertHook(std::function<void(const QString &id)> hook);
 

@@ -6,6 +6,7 @@
 // business; everything here runs on the connection the caller passes.
 
 #include "core/db/sql.h"
+#include "core/db/statement.h"
 #include "core/result.h"
 
 #include <QList>
@@ -22,6 +23,8 @@ struct GoodsView
 
     QString selectText() const;
     QString countText() const;
+    // The view as the list's model reads it.
+    Statement statement() const { return Statement(name, selectText(), values); }
 };
 
 // The catalogue's columns as the list reads them.

@@ -50,6 +50,11 @@ Result<QList<UnitRow>> all(const QSqlDatabase &db)
     return out;
 }
 
+Statement listStatement()
+{
+    return Statement("units_list", kAll);
+}
+
 Result<int> nextNumber(const QSqlDatabase &db)
 {
     auto max = Sql::scalar(db, "units_max", kMax);
