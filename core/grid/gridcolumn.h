@@ -29,15 +29,15 @@ struct GridColumn
         ExportOnly, // carried by the export, hidden in the grid and the print
     };
 
-    QString field;
-    QString title;
+    QString field{};
+    QString title{};
     // "" (the value as it is), "0.00", "#.00" (no digit before the point below 1), "$0.00",
     // "$#.00"; the number of zeros after the point gives the decimals.
-    QString format;
+    QString format{};
     int width = 80; // pixels on the screen
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     Footer footer = Footer::None;
-    QString footerText;
+    QString footerText{};
     Visibility visibility = Visibility::Shown;
     bool masked = false;
 

@@ -1,0 +1,274 @@
+#include "core/db/sql.h"
+#include "core/db/statement.h"
+#include "core/grid/gridcolumn.h"
+#include "core/grid/prefixfind.h"
+#include "core/tests/support/catalogue.h"
+#include "core/tests/support/testdb.h"
+
+#include <QTest>
+
+class tst_Statement : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void conditionGoesBeforeTheTail_data();
+    void conditionGoesBeforeTheTail();
+    void narrowedListKeepsGroupingAndOrder_data() { TestDatabase::addEngineRows(); }
+    void narrowedListKeepsGroupingAndOrder();
+    void sumsCoverTheWholeResult_data() { TestDatabase::addEngineRows(); }
+    void sumsCoverTheWholeResult();
+    void pagesFollowTheStatementOrder_data() { TestDatabase::addEngineRows(); }
+    void pagesFollowTheStatementOrder();
+    void orderRefusesNamesThatAreNotPlain();
+    void prefixFindIsLiteralAndExact_data();
+    void prefixFindIsLiteralAndExact();
+    void formats_data();
+    void formats();
+    void maskedCellsAndFooters();
+};
+
+void tst_Statement::conditionGoesBeforeTheTail_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no where") << "SELECT * FROM base_table"
+                              << "SELECT * FROM base_table WHERE c = :v";
+    QTest::newRow("order by") << "SELECT * FROM base_table ORDER BY barcode"
+                              << "SELECT * FROM base_table WHERE c = :v ORDER BY barcode";
+    QTest::newRow("own where with OR")
+        << "SELECT * FROM base_table WHERE a = 1 OR b = 2 ORDER BY barcode"
+        << "SELECT * FROM base_table WHERE (a = 1 OR b = 2) AND (c = :v) ORDER BY barcode";
+    QTest::newRow("group by")
+        << "select barcode, sum(number) as n from sale_table group by barcode order by n"
+        << "select barcode, sum(number) as n from sale_table WHERE c = :v group by barcode order "
+           "by n";
+    QTest::newRow("where inside a subquery")
+        << "SELECT * FROM (SELECT * FROM base_table WHERE id > 1 ORDER BY id) t ORDER BY barcode"
+        << "SELECT * FROM (SELECT * FROM base_table WHERE id > 1 ORDER BY id) t WHERE c = :v "
+           "ORDER BY barcode";
+    QTest::newRow("keyword in a text")
+        << "SELECT * FROM base_table WHERE goodsname <> 'ORDER BY' ORDER BY id"
+        << "SELECT * FROM base_table WHERE (goodsname <> 'ORDER BY') AND (c = :v) ORDER BY id";
+    QTest::newRow("trailing semicolon") << "SELECT * FROM base_table;"
+                                        << "SELECT * FROM base_table WHERE c = :v";
+    QTest::newRow("word that only contains a keyword")
+        << "SELECT orderno FROM t_grouped"
+        << "SELECT orderno FROM t_grouped WHERE c = :v";
+}
+
+void tst_Statement::conditionGoesBeforeTheTail()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const Statement base("list", text, {{":a", 1}});
+    const Statement narrowed = base.withCondition("c = :v", {{":v", 2}});
+    QCOMPARE(narrowed.text(), expected);
+    QCOMPARE(narrowed.values().size(), 2);
+    QCOMPARE(narrowed.values().at(1).first, QString(":v"));
+    QCOMPARE(base.withCondition("  ").text(), text);
+}
+
+void tst_Statement::narrowedListKeepsGroupingAndOrder()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    CatalogueBuilder build(t.db());
+    QVERIFY(build.item({"A1", "apple"}).ok());
+    QVERIFY(build.item({"B1", "pear"}).ok());
+    const QDate day(2026, 3, 1);
+    QVERIFY(build.saleLine("A1", 1, 2, day).ok());
+    QVERIFY(build.saleLine("A1", 2, 2, day).ok());
+    QVERIFY(build.saleLine("B1", 5, 1, day).ok());
+    QVERIFY(build.saleLine("B1", 1, 1, day.addDays(1)).ok());
+    const Statement base("sold", "SELECT barcode, SUM(number) AS n FROM sale_table WHERE "
+                                 "barcode = 'A1' OR barcode = 'B1' GROUP BY barcode ORDER BY n");
+    const Statement narrowed = base.withCondition("saledate = :day", {{":day", sqlDate(day)}});
+    auto rows = Sql::rows(t.db(), narrowed.name().constData(), narrowed.text(), narrowed.values());
+    QVERIFY2(rows.ok(), qPrintable(rows.error()));
+    QCOMPARE(rows.value().size(), 2);
+    QCOMPARE(rows.value().at(0).at(0).toString(), QString("A1"));
+    QCOMPARE(Money::fromVariant(rows.value().at(0).at(1)), Money::fromInt(3));
+    QCOMPARE(Money::fromVariant(rows.value().at(1).at(1)), Money::fromInt(5));
+    QCOMPARE(narrowed.count(t.db()).value(), 2);
+}
+
+void tst_Statement::sumsCoverTheWholeResult()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    CatalogueBuilder build(t.db());
+    QVERIFY(build.items(3000, "77").ok());
+    const Statement list("goods",
+                         "SELECT barcode, INprice, price FROM base_table WHERE barcode "
+                         ">= :from ORDER BY barcode",
+                         {{":from", "77"}});
+    auto sums = statementSums(t.db(), list, {"INprice", "price"});
+    QVERIFY2(sums.ok(), qPrintable(sums.error()));
+    // 1/100 + ... + 3000/100 = 3000 * 3001 / 200
+    QCOMPARE(sums.value().at(0), *Money::parse("45015"));
+    QCOMPARE(sums.value().at(1), *Money::parse("90030"));
+    QCOMPARE(list.count(t.db()).value(), 3000);
+
+    const Statement none = list.withCondition("barcode = :none", {{":none", "nothing"}});
+    auto empty = statementSums(t.db(), none, {"price"});
+    QVERIFY(empty.ok());
+    QCOMPARE(empty.value().at(0), Money());
+    QVERIFY(!statementSums(t.db(), list, {"price; DROP TABLE base_table"}).ok());
+}
+
+void tst_Statement::pagesFollowTheStatementOrder()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    CatalogueBuilder build(t.db());
+    QVERIFY(build.items(50, "5").ok());
+    const Statement list("goods", "SELECT barcode FROM base_table WHERE barcode LIKE '5%' ORDER "
+                                  "BY barcode DESC");
+    auto page = list.page(t.db(), 10, 5);
+    QVERIFY2(page.ok(), qPrintable(page.error()));
+    QCOMPARE(page.value().size(), 5);
+    QCOMPARE(page.value().first().first().toString(), QString("50000040"));
+    auto sorted = list.orderedBy("barcode", false);
+    QVERIFY(sorted.ok());
+    QCOMPARE(sorted.value().page(t.db(), 0, 1).value().first().first().toString(),
+             QString("50000001"));
+    // A statement with a limit of its own keeps it.
+    const Statement limited("first", "SELECT barcode FROM base_table WHERE barcode LIKE '5%' "
+                                     "ORDER BY barcode LIMIT 3");
+    QCOMPARE(limited.page(t.db(), 0, 10).value().size(), 3);
+    QCOMPARE(limited.count(t.db()).value(), 3);
+}
+
+void tst_Statement::orderRefusesNamesThatAreNotPlain()
+{
+    const Statement list("goods", "SELECT * FROM base_table");
+    QVERIFY(!list.orderedBy("barcode; DELETE FROM base_table", false).ok());
+    QVERIFY(!list.orderedBy("", false).ok());
+    QVERIFY(list.orderedBy("goodsname", true).ok());
+}
+
+void tst_Statement::prefixFindIsLiteralAndExact_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<int>("expected"); // -1: none
+    const QStringList engines = {"sqlite", "postgres", TestDatabase::languageLocaleEngine()};
+    for (const QString &engine : engines) {
+        auto row = [&](const char *name, const QString &prefix, int expected) {
+            QTest::newRow(qPrintable(engine + ": " + name)) << engine << prefix << expected;
+        };
+        row("plain", "AB", 2);
+        row("percent is a character", "A%", 0);
+        row("underscore is a character", "A_", 1);
+        row("percent matches nothing else", "%", -1);
+        row("case counts", "ab", 5);
+        row("no row", "ZZ", -1);
+        row("empty prefix finds the first row", "", 0);
+        row("a dash sorts by code point", "69-", 6);
+        row("longer than every barcode", "ABCDEFGHIJ", -1);
+    }
+}
+
+void tst_Statement::prefixFindIsLiteralAndExact()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, prefix);
+    QFETCH(int, expected);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    CatalogueBuilder build(t.db());
+    // Positions 0..7 in the list's order (by id).
+    for (const char *code : {"A%1", "A_1", "ABC", "AXB", "Ab", "ab", "69-1", "690"})
+        QVERIFY(build.item({code, QString("item ") + code}).ok());
+    const Statement list("goods", "SELECT id, barcode FROM base_table WHERE barcode <> '0x00' "
+                                  "ORDER BY id");
+    auto found = findFirstByPrefix(t.db(), list, "barcode", prefix);
+    QVERIFY2(found.ok(), qPrintable(found.error()));
+    if (expected < 0)
+        QVERIFY(!found.value().has_value());
+    else
+        QCOMPARE(found.value().value_or(-1), qlonglong(expected));
+}
+
+void tst_Statement::formats_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("0.00") << "0.00"
+                          << "2.5"
+                          << "2.50";
+    QTest::newRow("0.00 half away from zero") << "0.00"
+                                              << "2.345"
+                                              << "2.35";
+    QTest::newRow("0.00 below one") << "0.00"
+                                    << "0.5"
+                                    << "0.50";
+    QTest::newRow("#.00 below one") << "#.00"
+                                    << "0.5"
+                                    << ".50";
+    QTest::newRow("#.00 negative below one") << "#.00"
+                                             << "-0.5"
+                                             << "-.50";
+    QTest::newRow("#.00 zero") << "#.00"
+                               << "0"
+                               << ".00";
+    QTest::newRow("#.00 above one") << "#.00"
+                                    << "12.005"
+                                    << "12.01";
+    QTest::newRow("$0.00") << "$0.00"
+                           << "3"
+                           << "$3.00";
+    QTest::newRow("$0.00 negative") << "$0.00"
+                                    << "-3"
+                                    << "-$3.00";
+    QTest::newRow("$#.00") << "$#.00"
+                           << "0.25"
+                           << "$.25";
+    QTest::newRow("tiny negative rounds to zero") << "0.00"
+                                                  << "-0.001"
+                                                  << "0.00";
+    QTest::newRow("as it is") << ""
+                              << "2.500"
+                              << "2.5";
+}
+
+void tst_Statement::formats()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    QCOMPARE(formatAmount(*Money::parse(value), format), expected);
+    GridColumn column{"INprice", "Cost Price", format};
+    QCOMPARE(column.text(value.toDouble()), expected);
+}
+
+void tst_Statement::maskedCellsAndFooters()
+{
+    GridColumn cost{"INprice", "Cost Price", "#.00"};
+    cost.footer = GridColumn::Footer::Sum;
+    QCOMPARE(cost.footerTextFor(*Money::parse("0.5")), QString(".50"));
+    cost.masked = true;
+    QCOMPARE(cost.text(2.5), QString("***"));
+    QCOMPARE(cost.text(QVariant()), QString("***"));
+    QCOMPARE(cost.footerTextFor(*Money::parse("0.5")), QString("***"));
+    GridColumn name{"goodsname", "Description"};
+    name.footer = GridColumn::Footer::Text;
+    name.footerText = "Total";
+    QCOMPARE(name.footerTextFor(std::nullopt), QString("Total"));
+    QCOMPARE(name.text("not a number"), QString("not a number"));
+    GridColumn price{"price", "Selling price", "0.00"};
+    QCOMPARE(price.text("abc"), QString("abc"));
+    QCOMPARE(countText(25), QString("Count: 25"));
+    const GridColumns columns{cost, name, price};
+    QCOMPARE(columnByTitle(columns, "Description"), 1);
+    QCOMPARE(columnByField(columns, "PRICE"), 2);
+    QCOMPARE(summedFields(columns), QStringList{"INprice"});
+}
+
+QTEST_GUILESS_MAIN(tst_Statement)
+#include "tst_statement.moc"
