@@ -1,9 +1,10 @@
 #pragma once
 
-// A few catalogue rows for the back-office tests: items, categories, units and lines that carry
-// a barcode, each one statement, failing the test when the database refuses.
+// The back-office tests' short forms over the shared catalogue builder, and the few rows it does
+// not build: package units, counts, and a write the database is made to refuse.
 
 #include "core/db/sql.h"
+#include "core/tests/support/catalogue.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -14,11 +15,12 @@ namespace catalogue {
 inline qlonglong item(const QSqlDatabase &db, const QString &barcode, const QString &kind = "1",
                       const QString &price = "2")
 {
-    auto id = Sql::insert(
-        db, "test_item",
-        "INSERT INTO base_table (barcode, goodsname, unit, price, INprice, "
-        "ProKindId, Ypdm) VALUES (:b, :n, 'pcs', :p, 1, :k, 0)",
-        "id", {{":b", barcode}, {":n", "Item " + barcode}, {":p", price.toDouble()}, {":k", kind}});
+    CatalogueItem row;
+    row.barcode = barcode;
+    row.goodsname = "Item " + barcode;
+    row.price = price.toDouble();
+    row.kind = kind;
+    auto id = CatalogueBuilder(db).item(row);
     if (!id.ok())
         qWarning("%s", qPrintable(id.error()));
     return id.valueOr(0);
@@ -27,10 +29,7 @@ inline qlonglong item(const QSqlDatabase &db, const QString &barcode, const QStr
 inline bool kind(const QSqlDatabase &db, const QString &selfid, const QString &parent,
                  const QString &name)
 {
-    return Sql::run(db, "test_kind",
-                    "INSERT INTO ProKind (selfid, Parentid, NameInfo) VALUES (:s, :p, :n)",
-                    {{":s", selfid}, {":p", parent}, {":n", name}})
-        .ok();
+    return CatalogueBuilder(db).category(selfid, parent, name).ok();
 }
 
 inline bool unit(const QSqlDatabase &db, int number, const QString &name)
@@ -42,11 +41,7 @@ inline bool unit(const QSqlDatabase &db, int number, const QString &name)
 
 inline bool extraBarcode(const QSqlDatabase &db, qlonglong mid, const QString &barcode)
 {
-    return Sql::run(db, "test_extra",
-                    "INSERT INTO BaseDetail (Mid, Barcode, Danwei, huanSuan, xiaojia) VALUES "
-                    "(:m, :b, 'Box', 10, 20)",
-                    {{":m", mid}, {":b", barcode}})
-        .ok();
+    return CatalogueBuilder(db).extraBarcode(mid, barcode, "Box", 10, 20).ok();
 }
 
 inline int count(const QSqlDatabase &db, const QString &statement, const SqlValues &values = {})
