@@ -4,6 +4,7 @@
 #include "core/rights.h"
 #include "core/tdm.h"
 #include "core/ui/rightcheck.h"
+#include "core/ui/tform_alloption.h"
 #include "core/ui/tfrm_lockscreen.h"
 #include "core/ui/ui.h"
 #include "sales/checkout.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -329,7 +331,8 @@ void TPosForm::buildEntryPanel(QVBoxLayout *layout)
         ++column;
     }
     m_setTaxLabel = makeLabel(panel, "Label5", QStringLiteral("Set Tax"));
-    m_setTaxLabel->setEnabled(false);
+    m_setTaxLabel->setCursor(Qt::PointingHandCursor);
+    m_setTaxLabel->installEventFilter(this);
     grid->addWidget(m_setTaxLabel, 2, 6);
     m_returnsLabel = makeLabel(panel, "Label7", QStringLiteral("F11-Return"));
     m_returnsLabel->setEnabled(false);
@@ -842,6 +845,16 @@ void TPosForm::printerSettings()
     m_receiptTemplate = settings.templateName();
 }
 
+void TPosForm::setTax()
+{
+    if (!AllowedOrSay(m_ui, m_dm.MainConn(), m_session.LoginUser, 10706))
+        return;
+    TForm_AllOption options(m_ui, this);
+    options.showPage(TForm_AllOption::Page::Taxes);
+    m_ui.runModal(options);
+    m_entryEdit->setFocus();
+}
+
 void TPosForm::toggleFullScreen()
 {
     // The switch goes through the window state, never the window flags: new flags make Qt
@@ -902,6 +915,11 @@ bool TPosForm::eventFilter(QObject *watched, QEvent *event)
     // The viewport narrows when the scroll bar appears, without the window being resized.
     if (event->type() == QEvent::Resize && watched == m_lineList->viewport())
         fitColumns();
+    if (event->type() == QEvent::MouseButtonRelease && watched == m_setTaxLabel &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        setTax();
+        return true;
+    }
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
         passToOpeningDialog(*static_cast<QKeyEvent *>(event)))
         return true;

@@ -67,6 +67,8 @@ public:
     void reprint();
     void openDrawer();
     void printerSettings();
+    // "Set Tax": the options dialog on its taxes page, behind right 10706.
+    void setTax();
     void toggleFullScreen();
     // Esc: asks first when the bill has lines.
     void closeAsking();
@@ -90,6 +92,7 @@ public:
     QLabel *entryCaptionLabel() const { return m_entryCaptionLabel; } // Label2
     QLabel *hintLabel() const { return m_hintLabel; }                 // HintLable
     QLabel *currentLineLabel() const { return m_currentLineLabel; }   // lblCut
+    QLabel *setTaxLabel() const { return m_setTaxLabel; }             // Label5
     QLineEdit *subtotalBox() const { return m_subtotalBox; }          // edtSubTotal
     QLineEdit *taxesBox() const { return m_taxesBox; }                // edtTaxs
     QLineEdit *totalBox() const { return m_totalBox; }                // edtTotal
