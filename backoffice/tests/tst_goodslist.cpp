@@ -29,6 +29,8 @@ private slots:
     void failedDeleteKeepsEverything();
     void rowAfterDelete_data();
     void rowAfterDelete();
+    void listCountsAsItShows_data() { TestDatabase::addEngineRows(); }
+    void listCountsAsItShows();
 };
 
 namespace {
@@ -291,6 +293,24 @@ void TstGoodsList::rowAfterDelete()
     QFETCH(int, deleted);
     QFETCH(int, row);
     QCOMPARE(GoodsList::rowAfterDelete(lastSelected, deleted), row);
+}
+
+void TstGoodsList::listCountsAsItShows()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    for (const char *code : {"A", "B", "C"})
+        catalogue::item(t.db(), code, "101");
+    // The list's count leaves the order out; a limit that rests on the order stays.
+    const Statement ordered = GoodsList::ofCategory("101").statement();
+    QCOMPARE(ordered.count(t.db()).valueOr(-1), 3);
+    const Statement limited(ordered.name() + "_limited", ordered.text() + " LIMIT 2",
+                            ordered.values());
+    QCOMPARE(limited.count(t.db()).valueOr(-1), 2);
+    const Statement offset(ordered.name() + "_offset", ordered.text() + " LIMIT 5 OFFSET 2",
+                           ordered.values());
+    QCOMPARE(offset.count(t.db()).valueOr(-1), 1);
 }
 
 QTEST_GUILESS_MAIN(TstGoodsList)

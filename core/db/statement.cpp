@@ -142,8 +142,19 @@ Result<QSqlQuery> Statement::exec(const QSqlDatabase &db) const
 Result<qlonglong> Statement::count(const QSqlDatabase &db) const
 {
     const QByteArray name = m_name + ".count";
-    const QString text = QStringLiteral("SELECT COUNT(*) FROM (%1) shop_count")
-                             .arg(withoutTrailingSemicolon(m_text));
+    // The rows' order is no use to a count, and SQLite keeps an ORDER BY of a subquery, reading
+    // every row in that order; without one it counts from an index. A LIMIT or OFFSET after the
+    // order depends on it, so such a statement is counted as it is.
+    QString own = withoutTrailingSemicolon(m_text);
+    const auto word = [&own](QLatin1StringView w) {
+        return scanTopLevel(own, [&](qsizetype i) { return wordAt(own, i, w); });
+    };
+    const qsizetype order = word(QLatin1StringView("ORDER"));
+    if (order < own.size() && word(QLatin1StringView("LIMIT")) == own.size() &&
+        word(QLatin1StringView("OFFSET")) == own.size() &&
+        word(QLatin1StringView("FETCH")) == own.size())
+        own.truncate(order);
+    const QString text = QStringLiteral("SELECT COUNT(*) FROM (%1) shop_count").arg(own);
     auto counted = Sql::scalar(db, name.constData(), text, m_values);
     if (!counted.ok())
         return fail(counted.error());
