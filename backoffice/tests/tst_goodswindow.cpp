@@ -36,6 +36,8 @@ private slots:
     void categoryCommandsNeed413();
     void findKeys();
     void editorRefusesEmptyBarcode();
+    void editorSameBarcodeMode();
+    void editorModifyMasksCost();
     void unitPickerOnlyPicks();
     void barcodeChangeDialog();
     void categoriesWindowDepth();
@@ -351,6 +353,75 @@ void TstGoodsWindow::editorRefusesEmptyBarcode()
     QCOMPARE(ui.messages(), QStringList({"Barcode can not be empty!", "Save Succeed!"}));
     QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM base_table WHERE barcode = 'T1'"), 1);
     QCOMPARE(w.grid()->countLabel()->text(), QString("Count: 2"));
+}
+
+void TstGoodsWindow::editorSameBarcodeMode()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    for (const char *code : {"692", "692_1", "692_2"})
+        catalogue::item(t.db(), code);
+    ScriptedUi ui;
+    ItemRecord record;
+    record.ProKindId = "1";
+    TForm_BaseNew editor(ui, t.db(), "1", ItemEditor::Mode::New, record, false);
+    QCOMPARE(editor.windowTitle(), QString("New"));
+    QVERIFY(editor.changeButton()->isHidden());
+    editor.barcodeEdit()->setText("692");
+    QTest::keyClick(editor.barcodeEdit(), Qt::Key_Return);
+    QCOMPARE(ui.lastMessage(), QString("The Barcode be Used!"));
+    QTest::keyClick(&editor, Qt::Key_F5);
+    QVERIFY(!editor.sameBarcodeLabel()->isHidden());
+    QTest::keyClick(editor.barcodeEdit(), Qt::Key_Return);
+    QCOMPARE(editor.barcodeEdit()->text(), QString("692_3"));
+    QVERIFY(!editor.barcodeEdit()->isEnabled());
+    editor.nameEdit()->setText("Blue");
+    editor.priceEdit()->setText("4");
+    QVERIFY(editor.save());
+    QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM base_table WHERE barcode = '692_3'"),
+             1);
+    QCOMPARE(catalogue::count(t.db(), "SELECT Ypdm FROM base_table WHERE barcode = '692'"), 1);
+    QVERIFY(editor.sameBarcodeLabel()->isHidden());
+    QVERIFY(editor.barcodeEdit()->isEnabled());
+    QCOMPARE(editor.barcodeEdit()->text(), QString());
+    QTest::keyClick(&editor, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(ui.lastMessage(), QString("The produce to more barcode be blank out"));
+}
+
+void TstGoodsWindow::editorModifyMasksCost()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    catalogue::item(t.db(), "M1");
+    userWith(t.db(), {203, 20301, 20302});
+    ScriptedUi ui;
+    TForm_goodsBase w(ui, t.db(), kUser);
+    QVERIFY(w.openWindow());
+    w.grid()->setCurrentRow(1);
+    bool checked = false;
+    ui.modalHandlers << [&](QDialog &d) {
+        auto *editor = qobject_cast<TForm_BaseNew *>(&d);
+        if (!editor)
+            return int(QDialog::Rejected);
+        checked = true;
+        [&] {
+            QCOMPARE(editor->windowTitle(), QString("Modify"));
+            QCOMPARE(editor->barcodeEdit()->text(), QString("M1"));
+            QVERIFY(!editor->barcodeEdit()->isEnabled());
+            QVERIFY(!editor->stockEdit()->isEnabled());
+            QCOMPARE(editor->costEdit()->echoMode(), QLineEdit::Password);
+            editor->nameEdit()->setText("Renamed");
+            QTest::keyClick(editor->minStockEdit(), Qt::Key_Return);
+            QVERIFY(!editor->saveButton()->isEnabled());
+            QVERIFY(editor->modifyButton()->isEnabled());
+        }();
+        return int(QDialog::Rejected);
+    };
+    QVERIFY(w.runKey(Qt::Key_F3));
+    QVERIFY(checked);
+    QCOMPARE(
+        catalogue::count(t.db(), "SELECT count(*) FROM base_table WHERE goodsname = 'Renamed'"), 1);
+    QCOMPARE(GridProbe(*w.model()).cell(1, "Description"), QString("Renamed"));
 }
 
 void TstGoodsWindow::unitPickerOnlyPicks()
