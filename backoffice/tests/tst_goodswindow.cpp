@@ -9,7 +9,9 @@
 #include "core/tests/support/testdb.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
+#include "core/xlsx/xlsxreader.h"
 
+#include <QDir>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +43,7 @@ private slots:
     void unitPickerOnlyPicks();
     void barcodeChangeDialog();
     void categoriesWindowDepth();
+    void exportCarriesHiddenColumnsAndMasks();
 };
 
 namespace {
@@ -504,6 +507,34 @@ void TstGoodsWindow::categoriesWindowDepth()
     w.tree()->topLevelItem(0)->setSelected(true);
     QTest::keyClick(&w, Qt::Key_F3);
     QCOMPARE(ui.lastMessage(), QString("Top is not to be modify"));
+}
+
+void TstGoodsWindow::exportCarriesHiddenColumnsAndMasks()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    catalogue::item(t.db(), "E1", "101");
+    userWith(t.db(), {203, 10902});
+    ScriptedUi ui;
+    const QString file = QDir(t.folder()).filePath("goods");
+    ui.fileNames << file;
+    TForm_goodsBase w(ui, t.db(), kUser);
+    QVERIFY(w.openWindow());
+    QVERIFY(w.runKey(Qt::Key_F8));
+    auto sheet = XlsxReader::readSheet(file + ".xlsx");
+    QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
+    const QStringList titles = sheet.value().rows.value(0);
+    QCOMPARE(titles,
+             QStringList({"Barcode/SKU", "Description", "Spec", "Size", "Cost Price",
+                          "Selling price", "Special Price", "Promotion Price", "Member Price",
+                          "Wholesale Price", "Base Stock", "Categories", "UnitRate", "Second Unit",
+                          "Max Stock Warning", "Min Stock Warning"}));
+    QCOMPARE(sheet.value().rows.size(), 3); // titles, the pseudo item and E1
+    QCOMPARE(sheet.value().cell(2, 0), QString("E1"));
+    QCOMPARE(sheet.value().cell(2, 4), QString("***"));
+    QCOMPARE(sheet.value().cell(2, 11), QString("101"));
+    // The export leaves the grid as it was.
+    QVERIFY(w.grid()->view()->isColumnHidden(11));
 }
 
 QTEST_MAIN(TstGoodsWindow)
