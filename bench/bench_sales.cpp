@@ -8,14 +8,14 @@
 #include "core/db/schema.h"
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
+#include "core/goods/finder.h"
 #include "core/helpers.h"
 #include "core/tdm.h"
+#include "core/ui/tfrm_findprod.h"
 #include "core/ui/ui.h"
 #include "sales/bill.h"
 #include "sales/checkout.h"
-#include "sales/finder.h"
 #include "sales/saleentry.h"
-#include "sales/ui/tfrm_findprod.h"
 
 #include <QApplication>
 #include <QDir>

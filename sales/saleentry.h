@@ -6,8 +6,8 @@
 // the result asks for, in this order: the unit price on the pole display, then
 // "Member Price error", then the message, then the price dialog.
 
+#include "core/goods/goodslookup.h"
 #include "sales/bill.h"
-#include "sales/goodslookup.h"
 #include "sales/posoptions.h"
 #include "sales/scalebarcode.h"
 

@@ -77,6 +77,23 @@ QString withoutTrailingSemicolon(const QString &text)
     return t;
 }
 
+// The statement for a count or sums over its rows: the rows' order is no use there, and SQLite
+// keeps an ORDER BY of a subquery, reading every row in that order, where without one it counts
+// from an index. A LIMIT or OFFSET after the order depends on it, so such a text stays whole.
+QString withoutOrder(const QString &text)
+{
+    QString own = withoutTrailingSemicolon(text);
+    const auto word = [&own](QLatin1StringView w) {
+        return scanTopLevel(own, [&](qsizetype i) { return wordAt(own, i, w); });
+    };
+    const qsizetype order = word(QLatin1StringView("ORDER"));
+    if (order < own.size() && word(QLatin1StringView("LIMIT")) == own.size() &&
+        word(QLatin1StringView("OFFSET")) == own.size() &&
+        word(QLatin1StringView("FETCH")) == own.size())
+        own.truncate(order);
+    return own;
+}
+
 } // namespace
 
 qsizetype Statement::tailPosition(const QString &text)
@@ -142,19 +159,8 @@ Result<QSqlQuery> Statement::exec(const QSqlDatabase &db) const
 Result<qlonglong> Statement::count(const QSqlDatabase &db) const
 {
     const QByteArray name = m_name + ".count";
-    // The rows' order is no use to a count, and SQLite keeps an ORDER BY of a subquery, reading
-    // every row in that order; without one it counts from an index. A LIMIT or OFFSET after the
-    // order depends on it, so such a statement is counted as it is.
-    QString own = withoutTrailingSemicolon(m_text);
-    const auto word = [&own](QLatin1StringView w) {
-        return scanTopLevel(own, [&](qsizetype i) { return wordAt(own, i, w); });
-    };
-    const qsizetype order = word(QLatin1StringView("ORDER"));
-    if (order < own.size() && word(QLatin1StringView("LIMIT")) == own.size() &&
-        word(QLatin1StringView("OFFSET")) == own.size() &&
-        word(QLatin1StringView("FETCH")) == own.size())
-        own.truncate(order);
-    const QString text = QStringLiteral("SELECT COUNT(*) FROM (%1) shop_count").arg(own);
+    const QString text =
+        QStringLiteral("SELECT COUNT(*) FROM (%1) shop_count").arg(withoutOrder(m_text));
     auto counted = Sql::scalar(db, name.constData(), text, m_values);
     if (!counted.ok())
         return fail(counted.error());
@@ -180,29 +186,36 @@ Result<QList<QVariantList>> Statement::page(const QSqlDatabase &db, qlonglong of
     return Sql::rows(db, name.constData(), text, values);
 }
 
+Result<StatementTotals> statementTotals(const QSqlDatabase &db, const Statement &statement,
+                                        const QStringList &columns)
+{
+    QStringList parts{QStringLiteral("COUNT(*)")};
+    for (const QString &column : columns) {
+        if (!Statement::isPlainName(column))
+            return fail(QStringLiteral("The column \"%1\" cannot be summed.").arg(column));
+        parts << QStringLiteral("SUM(shop_sums.%1)").arg(column);
+    }
+    const QString text = QStringLiteral("SELECT %1 FROM (%2) shop_sums")
+                             .arg(parts.join(QStringLiteral(", ")), withoutOrder(statement.text()));
+    const QByteArray name = statement.name() + ".totals";
+    auto row = Sql::rows(db, name.constData(), text, statement.values());
+    if (!row.ok())
+        return fail(row.error());
+    const QVariantList values = row.value().isEmpty() ? QVariantList() : row.value().first();
+    StatementTotals totals;
+    totals.rows = values.value(0).toLongLong();
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        totals.sums << Money::fromVariant(values.value(i + 1));
+    return totals;
+}
+
 Result<QList<Money>> statementSums(const QSqlDatabase &db, const Statement &statement,
                                    const QStringList &columns)
 {
     if (columns.isEmpty())
         return QList<Money>();
-    QStringList sums;
-    for (const QString &column : columns) {
-        if (!Statement::isPlainName(column))
-            return fail(QStringLiteral("The column \"%1\" cannot be summed.").arg(column));
-        sums << QStringLiteral("SUM(shop_sums.%1)").arg(column);
-    }
-    QString own = statement.text().trimmed();
-    while (own.endsWith(u';'))
-        own = own.chopped(1).trimmed();
-    const QString text =
-        QStringLiteral("SELECT %1 FROM (%2) shop_sums").arg(sums.join(QStringLiteral(", ")), own);
-    const QByteArray name = statement.name() + ".sums";
-    auto row = Sql::rows(db, name.constData(), text, statement.values());
-    if (!row.ok())
-        return fail(row.error());
-    QList<Money> result;
-    const QVariantList values = row.value().isEmpty() ? QVariantList() : row.value().first();
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        result << Money::fromVariant(i < values.size() ? values.at(i) : QVariant());
-    return result;
+    auto totals = statementTotals(db, statement, columns);
+    if (!totals.ok())
+        return fail(totals.error());
+    return totals.value().sums;
 }

@@ -64,3 +64,12 @@ private:
 // no rows, is zero). A sum out of Money's range is invalid; callers check isValid().
 Result<QList<Money>> statementSums(const QSqlDatabase &db, const Statement &statement,
                                    const QStringList &columns);
+
+// The number of rows and the sums of the named columns in one pass over the statement.
+struct StatementTotals
+{
+    qlonglong rows = 0;
+    QList<Money> sums;
+};
+Result<StatementTotals> statementTotals(const QSqlDatabase &db, const Statement &statement,
+                                        const QStringList &columns);

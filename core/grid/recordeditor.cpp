@@ -46,10 +46,10 @@ void RecordEditor::cancel()
 }
 
 // Binds each ":name" of the text: ":old_<key>" from the row as editing began, the others from
-// the record (a field the record lacks is bound as null).
+// the record (a field the record lacks is bound as null). A "::type" cast is no placeholder.
 SqlValues RecordEditor::boundValues(const QString &text) const
 {
-    static const QRegularExpression placeholder(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+    static const QRegularExpression placeholder(QStringLiteral("(?<!:):([A-Za-z_][A-Za-z0-9_]*)"));
     SqlValues values;
     QStringList seen;
     auto matches = placeholder.globalMatch(text);

@@ -163,14 +163,18 @@ Result<qlonglong> exportXlsx(const QSqlDatabase &db, const Statement &statement,
             } else if (value.isNull()) {
                 continue;
             } else if (column.isNumeric()) {
-                std::optional<Money> amount;
-                if (value.typeId() == QMetaType::QString)
-                    amount = Money::parse(value.toString().trimmed());
-                else
-                    amount = Money::fromVariant(value);
-                if (amount && amount->isValid()) {
-                    error = worksheet_write_number(sheet, row, lxw_col_t(c), amount->toDouble(),
-                                                   formats.at(c));
+                // A number goes to the sheet as the double it is; texts are parsed first.
+                std::optional<double> number;
+                if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong ||
+                    value.typeId() == QMetaType::Int) {
+                    number = value.toDouble();
+                } else if (const auto amount = Money::parse(value.toString().trimmed());
+                           amount && amount->isValid()) {
+                    number = amount->toDouble();
+                }
+                if (number) {
+                    error =
+                        worksheet_write_number(sheet, row, lxw_col_t(c), *number, formats.at(c));
                 } else {
                     const QByteArray text = value.toString().toUtf8();
                     error =

@@ -23,6 +23,8 @@ private slots:
     void orderRefusesNamesThatAreNotPlain();
     void prefixFindIsLiteralAndExact_data();
     void prefixFindIsLiteralAndExact();
+    void prefixFindAgreesWithReadingTheList_data();
+    void prefixFindAgreesWithReadingTheList();
     void formats_data();
     void formats();
     void maskedCellsAndFooters();
@@ -192,6 +194,65 @@ void tst_Statement::prefixFindIsLiteralAndExact()
         QVERIFY(!found.value().has_value());
     else
         QCOMPARE(found.value().value_or(-1), qlonglong(expected));
+}
+
+void tst_Statement::prefixFindAgreesWithReadingTheList_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("column");
+    const QStringList engines = {"sqlite", "postgres", TestDatabase::languageLocaleEngine()};
+    for (const QString &engine : engines) {
+        QTest::newRow(qPrintable(engine + ": by barcode")) << engine << "barcode"
+                                                           << "barcode";
+        QTest::newRow(qPrintable(engine + ": by barcode asc")) << engine << "b.barcode ASC"
+                                                               << "barcode";
+        QTest::newRow(qPrintable(engine + ": by name")) << engine << "goodsname"
+                                                        << "goodsname";
+        QTest::newRow(qPrintable(engine + ": name by barcode")) << engine << "barcode DESC"
+                                                                << "goodsname";
+    }
+}
+
+// Whatever the order and the engine's collation, the position is the one a reader of the whole
+// list would find, the first row whose text begins with the prefix.
+void tst_Statement::prefixFindAgreesWithReadingTheList()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, order);
+    QFETCH(QString, column);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    CatalogueBuilder build(t.db());
+    const QStringList codes = {"69-1", "690", "6_9", "6%9", "a1", "A1", "B", "b", "ab", "Ab", "69"};
+    for (const QString &code : codes)
+        QVERIFY(build.item({code, code.toLower() == code ? "x" + code : "X" + code}).ok());
+    QVERIFY(Sql::run(t.db(), "null barcode",
+                     "INSERT INTO base_table (barcode, goodsname) VALUES (NULL, NULL)")
+                .ok());
+    const Statement list("goods",
+                         "SELECT b.id, b.barcode, b.goodsname FROM base_table b WHERE "
+                         "b.id > :from ORDER BY " +
+                             order,
+                         {{":from", 1}});
+    auto all = Sql::rows(t.db(), "all", list.text(), list.values());
+    QVERIFY(all.ok());
+    const int position = column == QLatin1String("barcode") ? 1 : 2;
+    const QStringList prefixes = {"6", "69", "69-", "6_", "6%", "a", "A",
+                                  "b", "B",  "x",   "X",  "Xa", "z", ""};
+    for (const QString &prefix : prefixes) {
+        qlonglong expected = -1;
+        for (qsizetype r = 0; r < all.value().size(); ++r) {
+            const QVariant value = all.value().at(r).at(position);
+            if (!value.isNull() && value.toString().startsWith(prefix)) {
+                expected = r;
+                break;
+            }
+        }
+        auto found = findFirstByPrefix(t.db(), list, column, prefix);
+        QVERIFY2(found.ok(), qPrintable(found.error()));
+        QCOMPARE(found.value().value_or(-1), expected);
+    }
 }
 
 void tst_Statement::formats_data()

@@ -24,8 +24,9 @@ GridColumns goodsColumns(bool costMasked)
 
 Statement goodsList()
 {
-    return Statement("goods list", "SELECT barcode, goodsname, INprice, price, ProKindId FROM "
-                                   "base_table WHERE barcode <> :pseudo ORDER BY barcode",
+    return Statement("goods list",
+                     "SELECT barcode, goodsname, INprice, price, ProKindId FROM "
+                     "base_table WHERE barcode <> :pseudo ORDER BY barcode",
                      {{":pseudo", "0x00"}});
 }
 
@@ -57,12 +58,18 @@ void tst_XlsxExport::suffix_data()
 {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("bare name") << "/tmp/goods" << "/tmp/goods.xlsx";
-    QTest::newRow("has it") << "/tmp/goods.xlsx" << "/tmp/goods.xlsx";
-    QTest::newRow("has it in capitals") << "/tmp/goods.XLSX" << "/tmp/goods.XLSX";
-    QTest::newRow("old suffix") << "/tmp/goods.xls" << "/tmp/goods.xls.xlsx";
-    QTest::newRow("dot in the folder") << "/tmp/a.xlsx/goods" << "/tmp/a.xlsx/goods.xlsx";
-    QTest::newRow("cancelled") << "" << "";
+    QTest::newRow("bare name") << "/tmp/goods"
+                               << "/tmp/goods.xlsx";
+    QTest::newRow("has it") << "/tmp/goods.xlsx"
+                            << "/tmp/goods.xlsx";
+    QTest::newRow("has it in capitals") << "/tmp/goods.XLSX"
+                                        << "/tmp/goods.XLSX";
+    QTest::newRow("old suffix") << "/tmp/goods.xls"
+                                << "/tmp/goods.xls.xlsx";
+    QTest::newRow("dot in the folder") << "/tmp/a.xlsx/goods"
+                                       << "/tmp/a.xlsx/goods.xlsx";
+    QTest::newRow("cancelled") << ""
+                               << "";
 }
 
 void tst_XlsxExport::suffix()
@@ -149,7 +156,9 @@ void tst_XlsxExport::cancelLeavesNoFile()
     const QString file = dir.filePath("goods.xlsx");
     XlsxExportOptions options;
     options.progressEvery = 100;
-    options.progress = [](qlonglong written, qlonglong) { return written < 1000; };
+    options.progress = [](qlonglong written, qlonglong) {
+        return written < 1000;
+    };
     auto written = exportXlsx(t.db(), goodsList(), goodsColumns(false), file, options);
     QVERIFY(!written.ok());
     QCOMPARE(written.error(), exportCancelledText());
@@ -176,8 +185,8 @@ void tst_XlsxExport::failedReadLeavesNoFile()
     QVERIFY(!written.ok());
     QVERIFY(written.error().contains("broken"));
     QVERIFY(folderEntries(dir.path()).isEmpty());
-    QVERIFY(!exportXlsx(t.db(), goodsList(), goodsColumns(false), dir.filePath("no/such/x.xlsx"))
-                 .ok());
+    QVERIFY(
+        !exportXlsx(t.db(), goodsList(), goodsColumns(false), dir.filePath("no/such/x.xlsx")).ok());
 }
 
 void tst_XlsxExport::readerRefusesWhatIsNoWorkbook()

@@ -1,17 +1,16 @@
 #include "core/ui/kindtree.h"
 
+#include "core/goods/categorytree.h"
+
 #include <QSet>
 #include <QTreeWidget>
 
 namespace {
 
-Status fill(const QSqlDatabase &db, const QString &parentId, QTreeWidget *tree,
-            QTreeWidgetItem *parentNode, QSet<QString> &path, bool *added)
+void fill(const CategoryTree &kinds, const QString &parentId, QTreeWidget *tree,
+          QTreeWidgetItem *parentNode, QSet<QString> &path, bool *added)
 {
-    auto rows = KindChildren(db, parentId);
-    if (!rows)
-        return fail(rows.error());
-    for (const TDataRec &row : rows.value()) {
+    for (const TDataRec &row : kinds.children(parentId)) {
         auto *node = parentNode ? new QTreeWidgetItem(parentNode) : new QTreeWidgetItem(tree);
         node->setText(0, u'(' + row.selfid + u')' + row.Nameinfo);
         node->setData(0, KindSelfIdRole, row.selfid);
@@ -22,12 +21,9 @@ Status fill(const QSqlDatabase &db, const QString &parentId, QTreeWidget *tree,
         if (path.contains(row.selfid) || row.selfid == parentId)
             continue;
         path.insert(row.selfid);
-        Status below = fill(db, row.selfid, tree, node, path, added);
+        fill(kinds, row.selfid, tree, node, path, added);
         path.remove(row.selfid);
-        if (!below)
-            return below;
     }
-    return {};
 }
 
 } // namespace
@@ -35,12 +31,16 @@ Status fill(const QSqlDatabase &db, const QString &parentId, QTreeWidget *tree,
 Status FillKindTree(const QSqlDatabase &db, const QString &parentId, QTreeWidget *tree,
                     QTreeWidgetItem *parentNode)
 {
+    // One read of the whole table, however deep the tree.
+    auto kinds = CategoryTree::read(db);
+    if (!kinds.ok())
+        return fail(kinds.error());
     QSet<QString> path{parentId};
     bool added = false;
-    Status done = fill(db, parentId, tree, parentNode, path, &added);
+    fill(kinds.value(), parentId, tree, parentNode, path, &added);
     if (added && tree->topLevelItemCount() > 0)
         tree->topLevelItem(0)->setExpanded(true);
-    return done;
+    return {};
 }
 
 TDataRec KindData(const QTreeWidgetItem *node)

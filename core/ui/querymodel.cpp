@@ -35,22 +35,16 @@ Status QueryModel::reread()
     m_resultFields.clear();
     Status status;
     if (!m_shown.isEmpty()) {
-        auto counted = m_shown.count(m_db);
-        if (!counted.ok()) {
-            status = Status::failure(counted.error());
+        // The base statement: the order does not change a count or a sum.
+        const QStringList fields = summedFields(m_columns);
+        auto totals = statementTotals(m_db, m_base, fields);
+        if (!totals.ok()) {
+            status = Status::failure(totals.error());
         } else {
-            m_total = counted.value();
+            m_total = totals.value().rows;
+            for (qsizetype i = 0; i < fields.size(); ++i)
+                m_sums.insert(fields.at(i).toLower(), totals.value().sums.at(i));
             status = readFieldNames();
-        }
-        if (status.ok()) {
-            const QStringList fields = summedFields(m_columns);
-            auto sums = statementSums(m_db, m_base, fields);
-            if (!sums.ok()) {
-                status = Status::failure(sums.error());
-            } else {
-                for (qsizetype i = 0; i < fields.size(); ++i)
-                    m_sums.insert(fields.at(i).toLower(), sums.value().at(i));
-            }
         }
     }
     if (!status.ok()) {

@@ -3,8 +3,8 @@
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/ui/kindtree.h"
-#include "sales/ui/tfrm_findprod.h"
-#include "sales/ui/tfrm_select_yima.h"
+#include "core/ui/tfrm_findprod.h"
+#include "core/ui/tfrm_select_yima.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "core/db/sql.h"
+#include "core/goods/finder.h"
 #include "core/tests/support/testdb.h"
-#include "sales/finder.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "core/db/sql.h"
+#include "core/goods/goodslookup.h"
 #include "core/tests/support/testdb.h"
 #include "sales/bill.h"
-#include "sales/goodslookup.h"
 #include "sales/saleentry.h"
 
 #include <QTest>

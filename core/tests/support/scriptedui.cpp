@@ -20,15 +20,15 @@ std::optional<QString> ScriptedUi::inputText(const QString &title, const QString
     return inputs.isEmpty() ? std::nullopt : inputs.takeFirst();
 }
 
-QString ScriptedUi::openFileName(const QString &caption, const QString &, const QString &)
+QString ScriptedUi::openFileName(const QString &caption, const QString &filter, const QString &)
 {
-    shown.append({QStringLiteral("open"), caption, {}});
+    shown.append({QStringLiteral("open"), caption, filter});
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 
-QString ScriptedUi::saveFileName(const QString &caption, const QString &, const QString &)
+QString ScriptedUi::saveFileName(const QString &caption, const QString &filter, const QString &)
 {
-    shown.append({QStringLiteral("save"), caption, {}});
+    shown.append({QStringLiteral("save"), caption, filter});
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 

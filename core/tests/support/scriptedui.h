@@ -18,7 +18,7 @@ public:
         QString kind; // "message", "ask", "input", "open", "save", "folder", "document", "help",
                       // "modal"
         QString title;
-        QString text;
+        QString text; // for "open" and "save": the filter
     };
 
     void message(const QString &text, const QString &title, Icon icon) override;

@@ -1,4 +1,4 @@
-#include "sales/goodslookup.h"
+#include "core/goods/goodslookup.h"
 
 #include "core/db/sql.h"
 

@@ -5,9 +5,9 @@
 // item's barcode in SelectedBarcode. F8, "F8-Select", a double click or Enter chooses the current
 // row; F12 leaves SelectedBarcode empty. The first row is current when the dialog shows.
 
+#include "core/goods/finder.h"
 #include "core/ui/rowsmodel.h"
 #include "core/ui/tfrm_base.h"
-#include "sales/finder.h"
 
 #include <QList>
 

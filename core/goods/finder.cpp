@@ -1,4 +1,4 @@
-#include "sales/finder.h"
+#include "core/goods/finder.h"
 
 #include "core/db/sql.h"
 

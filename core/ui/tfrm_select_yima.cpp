@@ -1,4 +1,4 @@
-#include "sales/ui/tfrm_select_yima.h"
+#include "core/ui/tfrm_select_yima.h"
 
 #include "core/tdm.h"
 #include "core/ui/ui.h"

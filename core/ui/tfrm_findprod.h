@@ -4,9 +4,9 @@
 // categories below it on the right. "&Select", a double click or Enter in the list hands back the
 // current row's barcode in SelectedBarcode; "&Cancel" leaves it empty. Resizable.
 
+#include "core/goods/finder.h"
 #include "core/ui/rowsmodel.h"
 #include "core/ui/tfrm_base.h"
-#include "sales/finder.h"
 
 #include <QList>
 

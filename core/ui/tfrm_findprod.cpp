@@ -1,4 +1,4 @@
-#include "sales/ui/tfrm_findprod.h"
+#include "core/ui/tfrm_findprod.h"
 
 #include "core/tdm.h"
 #include "core/ui/kindtree.h"

@@ -1,0 +1,246 @@
+// Times the shared list layer against the bare work on the same 100,000-item catalogue, on SQLite
+// and, when SHOPDESK_PG_HOST / SHOPDESK_PG_PORT / SHOPDESK_PG_USER name a running cluster, on
+// PostgreSQL: opening a list (count, footer sums and the first screen) against a bare count and
+// first page; the prefix find over the whole list against a bare index range; the .xlsx export
+// against a bare libxlsxwriter loop over the same rows. The two run in turn and the medians are
+// compared: one "ratio NAME ENGINE VALUE" line each (the layer's time / the bare time).
+
+#include "core/db/schema.h"
+#include "core/db/sql.h"
+#include "core/grid/prefixfind.h"
+#include "core/grid/xlsxexport.h"
+#include "core/tests/support/catalogue.h"
+#include "core/ui/querymodel.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kItems = 100000;
+constexpr int kScreen = 40;
+
+GridColumns columns()
+{
+    GridColumn barcode{"barcode", "Barcode"};
+    GridColumn name{"goodsname", "Description"};
+    GridColumn cost{"INprice", "Cost Price", "#.00"};
+    cost.footer = GridColumn::Footer::Sum;
+    GridColumn price{"price", "Selling price", "#.00"};
+    price.footer = GridColumn::Footer::Sum;
+    return {barcode, name, cost, price};
+}
+
+const QString kList = QStringLiteral("SELECT barcode, goodsname, INprice, price FROM base_table "
+                                     "WHERE barcode <> :pseudo ORDER BY barcode");
+
+Statement list()
+{
+    return Statement("bench list", kList, {{":pseudo", "0x00"}});
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double timed(const std::function<bool()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!work())
+        return -1;
+    return double(timer.nsecsElapsed());
+}
+
+void compare(const char *name, const char *engine, int rounds, const std::function<bool()> &layer,
+             const std::function<bool()> &bare)
+{
+    std::vector<double> mine;
+    std::vector<double> theirs;
+    for (int i = 0; i < rounds; ++i) {
+        const double a = timed(layer);
+        const double b = timed(bare);
+        if (a < 0 || b < 0) {
+            std::printf("error %s %s\n", name, engine);
+            return;
+        }
+        mine.push_back(a);
+        theirs.push_back(b);
+    }
+    std::printf("ratio %s %s %.2f\n", name, engine, median(mine) / median(theirs));
+    std::printf("# %s %s layer %.2f ms bare %.2f ms\n", name, engine, median(mine) / 1e6,
+                median(theirs) / 1e6);
+    std::fflush(stdout);
+}
+
+bool bareOpen(const QSqlDatabase &db)
+{
+    QSqlQuery count(db);
+    count.setForwardOnly(true);
+    if (!count.prepare("SELECT COUNT(*) FROM base_table WHERE barcode <> :pseudo"))
+        return false;
+    count.bindValue(":pseudo", "0x00");
+    if (!count.exec() || !count.next())
+        return false;
+    QSqlQuery page(db);
+    page.setForwardOnly(true);
+    if (!page.prepare(kList + " LIMIT :n"))
+        return false;
+    page.bindValue(":pseudo", "0x00");
+    page.bindValue(":n", kScreen);
+    if (!page.exec())
+        return false;
+    int rows = 0;
+    while (page.next())
+        rows += !page.value(0).toString().isEmpty();
+    return rows == kScreen;
+}
+
+bool layerOpen(const QSqlDatabase &db)
+{
+    QueryModel model(db, columns());
+    if (!model.setStatement(list()).ok())
+        return false;
+    int rows = 0;
+    for (int r = 0; r < kScreen; ++r)
+        rows += !model.data(model.index(r, 0)).toString().isEmpty();
+    return rows == kScreen && model.rowCount() == kItems;
+}
+
+bool bareFind(const QSqlDatabase &db, const QString &prefix)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare("SELECT barcode FROM base_table WHERE barcode >= :p AND barcode < :s "
+                       "ORDER BY barcode LIMIT 1"))
+        return false;
+    query.bindValue(":p", prefix);
+    query.bindValue(":s", Sql::prefixSuccessor(prefix));
+    return query.exec() && query.next();
+}
+
+bool layerFind(const QSqlDatabase &db, const QString &prefix)
+{
+    auto found = findFirstByPrefix(db, list(), "barcode", prefix);
+    return found.ok() && found.value().has_value();
+}
+
+bool bareExport(const QSqlDatabase &db, const QString &file)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(kList))
+        return false;
+    query.bindValue(":pseudo", "0x00");
+    if (!query.exec())
+        return false;
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    const QByteArray name = file.toUtf8();
+    lxw_workbook *book = workbook_new_opt(name.constData(), &options);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format *number = workbook_add_format(book);
+    format_set_num_format(number, "#.00");
+    const char *titles[] = {"Barcode", "Description", "Cost Price", "Selling price"};
+    for (int c = 0; c < 4; ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), titles[c], nullptr);
+    lxw_row_t row = 1;
+    while (query.next()) {
+        worksheet_write_string(sheet, row, 0, query.value(0).toString().toUtf8().constData(),
+                               nullptr);
+        worksheet_write_string(sheet, row, 1, query.value(1).toString().toUtf8().constData(),
+                               nullptr);
+        worksheet_write_number(sheet, row, 2, query.value(2).toDouble(), number);
+        worksheet_write_number(sheet, row, 3, query.value(3).toDouble(), number);
+        ++row;
+    }
+    return workbook_close(book) == LXW_NO_ERROR;
+}
+
+void run(const QSqlDatabase &db, const char *engine)
+{
+    if (auto built = CatalogueBuilder(db).items(kItems, "69"); !built.ok()) {
+        std::printf("error catalogue %s %s\n", engine, qPrintable(built.error()));
+        return;
+    }
+    (void)Sql::run(db, "analyze", "ANALYZE");
+    compare(
+        "list_open_100000", engine, 21, [&] { return layerOpen(db); },
+        [&] { return bareOpen(db); });
+    for (const char *prefix : {"69000001", "6900999"}) {
+        const QByteArray name = QByteArray("prefix_find_") + prefix;
+        compare(
+            name.constData(), engine, 21, [&] { return layerFind(db, prefix); },
+            [&] { return bareFind(db, prefix); });
+    }
+    QTemporaryDir dir;
+    const QString a = dir.filePath("layer.xlsx");
+    const QString b = dir.filePath("bare.xlsx");
+    compare(
+        "xlsx_export_100000", engine, 3, [&] { return exportXlsx(db, list(), columns(), a).ok(); },
+        [&] { return bareExport(db, b); });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    {
+        QTemporaryDir dir;
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench-sqlite");
+        db.setDatabaseName(dir.filePath("bench.db"));
+        if (db.open() && Schema::apply(db, Engine::Sqlite).ok())
+            run(db, "sqlite");
+        else
+            std::printf("error sqlite schema\n");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("bench-sqlite");
+    if (!qEnvironmentVariableIsSet("SHOPDESK_PG_PORT"))
+        return 0;
+    const QString name = QStringLiteral("shopdesk_bench_layer");
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "bench-admin");
+        admin.setHostName(qEnvironmentVariable("SHOPDESK_PG_HOST", "127.0.0.1"));
+        admin.setPort(qEnvironmentVariableIntValue("SHOPDESK_PG_PORT"));
+        admin.setUserName(qEnvironmentVariable("SHOPDESK_PG_USER", "postgres"));
+        admin.setDatabaseName("postgres");
+        if (!admin.open()) {
+            std::printf("error postgres %s\n", qPrintable(admin.lastError().text()));
+            return 1;
+        }
+        (void)Sql::run(admin, "drop", "DROP DATABASE IF EXISTS " + name);
+        if (!Sql::run(admin, "create", "CREATE DATABASE " + name).ok())
+            return 1;
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase("bench-admin");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "bench-pg");
+        db.setHostName(qEnvironmentVariable("SHOPDESK_PG_HOST", "127.0.0.1"));
+        db.setPort(qEnvironmentVariableIntValue("SHOPDESK_PG_PORT"));
+        db.setUserName(qEnvironmentVariable("SHOPDESK_PG_USER", "postgres"));
+        db.setDatabaseName(name);
+        if (db.open() && Schema::apply(db, Engine::Postgres).ok())
+            run(db, "postgres");
+        else
+            std::printf("error postgres schema\n");
+        Sql::forgetStatements(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("bench-pg");
+    return 0;
+}

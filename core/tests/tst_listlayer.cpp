@@ -1,0 +1,460 @@
+#include "core/grid/recordeditor.h"
+#include "core/tests/support/catalogue.h"
+#include "core/tests/support/gridprobe.h"
+#include "core/tests/support/scriptedui.h"
+#include "core/tests/support/testdb.h"
+#include "core/ui/busyguard.h"
+#include "core/ui/gridprint.h"
+#include "core/ui/querymodel.h"
+#include "core/ui/rightcheck.h"
+#include "core/ui/shopgrid.h"
+#include "core/ui/tfrm_showstate.h"
+#include "core/ui/tlistwindow.h"
+#include "core/ui/treportwindow.h"
+#include "core/xlsx/xlsxreader.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+GridColumns goodsColumns()
+{
+    GridColumn barcode{"barcode", "Barcode", {}, 120};
+    barcode.footer = GridColumn::Footer::Text;
+    barcode.footerText = "Total";
+    GridColumn name{"goodsname", "Description", {}, 160};
+    GridColumn cost{"INprice", "Cost Price", "#.00"};
+    cost.footer = GridColumn::Footer::Sum;
+    cost.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    GridColumn price{"price", "Selling price", "#.00"};
+    price.footer = GridColumn::Footer::Sum;
+    GridColumn kind{"ProKindId", "ProKindId"};
+    kind.visibility = GridColumn::Visibility::ExportOnly;
+    return {barcode, name, cost, price, kind};
+}
+
+Statement goodsList(const QString &prefix = "69")
+{
+    return Statement("goods list",
+                     "SELECT id, barcode, goodsname, INprice, price, ProKindId FROM "
+                     "base_table WHERE barcode >= :from ORDER BY barcode",
+                     {{":from", prefix}});
+}
+
+class GoodsWindow : public TListWindow
+{
+public:
+    GoodsWindow(Ui &ui, const QSqlDatabase &db, const QString &user)
+        : TListWindow(ui, db, user, goodsColumns())
+    {
+        setCommands({
+            {Qt::Key_F2, "F2-New", 0, false,
+             [this] {
+                 ++added;
+             }},
+            {Qt::Key_F3, "F3-Modify", 20301, true,
+             [this] {
+                 ++modified;
+             }},
+            {Qt::Key_F8, "F8-Export", 10902, true,
+             [this] {
+                 exportGrid();
+             }},
+            {0, "RST", 0, false,
+             [this] {
+                 ++reset;
+             }},
+        });
+    }
+    int added = 0;
+    int modified = 0;
+    int reset = 0;
+};
+
+// The goods editor over its own INSERT and UPDATE; refuses an empty barcode before writing and
+// files a log row with the record in the same transaction.
+class ItemEditor : public RecordEditor
+{
+public:
+    explicit ItemEditor(const QSqlDatabase &db)
+        : RecordEditor(db, {"item insert",
+                            "INSERT INTO base_table (barcode, goodsname, price) VALUES (:barcode, "
+                            ":goodsname, :price)",
+                            "id",
+                            "item update",
+                            "UPDATE base_table SET barcode = :barcode, goodsname = :goodsname, "
+                            "price = :price WHERE id = :old_id",
+                            {"id"}})
+    {}
+    bool refuseEdit = false;
+    bool failAfterWrite = false;
+    int edits = 0;
+
+protected:
+    Status beforeEdit() override
+    {
+        ++edits;
+        if (refuseEdit)
+            return Status::failure("Permission denied!");
+        return {};
+    }
+    Status beforePost() override
+    {
+        setValue("barcode", value("barcode").toString().trimmed());
+        if (value("barcode").toString().isEmpty())
+            return Status::failure("Barcode can not be empty!");
+        return {};
+    }
+    Status afterWrite(qlonglong) override
+    {
+        if (failAfterWrite)
+            return Status::failure("refused on purpose");
+        return {};
+    }
+};
+
+QString pdfText(const QString &file)
+{
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-layout", file, "-"});
+    if (!pdftotext.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+} // namespace
+
+class tst_ListLayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void modelNeverLoadsTheWholeList_data() { TestDatabase::addEngineRows(); }
+    void modelNeverLoadsTheWholeList();
+    void modelPassesTheModelTester();
+    void sortAndFindWorkOnTheWholeResult_data() { TestDatabase::addEngineRows(); }
+    void sortAndFindWorkOnTheWholeResult();
+    void gridShowsFooterAndCount();
+    void maskedColumnShowsStars();
+    void commandsAreGuarded();
+    void exportAsksForAnXlsxName();
+    void printShowsTitleAndMaskedCells();
+    void busyGuardShowsOnceAndHidesOnEveryPath();
+    void reportWindowTitleAndPeriod();
+    void recordEditorInsertsAndUpdates_data() { TestDatabase::addEngineRows(); }
+    void recordEditorInsertsAndUpdates();
+};
+
+void tst_ListLayer::modelNeverLoadsTheWholeList()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    QVERIFY(CatalogueBuilder(t.db()).items(200000, "69").ok());
+    QueryModel model(t.db(), goodsColumns());
+    QVERIFY(model.setStatement(goodsList()).ok());
+    QCOMPARE(model.rowCount(), 200000);
+    QCOMPARE(model.heldRows(), 0);
+    GridProbe probe(model);
+    // Sum of i/100 for i = 1..200000, from SQL over the whole statement.
+    QCOMPARE(probe.footer("Cost Price"), QString("200001000.00"));
+    QCOMPARE(probe.sum("Selling price"), *Money::parse("400002000"));
+    QCOMPARE(probe.cell(0, "Barcode"), QString("690000001"));
+    QCOMPARE(probe.cell(199999, "Description"), QString("Item 200000"));
+    QCOMPARE(probe.cell(100000, "Cost Price"), QString("1000.01"));
+    QVERIFY(model.heldRows() <= 3 * QueryModel::pageSize);
+
+    // Scrolling through the whole list keeps at most the bounded set of pages.
+    for (int row = 0; row < 200000; row += 5000)
+        QVERIFY(!model.data(model.index(row, 1)).toString().isEmpty());
+    QVERIFY(model.heldRows() <= QueryModel::maxPages * QueryModel::pageSize);
+    QVERIFY(model.lastError().isEmpty());
+}
+
+void tst_ListLayer::modelPassesTheModelTester()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY(CatalogueBuilder(t.db()).items(600, "69").ok());
+    QueryModel model(t.db(), goodsColumns());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(model.setStatement(goodsList()).ok());
+    model.sort(2, Qt::DescendingOrder);
+    QVERIFY(model.refresh().ok());
+    QVERIFY(model.setStatement(goodsList("zz")).ok());
+    QCOMPARE(model.rowCount(), 0);
+}
+
+void tst_ListLayer::sortAndFindWorkOnTheWholeResult()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    QVERIFY(CatalogueBuilder(t.db()).items(5000, "69").ok());
+    QueryModel model(t.db(), goodsColumns());
+    QVERIFY(model.setStatement(goodsList()).ok());
+    GridProbe probe(model);
+    model.sort(columnByTitle(model.columns(), "Selling price"), Qt::DescendingOrder);
+    QCOMPARE(probe.cell(0, "Barcode"), QString("690005000"));
+    QCOMPARE(probe.footer("Selling price"), QString("250050.00"));
+    auto found = model.findFirst("barcode", "6900049");
+    QVERIFY2(found.ok(), qPrintable(found.error()));
+    // 6900049xx: 4999 is the highest (row 1 after 5000), then 4998 ...
+    QCOMPARE(found.value().value_or(-1), 1);
+    ShopGrid grid;
+    grid.setModel(&model);
+    QVERIFY(grid.findFirst("barcode", "690000001"));
+    QCOMPARE(grid.currentRow(), 4999);
+    QVERIFY(!grid.findFirst("barcode", "690000001%"));
+    QCOMPARE(grid.currentRow(), 4999);
+    QVERIFY(model.heldRows() <= 3 * QueryModel::pageSize);
+}
+
+void tst_ListLayer::gridShowsFooterAndCount()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY(CatalogueBuilder(t.db()).items(25, "69").ok());
+    QueryModel model(t.db(), goodsColumns());
+    ShopGrid grid;
+    grid.setModel(&model);
+    QVERIFY(model.setStatement(goodsList()).ok());
+    grid.resize(800, 400);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    GridProbe probe(model, &grid);
+    QCOMPARE(grid.countLabel()->text(), QString("Count: 25"));
+    QCOMPARE(probe.footer("Barcode"), QString("Total"));
+    QCOMPARE(probe.footer("Cost Price"), QString("3.25"));
+    QCOMPARE(probe.footer("Description"), QString());
+    QVERIFY(grid.view()->isColumnHidden(columnByTitle(model.columns(), "ProKindId")));
+    QCOMPARE(grid.view()->columnWidth(0), 120);
+
+    grid.setExtendedSelection(true);
+    grid.setCurrentRow(3);
+    QCOMPARE(grid.selectedRows(), QList<int>{3});
+    grid.view()->selectionModel()->select(model.index(7, 1),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCOMPARE(grid.selectedRows(), (QList<int>{3, 7}));
+    grid.view()->selectionModel()->clearSelection();
+    grid.view()->selectionModel()->clearCurrentIndex();
+    QVERIFY(grid.selectedRows().isEmpty());
+
+    QVERIFY(model.setStatement(goodsList("zz")).ok());
+    QCOMPARE(grid.countLabel()->text(), QString("Count: 0"));
+    QCOMPARE(probe.footer("Cost Price"), QString(".00"));
+}
+
+void tst_ListLayer::maskedColumnShowsStars()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY(CatalogueBuilder(t.db()).items(3, "69").ok());
+    QueryModel model(t.db(), goodsColumns());
+    QVERIFY(model.setStatement(goodsList()).ok());
+    model.setColumnMasked("INprice", true);
+    GridProbe probe(model);
+    QCOMPARE(probe.cell(0, "Cost Price"), QString("***"));
+    QCOMPARE(probe.footer("Cost Price"), QString("***"));
+    QCOMPARE(model.data(model.index(0, 2), QueryModel::RawValueRole), QVariant());
+    QCOMPARE(probe.cell(0, "Selling price"), QString(".02"));
+}
+
+void tst_ListLayer::commandsAreGuarded()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    CatalogueBuilder build(t.db());
+    QVERIFY(build.user("2").ok());
+    ScriptedUi ui;
+    GoodsWindow window(ui, t.db(), "2");
+    QVERIFY(window.open(goodsList()));
+    // Empty list: a command that needs rows says so and does nothing.
+    QVERIFY(!window.runKey(Qt::Key_F3));
+    QCOMPARE(ui.lastMessage(), TListWindow::noDataText());
+    QCOMPARE(ui.lastMessage(), QString("No Data,don't try it!"));
+    QCOMPARE(window.modified, 0);
+    QTest::keyClick(&window, Qt::Key_F2);
+    QCOMPARE(window.added, 1);
+    QVERIFY(window.commandButton("RST"));
+    window.commandButton("RST")->click();
+    QCOMPARE(window.reset, 1);
+
+    QVERIFY(build.items(2, "69").ok());
+    QVERIFY(window.open(goodsList()));
+    QCOMPARE(window.grid()->currentRow(), 0);
+    ui.shown.clear();
+    QTest::keyClick(&window, Qt::Key_F3);
+    QCOMPARE(ui.lastMessage(), permissionDeniedText());
+    QCOMPARE(window.modified, 0);
+    QVERIFY(build.grant("2", 20301).ok());
+    QVERIFY(window.runCaption("F3-Modify"));
+    QCOMPARE(window.modified, 1);
+    QVERIFY(!window.runKey(Qt::Key_F12));
+}
+
+void tst_ListLayer::exportAsksForAnXlsxName()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY(CatalogueBuilder(t.db()).items(30, "69").ok());
+    QTemporaryDir dir;
+    ScriptedUi ui;
+    GoodsWindow window(ui, t.db(), "1");
+    QVERIFY(window.open(goodsList()));
+    window.model()->setColumnMasked("INprice", true);
+    ui.fileNames << dir.filePath("goods");
+    QTest::keyClick(&window, Qt::Key_F8);
+    QCOMPARE(ui.shown.last().kind, QString("save"));
+    QCOMPARE(ui.shown.last().text, QString("Microsoft Excel (*.xlsx)"));
+    auto sheet = XlsxReader::readSheet(dir.filePath("goods.xlsx"));
+    QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
+    QCOMPARE(sheet.value().rows.size(), 31);
+    QCOMPARE(sheet.value().cell(5, 2), QString("***"));
+    // A cancelled dialog writes nothing.
+    QTest::keyClick(&window, Qt::Key_F8);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"goods.xlsx"});
+}
+
+void tst_ListLayer::printShowsTitleAndMaskedCells()
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext is not installed");
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY(CatalogueBuilder(t.db()).items(120, "69").ok());
+    GridColumns columns = goodsColumns();
+    columns[2].masked = true;
+    GridPrintLayout layout;
+    layout.title = "Item list";
+    const GridPrint print(t.db(), goodsList(), columns, layout);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("list.pdf");
+    QVERIFY(print.printToPdf(file).ok());
+    const QString text = pdfText(file);
+    QVERIFY2(text.contains("Item list"), qPrintable(text.left(400)));
+    QVERIFY(text.contains("Cost Price"));
+    QVERIFY(text.contains("***"));
+    QVERIFY(text.contains("690000120"));
+    QVERIFY(text.contains("2.40"));
+    // Costs (hundredths, odd ones among them) stay hidden; prices are even hundredths.
+    QVERIFY(!text.contains(".01"));
+    QVERIFY(!text.contains("ProKindId"));
+
+    ScriptedUi ui;
+    ui.modalHandlers << [](QDialog &dialog) {
+        return dialog.windowTitle() == QLatin1String("Item list") ? 1 : 0;
+    };
+    QVERIFY(print.preview(ui, nullptr).ok());
+    QCOMPARE(ui.shown.last().kind, QString("modal"));
+}
+
+void tst_ListLayer::busyGuardShowsOnceAndHidesOnEveryPath()
+{
+    QVERIFY(!Frm_ShowState);
+    {
+        BusyGuard outer;
+        QVERIFY(Frm_ShowState);
+        {
+            BusyGuard inner;
+            QVERIFY(BusyGuard::active());
+        }
+        QVERIFY(Frm_ShowState);
+        auto early = [] {
+            BusyGuard again;
+            return 1;
+        };
+        QCOMPARE(early(), 1);
+        QVERIFY(Frm_ShowState);
+    }
+    QVERIFY(!Frm_ShowState);
+    QVERIFY(!BusyGuard::active());
+}
+
+void tst_ListLayer::reportWindowTitleAndPeriod()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    ScriptedUi ui;
+    TReportWindow window(ui, t.db(), "1", goodsColumns());
+    window.setWindowTitle("Sales summary");
+    window.setPeriod(QDate(2026, 3, 1), QDate(2026, 3, 31));
+    QCOMPARE(TReportWindow::dateLabelText(QDate(2026, 3, 1), QDate(2026, 3, 31), "M/d/yyyy"),
+             QString("Date:3/1/2026 <--> 3/31/2026"));
+    QVERIFY(window.dateLabel()->text().startsWith("Date:"));
+    QVERIFY(window.dateLabel()->text().contains(" <--> "));
+    QCOMPARE(window.printTitle(), "Sales summary  ," + window.dateLabel()->text());
+    QCOMPARE(TReportWindow::monthOf(QDate(2024, 2, 10)),
+             qMakePair(QDate(2024, 2, 1), QDate(2024, 2, 29)));
+    window.setTerminals({"01", "02"});
+    QCOMPARE(window.terminal(), QString());
+}
+
+void tst_ListLayer::recordEditorInsertsAndUpdates()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    ItemEditor editor(t.db());
+    QVERIFY(editor.insert({{"barcode", "  "}, {"goodsname", "pear"}}).ok());
+    auto refused = editor.post();
+    QVERIFY(!refused.ok());
+    QCOMPARE(refused.error(), QString("Barcode can not be empty!"));
+    QCOMPARE(editor.state(), RecordEditor::State::Inserting);
+    editor.setValue("barcode", " P1 ");
+    editor.setValue("price", 2.5);
+    auto id = editor.post();
+    QVERIFY2(id.ok(), qPrintable(id.error()));
+    QVERIFY(id.value() > 0);
+    QCOMPARE(editor.state(), RecordEditor::State::Browse);
+    QCOMPARE(Sql::scalar(t.db(), "read", "SELECT barcode FROM base_table WHERE id = :id",
+                         {{":id", id.value()}})
+                 .value()
+                 .toString(),
+             QString("P1"));
+
+    QueryModel model(t.db(), goodsColumns());
+    QVERIFY(model
+                .setStatement(Statement("one",
+                                        "SELECT id, barcode, goodsname, INprice, price, "
+                                        "ProKindId FROM base_table WHERE id = :id",
+                                        {{":id", id.value()}}))
+                .ok());
+    QVERIFY(editor.edit(model.rowValues(0)).ok());
+    QCOMPARE(editor.edits, 1);
+    editor.setValue("goodsname", "green pear");
+    editor.cancel();
+    QCOMPARE(editor.value("goodsname").toString(), QString("pear"));
+    QVERIFY(editor.edit(model.rowValues(0)).ok());
+    editor.setValue("barcode", "P2");
+    editor.failAfterWrite = true;
+    QVERIFY(!editor.post().ok());
+    QCOMPARE(Sql::scalar(t.db(), "read", "SELECT barcode FROM base_table WHERE id = :id",
+                         {{":id", id.value()}})
+                 .value()
+                 .toString(),
+             QString("P1"));
+    editor.failAfterWrite = false;
+    auto updated = editor.post();
+    QVERIFY2(updated.ok(), qPrintable(updated.error()));
+    QCOMPARE(updated.value(), 1);
+    QVERIFY(model.refresh().ok());
+    QCOMPARE(GridProbe(model).cell(0, "Barcode"), QString("P2"));
+
+    editor.refuseEdit = true;
+    QVERIFY(!editor.edit(model.rowValues(0)).ok());
+    QCOMPARE(editor.state(), RecordEditor::State::Browse);
+    QVERIFY(!editor.post().ok());
+}
+
+QTEST_MAIN(tst_ListLayer)
+#include "tst_listlayer.moc"
