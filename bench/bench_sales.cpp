@@ -5,6 +5,7 @@
 //
 //   build/bench/bench_sales [--compare] [--benchmark_filter=...]
 
+#include "core/db/dialect.h"
 #include "core/db/schema.h"
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
@@ -66,6 +67,29 @@ struct Shop
     QString error;
 };
 
+const char *engineName(int engine)
+{
+    return engine == 0 ? "sqlite" : "postgres";
+}
+
+// Every data module holds the one connection named "MainConn": a second shop would take it over
+// from the first, whose statements would then run on the other engine. So one shop lives at a
+// time, and each section checks that its connection is the engine it names.
+std::unique_ptr<Shop> &liveShop()
+{
+    static std::unique_ptr<Shop> shop;
+    return shop;
+}
+
+QString wrongEngine(const QSqlDatabase &db, int engine)
+{
+    if (!db.isOpen())
+        return QStringLiteral("The %1 shop has no open connection.").arg(engineName(engine));
+    if (Dialect::of(db).isSqlite() != (engine == 0))
+        return QStringLiteral("The %1 section runs on the other engine.").arg(engineName(engine));
+    return {};
+}
+
 void fill(TDM &dm, bool sqlite, QString *error, int itemCount = kItems, int saleLines = kSaleLines)
 {
     Transaction transaction(dm.MainConn());
@@ -103,12 +127,6 @@ Shop *makeSqliteShop(int itemCount, int saleLines)
     }
     fill(*s->dm, true, &s->error, itemCount, saleLines);
     return s;
-}
-
-Shop *sqliteShop()
-{
-    static Shop *shop = makeSqliteShop(kItems, kSaleLines);
-    return shop;
 }
 
 Shop *makePostgresShop(const QString &name, int itemCount, int saleLines)
@@ -163,15 +181,21 @@ Shop *makePostgresShop(const QString &name, int itemCount, int saleLines)
     return s;
 }
 
-Shop *postgresShop()
-{
-    static Shop *shop = makePostgresShop(QStringLiteral("shopdesk_bench"), kItems, kSaleLines);
-    return shop;
-}
-
+// The shop of one engine, made (and the other one dropped) when the engine changes.
 Shop *shopFor(int engine)
 {
-    return engine == 0 ? sqliteShop() : postgresShop();
+    static int liveEngine = -1;
+    std::unique_ptr<Shop> &shop = liveShop();
+    if (!shop || liveEngine != engine) {
+        shop.reset();
+        shop.reset(engine == 0
+                       ? makeSqliteShop(kItems, kSaleLines)
+                       : makePostgresShop(QStringLiteral("shopdesk_bench"), kItems, kSaleLines));
+        liveEngine = engine;
+    }
+    if (shop->error.isEmpty() && shop->dm)
+        shop->error = wrongEngine(shop->dm->MainConn(), engine);
+    return shop.get();
 }
 
 void BM_BarcodeToLine(benchmark::State &state)
@@ -199,7 +223,7 @@ void BM_BarcodeToLine(benchmark::State &state)
             state.ResumeTiming();
         }
     }
-    state.SetLabel(shop == sqliteShop() ? "sqlite" : "postgres");
+    state.SetLabel(engineName(int(state.range(0))));
 }
 
 void BM_PostBill(benchmark::State &state)
@@ -230,7 +254,7 @@ void BM_PostBill(benchmark::State &state)
             return;
         }
     }
-    state.SetLabel(state.range(0) == 0 ? "sqlite" : "postgres");
+    state.SetLabel(engineName(int(state.range(0))));
 }
 
 // Side by side with the bare statements: each round times a batch of the project's path and a
@@ -379,7 +403,7 @@ void runComparisons()
 {
     for (int engine = 0; engine < 2; ++engine) {
         Shop *shop = shopFor(engine);
-        const char *name = engine == 0 ? "sqlite" : "postgres";
+        const char *name = engineName(engine);
         if (!shop->error.isEmpty()) {
             std::printf("# %s: %s\n", name, qPrintable(shop->error));
             continue;
@@ -417,10 +441,13 @@ void BM_FinderOpening(benchmark::State &state)
 {
     const bool sqlite = state.range(0) == 0;
     const int itemCount = int(state.range(1));
+    liveShop().reset();
     std::unique_ptr<Shop> shop(
         sqlite ? makeSqliteShop(itemCount, 0)
                : makePostgresShop(QStringLiteral("shopdesk_bench_finder_%1").arg(itemCount),
                                   itemCount, 0));
+    if (shop->error.isEmpty())
+        shop->error = wrongEngine(shop->dm->MainConn(), int(state.range(0)));
     if (!shop->error.isEmpty()) {
         state.SkipWithError(qPrintable(shop->error));
         return;
@@ -640,6 +667,10 @@ void run()
                 continue;
             }
             const QSqlDatabase db = QSqlDatabase::database(database->connection);
+            if (Dialect::of(db).isSqlite() != sqlite) {
+                std::printf("error %s %d: the connection is on the other engine\n", engine, size);
+                continue;
+            }
             const QByteArray saleName = "sale_number_" + QByteArray::number(size);
             QSqlQuery saleNumber(db);
             saleNumber.prepare(QString::fromUtf8(kBareSaleNumber));
@@ -688,10 +719,16 @@ void run()
 
 } // namespace ranges
 
-BENCHMARK(BM_BarcodeToLine)->ArgNames({"engine"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// Registered engine by engine, so that each engine's shop is filled once.
+BENCHMARK(BM_BarcodeToLine)->ArgNames({"engine"})->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PostBill)
     ->ArgNames({"engine", "lines"})
-    ->ArgsProduct({{0, 1}, {1, 10, 100}})
+    ->ArgsProduct({{0}, {1, 10, 100}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarcodeToLine)->ArgNames({"engine"})->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PostBill)
+    ->ArgNames({"engine", "lines"})
+    ->ArgsProduct({{1}, {1, 10, 100}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FinderOpening)
     ->ArgNames({"engine", "items"})
@@ -709,6 +746,7 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--compare") == 0) {
             runComparisons();
+            liveShop().reset();
             return 0;
         }
     }
@@ -718,5 +756,6 @@ int main(int argc, char **argv)
         ranges::run();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    liveShop().reset();
     return 0;
 }

@@ -65,7 +65,9 @@ Status LockNumbering(const QSqlDatabase &db, const QString &series)
     const QString lock = Dialect::of(db).numberingLock();
     if (lock.isEmpty())
         return {};
-    if (auto locked = Sql::scalar(db, "the numbering lock", lock, {{":key", series}}); !locked)
+    if (auto locked =
+            Sql::scalar(db, "the numbering lock", lock, {{QStringLiteral(":key"), series}});
+        !locked)
         return fail(locked.error());
     return {};
 }
@@ -98,14 +100,17 @@ Result<QString> NextSaleSeries(const QSqlDatabase &db, const QString &prefix, co
 {
     if (auto locked = LockNumbering(db, QStringLiteral("sale_table ") + prefix); !locked)
         return fail(locked.error());
+    // Made once: every sale asks, and the same text finds its prepared statement at once.
+    static const QString ranged = QString::fromUtf8(kMaxSaleSeries);
+    static const QString open = QString::fromUtf8(kMaxSaleSeriesOpen);
     const QString after = Sql::prefixSuccessor(prefix);
-    auto maximum =
-        after.isNull()
-            ? Sql::scalar(db, "the highest sale number of today",
-                          QString::fromUtf8(kMaxSaleSeriesOpen),
-                          {{":today", sqlDate(today)}, {":prefix", prefix}})
-            : Sql::scalar(db, "the highest sale number of today", QString::fromUtf8(kMaxSaleSeries),
-                          {{":today", sqlDate(today)}, {":prefix", prefix}, {":after", after}});
+    auto maximum = after.isNull() ? Sql::scalar(db, "the highest sale number of today", open,
+                                                {{QStringLiteral(":today"), sqlDate(today)},
+                                                 {QStringLiteral(":prefix"), prefix}})
+                                  : Sql::scalar(db, "the highest sale number of today", ranged,
+                                                {{QStringLiteral(":today"), sqlDate(today)},
+                                                 {QStringLiteral(":prefix"), prefix},
+                                                 {QStringLiteral(":after"), after}});
     if (!maximum)
         return fail(maximum.error());
     // The range holds only numbers that begin with the prefix; a stray row says the order of the

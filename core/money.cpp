@@ -180,16 +180,29 @@ QString Money::toString(int decimals) const
     const Money value = rounded(decimals);
     if (!value.isValid())
         return QStringLiteral("NaN");
+    // Written backwards into a buffer: every bill line and every total comes through here.
     const qint64 raw = value.m_raw;
-    const qint64 absRaw = raw < 0 ? -raw : raw;
-    QString text = QString::number(absRaw / kOne);
-    if (decimals > 0) {
-        const QString fraction = QString::number(absRaw % kOne).rightJustified(Scale, u'0');
-        text += u'.' + fraction.left(decimals);
+    quint64 rest = raw < 0 ? quint64(0) - quint64(raw) : quint64(raw);
+    char digits[32];
+    char *end = digits + sizeof digits;
+    char *p = end;
+    quint64 fraction = rest % quint64(kOne);
+    for (int i = decimals; i < Scale; ++i)
+        fraction /= 10;
+    for (int i = 0; i < decimals; ++i) {
+        *--p = char('0' + fraction % 10);
+        fraction /= 10;
     }
+    if (decimals > 0)
+        *--p = '.';
+    quint64 whole = rest / quint64(kOne);
+    do {
+        *--p = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
     if (raw < 0)
-        text.prepend(u'-');
-    return text;
+        *--p = '-';
+    return QString::fromLatin1(p, end - p);
 }
 
 QString Money::toShortest() const
@@ -208,6 +221,11 @@ double Money::toDouble() const
 {
     if (!isValid())
         return std::numeric_limits<double>::quiet_NaN();
+    // Below 2^53 both operands are exact, so the quotient is the double nearest the decimal, as
+    // reading its text would give.
+    constexpr qint64 kExact = qint64(1) << 53;
+    if (m_raw > -kExact && m_raw < kExact)
+        return double(m_raw) / double(kOne);
     return toString(Scale).toDouble();
 }
 

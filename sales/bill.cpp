@@ -70,6 +70,7 @@ Status Bill::changeable() const
 void Bill::setOptions(const PosOptions &options)
 {
     m_options = options;
+    m_exactTotal.reset();
 }
 
 void Bill::setCurrentLine(int row)
@@ -134,10 +135,12 @@ Result<AddedLine> Bill::addLine(const NewLine &input)
     line.tax1 = input.tax1;
     line.tax2 = input.tax2;
     line.LineTaxs = computeLineTax(L, line.tax1, line.tax2, m_options.tax).taxs;
-    if (auto fits = admit(line, std::nullopt); !fits)
+    auto fits = admit(line, std::nullopt);
+    if (!fits)
         return fail(fits.error());
 
     m_lines.append(line);
+    m_exactTotal = fits.value();
     m_currentLine = count() - 1;
     added.row = m_currentLine;
     showLineTotals(line);
@@ -158,6 +161,7 @@ Status Bill::restoreLines(const QList<BillLine> &lines)
     if (!totalOf(lines).rounded(m_options.totalDecimals()).isValid())
         return fail(kOutOfRange);
     m_lines = lines;
+    m_exactTotal.reset();
     m_currentLine = count() - 1;
     addprice();
     return {};
@@ -168,6 +172,7 @@ bool Bill::DeleteLine(int n)
     if (n < 1 || n > count() || m_unconfirmed)
         return false;
     m_lines.removeAt(n - 1);
+    m_exactTotal.reset();
     if (m_lines.isEmpty()) {
         m_currentLine = -1;
         m_edtSubTotal = Money().toString(2);
@@ -209,9 +214,11 @@ Status Bill::editPrice(const QString &typedPrice)
     edited.price = price.toString(2);
     edited.total = cents(q * price).toString(2);
     retax(edited, oldPrice, price);
-    if (auto fits = admit(edited, m_currentLine); !fits)
-        return fits;
+    auto fits = admit(edited, m_currentLine);
+    if (!fits)
+        return fail(fits.error());
     *line = edited;
+    m_exactTotal = fits.value();
     showLineTotals(*line);
     addprice();
     return {};
@@ -246,9 +253,11 @@ Status Bill::editQuantity(const QString &typedQuantity)
     edited.quantity = typedQuantity;
     edited.total = cents(*typed * price).toString(2);
     retax(edited, oldQuantity, *typed);
-    if (auto fits = admit(edited, m_currentLine); !fits)
-        return fits;
+    auto fits = admit(edited, m_currentLine);
+    if (!fits)
+        return fail(fits.error());
     *line = edited;
+    m_exactTotal = fits.value();
     showLineTotals(*line);
     addprice();
     return {};
@@ -280,10 +289,12 @@ Money Bill::totalOf(const QList<BillLine> &lines) const
 
 Money Bill::exactTotal() const
 {
-    return totalOf(m_lines);
+    if (!m_exactTotal)
+        m_exactTotal = totalOf(m_lines);
+    return *m_exactTotal;
 }
 
-Status Bill::admit(const BillLine &line, std::optional<int> replacing) const
+Result<Money> Bill::admit(const BillLine &line, std::optional<int> replacing) const
 {
     // The quantity in base units is what the checkout stores.
     for (const QString *cell : {&line.price, &line.total, &line.LineTaxs}) {
@@ -302,7 +313,7 @@ Status Bill::admit(const BillLine &line, std::optional<int> replacing) const
         total -= lineAmount(m_lines.at(*replacing));
     if (!total.rounded(m_options.totalDecimals()).isValid())
         return fail(kOutOfRange);
-    return {};
+    return total;
 }
 
 void Bill::addprice()
@@ -378,6 +389,7 @@ void Bill::entryDone()
 void Bill::clearLines()
 {
     m_lines.clear();
+    m_exactTotal.reset();
     m_currentLine = -1;
 }
 

@@ -207,9 +207,9 @@ private:
     // A line's share of the total; invalid when its texts are not numbers in range.
     Money lineAmount(const BillLine &line) const;
     Money totalOf(const QList<BillLine> &lines) const;
-    // Fails when the line, added (or put in place of row `replacing`), would take an amount of
-    // the bill out of Money's range.
-    Status admit(const BillLine &line, std::optional<int> replacing) const;
+    // The bill's exact total with the line added (or put in place of row `replacing`); fails when
+    // an amount of the bill would leave Money's range.
+    Result<Money> admit(const BillLine &line, std::optional<int> replacing) const;
     void retax(BillLine &line, Money oldBase, Money newBase) const;
     void showLineTotals(const BillLine &line);
     void clearLines();
@@ -217,6 +217,8 @@ private:
 
     PosOptions m_options;
     QList<BillLine> m_lines;
+    // The lines' sum while they stay as they are, so a scan does not add up the whole bill again.
+    mutable std::optional<Money> m_exactTotal;
     int m_currentLine = -1;
     QString m_memberNo;
     int m_memberId = 0;

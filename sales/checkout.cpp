@@ -12,8 +12,9 @@ namespace {
 constexpr auto kOpenShift =
     R"(SELECT count(*) FROM AcrossWork WHERE Userid = :user AND ispass = 0)";
 constexpr auto kMaxSaleId = R"(SELECT max(id) AS Maxid FROM sale_table)";
+// A cashier has one open shift: another counter that opened it first wins, and this one joins it.
 constexpr auto kInsertShift = R"(INSERT INTO AcrossWork (SaleStartId, StDate, Userid, ispass)
-    VALUES (:start, :now, :user, 0))";
+    VALUES (:start, :now, :user, 0) ON CONFLICT DO NOTHING)";
 constexpr auto kInsertSale = R"(INSERT INTO sale_table (barcode, goodsname, number, saleprice,
     allprice, Taxs, saledate, SaleTime, Memo, PresonSale, jinshouren, MemberId, GuidSign,
     ShangZhuan, ComputerNo, SaleSeries, CashType, StockPrice)
@@ -197,31 +198,34 @@ Result<PostedSale> Checkout::writeSale(const Bill &bill, const SaleContext &cont
     // A null text would be bound as NULL: a sale without a salesperson has the empty name.
     const QString salesperson =
         bill.BillSalesperson().isNull() ? QStringLiteral("") : bill.BillSalesperson();
+    // Made once: the same text finds the same prepared statement for every line.
+    static const QString insertSale = QString::fromUtf8(kInsertSale);
     const auto write = [&](const PostedRow &row, const QVariant &number, const QVariant &taxs,
                            const QString &memo, const QVariant &stockPrice) -> Status {
-        auto done = Sql::run(m_db, "a sale line", QString::fromUtf8(kInsertSale),
-                             {{":barcode", row.barcode},
-                              {":goodsname", row.goodsname},
-                              {":number", number},
-                              {":saleprice", amount(row.saleprice)},
-                              {":allprice", amount(row.allprice)},
-                              {":taxs", taxs},
-                              {":saledate", saleDate},
-                              {":saletime", saleTime},
-                              {":memo", memo},
-                              {":user", context.user},
-                              {":jinshouren", salesperson},
-                              {":member", bill.BillMemberId()},
-                              {":guid", row.GuidSign},
-                              {":computer", context.computerMark},
-                              {":series", sale.saleNumber},
-                              {":cashtype", context.payType},
-                              {":stockprice", stockPrice}});
+        auto done = Sql::run(m_db, "a sale line", insertSale,
+                             {{QStringLiteral(":barcode"), row.barcode},
+                              {QStringLiteral(":goodsname"), row.goodsname},
+                              {QStringLiteral(":number"), number},
+                              {QStringLiteral(":saleprice"), amount(row.saleprice)},
+                              {QStringLiteral(":allprice"), amount(row.allprice)},
+                              {QStringLiteral(":taxs"), taxs},
+                              {QStringLiteral(":saledate"), saleDate},
+                              {QStringLiteral(":saletime"), saleTime},
+                              {QStringLiteral(":memo"), memo},
+                              {QStringLiteral(":user"), context.user},
+                              {QStringLiteral(":jinshouren"), salesperson},
+                              {QStringLiteral(":member"), bill.BillMemberId()},
+                              {QStringLiteral(":guid"), row.GuidSign},
+                              {QStringLiteral(":computer"), context.computerMark},
+                              {QStringLiteral(":series"), sale.saleNumber},
+                              {QStringLiteral(":cashtype"), context.payType},
+                              {QStringLiteral(":stockprice"), stockPrice}});
         if (!done.ok())
             return fail(done.error());
         return {};
     };
 
+    const QString retailSale = QStringLiteral("Retail Sale");
     for (const BillLine &line : bill.lines()) {
         const auto quantity = Money::parse(line.quantity.trimmed());
         const auto factor = Money::parse(line.LineHuanSuan.trimmed());
@@ -230,8 +234,8 @@ Result<PostedSale> Checkout::writeSale(const Bill &bill, const SaleContext &cont
         const Money baseQuantity = *quantity * *factor;
         PostedRow row{line.barcode, line.description, baseQuantity.toShortest(),
                       line.price,   line.total,       newGuid()};
-        if (auto written = write(row, baseQuantity.toDouble(), amount(line.LineTaxs),
-                                 QStringLiteral("Retail Sale"), amount(line.LineStockPrice));
+        if (auto written = write(row, baseQuantity.toDouble(), amount(line.LineTaxs), retailSale,
+                                 amount(line.LineStockPrice));
             !written)
             return fail(written.error());
         sale.rows.append(row);

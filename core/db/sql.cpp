@@ -151,7 +151,9 @@ Result<std::shared_ptr<Prepared>> cachedStatement(const QSqlDatabase &db, const 
     if (!db.isOpen())
         return std::shared_ptr<Prepared>();
     const void *handle = nativeHandle(db);
-    const QString key = QString::fromLatin1(name) + u'\x1f' + statement;
+    // Keyed by the text alone: one text is one statement whatever the caller calls it, and the
+    // name only words the errors.
+    const QString &key = statement;
     std::shared_ptr<Prepared> found;
     bool stale = false;
     {
@@ -203,13 +205,13 @@ void release(const std::shared_ptr<Prepared> &prepared)
 }
 
 // A statement that failed is prepared afresh next time: SQLite finalises it on some errors.
-void discard(const QSqlDatabase &db, const char *name, const QString &statement)
+void discard(const QSqlDatabase &db, const QString &statement)
 {
     std::shared_ptr<Prepared> dropped;
     QMutexLocker lock(&statementsMutex);
     auto connection = statementsByConnection.find(db.connectionName());
     if (connection != statementsByConnection.end())
-        dropped = connection->prepared.take(QString::fromLatin1(name) + u'\x1f' + statement);
+        dropped = connection->prepared.take(statement);
     if (dropped)
         dropped->busy = false;
     lock.unlock();
@@ -271,7 +273,7 @@ auto runCached(const QSqlDatabase &db, const char *name, const QString &statemen
     // PostgreSQL keeps a statement through a failure, and freeing it inside a failed transaction
     // would fail in turn.
     if (Dialect::of(db).isSqlite())
-        discard(db, name, statement);
+        discard(db, statement);
     else
         release(prepared);
     if (Sql::isConnectionLost(error)) {

@@ -135,9 +135,12 @@ GoodsLookup::findByBarcode(const QString &text, const QString &priceCode, const 
     const QString code = text.trimmed();
     if (code == kPseudoItem)
         return std::optional<GoodsItem>();
-    auto rows = Sql::rows(m_db, "itemWithPrice", QLatin1String(kItemWithPrice),
-                          {{QStringLiteral(":fromToday"), sqlDate(today)},
-                           {QStringLiteral(":toToday"), sqlDate(today)},
+    // Made once: each scan then finds its prepared statement without converting the text.
+    static const QString statement = QString::fromLatin1(kItemWithPrice);
+    const QVariant day = sqlDate(today);
+    auto rows = Sql::rows(m_db, "itemWithPrice", statement,
+                          {{QStringLiteral(":fromToday"), day},
+                           {QStringLiteral(":toToday"), day},
                            {QStringLiteral(":priceCode"), priceCode},
                            {QStringLiteral(":barcode"), code}});
     if (!rows)

@@ -316,6 +316,43 @@ private slots:
         QVERIFY(!format00("abc").has_value());
         QCOMPARE(Money::parse("2.675")->toDouble(), 2.675);
     }
+
+    // Doubles and texts are written without going through each other; both must still be the
+    // value's nearest double and its exact decimals, at either end of the range too.
+    void doublesAndTextsMatchTheDecimals_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << "0";
+        QTest::newRow("cents") << "2.50";
+        QTest::newRow("negative fraction") << "-0.000001";
+        QTest::newRow("six decimals") << "1234.567891";
+        QTest::newRow("not a binary fraction") << "0.1";
+        QTest::newRow("just under 2^53 raw") << "9007199254.740991";
+        QTest::newRow("above 2^53 raw") << "9007199254.740993";
+        QTest::newRow("largest") << "9223372036854.775807";
+        QTest::newRow("smallest") << "-9223372036854.775807";
+    }
+    void doublesAndTextsMatchTheDecimals()
+    {
+        QFETCH(QString, text);
+        const Money value = *Money::parse(text);
+        QCOMPARE(value.toDouble(), text.toDouble());
+        const QString fraction = text.contains(u'.') ? text.mid(text.indexOf(u'.') + 1) : QString();
+        for (int decimals = 0; decimals <= Money::Scale; ++decimals) {
+            const QString written = value.toString(decimals);
+            if (!value.rounded(decimals).isValid()) {
+                QCOMPARE(written, QStringLiteral("NaN"));
+                continue;
+            }
+            QCOMPARE(Money::parse(written), std::optional<Money>(value.rounded(decimals)));
+            if (decimals == 0)
+                QVERIFY(!written.contains(u'.'));
+            else
+                QCOMPARE(written.size() - written.indexOf(u'.') - 1, decimals);
+        }
+        QCOMPARE(value.toString(Money::Scale),
+                 text.section(u'.', 0, 0) + u'.' + fraction.leftJustified(Money::Scale, u'0'));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstMoney)

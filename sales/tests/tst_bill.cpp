@@ -646,6 +646,38 @@ private slots:
 
     // The sale of 99999999.99 x 1000 wrapped to 9223372036.85; it is well inside the
     // range now and comes out exact.
+    // The bill keeps its total as lines come and go; after every change it must be the total of
+    // the same lines added up afresh.
+    void runningTotalFollowsEveryChange()
+    {
+        Bill bill(taxOptions(1, "10"));
+        const auto freshTotal = [&bill] {
+            Bill fresh(bill.options());
+            if (!fresh.restoreLines(bill.lines()).ok())
+                return Money::invalid();
+            return fresh.exactTotal();
+        };
+        scan(bill, item(QStringLiteral("2.50"), QStringLiteral("2"), true));
+        scan(bill, item(QStringLiteral("1.10")));
+        scan(bill, item(QStringLiteral("7.35"), QStringLiteral("3"), true));
+        QCOMPARE(bill.exactTotal(), freshTotal());
+        QVERIFY(bill.editPrice(QStringLiteral("8.00")).ok());
+        QCOMPARE(bill.exactTotal(), freshTotal());
+        QVERIFY(bill.editQuantity(QStringLiteral("5")).ok());
+        QCOMPARE(bill.exactTotal(), freshTotal());
+        QVERIFY(bill.DeleteLine(2));
+        QCOMPARE(bill.exactTotal(), freshTotal());
+        // Taxes inside the prices no longer add to the total.
+        const Money onTop = bill.exactTotal();
+        bill.setOptions(taxOptions(2, "10"));
+        QCOMPARE(bill.exactTotal(), freshTotal());
+        QVERIFY(bill.exactTotal() < onTop);
+        bill.clearScreen();
+        QCOMPARE(bill.exactTotal(), Money());
+        scan(bill, item(QStringLiteral("4.00")));
+        QCOMPARE(bill.exactTotal(), money("4.00"));
+    }
+
     void bigAmountsAreExact()
     {
         Bill bill;

@@ -13,6 +13,8 @@
 #include "sales/ui/billmodel.h"
 #include "sales/ui/receiptprinter.h"
 #include "sales/ui/saledialogs.h"
+#include "sales/ui/tfrm_jiaojieban.h"
+#include "sales/ui/tfrm_tuihuo.h"
 #include "sales/ui/tfrm_xiaopiao.h"
 #include "sales/ui/tsqform.h"
 
@@ -335,7 +337,8 @@ void TPosForm::buildEntryPanel(QVBoxLayout *layout)
     m_setTaxLabel->installEventFilter(this);
     grid->addWidget(m_setTaxLabel, 2, 6);
     m_returnsLabel = makeLabel(panel, "Label7", QStringLiteral("F11-Return"));
-    m_returnsLabel->setEnabled(false);
+    m_returnsLabel->setCursor(Qt::PointingHandCursor);
+    m_returnsLabel->installEventFilter(this);
     grid->addWidget(m_returnsLabel, 2, 7);
     layout->addWidget(panel);
 }
@@ -481,6 +484,12 @@ void TPosForm::showError(const Status &status)
         m_ui.message(status.error(), QString(), Ui::Icon::Critical);
 }
 
+void TPosForm::saleReturns()
+{
+    if (allowed(commandRight(PosCommand::Returns)))
+        runCommand(PosCommand::Returns);
+}
+
 bool TPosForm::ExecuteCommand(const QString &text)
 {
     const PosCommand command = commandOf(text);
@@ -571,12 +580,20 @@ void TPosForm::runCommand(PosCommand command)
     case PosCommand::PrinterSettings:
         printerSettings();
         return;
+    case PosCommand::Handover: {
+        TFrm_jiaojieban handover(m_dm, m_ui, this);
+        m_ui.runModal(handover);
+        return;
+    }
+    case PosCommand::Returns: {
+        TFrm_tuihuo returns(m_dm, m_ui, m_session, this);
+        m_ui.runModal(returns);
+        return;
+    }
     case PosCommand::GoOnline:
     case PosCommand::GoOffline:
-    case PosCommand::Handover:
-    case PosCommand::Returns:
     case PosCommand::None:
-        // Their windows come with the head-office link, the handover and the returns.
+        // Their windows come with the head-office link.
         return;
     }
 }
@@ -915,6 +932,11 @@ bool TPosForm::eventFilter(QObject *watched, QEvent *event)
     // The viewport narrows when the scroll bar appears, without the window being resized.
     if (event->type() == QEvent::Resize && watched == m_lineList->viewport())
         fitColumns();
+    if (event->type() == QEvent::MouseButtonRelease && watched == m_returnsLabel &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        saleReturns();
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonRelease && watched == m_setTaxLabel &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         setTax();
@@ -1031,6 +1053,9 @@ bool TPosForm::handleKey(QObject *watched, QKeyEvent *event)
         return true;
     case Qt::Key_F10:
         checkout();
+        return true;
+    case Qt::Key_F11:
+        saleReturns();
         return true;
     case Qt::Key_Home:
         // The drawer opens and the key still moves the cursor.

@@ -67,6 +67,8 @@ public:
     void reprint();
     void openDrawer();
     void printerSettings();
+    // F11 and "F11-Return": as "/99".
+    void saleReturns();
     // "Set Tax": the options dialog on its taxes page, behind right 10706.
     void setTax();
     void toggleFullScreen();
@@ -92,6 +94,7 @@ public:
     QLabel *entryCaptionLabel() const { return m_entryCaptionLabel; } // Label2
     QLabel *hintLabel() const { return m_hintLabel; }                 // HintLable
     QLabel *currentLineLabel() const { return m_currentLineLabel; }   // lblCut
+    QLabel *returnsLabel() const { return m_returnsLabel; }           // Label7
     QLabel *setTaxLabel() const { return m_setTaxLabel; }             // Label5
     QLineEdit *subtotalBox() const { return m_subtotalBox; }          // edtSubTotal
     QLineEdit *taxesBox() const { return m_taxesBox; }                // edtTaxs
