@@ -1,6 +1,7 @@
 // Shopdesk: the point-of-sale and back-office program. Here the objects of the run are built and
 // handed down: the data module, the Ui, and the host of the main window.
 
+#include "backoffice/ui/registerbackoffice.h"
 #include "core/singleinstance.h"
 #include "core/tdm.h"
 #include "core/ui/tmainform.h"
@@ -30,6 +31,7 @@ int main(int argc, char **argv)
     // window (a log-out builds a new one).
     const auto configure = [](TMainForm &form) {
         registerSales(form);
+        registerBackOffice(form);
     };
     MainWindowHost host(dm, ui, QApplication::arguments().mid(1), configure);
     QObject::connect(&host, &MainWindowHost::finished, &app,

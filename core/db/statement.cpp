@@ -77,6 +77,23 @@ QString withoutTrailingSemicolon(const QString &text)
     return t;
 }
 
+// The statement for a count or sums over its rows: the rows' order is no use there, and SQLite
+// keeps an ORDER BY of a subquery, reading every row in that order, where without one it counts
+// from an index. A LIMIT or OFFSET after the order depends on it, so such a text stays whole.
+QString withoutOrder(const QString &text)
+{
+    QString own = withoutTrailingSemicolon(text);
+    const auto word = [&own](QLatin1StringView w) {
+        return scanTopLevel(own, [&](qsizetype i) { return wordAt(own, i, w); });
+    };
+    const qsizetype order = word(QLatin1StringView("ORDER"));
+    if (order < own.size() && word(QLatin1StringView("LIMIT")) == own.size() &&
+        word(QLatin1StringView("OFFSET")) == own.size() &&
+        word(QLatin1StringView("FETCH")) == own.size())
+        own.truncate(order);
+    return own;
+}
+
 } // namespace
 
 qsizetype Statement::tailPosition(const QString &text)
@@ -142,8 +159,8 @@ Result<QSqlQuery> Statement::exec(const QSqlDatabase &db) const
 Result<qlonglong> Statement::count(const QSqlDatabase &db) const
 {
     const QByteArray name = m_name + ".count";
-    const QString text = QStringLiteral("SELECT COUNT(*) FROM (%1) shop_count")
-                             .arg(withoutTrailingSemicolon(m_text));
+    const QString text =
+        QStringLiteral("SELECT COUNT(*) FROM (%1) shop_count").arg(withoutOrder(m_text));
     auto counted = Sql::scalar(db, name.constData(), text, m_values);
     if (!counted.ok())
         return fail(counted.error());
@@ -178,9 +195,8 @@ Result<StatementTotals> statementTotals(const QSqlDatabase &db, const Statement 
             return fail(QStringLiteral("The column \"%1\" cannot be summed.").arg(column));
         parts << QStringLiteral("SUM(shop_sums.%1)").arg(column);
     }
-    const QString text =
-        QStringLiteral("SELECT %1 FROM (%2) shop_sums")
-            .arg(parts.join(QStringLiteral(", ")), withoutTrailingSemicolon(statement.text()));
+    const QString text = QStringLiteral("SELECT %1 FROM (%2) shop_sums")
+                             .arg(parts.join(QStringLiteral(", ")), withoutOrder(statement.text()));
     const QByteArray name = statement.name() + ".totals";
     auto row = Sql::rows(db, name.constData(), text, statement.values());
     if (!row.ok())

@@ -1,0 +1,88 @@
+#include "backoffice/barcodechange.h"
+
+#include "core/db/sql.h"
+#include "core/db/transaction.h"
+#include "core/helpers.h"
+
+#include <QtGlobal>
+
+namespace {
+
+const QString kUsed = QStringLiteral("SELECT count(*) FROM base_table WHERE barcode = :barcode");
+
+struct Update
+{
+    const char *name;
+    QString text;
+};
+
+// Every table that keeps a barcode as text, in the order they are changed.
+const QList<Update> &updates()
+{
+    static const QList<Update> list{
+        {"barcode_change_member_price",
+         QStringLiteral("UPDATE CtmemberPrice SET Barcode = :new WHERE Barcode = :old")},
+        {"barcode_change_document_lines",
+         QStringLiteral("UPDATE InProduct_Salve SET barcode = :new WHERE barcode = :old")},
+        {"barcode_change_stocktake_lines",
+         QStringLiteral("UPDATE PAN_salve SET barcode = :new WHERE barcode = :old")},
+        {"barcode_change_sales",
+         QStringLiteral("UPDATE sale_table SET barcode = :new WHERE barcode = :old")},
+        {"barcode_change_work_lines",
+         QStringLiteral("UPDATE Sletmp SET barcode = :new WHERE barcode = :old")},
+        {"barcode_change_held_lines",
+         QStringLiteral("UPDATE GuadanDetail SET barcode = :new WHERE barcode = :old")},
+    };
+    return list;
+}
+
+const QString kItem = QStringLiteral("UPDATE base_table SET barcode = :new WHERE id = :id");
+
+} // namespace
+
+namespace BarcodeChange {
+
+QString logLine(const QString &oldBarcode, const QString &newBarcode)
+{
+    return QStringLiteral("ChangeBarcode:Old:") + oldBarcode + QStringLiteral("  New") + newBarcode;
+}
+
+Result<Outcome> change(const QSqlDatabase &db, qlonglong itemId, const QString &oldBarcode,
+                       const QString &newBarcode)
+{
+    const QString fresh = newBarcode.trimmed();
+    if (fresh.isEmpty())
+        return Outcome::Nothing;
+    if (fresh == oldBarcode)
+        return fail(sameText());
+    {
+        Transaction transaction(db);
+        if (!transaction.begun())
+            return fail(transaction.begun().error());
+        auto used =
+            Sql::scalar(db, "barcode_change_used", kUsed, {{QStringLiteral(":barcode"), fresh}});
+        if (!used.ok())
+            return fail(used.error());
+        if (used.value().toInt() > 0)
+            return fail(usedText());
+        const SqlValues values{{QStringLiteral(":new"), fresh},
+                               {QStringLiteral(":old"), oldBarcode}};
+        for (const Update &update : updates()) {
+            if (auto done = Sql::run(db, update.name, update.text, values); !done.ok())
+                return fail(done.error());
+        }
+        auto item = Sql::run(db, "barcode_change_item", kItem,
+                             {{QStringLiteral(":new"), fresh}, {QStringLiteral(":id"), itemId}});
+        if (!item.ok())
+            return fail(item.error());
+        if (Status committed = transaction.commit(); !committed)
+            return fail(committed.error());
+    }
+    // The log tells what happened; a change that was rolled back never reaches it. A log that
+    // cannot be written does not undo a committed change.
+    if (Status logged = AppendLog(logFileName(), logLine(oldBarcode, fresh)); !logged)
+        qWarning("%s", qPrintable(logged.error()));
+    return Outcome::Changed;
+}
+
+} // namespace BarcodeChange

@@ -1,0 +1,203 @@
+#include "backoffice/itemeditor.h"
+
+#include "backoffice/digits.h"
+#include "core/db/sql.h"
+#include "core/db/transaction.h"
+#include "core/money.h"
+
+namespace {
+
+const QString kInUse =
+    QStringLiteral("SELECT count(*) FROM base_table WHERE barcode = :barcode AND id <> :id");
+const QString kVariants =
+    QStringLiteral("SELECT barcode FROM base_table WHERE barcode >= :prefix AND barcode < :after");
+const QString kMarkSeveral =
+    QStringLiteral("UPDATE base_table SET Ypdm = :ypdm WHERE barcode = :barcode");
+const QString kUnitName = QStringLiteral("SELECT UnitName FROM UnitInfo WHERE UnitNO = :no");
+const QString kInsert = QStringLiteral(
+    "INSERT INTO base_table (barcode, goodsname, guige, unit, INprice, price, pifajia, shangxian, "
+    "xiaxian, number, ProKindId, Tax1, Tax2, Tprice, Cprice, Mprice, Ypdm) VALUES (:barcode, "
+    ":goodsname, :guige, :unit, :inprice, :price, :pifajia, :shangxian, :xiaxian, :number, :kind, "
+    ":tax1, :tax2, 0, 0, 0, 0)");
+const QString kUpdate = QStringLiteral(
+    "UPDATE base_table SET barcode = :barcode, goodsname = :goodsname, guige = :guige, unit = "
+    ":unit, INprice = :inprice, price = :price, pifajia = :pifajia, shangxian = :shangxian, "
+    "xiaxian = :xiaxian, number = :number, ProKindId = :kind, Tax1 = :tax1, Tax2 = :tax2 WHERE id "
+    "= :id");
+
+QVariant numberOf(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return 0.0;
+    const std::optional<Money> money = Money::parse(trimmed);
+    return money && money->isValid() ? QVariant(money->toDouble()) : QVariant(0.0);
+}
+
+} // namespace
+
+ItemEditor::ItemEditor(const QSqlDatabase &db, Mode mode, ItemRecord record)
+    : m_db(db), m_mode(mode), m_record(std::move(record))
+{}
+
+void ItemEditor::setSameBarcodeMode(bool on)
+{
+    m_sameBarcode = on;
+    if (!on)
+        m_variantOf.clear();
+}
+
+Result<ItemEditor::BarcodeAnswer> ItemEditor::enterBarcode(const QString &text)
+{
+    const QString barcode = text.trimmed();
+    m_record.barcode = barcode;
+    if (barcode.isEmpty())
+        return fail(ItemTexts::barcodeEmpty());
+    auto used = barcodeInUse(m_db, barcode, m_record.id);
+    if (!used.ok())
+        return fail(used.error());
+    if (!used.value())
+        return BarcodeAnswer{};
+    if (!m_sameBarcode)
+        return fail(ItemTexts::barcodeUsed());
+    auto variant = nextVariant(m_db, barcode);
+    if (!variant.ok())
+        return fail(variant.error());
+    m_record.barcode = variant.value();
+    m_variantOf = barcode;
+    return BarcodeAnswer{true};
+}
+
+Status ItemEditor::check() const
+{
+    if (m_record.barcode.trimmed().isEmpty())
+        return Status::failure(ItemTexts::barcodeEmpty());
+    if (m_record.goodsname.isEmpty())
+        return Status::failure(ItemTexts::descriptionEmpty());
+    if (m_record.price.trimmed().isEmpty())
+        return Status::failure(ItemTexts::priceEmpty());
+    if (m_mode == Mode::New && !m_sameBarcode) {
+        auto used = barcodeInUse(m_db, m_record.barcode.trimmed(), m_record.id);
+        if (!used.ok())
+            return Status::failure(used.error());
+        if (used.value())
+            return Status::failure(ItemTexts::barcodeUsed());
+    }
+    return {};
+}
+
+Status ItemEditor::store()
+{
+    if (Status checked = check(); !checked)
+        return checked;
+    m_record.barcode = m_record.barcode.trimmed();
+    Transaction transaction(m_db);
+    if (!transaction.begun())
+        return transaction.begun();
+    SqlValues values{{QStringLiteral(":barcode"), m_record.barcode},
+                     {QStringLiteral(":goodsname"), m_record.goodsname},
+                     {QStringLiteral(":guige"), m_record.guige},
+                     {QStringLiteral(":unit"), m_record.unit},
+                     {QStringLiteral(":inprice"), numberOf(m_record.INprice)},
+                     {QStringLiteral(":price"), numberOf(m_record.price)},
+                     {QStringLiteral(":pifajia"), numberOf(m_record.pifajia)},
+                     {QStringLiteral(":shangxian"), numberOf(m_record.shangxian)},
+                     {QStringLiteral(":xiaxian"), numberOf(m_record.xiaxian)},
+                     {QStringLiteral(":number"), numberOf(m_record.number)},
+                     {QStringLiteral(":kind"), m_record.ProKindId},
+                     {QStringLiteral(":tax1"), m_record.Tax1 ? 1 : 0},
+                     {QStringLiteral(":tax2"), m_record.Tax2 ? 1 : 0}};
+    qlonglong id = m_record.id;
+    if (id == 0) {
+        auto inserted = Sql::insert(m_db, "item_insert", kInsert, QStringLiteral("id"), values);
+        if (!inserted.ok())
+            return Status::failure(inserted.error());
+        id = inserted.value();
+    } else {
+        values.append({QStringLiteral(":id"), id});
+        if (auto updated = Sql::run(m_db, "item_update", kUpdate, values); !updated.ok())
+            return Status::failure(updated.error());
+    }
+    // The main item is marked only once its variant is stored, so a proposal abandoned unsaved
+    // leaves the catalogue as it was.
+    if (m_sameBarcode && !m_variantOf.isEmpty()) {
+        auto marked =
+            Sql::run(m_db, "item_mark_several", kMarkSeveral,
+                     {{QStringLiteral(":ypdm"), 1}, {QStringLiteral(":barcode"), m_variantOf}});
+        if (!marked.ok())
+            return Status::failure(marked.error());
+    }
+    if (Status committed = transaction.commit(); !committed)
+        return committed;
+    m_record.id = id;
+    return {};
+}
+
+Status ItemEditor::save()
+{
+    if (Status stored = store(); !stored)
+        return stored;
+    if (m_mode == Mode::New) {
+        ItemRecord next;
+        next.ProKindId = m_record.ProKindId;
+        next.Tax1 = true;
+        next.Tax2 = false;
+        next.INprice = next.number = QStringLiteral("0");
+        m_record = next;
+    }
+    setSameBarcodeMode(false);
+    return {};
+}
+
+Status ItemEditor::resetSameBarcode(const QString &barcode)
+{
+    auto reset =
+        Sql::run(m_db, "item_mark_several", kMarkSeveral,
+                 {{QStringLiteral(":ypdm"), 0}, {QStringLiteral(":barcode"), barcode.trimmed()}});
+    return reset.ok() ? Status() : Status::failure(reset.error());
+}
+
+Result<QString> ItemEditor::nextVariant(const QSqlDatabase &db, const QString &code)
+{
+    const QString prefix = code + u'_';
+    auto stored = Sql::rows(db, "item_variants", kVariants,
+                            {{QStringLiteral(":prefix"), prefix},
+                             {QStringLiteral(":after"), Sql::prefixSuccessor(prefix)}});
+    if (!stored.ok())
+        return fail(stored.error());
+    QString largest;
+    for (const QVariantList &row : stored.value()) {
+        const QString number = row.value(0).toString().mid(prefix.size());
+        if (isDigits(number) && (largest.isEmpty() || compareDigits(number, largest) > 0))
+            largest = number;
+    }
+    if (largest.isEmpty())
+        return prefix + u'1';
+    QString next = incrementDigits(largest);
+    while (next.size() > 1 && next.front() == u'0')
+        next.remove(0, 1);
+    return prefix + next;
+}
+
+Result<bool> ItemEditor::barcodeInUse(const QSqlDatabase &db, const QString &barcode,
+                                      qlonglong exceptId)
+{
+    auto found =
+        Sql::scalar(db, "item_barcode_in_use", kInUse,
+                    {{QStringLiteral(":barcode"), barcode}, {QStringLiteral(":id"), exceptId}});
+    if (!found.ok())
+        return fail(found.error());
+    return found.value().toInt() > 0;
+}
+
+QString ItemEditor::unitNameOf(const QSqlDatabase &db, const QString &text)
+{
+    // A unit number is short; anything longer or not made of digits is a name as typed.
+    if (!isDigits(text) || text.size() > 9)
+        return text;
+    auto name =
+        Sql::scalar(db, "unit_name_of_number", kUnitName, {{QStringLiteral(":no"), text.toInt()}});
+    if (!name.ok() || name.value().isNull())
+        return text;
+    return name.value().toString();
+}

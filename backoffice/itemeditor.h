@@ -1,0 +1,115 @@
+#pragma once
+
+// The item editor without its window: one base_table row being added (New) or changed (Modify),
+// the checks of the barcode, the same-barcode mode with its numbered variants, the unit number
+// lookup, and the save, which writes the row through explicit statements.
+//
+// Prices and quantities are held as typed; an empty price field is stored as 0.
+
+#include "core/result.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+struct ItemRecord
+{
+    qlonglong id = 0; // 0 until stored
+    QString barcode;
+    QString goodsname;
+    QString guige;
+    QString unit;
+    QString INprice;
+    QString price;
+    QString pifajia;
+    QString shangxian;
+    QString xiaxian;
+    QString number;
+    QString ProKindId;
+    bool Tax1 = false;
+    bool Tax2 = false;
+};
+
+namespace ItemTexts {
+inline QString barcodeEmpty()
+{
+    return QStringLiteral("Barcode can not be empty!");
+}
+inline QString barcodeUsed()
+{
+    return QStringLiteral("The Barcode be Used!");
+}
+inline QString descriptionEmpty()
+{
+    return QStringLiteral("Description dont be empty");
+}
+inline QString priceEmpty()
+{
+    return QStringLiteral("Retail Price dont be empty");
+}
+inline QString saved()
+{
+    return QStringLiteral("Save Succeed!");
+}
+inline QString sameBarcodeReset()
+{
+    return QStringLiteral("The produce to more barcode be blank out");
+}
+} // namespace ItemTexts
+
+class ItemEditor
+{
+public:
+    enum class Mode
+    {
+        New,
+        Modify
+    };
+
+    ItemEditor(const QSqlDatabase &db, Mode mode, ItemRecord record);
+
+    Mode mode() const { return m_mode; }
+    ItemRecord &record() { return m_record; }
+    const ItemRecord &record() const { return m_record; }
+
+    bool sameBarcodeMode() const { return m_sameBarcode; }
+    void setSameBarcodeMode(bool on);
+
+    // Enter in the barcode field. Refuses an empty or a used barcode; in the same-barcode mode a
+    // stored barcode gives the next variant (code + "_" + n) in the record, and `proposed` is
+    // then true (the window disables the field).
+    struct BarcodeAnswer
+    {
+        bool proposed = false;
+    };
+    Result<BarcodeAnswer> enterBarcode(const QString &text);
+
+    // Saves the record: checks, then one transaction that stores it and, for a variant, marks its
+    // main item as standing for several items (Ypdm 1). In New mode the record then becomes the
+    // next item of the same category. The same-barcode mode goes off.
+    Status save();
+    // Stores the record as Save would, without going on to the next item: what "Bundle" needs
+    // before the extra barcodes can point at the item's id.
+    Status store();
+
+    // Ctrl+Alt+K: the item with the barcode stands for one item again (nothing when none has it).
+    Status resetSameBarcode(const QString &barcode);
+
+    // The next variant of a stored barcode: code + "_" + one more than the largest number among
+    // the stored barcodes that are exactly code + "_" + digits.
+    static Result<QString> nextVariant(const QSqlDatabase &db, const QString &code);
+    // Whether an item other than `exceptId` has the barcode.
+    static Result<bool> barcodeInUse(const QSqlDatabase &db, const QString &barcode,
+                                     qlonglong exceptId = 0);
+    // Enter in the unit field: the name of the package unit whose number is the text; the text
+    // itself when it is no number, names no unit, or the lookup fails.
+    static QString unitNameOf(const QSqlDatabase &db, const QString &text);
+
+private:
+    Status check() const;
+
+    QSqlDatabase m_db;
+    Mode m_mode;
+    ItemRecord m_record;
+    bool m_sameBarcode = false;
+    QString m_variantOf; // the main barcode of the proposed variant, marked on save
+};

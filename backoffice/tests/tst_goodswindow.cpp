@@ -1,0 +1,541 @@
+#include "backoffice/tests/catalogue.h"
+#include "backoffice/ui/tform_basenew.h"
+#include "backoffice/ui/tform_goodsbase.h"
+#include "backoffice/ui/tfrm_goodsunit.h"
+#include "backoffice/ui/tfrm_prodking.h"
+#include "backoffice/ui/tfrmbarcodemodify.h"
+#include "core/tests/support/gridprobe.h"
+#include "core/tests/support/scriptedui.h"
+#include "core/tests/support/testdb.h"
+#include "core/ui/querymodel.h"
+#include "core/ui/shopgrid.h"
+#include "core/xlsx/xlsxreader.h"
+
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTreeWidget>
+
+class TstGoodsWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void openingAddsPseudoItemAndCounts();
+    void costMaskedWithoutRight_data();
+    void costMaskedWithoutRight();
+    void modifyRefusedSilentlyWithout20301();
+    void newAndDeleteNeed20301();
+    void emptyListGuard();
+    void deletePlacesCursor();
+    void bulkCategorySet();
+    void rootAndCategoryClick();
+    void categoryCommandsNeed413();
+    void findKeys();
+    void editorRefusesEmptyBarcode();
+    void editorSameBarcodeMode();
+    void editorModifyMasksCost();
+    void unitPickerOnlyPicks();
+    void barcodeChangeDialog();
+    void categoriesWindowDepth();
+    void exportCarriesHiddenColumnsAndMasks();
+};
+
+namespace {
+
+const QString kUser = "2";
+
+// A user with the rights given, and none of the others.
+void userWith(const QSqlDatabase &db, const QList<int> &codes)
+{
+    CatalogueBuilder build(db);
+    QVERIFY(build.user(kUser).ok());
+    for (int code : codes)
+        QVERIFY(build.grant(kUser, code).ok());
+}
+
+int rowsIn(const QSqlDatabase &db)
+{
+    return catalogue::count(db, "SELECT count(*) FROM base_table");
+}
+
+void select(TForm_goodsBase &w, const QList<int> &rows)
+{
+    QItemSelectionModel *selection = w.grid()->view()->selectionModel();
+    selection->clearSelection();
+    for (int row : rows)
+        selection->select(w.model()->index(row, 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (!rows.isEmpty())
+        selection->setCurrentIndex(w.model()->index(rows.last(), 0), QItemSelectionModel::NoUpdate);
+}
+
+} // namespace
+
+void TstGoodsWindow::openingAddsPseudoItemAndCounts()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY(Sql::run(t.db(), "clear", "DELETE FROM base_table").ok());
+    for (int i = 1; i <= 24; ++i)
+        catalogue::item(t.db(), QString("69%1").arg(i, 3, 10, QChar('0')));
+    ScriptedUi ui;
+    {
+        TForm_goodsBase w(ui, t.db(), "1");
+        QVERIFY(w.openWindow());
+        QCOMPARE(w.grid()->countLabel()->text(), QString("Count: 25"));
+        QCOMPARE(w.windowTitle(), QString("Item(Goods)"));
+    }
+    TForm_goodsBase again(ui, t.db(), "1");
+    QVERIFY(again.openWindow());
+    QCOMPARE(again.grid()->countLabel()->text(), QString("Count: 25"));
+    QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM base_table WHERE barcode = '0x00'"), 1);
+    QVERIFY(ui.messages().isEmpty());
+}
+
+void TstGoodsWindow::costMaskedWithoutRight_data()
+{
+    QTest::addColumn<bool>("granted");
+    QTest::addColumn<QString>("cost");
+    QTest::newRow("with 20303") << true << "1.00";
+    QTest::newRow("without 20303") << false << "***";
+}
+
+void TstGoodsWindow::costMaskedWithoutRight()
+{
+    QFETCH(bool, granted);
+    QFETCH(QString, cost);
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    catalogue::item(t.db(), "A1");
+    userWith(t.db(), granted ? QList<int>{203, 20303} : QList<int>{203});
+    ScriptedUi ui;
+    TForm_goodsBase w(ui, t.db(), kUser);
+    QVERIFY(w.openWindow());
+    QCOMPARE(w.costHidden(), !granted);
+    GridProbe probe(*w.model());
+    QCOMPARE(probe.cell(1, "Barcode/SKU"), QString("A1"));
+    QCOMPARE(probe.cell(1, "Cost Price"), cost);
+    QCOMPARE(probe.cell(1, "Selling price"), QString("2.00"));
+    // The export-only columns are not shown in the grid.
+    QVERIFY(w.grid()->view()->isColumnHidden(probe.column("Categories")));
+    QVERIFY(!w.grid()->view()->isColumnHidden(probe.column("Base Stock")));
+}
+
+void TstGoodsWindow::modifyRefusedSilentlyWithout20301()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    catalogue::item(t.db(), "A1");
+    userWith(t.db(), {203, 20302});
+    ScriptedUi ui;
+    int editors = 0;
+    ui.modalHandlers << [&](QDialog &) {
+        ++editors;
+        return int(QDialog::Rejected);
+    };
+    TForm_goodsBase w(ui, t.db(), kUser);
+    QVERIFY(w.openWindow());
+    QVERIFY(w.runKey(Qt::Key_F3));
+    QCOMPARE(editors, 0);
+    QVERIFY(ui.shown.isEmpty());
+    // Without 20302 F3 says so.
+    TestDatabase t2("sqlite");
+    REQUIRE_DB(t2);
+    userWith(t2.db(), {203, 20301});
+    ScriptedUi ui2;
+    TForm_goodsBase w2(ui2, t2.db(), kUser);
+    QVERIFY(w2.openWindow());
+    QVERIFY(!w2.runKey(Qt::Key_F3));
+    QCOMPARE(ui2.messages(), QStringList{"Permission denied!"});
+}
+
+void TstGoodsWindow::newAndDeleteNeed20301()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    catalogue::item(t.db(), "A1");
+    userWith(t.db(), {203, 20302});
+    ScriptedUi ui;
+    ui.answers << Ui::Answer::Yes;
+    TForm_goodsBase w(ui, t.db(), kUser);
+    QVERIFY(w.openWindow());
+    QVERIFY(!w.runKey(Qt::Key_F2));
+    QVERIFY(!w.runKey(Qt::Key_F4));
+    QCOMPARE(ui.messages(), QStringList({"Permission denied!", "Permission denied!"}));
+    QCOMPARE(rowsIn(t.db()), 2);
+}
+
+void TstGoodsWindow::emptyListGuard()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    ScriptedUi ui;
+    TForm_goodsBase w(ui, t.db(), "1");
+    QVERIFY(w.openWindow());
+    w.categoryClicked(nullptr);
+    QVERIFY(Sql::run(t.db(), "clear", "DELETE FROM base_table").ok());
+    QVERIFY(w.model()->refresh().ok());
+    for (int key : {Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8})
+        QVERIFY(!w.runKey(key));
+    QVERIFY(!w.runCaption("F7-Find SKU"));
+    QCOMPARE(ui.messages(), QStringList(6, "No Data,don't try it!"));
+    // F2 still opens the editor.
+    int editors = 0;
+    ui.modalHandlers << [&](QDialog &d) {
+        editors += qobject_cast<TForm_BaseNew *>(&d) != nullptr;
+        return int(QDialog::Rejected);
+    };
+    QVERIFY(w.runKey(Qt::Key_F2));
+    QCOMPARE(editors, 1);
+}
+
+void TstGoodsWindow::deletePlacesCursor()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY(Sql::run(t.db(), "clear", "DELETE FROM base_table").ok());
+    QVERIFY(CatalogueBuilder(t.db()).items(25).ok());
+    const qlonglong first =
+        Sql::scalar(t.db(), "min", "SELECT min(id) FROM base_table").value().toLongLong();
+    QVERIFY(catalogue::extraBarcode(t.db(), first + 15, "extra"));
+    ScriptedUi ui;
+    ui.answers << Ui::Answer::Yes << Ui::Answer::Yes << Ui::Answer::No;
+    TForm_goodsBase w(ui, t.db(), "1");
+    QVERIFY(w.openWindow());
+    select(w, {15, 16, 17, 18, 19}); // rows 16 to 20
+    QVERIFY(w.runKey(Qt::Key_F4));
+    QCOMPARE(ui.shown.first().title, QString("Delete"));
+    QCOMPARE(ui.shown.first().text, QString("Are you sure want to delete\uFF1F"));
+    // The 25 items and the pseudo item the opening added, less five.
+    QCOMPARE(rowsIn(t.db()), 21);
+    QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM BaseDetail"), 0);
+    QCOMPARE(w.grid()->currentRow(), 14); // row 15
+    QCOMPARE(w.grid()->countLabel()->text(), QString("Count: 21"));
+
+    select(w, {1, 2}); // rows 2 and 3
+    QVERIFY(w.runKey(Qt::Key_F4));
+    QCOMPARE(w.grid()->currentRow(), 0);
+    QCOMPARE(rowsIn(t.db()), 19);
+
+    select(w, {4});
+    QVERIFY(w.runKey(Qt::Key_F4)); // answered No
+    QCOMPARE(rowsIn(t.db()), 19);
+}
+
+void TstGoodsWindow::bulkCategorySet()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY(catalogue::kind(t.db(), "101", "1", "Drinks"));
+    QVERIFY(catalogue::kind(t.db(), "102", "1", "Snacks"));
+    for (const char *code : {"A", "B", "C", "D"})
+        catalogue::item(t.db(), code, "101");
+    const QString in102 = "SELECT count(*) FROM base_table WHERE ProKindId = '102'";
+    ScriptedUi ui;
+    TForm_goodsBase w(ui, t.db(), "1");
+    QVERIFY(w.openWindow());
+    QStringList captions;
+    for (QAction *action : w.categoryMenu()->actions())
+        captions << action->text();
+    QCOMPARE(captions, QStringList({"(1)Categories", "(101)Drinks", "(102)Snacks"}));
+
+    select(w, {});
+    w.setCategoryFromMenu("(102)Snacks");
+    QCOMPARE(catalogue::count(t.db(), in102), 0);
+    QVERIFY(ui.shown.isEmpty());
+
+    select(w, {1, 2, 3});
+    w.setCategoryFromMenu("(102)Snacks");
+    QCOMPARE(catalogue::count(t.db(), in102), 3);
+    QCOMPARE(ui.messages(), QStringList{"Set Ok (102)Snacks"});
+
+    TestDatabase t2("sqlite");
+    REQUIRE_DB(t2);
+    catalogue::item(t2.db(), "A", "101");
+    userWith(t2.db(), {203});
+    ScriptedUi ui2;
+    TForm_goodsBase w2(ui2, t2.db(), kUser);
+    QVERIFY(w2.openWindow());
+    select(w2, {0, 1});
+    w2.setCategoryFromMenu("(102)Snacks");
+    QCOMPARE(catalogue::count(t2.db(), in102), 0);
+    QVERIFY(ui2.shown.isEmpty());
+}
+
+void TstGoodsWindow::rootAndCategoryClick()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY(catalogue::kind(t.db(), "101", "1", "Drinks"));
+    QVERIFY(catalogue::kind(t.db(), "201", "1", "Tools"));
+    catalogue::item(t.db(), "A", "101");
+    catalogue::item(t.db(), "T", "201");
+    ScriptedUi ui;
+    TForm_goodsBase w(ui, t.db(), "1");
+    QVERIFY(w.openWindow());
+    QTreeWidgetItem *root = w.kindTree()->topLevelItem(0);
+    QCOMPARE(root->text(0), QString("(1)Categories"));
+    w.categoryClicked(root->child(0));
+    QCOMPARE(w.grid()->countLabel()->text(), QString("Count: 1"));
+    w.categoryClicked(root);
+    QCOMPARE(w.grid()->countLabel()->text(), QString("Count: 3"));
+}
+
+void TstGoodsWindow::categoryCommandsNeed413()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    userWith(t.db(), {203, 20301});
+    ScriptedUi ui;
+    ui.inputs << QString("Drinks");
+    TForm_goodsBase w(ui, t.db(), kUser);
+    QVERIFY(w.openWindow());
+    w.kindTree()->topLevelItem(0)->setSelected(true);
+    w.kindButton("New")->click();
+    QCOMPARE(ui.messages(), QStringList{"Permission denied!"});
+    QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM ProKind"), 1);
+
+    QVERIFY(CatalogueBuilder(t.db()).grant(kUser, 413).ok());
+    w.kindButton("New")->click();
+    QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM ProKind WHERE selfid = '101'"), 1);
+    QCOMPARE(w.kindTree()->topLevelItem(0)->child(0)->text(0), QString("(101)Drinks"));
+    w.kindTree()->topLevelItem(0)->setSelected(true);
+    w.kindButton("Delete")->click();
+    QCOMPARE(ui.lastMessage(), QString("don't delete Root"));
+}
+
+void TstGoodsWindow::findKeys()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    for (const char *code : {"1200", "1230", "1231", "9%1", "9x1"})
+        catalogue::item(t.db(), code);
+    ScriptedUi ui;
+    TForm_goodsBase w(ui, t.db(), "1");
+    QVERIFY(w.openWindow());
+    ui.inputs << QString("123") << QString("777") << QString("9%") << QString("nothing");
+    QVERIFY(w.runKey(Qt::Key_F6));
+    QCOMPARE(ui.shown.last().title, QString("Find Barcode"));
+    QCOMPARE(ui.shown.last().text, QString("Please Input your Barcode"));
+    QCOMPARE(w.model()->rawValue(w.grid()->currentRow(), "barcode").toString(), QString("1230"));
+    QVERIFY(w.runKey(Qt::Key_F6));
+    QCOMPARE(ui.lastMessage(), QString("Not found"));
+    QCOMPARE(w.model()->rawValue(w.grid()->currentRow(), "barcode").toString(), QString("1230"));
+    QVERIFY(w.runCaption("F7-Find SKU"));
+    QCOMPARE(w.grid()->countLabel()->text(), QString("Count: 1"));
+    QVERIFY(w.runCaption("F7-Find SKU"));
+    QCOMPARE(w.grid()->countLabel()->text(), QString("Count: 6"));
+}
+
+void TstGoodsWindow::editorRefusesEmptyBarcode()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    ScriptedUi ui;
+    TForm_goodsBase w(ui, t.db(), "1");
+    QVERIFY(w.openWindow());
+    ui.modalHandlers << [&](QDialog &d) {
+        auto *editor = qobject_cast<TForm_BaseNew *>(&d);
+        if (!editor)
+            return int(QDialog::Rejected);
+        editor->nameEdit()->setText("Tea");
+        editor->priceEdit()->setText("3");
+        editor->barcodeEdit()->setText("  ");
+        editor->saveButton()->click();
+        editor->barcodeEdit()->setText("T1");
+        QTest::keyClick(editor->minStockEdit(), Qt::Key_Return);
+        return int(QDialog::Rejected);
+    };
+    QVERIFY(w.runKey(Qt::Key_F2));
+    QCOMPARE(ui.messages(), QStringList({"Barcode can not be empty!", "Save Succeed!"}));
+    QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM base_table WHERE barcode = 'T1'"), 1);
+    QCOMPARE(w.grid()->countLabel()->text(), QString("Count: 2"));
+}
+
+void TstGoodsWindow::editorSameBarcodeMode()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    for (const char *code : {"692", "692_1", "692_2"})
+        catalogue::item(t.db(), code);
+    ScriptedUi ui;
+    ItemRecord record;
+    record.ProKindId = "1";
+    TForm_BaseNew editor(ui, t.db(), "1", ItemEditor::Mode::New, record, false);
+    QCOMPARE(editor.windowTitle(), QString("New"));
+    QVERIFY(editor.changeButton()->isHidden());
+    editor.barcodeEdit()->setText("692");
+    QTest::keyClick(editor.barcodeEdit(), Qt::Key_Return);
+    QCOMPARE(ui.lastMessage(), QString("The Barcode be Used!"));
+    QTest::keyClick(&editor, Qt::Key_F5);
+    QVERIFY(!editor.sameBarcodeLabel()->isHidden());
+    QTest::keyClick(editor.barcodeEdit(), Qt::Key_Return);
+    QCOMPARE(editor.barcodeEdit()->text(), QString("692_3"));
+    QVERIFY(!editor.barcodeEdit()->isEnabled());
+    editor.nameEdit()->setText("Blue");
+    editor.priceEdit()->setText("4");
+    QVERIFY(editor.save());
+    QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM base_table WHERE barcode = '692_3'"),
+             1);
+    QCOMPARE(catalogue::count(t.db(), "SELECT Ypdm FROM base_table WHERE barcode = '692'"), 1);
+    QVERIFY(editor.sameBarcodeLabel()->isHidden());
+    QVERIFY(editor.barcodeEdit()->isEnabled());
+    QCOMPARE(editor.barcodeEdit()->text(), QString());
+    QTest::keyClick(&editor, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(ui.lastMessage(), QString("The produce to more barcode be blank out"));
+}
+
+void TstGoodsWindow::editorModifyMasksCost()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    catalogue::item(t.db(), "M1");
+    userWith(t.db(), {203, 20301, 20302});
+    ScriptedUi ui;
+    TForm_goodsBase w(ui, t.db(), kUser);
+    QVERIFY(w.openWindow());
+    w.grid()->setCurrentRow(1);
+    bool checked = false;
+    ui.modalHandlers << [&](QDialog &d) {
+        auto *editor = qobject_cast<TForm_BaseNew *>(&d);
+        if (!editor)
+            return int(QDialog::Rejected);
+        checked = true;
+        [&] {
+            QCOMPARE(editor->windowTitle(), QString("Modify"));
+            QCOMPARE(editor->barcodeEdit()->text(), QString("M1"));
+            QVERIFY(!editor->barcodeEdit()->isEnabled());
+            QVERIFY(!editor->stockEdit()->isEnabled());
+            QCOMPARE(editor->costEdit()->echoMode(), QLineEdit::Password);
+            editor->nameEdit()->setText("Renamed");
+            QTest::keyClick(editor->minStockEdit(), Qt::Key_Return);
+            QVERIFY(!editor->saveButton()->isEnabled());
+            QVERIFY(editor->modifyButton()->isEnabled());
+        }();
+        return int(QDialog::Rejected);
+    };
+    QVERIFY(w.runKey(Qt::Key_F3));
+    QVERIFY(checked);
+    QCOMPARE(
+        catalogue::count(t.db(), "SELECT count(*) FROM base_table WHERE goodsname = 'Renamed'"), 1);
+    QCOMPARE(GridProbe(*w.model()).cell(1, "Description"), QString("Renamed"));
+}
+
+void TstGoodsWindow::unitPickerOnlyPicks()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY(catalogue::unit(t.db(), 3, "Box"));
+    userWith(t.db(), {203, 20301});
+    ScriptedUi ui;
+    TFrm_GoodsUnit picker(ui, t.db(), kUser, TFrm_GoodsUnit::Mode::Pick);
+    QVERIFY(picker.openList());
+    QVERIFY(!picker.runKey(Qt::Key_F2));
+    QVERIFY(!picker.runKey(Qt::Key_F4));
+    QCOMPARE(ui.messages(), QStringList(2, "Permission denied!"));
+    picker.pickRow(0);
+    QCOMPARE(picker.pickedName(), QString("Box"));
+    QCOMPARE(picker.result(), int(QDialog::Accepted));
+
+    // Opened from the main window (which asked for 90101) the list keeps units.
+    ScriptedUi ui2;
+    ui2.modalHandlers << [](QDialog &d) {
+        auto *editor = qobject_cast<TFrm_UnitManagerEdit *>(&d);
+        if (!editor)
+            return int(QDialog::Rejected);
+        editor->nameEdit()->setText("Case");
+        editor->okButton()->click();
+        return int(QDialog::Rejected);
+    };
+    TFrm_GoodsUnit manager(ui2, t.db(), kUser, TFrm_GoodsUnit::Mode::Manage);
+    QVERIFY(manager.openList());
+    QVERIFY(manager.runKey(Qt::Key_F2));
+    QCOMPARE(ui2.messages(), QStringList{"Save succeed!"});
+    QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM UnitInfo WHERE UnitNO = 4"), 1);
+    QCOMPARE(manager.grid()->countLabel()->text(), QString("Count: 2"));
+}
+
+void TstGoodsWindow::barcodeChangeDialog()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    const qlonglong id = catalogue::item(t.db(), "692");
+    catalogue::item(t.db(), "700");
+    ScriptedUi ui;
+    TfrmBarcodeModify used(ui, t.db(), id, "692");
+    QCOMPARE(used.windowTitle(), QString("Change Barcode"));
+    QCOMPARE(used.newEdit()->text(), QString("692"));
+    used.newEdit()->setText("700");
+    used.ok();
+    QCOMPARE(used.result(), int(QDialog::Rejected));
+    QCOMPARE(ui.lastMessage(), QString("The barcode be Used!"));
+    TfrmBarcodeModify fine(ui, t.db(), id, "692");
+    fine.newEdit()->setText("693");
+    fine.ok();
+    QCOMPARE(fine.result(), int(QDialog::Accepted));
+    QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM base_table WHERE barcode = '693'"), 1);
+}
+
+void TstGoodsWindow::categoriesWindowDepth()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY(catalogue::kind(t.db(), "101", "1", "A"));
+    QVERIFY(catalogue::kind(t.db(), "101001", "101", "B"));
+    QVERIFY(catalogue::kind(t.db(), "101001001", "101001", "C"));
+    ScriptedUi ui;
+    ui.inputs << QString("D");
+    TFrm_ProdKing w(ui, t.db());
+    QVERIFY(w.openWindow());
+    QTreeWidgetItem *level3 = w.tree()->topLevelItem(0)->child(0)->child(0)->child(0);
+    QCOMPARE(level3->text(0), QString("(101001001)C"));
+    level3->setSelected(true);
+    QTest::keyClick(&w, Qt::Key_F2);
+    QCOMPARE(ui.messages(), QStringList{"Sorry,too many levels!"});
+    level3->setSelected(false);
+    level3->parent()->setSelected(true);
+    QTest::keyClick(&w, Qt::Key_F2);
+    QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM ProKind WHERE selfid = '101001002'"),
+             1);
+    w.tree()->clearSelection();
+    w.tree()->topLevelItem(0)->setSelected(true);
+    QTest::keyClick(&w, Qt::Key_F3);
+    QCOMPARE(ui.lastMessage(), QString("Top is not to be modify"));
+}
+
+void TstGoodsWindow::exportCarriesHiddenColumnsAndMasks()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    catalogue::item(t.db(), "E1", "101");
+    userWith(t.db(), {203, 10902});
+    ScriptedUi ui;
+    const QString file = QDir(t.folder()).filePath("goods");
+    ui.fileNames << file;
+    TForm_goodsBase w(ui, t.db(), kUser);
+    QVERIFY(w.openWindow());
+    QVERIFY(w.runKey(Qt::Key_F8));
+    auto sheet = XlsxReader::readSheet(file + ".xlsx");
+    QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
+    const QStringList titles = sheet.value().rows.value(0);
+    QCOMPARE(titles,
+             QStringList({"Barcode/SKU", "Description", "Spec", "Size", "Cost Price",
+                          "Selling price", "Special Price", "Promotion Price", "Member Price",
+                          "Wholesale Price", "Base Stock", "Categories", "UnitRate", "Second Unit",
+                          "Max Stock Warning", "Min Stock Warning"}));
+    QCOMPARE(sheet.value().rows.size(), 3); // titles, the pseudo item and E1
+    QCOMPARE(sheet.value().cell(2, 0), QString("E1"));
+    QCOMPARE(sheet.value().cell(2, 4), QString("***"));
+    QCOMPARE(sheet.value().cell(2, 11), QString("101"));
+    // The export leaves the grid as it was.
+    QVERIFY(w.grid()->view()->isColumnHidden(11));
+}
+
+QTEST_MAIN(TstGoodsWindow)
+#include "tst_goodswindow.moc"

@@ -1,0 +1,286 @@
+#include "backoffice/itemeditor.h"
+#include "backoffice/tests/catalogue.h"
+#include "core/tests/support/testdb.h"
+
+#include <QTest>
+
+class TstItemEditor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void emptyBarcodeRefused_data() { TestDatabase::addEngineRows(); }
+    void emptyBarcodeRefused();
+    void usedBarcodeRefused_data() { TestDatabase::addEngineRows(); }
+    void usedBarcodeRefused();
+    void requiredFields_data() { TestDatabase::addEngineRows(); }
+    void requiredFields();
+    void variantNumbers_data();
+    void variantNumbers();
+    void variantMarksMainItemOnSave_data() { TestDatabase::addEngineRows(); }
+    void variantMarksMainItemOnSave();
+    void seriesOfNewItems_data() { TestDatabase::addEngineRows(); }
+    void seriesOfNewItems();
+    void saveAfterBundleKeepsOwnRowOut_data() { TestDatabase::addEngineRows(); }
+    void saveAfterBundleKeepsOwnRowOut();
+    void modifyUpdatesTheRow_data() { TestDatabase::addEngineRows(); }
+    void modifyUpdatesTheRow();
+    void resetSameBarcode_data() { TestDatabase::addEngineRows(); }
+    void resetSameBarcode();
+    void unitNumberLookup_data();
+    void unitNumberLookup();
+};
+
+namespace {
+
+ItemRecord newItem(const QString &barcode, const QString &kind = "101")
+{
+    ItemRecord r;
+    r.barcode = barcode;
+    r.goodsname = "Item " + barcode;
+    r.price = "2.50";
+    r.ProKindId = kind;
+    return r;
+}
+
+int ypdmOf(const QSqlDatabase &db, const QString &barcode)
+{
+    return Sql::scalar(db, "ypdm", "SELECT Ypdm FROM base_table WHERE barcode = :b",
+                       {{":b", barcode}})
+        .valueOr(QVariant(-1))
+        .toInt();
+}
+
+} // namespace
+
+void TstItemEditor::emptyBarcodeRefused()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    ItemEditor editor(t.db(), ItemEditor::Mode::New, newItem("  "));
+    auto entered = editor.enterBarcode("   ");
+    QVERIFY(!entered.ok());
+    QCOMPARE(entered.error(), ItemTexts::barcodeEmpty());
+    Status saved = editor.save();
+    QVERIFY(!saved.ok());
+    QCOMPARE(saved.error(), ItemTexts::barcodeEmpty());
+    QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM base_table"), 1);
+}
+
+void TstItemEditor::usedBarcodeRefused()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    catalogue::item(t.db(), "692");
+    ItemEditor editor(t.db(), ItemEditor::Mode::New, newItem("692"));
+    auto entered = editor.enterBarcode(" 692 ");
+    QVERIFY(!entered.ok());
+    QCOMPARE(entered.error(), ItemTexts::barcodeUsed());
+    Status saved = editor.save();
+    QCOMPARE(saved.error(), ItemTexts::barcodeUsed());
+    QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM base_table WHERE barcode = '692'"), 1);
+}
+
+void TstItemEditor::requiredFields()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    ItemRecord noName = newItem("5");
+    noName.goodsname.clear();
+    ItemEditor a(t.db(), ItemEditor::Mode::New, noName);
+    QCOMPARE(a.save().error(), ItemTexts::descriptionEmpty());
+    ItemRecord noPrice = newItem("5");
+    noPrice.price = " ";
+    ItemEditor b(t.db(), ItemEditor::Mode::New, noPrice);
+    QCOMPARE(b.save().error(), ItemTexts::priceEmpty());
+    QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM base_table"), 1);
+}
+
+void TstItemEditor::variantNumbers_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("expected");
+    for (const QString &engine : TestDatabase::engines()) {
+        const QByteArray e = engine.toLatin1();
+        QTest::addRow("%s first", e.data()) << engine << QStringList{"692"} << "692_1";
+        QTest::addRow("%s after two", e.data())
+            << engine << QStringList{"692", "692_1", "692_2"} << "692_3";
+        QStringList ten{"692"};
+        for (int i = 1; i <= 10; ++i)
+            ten << QString("692_%1").arg(i);
+        QTest::addRow("%s numeric maximum", e.data()) << engine << ten << "692_11";
+        QTest::addRow("%s other codes do not count", e.data())
+            << engine << QStringList{"692", "692_2", "6921_7", "692_x9", "692_3a", "692_", "69_8"}
+            << "692_3";
+        QTest::addRow("%s leading zeros", e.data())
+            << engine << QStringList{"692", "692_009"} << "692_10";
+        QTest::addRow("%s wildcards are literal", e.data())
+            << engine << QStringList{"6%2", "6%2_4", "6x2_9"} << "6%2_5";
+    }
+}
+
+void TstItemEditor::variantNumbers()
+{
+    QFETCH(QString, engine);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, expected);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    for (const QString &code : stored)
+        catalogue::item(t.db(), code);
+    auto next = ItemEditor::nextVariant(t.db(), stored.first());
+    QVERIFY2(next.ok(), qPrintable(next.error()));
+    QCOMPARE(next.value(), expected);
+}
+
+void TstItemEditor::variantMarksMainItemOnSave()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    const QSqlDatabase db = t.db();
+    for (const char *code : {"692", "692_1", "692_2"})
+        catalogue::item(db, code);
+    ItemEditor editor(db, ItemEditor::Mode::New, newItem({}));
+    editor.setSameBarcodeMode(true);
+    auto entered = editor.enterBarcode("692");
+    QVERIFY(entered.ok());
+    QVERIFY(entered.value().proposed);
+    QCOMPARE(editor.record().barcode, QString("692_3"));
+    // Proposing a number writes nothing; a proposal dropped unsaved leaves the main item alone.
+    QCOMPARE(ypdmOf(db, "692"), 0);
+
+    editor.record().goodsname = "Red 692";
+    QVERIFY(editor.save().ok());
+    QCOMPARE(ypdmOf(db, "692"), 1);
+    QCOMPARE(catalogue::count(db, "SELECT count(*) FROM base_table WHERE barcode = '692_3'"), 1);
+    QVERIFY(!editor.sameBarcodeMode());
+
+    ItemEditor dropped(db, ItemEditor::Mode::New, newItem({}));
+    catalogue::item(db, "700");
+    dropped.setSameBarcodeMode(true);
+    QVERIFY(dropped.enterBarcode("700").ok());
+    QCOMPARE(ypdmOf(db, "700"), 0);
+}
+
+void TstItemEditor::seriesOfNewItems()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    const QSqlDatabase db = t.db();
+    ItemEditor editor(db, ItemEditor::Mode::New, newItem("N1"));
+    QVERIFY(editor.save().ok());
+    for (const char *code : {"N2", "N3"}) {
+        QCOMPARE(editor.record().id, 0);
+        QCOMPARE(editor.record().ProKindId, QString("101"));
+        editor.record().barcode = code;
+        editor.record().goodsname = QString("Item ") + code;
+        editor.record().price = "1";
+        QVERIFY(editor.save().ok());
+    }
+    auto rows = Sql::rows(db, "taxes",
+                          "SELECT barcode, ProKindId, Tax1, Tax2, Tprice, Cprice, Mprice FROM "
+                          "base_table WHERE barcode LIKE 'N%' ORDER BY barcode");
+    QVERIFY(rows.ok());
+    QCOMPARE(rows.value().size(), 3);
+    const QList<int> tax1{0, 1, 1};
+    for (int i = 0; i < 3; ++i) {
+        const QVariantList &r = rows.value().at(i);
+        QCOMPARE(r.value(1).toString(), QString("101"));
+        QCOMPARE(r.value(2).toInt(), tax1.at(i));
+        QCOMPARE(r.value(3).toInt(), 0);
+        QCOMPARE(r.value(4).toDouble(), 0.0);
+    }
+}
+
+void TstItemEditor::saveAfterBundleKeepsOwnRowOut()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    ItemEditor editor(t.db(), ItemEditor::Mode::New, newItem("B1"));
+    QVERIFY(editor.store().ok()); // what "Bundle" does before the extra barcodes open
+    const qlonglong id = editor.record().id;
+    QVERIFY(id > 0);
+    Status saved = editor.save();
+    QVERIFY2(saved.ok(), qPrintable(saved.error()));
+    QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM base_table WHERE barcode = 'B1'"), 1);
+}
+
+void TstItemEditor::modifyUpdatesTheRow()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    const qlonglong id = catalogue::item(t.db(), "M1");
+    catalogue::item(t.db(), "M2");
+    ItemRecord r = newItem("M1");
+    r.id = id;
+    r.goodsname = "Renamed";
+    r.price = "7.25";
+    ItemEditor editor(t.db(), ItemEditor::Mode::Modify, r);
+    QVERIFY(editor.save().ok());
+    QCOMPARE(editor.record().id, id);
+    auto row = Sql::rows(t.db(), "row", "SELECT goodsname, price FROM base_table WHERE id = :id",
+                         {{":id", id}});
+    QCOMPARE(row.value().value(0).value(0).toString(), QString("Renamed"));
+    QCOMPARE(row.value().value(0).value(1).toDouble(), 7.25);
+}
+
+void TstItemEditor::resetSameBarcode()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    catalogue::item(t.db(), "692");
+    QVERIFY(Sql::run(t.db(), "mark", "UPDATE base_table SET Ypdm = 1").ok());
+    ItemEditor editor(t.db(), ItemEditor::Mode::New, newItem("692"));
+    QVERIFY(editor.resetSameBarcode("692").ok());
+    QCOMPARE(ypdmOf(t.db(), "692"), 0);
+    QVERIFY(editor.resetSameBarcode("nobody").ok());
+    QCOMPARE(ypdmOf(t.db(), "0x00"), 1);
+}
+
+void TstItemEditor::unitNumberLookup_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    for (const QString &engine : TestDatabase::engines()) {
+        const QByteArray e = engine.toLatin1();
+        QTest::addRow("%s number", e.data()) << engine << "3"
+                                             << "Box";
+        QTest::addRow("%s name", e.data()) << engine << "Box"
+                                           << "Box";
+        QTest::addRow("%s unknown number", e.data()) << engine << "4"
+                                                     << "4";
+        // Not a number: on PostgreSQL a text bound to an integer column would fail the lookup.
+        QTest::addRow("%s 3a", e.data()) << engine << "3a"
+                                         << "3a";
+        QTest::addRow("%s signed", e.data()) << engine << "+3"
+                                             << "+3";
+        QTest::addRow("%s blank", e.data()) << engine << " 3"
+                                            << " 3";
+        QTest::addRow("%s huge", e.data()) << engine << "99999999999999999999"
+                                           << "99999999999999999999";
+    }
+}
+
+void TstItemEditor::unitNumberLookup()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    QVERIFY(catalogue::unit(t.db(), 3, "Box"));
+    QCOMPARE(ItemEditor::unitNameOf(t.db(), typed), shown);
+}
+
+QTEST_GUILESS_MAIN(TstItemEditor)
+#include "tst_itemeditor.moc"

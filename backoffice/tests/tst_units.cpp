@@ -1,0 +1,112 @@
+#include "backoffice/tests/catalogue.h"
+#include "backoffice/units.h"
+#include "core/tests/support/testdb.h"
+
+#include <QTest>
+
+class TstUnits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void nextNumber_data() { TestDatabase::addEngineRows(); }
+    void nextNumber();
+    void saveChecks_data();
+    void saveChecks();
+    void changeKeepsOwnNumber_data() { TestDatabase::addEngineRows(); }
+    void changeKeepsOwnNumber();
+    void extraBarcodesBelongToTheItem_data() { TestDatabase::addEngineRows(); }
+    void extraBarcodesBelongToTheItem();
+};
+
+void TstUnits::nextNumber()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    QCOMPARE(Units::nextNumber(t.db()).valueOr(-1), 1);
+    for (int no : {1, 2, 5})
+        QVERIFY(catalogue::unit(t.db(), no, QString("U%1").arg(no)));
+    QCOMPARE(Units::nextNumber(t.db()).valueOr(-1), 6);
+}
+
+void TstUnits::saveChecks_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("error");
+    for (const QString &engine : TestDatabase::engines()) {
+        const QByteArray e = engine.toLatin1();
+        QTest::addRow("%s new", e.data()) << engine << "3"
+                                          << "Box"
+                                          << "";
+        QTest::addRow("%s repeated", e.data()) << engine << "2"
+                                               << "Box" << Units::repeatedText();
+        QTest::addRow("%s letter", e.data()) << engine << "A"
+                                             << "Box" << Units::notNumberText();
+        QTest::addRow("%s blank name", e.data()) << engine << "3"
+                                                 << "   " << Units::nameEmptyText();
+    }
+}
+
+void TstUnits::saveChecks()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, number);
+    QFETCH(QString, name);
+    QFETCH(QString, error);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    QVERIFY(catalogue::unit(t.db(), 2, "Case"));
+    Status saved = Units::save(t.db(), number, name);
+    QCOMPARE(saved.error(), error);
+    QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM UnitInfo"), error.isEmpty() ? 2 : 1);
+}
+
+void TstUnits::changeKeepsOwnNumber()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    QVERIFY(catalogue::unit(t.db(), 2, "Case"));
+    QVERIFY(catalogue::unit(t.db(), 3, "Box"));
+    QVERIFY(Units::save(t.db(), "2", "Crate", 2).ok());
+    QCOMPARE(Units::save(t.db(), "3", "Crate", 2).error(), Units::repeatedText());
+    auto all = Units::all(t.db());
+    QCOMPARE(all.value().size(), 2);
+    QCOMPARE(all.value().at(0).UnitName, QString("Crate"));
+    QVERIFY(Units::remove(t.db(), 3).ok());
+    QCOMPARE(Units::all(t.db()).value().size(), 1);
+}
+
+void TstUnits::extraBarcodesBelongToTheItem()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    const qlonglong item = catalogue::item(t.db(), "692");
+    const qlonglong other = catalogue::item(t.db(), "693");
+    QVERIFY(catalogue::extraBarcode(t.db(), other, "693-box"));
+    QVERIFY(ExtraBarcodes::store(t.db(), item,
+                                 {{" 692-box ", "Box", "10", "24.5"},
+                                  {"", "Case", "", ""},
+                                  {"692-case", "Case", "40", ""}})
+                .ok());
+    auto rows = ExtraBarcodes::of(t.db(), item);
+    QVERIFY(rows.ok());
+    QCOMPARE(rows.value().size(), 2);
+    QCOMPARE(rows.value().at(0).Barcode, QString("692-box"));
+    QCOMPARE(rows.value().at(0).huanSuan, QString("10"));
+    QCOMPARE(rows.value().at(0).xiaojia, QString("24.5"));
+    QCOMPARE(rows.value().at(1).xiaojia, QString());
+    QCOMPARE(
+        catalogue::count(t.db(), "SELECT count(*) FROM BaseDetail WHERE Mid = :m", {{":m", item}}),
+        2);
+    QVERIFY(ExtraBarcodes::store(t.db(), item, {}).ok());
+    QCOMPARE(ExtraBarcodes::of(t.db(), item).value().size(), 0);
+    QCOMPARE(ExtraBarcodes::of(t.db(), other).value().size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TstUnits)
+#include "tst_units.moc"

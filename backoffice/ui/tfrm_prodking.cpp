@@ -1,0 +1,100 @@
+#include "backoffice/ui/tfrm_prodking.h"
+
+#include "backoffice/ui/kindcommands.h"
+#include "core/ui/kindtree.h"
+#include "core/ui/ui.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TFrm_ProdKing::TFrm_ProdKing(Ui &ui, const QSqlDatabase &db, QWidget *parent)
+    : QDialog(parent), m_ui(ui), m_db(db)
+{
+    setObjectName(QStringLiteral("Frm_ProdKing"));
+    setWindowTitle(QStringLiteral("Categories"));
+    auto *layout = new QVBoxLayout(this);
+    auto *buttons = new QHBoxLayout;
+    layout->addLayout(buttons);
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(QStringLiteral("TreeView1"));
+    m_tree->setHeaderHidden(true);
+    layout->addWidget(m_tree, 1);
+    m_kinds = std::make_unique<KindCommands>(ui, db, m_tree, Categories::Place::CategoriesWindow);
+    const QList<QPair<QString, std::function<void()>>> commands{{QStringLiteral("F2-New"),
+                                                                 [this] {
+                                                                     m_kinds->newKind();
+                                                                 }},
+                                                                {QStringLiteral("F3-Modify"),
+                                                                 [this] {
+                                                                     m_kinds->renameKind();
+                                                                 }},
+                                                                {QStringLiteral("F4-Delete"),
+                                                                 [this] {
+                                                                     m_kinds->deleteKind();
+                                                                 }},
+                                                                {QStringLiteral("F12-Exit"),
+                                                                 [this] {
+                                                                     reject();
+                                                                 }},
+                                                                {QStringLiteral("Help"), [this] {
+                                                                     m_ui.message(helpText());
+                                                                 }}};
+    for (const auto &[caption, action] : commands) {
+        auto *button = new QPushButton(caption, this);
+        button->setAutoDefault(false);
+        button->setFocusPolicy(Qt::NoFocus);
+        buttons->addWidget(button);
+        m_buttons << button;
+        connect(button, &QPushButton::clicked, this, action);
+    }
+    buttons->addStretch();
+}
+
+TFrm_ProdKing::~TFrm_ProdKing() = default;
+
+QString TFrm_ProdKing::helpText()
+{
+    return QStringLiteral(
+        "Categories use: the first category and then select the new button point\n"
+        "new to add a category below the selected one.\n"
+        "Select the top \"Categories\" and press new to add main categories;\n"
+        "select a category and press new to add its subcategories;\n"
+        "select a subcategory and press new to add sub-subcategories.\n"
+        "Categories go three levels deep.");
+}
+
+bool TFrm_ProdKing::openWindow()
+{
+    m_tree->clear();
+    if (Status filled = FillKindTree(m_db, QStringLiteral("0"), m_tree); !filled) {
+        m_ui.message(filled.error(), {}, Ui::Icon::Warning);
+        return false;
+    }
+    return true;
+}
+
+QPushButton *TFrm_ProdKing::button(const QString &caption) const
+{
+    for (QPushButton *b : m_buttons) {
+        if (b->text() == caption)
+            return b;
+    }
+    return nullptr;
+}
+
+void TFrm_ProdKing::keyPressEvent(QKeyEvent *event)
+{
+    const QHash<int, QString> keys{{Qt::Key_F2, QStringLiteral("F2-New")},
+                                   {Qt::Key_F3, QStringLiteral("F3-Modify")},
+                                   {Qt::Key_F4, QStringLiteral("F4-Delete")},
+                                   {Qt::Key_F12, QStringLiteral("F12-Exit")}};
+    if (QPushButton *b = button(keys.value(event->keyCombination().toCombined())); b) {
+        b->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

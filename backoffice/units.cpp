@@ -1,0 +1,141 @@
+#include "backoffice/units.h"
+
+#include "core/db/sql.h"
+#include "core/db/transaction.h"
+#include "core/money.h"
+
+namespace {
+
+const QString kAll = QStringLiteral("SELECT UnitNO, UnitName FROM UnitInfo ORDER BY UnitNO");
+const QString kMax = QStringLiteral("SELECT max(UnitNO) FROM UnitInfo");
+const QString kNumberUsed = QStringLiteral("SELECT count(*) FROM UnitInfo WHERE UnitNO = :no");
+const QString kNumberUsedByOther =
+    QStringLiteral("SELECT count(*) FROM UnitInfo WHERE UnitNO = :no AND UnitNO <> :original");
+const QString kInsert =
+    QStringLiteral("INSERT INTO UnitInfo (UnitNO, UnitName) VALUES (:no, :name)");
+const QString kUpdate =
+    QStringLiteral("UPDATE UnitInfo SET UnitNO = :no, UnitName = :name WHERE UnitNO = :original");
+const QString kDelete = QStringLiteral("DELETE FROM UnitInfo WHERE UnitNO = :no");
+
+const QString kExtraOf = QStringLiteral(
+    "SELECT Barcode, Danwei, huanSuan, xiaojia FROM BaseDetail WHERE Mid = :mid ORDER BY Barcode");
+const QString kExtraClear = QStringLiteral("DELETE FROM BaseDetail WHERE Mid = :mid");
+const QString kExtraInsert = QStringLiteral(
+    "INSERT INTO BaseDetail (Mid, Barcode, Danwei, huanSuan, xiaojia) VALUES (:mid, :barcode, "
+    ":danwei, :huansuan, :xiaojia)");
+
+QVariant numberOrNull(const QString &text)
+{
+    const std::optional<Money> money = Money::parse(text.trimmed());
+    return money && money->isValid() ? QVariant(money->toDouble()) : QVariant();
+}
+
+QString numberText(const QVariant &value)
+{
+    return value.isNull() ? QString() : Money::fromVariant(value).toShortest();
+}
+
+} // namespace
+
+namespace Units {
+
+Result<QList<UnitRow>> all(const QSqlDatabase &db)
+{
+    auto rows = Sql::rows(db, "units_all", kAll);
+    if (!rows.ok())
+        return fail(rows.error());
+    QList<UnitRow> out;
+    for (const QVariantList &row : rows.value())
+        out.append({row.value(0).toInt(), row.value(1).toString()});
+    return out;
+}
+
+Statement listStatement()
+{
+    return Statement("units_list", kAll);
+}
+
+Result<int> nextNumber(const QSqlDatabase &db)
+{
+    auto max = Sql::scalar(db, "units_max", kMax);
+    if (!max.ok())
+        return fail(max.error());
+    return max.value().isNull() ? 1 : max.value().toInt() + 1;
+}
+
+Status save(const QSqlDatabase &db, const QString &numberText, const QString &name,
+            std::optional<int> originalNo)
+{
+    bool isNumber = false;
+    const int number = numberText.trimmed().toInt(&isNumber);
+    if (!isNumber)
+        return Status::failure(notNumberText());
+    auto used = originalNo ? Sql::scalar(db, "units_number_used_by_other", kNumberUsedByOther,
+                                         {{QStringLiteral(":no"), number},
+                                          {QStringLiteral(":original"), *originalNo}})
+                           : Sql::scalar(db, "units_number_used", kNumberUsed,
+                                         {{QStringLiteral(":no"), number}});
+    if (!used.ok())
+        return Status::failure(used.error());
+    if (used.value().toInt() > 0)
+        return Status::failure(repeatedText());
+    if (name.trimmed().isEmpty())
+        return Status::failure(nameEmptyText());
+    auto written =
+        originalNo ? Sql::run(db, "units_update", kUpdate,
+                              {{QStringLiteral(":no"), number},
+                               {QStringLiteral(":name"), name},
+                               {QStringLiteral(":original"), *originalNo}})
+                   : Sql::run(db, "units_insert", kInsert,
+                              {{QStringLiteral(":no"), number}, {QStringLiteral(":name"), name}});
+    return written.ok() ? Status() : Status::failure(written.error());
+}
+
+Status remove(const QSqlDatabase &db, int unitNo)
+{
+    auto removed = Sql::run(db, "units_delete", kDelete, {{QStringLiteral(":no"), unitNo}});
+    return removed.ok() ? Status() : Status::failure(removed.error());
+}
+
+} // namespace Units
+
+namespace ExtraBarcodes {
+
+Result<QList<ExtraBarcode>> of(const QSqlDatabase &db, qlonglong itemId)
+{
+    auto rows = Sql::rows(db, "extra_barcodes_of", kExtraOf, {{QStringLiteral(":mid"), itemId}});
+    if (!rows.ok())
+        return fail(rows.error());
+    QList<ExtraBarcode> out;
+    for (const QVariantList &row : rows.value())
+        out.append({row.value(0).toString(), row.value(1).toString(), numberText(row.value(2)),
+                    numberText(row.value(3))});
+    return out;
+}
+
+Status store(const QSqlDatabase &db, qlonglong itemId, const QList<ExtraBarcode> &rows)
+{
+    Transaction transaction(db);
+    if (!transaction.begun())
+        return transaction.begun();
+    if (auto cleared =
+            Sql::run(db, "extra_barcodes_clear", kExtraClear, {{QStringLiteral(":mid"), itemId}});
+        !cleared.ok())
+        return Status::failure(cleared.error());
+    for (const ExtraBarcode &row : rows) {
+        const QString barcode = row.Barcode.trimmed();
+        if (barcode.isEmpty())
+            continue;
+        auto inserted = Sql::run(db, "extra_barcodes_insert", kExtraInsert,
+                                 {{QStringLiteral(":mid"), itemId},
+                                  {QStringLiteral(":barcode"), barcode},
+                                  {QStringLiteral(":danwei"), row.Danwei},
+                                  {QStringLiteral(":huansuan"), numberOrNull(row.huanSuan)},
+                                  {QStringLiteral(":xiaojia"), numberOrNull(row.xiaojia)}});
+        if (!inserted.ok())
+            return Status::failure(inserted.error());
+    }
+    return transaction.commit();
+}
+
+} // namespace ExtraBarcodes

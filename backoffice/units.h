@@ -1,0 +1,70 @@
+#pragma once
+
+// Package units (UnitInfo) and an item's extra barcodes (BaseDetail), without their windows.
+
+#include "core/db/statement.h"
+#include "core/result.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+struct UnitRow
+{
+    int UnitNO = 0;
+    QString UnitName;
+};
+
+namespace Units {
+
+inline QString notNumberText()
+{
+    return QStringLiteral("NO must is Number");
+}
+inline QString repeatedText()
+{
+    return QStringLiteral("NO Dont to repeat!");
+}
+inline QString nameEmptyText()
+{
+    return QStringLiteral("Unit can not empty!");
+}
+inline QString savedText()
+{
+    return QStringLiteral("Save succeed!");
+}
+inline QString deleteQuestion()
+{
+    return QStringLiteral("Are you sure you want to delete?");
+}
+
+Result<QList<UnitRow>> all(const QSqlDatabase &db);
+// The list of units as the unit window shows it, by number.
+Statement listStatement();
+// One more than the largest unit number; 1 when there is none.
+Result<int> nextNumber(const QSqlDatabase &db);
+// Stores a new unit (originalNo empty) or changes the unit that had number originalNo, after the
+// editor's checks: the number is a whole number not used by another unit, the name not blank.
+Status save(const QSqlDatabase &db, const QString &numberText, const QString &name,
+            std::optional<int> originalNo = std::nullopt);
+Status remove(const QSqlDatabase &db, int unitNo);
+
+} // namespace Units
+
+// An extra barcode of an item: another packing of it with its own barcode, unit and price.
+struct ExtraBarcode
+{
+    QString Barcode;
+    QString Danwei;
+    QString huanSuan;
+    QString xiaojia;
+};
+
+namespace ExtraBarcodes {
+
+Result<QList<ExtraBarcode>> of(const QSqlDatabase &db, qlonglong itemId);
+// Replaces the item's extra barcodes by `rows` in one transaction; barcodes are trimmed and rows
+// without a barcode are left out.
+Status store(const QSqlDatabase &db, qlonglong itemId, const QList<ExtraBarcode> &rows);
+
+} // namespace ExtraBarcodes

@@ -1,0 +1,250 @@
+// The goods list on a catalogue of 100,000 items: opening it (the count and the first screen), a
+// category click and a barcode prefix find, each against the bare statements that do the same
+// work on the same data, alternating the two. One line per comparison:
+// "ratio NAME ENGINE VALUE" (the list's path / the bare work, the medians). PostgreSQL runs when
+// SHOPDESK_PG_PORT (with SHOPDESK_PG_HOST and SHOPDESK_PG_USER) names a running cluster.
+//
+//   build/bench/bench_goods
+
+#include "backoffice/goodslist.h"
+#include "backoffice/ui/tform_goodsbase.h"
+#include "core/db/schema.h"
+#include "core/db/sql.h"
+#include "core/tests/support/catalogue.h"
+#include "core/ui/querymodel.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kItems = 100000;
+constexpr int kRounds = 21;
+constexpr int kScreenRows = 40;
+
+const QString kBareColumns = QStringLiteral(
+    "id, barcode, goodsname, guige, unit, INprice, price, Tprice, Cprice, Mprice, pifajia, number, "
+    "ProKindId, beilv, unit2, shangxian, xiaxian, Tax1, Tax2, Ypdm");
+
+struct Database
+{
+    QTemporaryDir dir;
+    QString connection;
+    QString error;
+};
+
+std::unique_ptr<Database> open(bool sqlite)
+{
+    auto made = std::make_unique<Database>();
+    made->connection =
+        sqlite ? QStringLiteral("bench-goods-sqlite") : QStringLiteral("bench-goods-postgres");
+    const QString name = QStringLiteral("shopdesk_bench_goods");
+    const auto server = [](QSqlDatabase &db, const QString &database) {
+        db.setHostName(qEnvironmentVariable("SHOPDESK_PG_HOST", "127.0.0.1"));
+        db.setPort(qEnvironmentVariableIntValue("SHOPDESK_PG_PORT"));
+        db.setUserName(qEnvironmentVariable("SHOPDESK_PG_USER", "postgres"));
+        db.setDatabaseName(database);
+    };
+    QSqlDatabase db;
+    if (sqlite) {
+        const QString path = made->dir.filePath(QStringLiteral("Torvel.db"));
+        if (auto created = Schema::createSqliteFile(path); !created) {
+            made->error = created.error();
+            return made;
+        }
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), made->connection);
+        db.setDatabaseName(path);
+    } else {
+        {
+            QSqlDatabase admin =
+                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "bench-goods-admin");
+            server(admin, QStringLiteral("postgres"));
+            if (!admin.open()) {
+                made->error = admin.lastError().text();
+                return made;
+            }
+            (void)Sql::run(admin, "drop", QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+            (void)Sql::run(admin, "create", QStringLiteral("CREATE DATABASE %1").arg(name));
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase("bench-goods-admin");
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), made->connection);
+        server(db, name);
+    }
+    if (!db.open()) {
+        made->error = db.lastError().text();
+        return made;
+    }
+    if (!sqlite) {
+        if (auto applied = Schema::apply(db, Engine::Postgres); !applied) {
+            made->error = applied.error();
+            return made;
+        }
+    }
+    CatalogueBuilder build(db);
+    // Half the catalogue in a category of its own, so a click lists 50,000 items.
+    for (const auto &[prefix, kind] : {std::pair{"69", "101"}, std::pair{"70", "102"}}) {
+        if (Status filled =
+                build.items(kItems / 2, QString::fromLatin1(prefix), QString::fromLatin1(kind));
+            !filled) {
+            made->error = filled.error();
+            return made;
+        }
+    }
+    (void)Sql::run(db, "analyze", QStringLiteral("ANALYZE"));
+    return made;
+}
+
+double median(std::vector<qint64> times)
+{
+    std::sort(times.begin(), times.end());
+    return double(times[times.size() / 2]);
+}
+
+template <typename Project, typename Bare>
+void compare(const char *name, const char *engine, Project project, Bare bare)
+{
+    std::vector<qint64> projectTimes, bareTimes;
+    QElapsedTimer timer;
+    for (int round = 0; round < kRounds; ++round) {
+        timer.start();
+        if (!project()) {
+            std::printf("error %s %s\n", name, engine);
+            return;
+        }
+        projectTimes.push_back(timer.nsecsElapsed());
+        timer.start();
+        if (!bare()) {
+            std::printf("error %s %s bare\n", name, engine);
+            return;
+        }
+        bareTimes.push_back(timer.nsecsElapsed());
+    }
+    std::printf("ratio %s %s %.2f\n", name, engine, median(projectTimes) / median(bareTimes));
+    std::printf("# %s %s project %.1f us bare %.1f us\n", name, engine, median(projectTimes) / 1000,
+                median(bareTimes) / 1000);
+    std::fflush(stdout);
+}
+
+// The list's path: the model opens on the view (the database counts) and the grid asks for the
+// cells of its first screen, which reads the first page.
+bool openList(QueryModel &model, const GoodsView &view, qlonglong expected)
+{
+    if (!model.setStatement(view.statement()).ok() || model.totalRows() != expected)
+        return false;
+    const int rows = std::min(kScreenRows, model.rowCount());
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < model.columnCount(); ++column)
+            (void)model.data(model.index(row, column));
+    return model.lastError().isEmpty();
+}
+
+// The bare work: the count and the same first page, read column by column.
+bool bareList(QSqlQuery &count, QSqlQuery &page, const SqlValues &values, qlonglong expected)
+{
+    for (const auto &[name, value] : values) {
+        count.bindValue(name, value);
+        page.bindValue(name, value);
+    }
+    if (!count.exec() || !count.next() || count.value(0).toLongLong() != expected)
+        return false;
+    if (!page.exec())
+        return false;
+    int rows = 0;
+    while (page.next()) {
+        for (int column = 0; column < 20; ++column)
+            (void)page.value(column).toString();
+        ++rows;
+    }
+    return rows > 0;
+}
+
+void run()
+{
+    for (const bool sqlite : {true, false}) {
+        if (!sqlite && !qEnvironmentVariableIsSet("SHOPDESK_PG_PORT"))
+            continue;
+        const char *engine = sqlite ? "sqlite" : "postgres";
+        const auto database = open(sqlite);
+        if (!database->error.isEmpty()) {
+            std::printf("error %s: %s\n", engine, qPrintable(database->error));
+            continue;
+        }
+        const QSqlDatabase db = QSqlDatabase::database(database->connection);
+        QueryModel model(db, TForm_goodsBase::goodsColumns());
+        const int pageRows = QueryModel::pageSize;
+
+        struct Case
+        {
+            const char *name;
+            GoodsView view;
+            QString condition;
+            SqlValues values;
+            qlonglong expected;
+        };
+        const QString code = QStringLiteral("70001200");
+        const QList<Case> cases{
+            {"goods_open", GoodsList::all(), {}, {}, kItems + 1},
+            {"goods_category_click",
+             GoodsList::ofCategory(QStringLiteral("102")),
+             QStringLiteral(" WHERE ProKindId >= :prefix AND ProKindId < :after"),
+             {{QStringLiteral(":prefix"), QStringLiteral("102")},
+              {QStringLiteral(":after"), QStringLiteral("103")}},
+             kItems / 2},
+            {"goods_prefix_find",
+             GoodsList::withBarcodePrefix(code),
+             QStringLiteral(" WHERE barcode >= :prefix AND barcode < :after"),
+             {{QStringLiteral(":prefix"), code},
+              {QStringLiteral(":after"), Sql::prefixSuccessor(code)}},
+             10}};
+        for (const Case &c : cases) {
+            QSqlQuery count(db);
+            QSqlQuery page(db);
+            count.prepare(QStringLiteral("SELECT count(*) FROM base_table") + c.condition);
+            page.prepare(QStringLiteral("SELECT ") + kBareColumns +
+                         QStringLiteral(" FROM base_table") + c.condition +
+                         QStringLiteral(" ORDER BY barcode, id LIMIT %1").arg(pageRows));
+            compare(
+                c.name, engine, [&] { return openList(model, c.view, c.expected); },
+                [&] { return bareList(count, page, c.values, c.expected); });
+        }
+        // The find asks the catalogue through "F7-Find SKU": count, then the list on its view.
+        QSqlQuery count(db);
+        QSqlQuery page(db);
+        const Case &find = cases.last();
+        count.prepare(QStringLiteral("SELECT count(*) FROM base_table") + find.condition);
+        page.prepare(QStringLiteral("SELECT ") + kBareColumns + QStringLiteral(" FROM base_table") +
+                     find.condition +
+                     QStringLiteral(" ORDER BY barcode, id LIMIT %1").arg(pageRows));
+        compare(
+            "goods_find_sku", engine,
+            [&] {
+                auto view = GoodsList::findSku(db, code);
+                return view.ok() && openList(model, view.value(), find.expected);
+            },
+            [&] {
+                for (const auto &[name, value] : find.values)
+                    count.bindValue(name, value);
+                if (!count.exec() || !count.next() || count.value(0).toLongLong() == 0)
+                    return false;
+                return bareList(count, page, find.values, find.expected);
+            });
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    run();
+    return 0;
+}
