@@ -37,7 +37,8 @@ void putDouble(QByteArray &bytes, int offset, double value)
 // The GBK bytes of `text`, whole characters only, at most `capacity` of them.
 QByteArray gbkCut(const QString &text, int capacity)
 {
-    QStringEncoder encoder("GBK");
+    // Opening the codec costs more than encoding a field; GBK keeps no state between texts.
+    thread_local QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
     if (!encoder.isValid()) {
         qWarning("%s:%d: no GBK encoder, the record gets Latin-1", __FILE__, __LINE__);
         return text.toLatin1().left(capacity);
@@ -104,7 +105,7 @@ UploadAck UploadAck::decode(QByteArrayView frame)
     ack.type = qFromLittleEndian<qint32>(bytes.constData());
     const int length = quint8(bytes[kAckGuidSign]);
     const QByteArrayView text(bytes.constData() + kAckGuidSign + 1, length);
-    QStringDecoder decoder("GBK");
+    thread_local QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     ack.GuidSign = decoder.isValid() ? decoder.decode(text) : QString::fromLatin1(text);
     return ack;
 }
