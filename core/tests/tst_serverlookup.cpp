@@ -116,6 +116,37 @@ private slots:
         QVERIFY(found.address.isEmpty() || found.address == QStringLiteral("10.255.255.1"));
     }
 
+    // A ping of our own first on the PATH, which notes its arguments and answers as told.
+    void pingIsRunWithItsArgumentsAndCutOffAtTheLimit_data()
+    {
+        QTest::addColumn<QByteArray>("behaviour");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("answers") << QByteArray("echo 'PING x (10.1.2.3) 56(84) bytes of data.'")
+                                 << "10.1.2.3";
+        QTest::newRow("outlives the limit")
+            << QByteArray("echo 'PING x (10.1.2.3) 56(84) bytes of data.'; exec sleep 30") << "";
+        QTest::newRow("times out") << QByteArray("echo 'Time out...'; exit 1") << "";
+    }
+    void pingIsRunWithItsArgumentsAndCutOffAtTheLimit()
+    {
+        QFETCH(QByteArray, behaviour);
+        QFETCH(QString, address);
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QString arguments = bin.filePath("arguments");
+        const QString fake = bin.filePath("ping");
+        QVERIFY(writeFile(fake, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" +
+                                    arguments.toUtf8() + "'\n" + behaviour + "\n"));
+        QVERIFY(
+            QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8() + ':' + path);
+        const TResultIP found = lookupServerAddress(QStringLiteral("shop server; x"), 2000);
+        qputenv("PATH", path);
+        QCOMPARE(found.address, address);
+        QCOMPARE(readFile(arguments), QByteArray("-c\n1\n-W\n5\n--\nshop server; x\n"));
+    }
+
     void settingsDecide_data()
     {
         QTest::addColumn<QByteArray>("ini");
