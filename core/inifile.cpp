@@ -116,33 +116,69 @@ QStringList IniFile::sections() const
     return names;
 }
 
-Status IniFile::writeString(const QString &section, const QString &key, const QString &value)
+QString IniFile::refusal(const QString &section, const QString &key, const QString &value)
 {
-    QStringList lines = m_lines;
+    const auto hasLineBreak = [](const QString &text) {
+        return text.contains(u'\n') || text.contains(u'\r');
+    };
+    const QString s = section.trimmed();
+    const QString k = key.trimmed();
+    if (s.isEmpty() || s.contains(u']') || hasLineBreak(s))
+        return QStringLiteral("The section name \"%1\" cannot be written to a settings file.")
+            .arg(section);
+    if (k.isEmpty() || k.contains(u'=') || k.startsWith(u'[') || k.startsWith(u';') ||
+        hasLineBreak(k))
+        return QStringLiteral("The key name \"%1\" cannot be written to a settings file.").arg(key);
+    if (hasLineBreak(value))
+        return QStringLiteral("The value of %1 holds a line break, which a settings file cannot "
+                              "keep.")
+            .arg(k);
+    return {};
+}
+
+Status IniFile::setString(const QString &section, const QString &key, const QString &value)
+{
+    if (const QString refused = refusal(section, key, value); !refused.isEmpty())
+        return fail(refused);
     const QString entry = key.trimmed() + u'=' + value;
     const int s = findSection(section);
     if (s < 0) {
-        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
-            lines << QString();
-        lines << u'[' + section.trimmed() + u']' << entry;
+        if (!m_lines.isEmpty() && !m_lines.last().trimmed().isEmpty())
+            m_lines << QString();
+        m_lines << u'[' + section.trimmed() + u']' << entry;
     } else {
         int end = 0;
         const int k = findKey(s, key, &end);
         if (k >= 0)
-            lines[k] = entry;
+            m_lines[k] = entry;
         else
-            lines.insert(end, entry);
+            m_lines.insert(end, entry);
     }
+    return {};
+}
 
+Status IniFile::save()
+{
+    // QSaveFile writes a temporary file in the same folder and renames it over the old one.
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(QStringLiteral("Cannot write the settings file %1: %2")
                         .arg(m_path, file.errorString()));
-    file.write((lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toUtf8());
+    file.write((m_lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toUtf8());
     if (!file.commit())
         return fail(QStringLiteral("Cannot write the settings file %1: %2")
                         .arg(m_path, file.errorString()));
-    m_lines = lines;
     m_exists = true;
     return {};
+}
+
+Status IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    const QStringList before = m_lines;
+    if (Status set = setString(section, key, value); !set.ok())
+        return set;
+    Status saved = save();
+    if (!saved.ok())
+        m_lines = before;
+    return saved;
 }

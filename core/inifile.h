@@ -3,7 +3,12 @@
 // A settings file with the rules of Windows ini files, which the shipped files follow: section
 // and key names match without case, the first occurrence wins, values are trimmed, lines end in
 // CR LF when written. Not QSettings, whose ini dialect escapes and groups differently.
-// The file is read when the object is made; each write saves the whole file at once.
+// The file is read when the object is made. writeString saves the whole file at once; setString
+// changes only the copy in memory, so several keys can go to disk in one save(). Every save
+// writes a temporary file beside the old one and renames it over, so a crash leaves one or the
+// other whole. Names and values that would not read back as written are refused: a key with "="
+// or a section with "]" (or either empty, or beginning like a comment or a section), and
+// anything with a line break, which would add lines of its own to the file.
 
 #include "core/result.h"
 
@@ -28,6 +33,12 @@ public:
     QStringList sections() const;
 
     Status writeString(const QString &section, const QString &key, const QString &value);
+    [[nodiscard]] Status setString(const QString &section, const QString &key,
+                                   const QString &value);
+    [[nodiscard]] Status save();
+
+    // Why the name or value cannot be written, or an empty text when it can.
+    static QString refusal(const QString &section, const QString &key, const QString &value);
 
 private:
     int findSection(const QString &section) const;

@@ -1,6 +1,7 @@
 #include "core/serverlookup.h"
 
 #include "core/inifile.h"
+#include "core/optionkeys.h"
 #include "core/programfolder.h"
 
 #include <QFile>
@@ -82,12 +83,8 @@ TResultIP lookupServerAddress(const QString &host, int timeLimitMs)
 TResultIP ResolveServerIP()
 {
     const IniFile ini = IniFile::inProgramFolder(QStringLiteral("Option.ini"));
-    const QString section = QStringLiteral("SocketInfo");
-    const QString host =
-        ini.readString(section, QStringLiteral("YiMing"), QStringLiteral("localhost"));
-    const int server = ini.readInteger(section, QStringLiteral("Server"), 1);
-    const int netType = ini.readInteger(section, QStringLiteral("NetType"), 2);
-    if (server == 1 || netType == 2)
+    const QString host = optionText(ini, Opt::YiMing);
+    if (optionInt(ini, Opt::Server) == 1 || optionInt(ini, Opt::NetType) == 2)
         return {host, {}};
     return lookupServerAddress(host);
 }

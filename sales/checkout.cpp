@@ -13,8 +13,9 @@ namespace {
 constexpr auto kOpenShift =
     R"(SELECT count(*) FROM AcrossWork WHERE Userid = :user AND ispass = 0)";
 constexpr auto kMaxSaleId = R"(SELECT max(id) AS Maxid FROM sale_table)";
+// A cashier has one open shift: another counter that opened it first wins, and this one joins it.
 constexpr auto kInsertShift = R"(INSERT INTO AcrossWork (SaleStartId, StDate, Userid, ispass)
-    VALUES (:start, :now, :user, 0))";
+    VALUES (:start, :now, :user, 0) ON CONFLICT DO NOTHING)";
 constexpr auto kInsertSale = R"(INSERT INTO sale_table (barcode, goodsname, number, saleprice,
     allprice, Taxs, saledate, SaleTime, Memo, PresonSale, jinshouren, MemberId, GuidSign,
     ShangZhuan, ComputerNo, SaleSeries, CashType, StockPrice)

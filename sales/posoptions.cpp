@@ -1,6 +1,5 @@
 #include "sales/posoptions.h"
 
-#include "core/helpers.h"
 #include "core/inifile.h"
 
 namespace {
@@ -8,18 +7,6 @@ namespace {
 Money percentToFraction(Money percent)
 {
     return percent.dividedBy(Money::fromInt(100)).value_or(Money());
-}
-
-// Rates and factors are decimal numbers; a text that is not one gives the default.
-Money readMoney(const IniFile &ini, const QString &section, const QString &key, Money fallback)
-{
-    const QString text = ini.readString(section, key).trimmed();
-    return Money::parse(text).value_or(fallback);
-}
-
-bool readBool(const IniFile &ini, const QString &section, const QString &key, bool fallback)
-{
-    return ini.readInteger(section, key, fallback ? 1 : 0) != 0;
 }
 
 } // namespace
@@ -46,68 +33,58 @@ QString PosOptions::TotalFormat() const
 
 PosOptions PosOptions::load()
 {
-    return fromIni(IniFile::inProgramFolder(QStringLiteral("Option.ini")));
+    return fromIni(IniFile::inProgramFolder(optionFileName()));
 }
 
 PosOptions PosOptions::fromIni(const IniFile &ini)
 {
     PosOptions o;
-    const QString select = QStringLiteral("SeleteOPtion");
-    o.XiaoShuWei = ini.readInteger(select, QStringLiteral("XiaoShuWei"), o.XiaoShuWei);
-    o.Print = readBool(ini, select, QStringLiteral("Print"), o.Print);
+    o.XiaoShuWei = optionInt(ini, Opt::XiaoShuWei);
+    o.Print = optionBool(ini, Opt::Print);
 
-    const QString other = QStringLiteral("other");
-    o.ComputerMark = ini.readString(other, QStringLiteral("ComputerMark"), o.ComputerMark);
-    o.lianwang = ini.readInteger(other, QStringLiteral("lianwang"), o.lianwang);
-    o.HuiZKCK = ini.readInteger(other, QStringLiteral("HuiZKCK"), o.HuiZKCK);
-    o.HuiZKED = readMoney(ini, other, QStringLiteral("HuiZKED"), o.HuiZKED);
-    o.ShowPosTitle = ini.readString(other, QStringLiteral("ShowPosTitle"), o.ShowPosTitle);
+    o.ComputerMark = optionText(ini, Opt::ComputerMark);
+    o.lianwang = optionInt(ini, Opt::lianwang);
+    o.HuiZKCK = optionInt(ini, Opt::HuiZKCK);
+    o.HuiZKED = optionNumber(ini, Opt::HuiZKED);
+    o.ShowPosTitle = optionText(ini, Opt::ShowPosTitle);
 
-    const QString socket = QStringLiteral("SocketInfo");
-    o.serverIP = ini.readString(socket, QStringLiteral("serverIP"), o.serverIP);
-    o.SFileProt = ini.readString(socket, QStringLiteral("SFileProt"), o.SFileProt);
+    o.serverIP = optionText(ini, Opt::serverIP);
+    o.SFileProt = optionText(ini, Opt::SFileProt);
 
-    const QString hand = QStringLiteral("Hand");
-    o.GuXian = ini.readInteger(hand, QStringLiteral("GuXian"), o.GuXian);
-    o.GuXianPort = ini.readString(hand, QStringLiteral("GuXianPort"), o.GuXianPort);
-    o.Bosh_bote = ini.readInteger(hand, QStringLiteral("Bosh_bote"), o.Bosh_bote);
-    o.LanPos_bote = ini.readInteger(hand, QStringLiteral("LanPos_bote"), o.LanPos_bote);
-    o.PagerStr = ini.readString(hand, QStringLiteral("PagerStr"), o.PagerStr);
+    o.GuXian = optionInt(ini, Opt::GuXian);
+    o.GuXianPort = optionText(ini, Opt::GuXianPort);
+    o.Bosh_bote = optionInt(ini, Opt::Bosh_bote);
+    o.LanPos_bote = optionInt(ini, Opt::LanPos_bote);
+    o.PagerStr = optionText(ini, Opt::PagerStr);
 
-    o.ShowPricBox =
-        ini.readInteger(QStringLiteral("Customer"), QStringLiteral("ShowPricBox"), o.ShowPricBox);
+    o.ShowPricBox = optionInt(ini, Opt::ShowPricBox);
 
-    const QString tax = QStringLiteral("Tax");
-    o.tax.Tax1Rate = readMoney(ini, tax, QStringLiteral("Tax1Rate"), o.tax.Tax1Rate);
-    o.tax.Tax2Rate = readMoney(ini, tax, QStringLiteral("Tax2Rate"), o.tax.Tax2Rate);
-    o.tax.Tax3Rate = readMoney(ini, tax, QStringLiteral("Tax3Rate"), o.tax.Tax3Rate);
-    o.tax.TaxType = ini.readInteger(tax, QStringLiteral("TaxType"), o.tax.TaxType);
-    o.tax.Tax3able = readBool(ini, tax, QStringLiteral("Tax3able"), o.tax.Tax3able);
-    o.tax.TaxCompound = readBool(ini, tax, QStringLiteral("TaxCompound"), o.tax.TaxCompound);
-    o.tax.TaxNumber = ini.readString(tax, QStringLiteral("TaxNumber"), o.tax.TaxNumber);
+    TaxSettings &t = o.tax;
+    t.Tax1Rate = optionNumber(ini, Opt::Tax1Rate);
+    t.Tax2Rate = optionNumber(ini, Opt::Tax2Rate);
+    t.Tax3Rate = optionNumber(ini, Opt::Tax3Rate);
+    t.TaxType = optionInt(ini, Opt::TaxType);
+    t.Tax3able = optionBool(ini, Opt::Tax3able);
+    t.TaxCompound = optionBool(ini, Opt::TaxCompound);
+    t.TaxNumber = optionText(ini, Opt::TaxNumber);
 
-    const QString scale = QStringLiteral("MetiageEle");
     ScaleLayout &s = o.scale;
-    const auto position = [&](const char *key, int &value) {
-        value = ini.readInteger(scale, QLatin1String(key), value);
-    };
-    position("MgeType", s.MgeType);
-    position("Biaoshi", s.Biaoshi);
-    position("pd1", s.pd1);
-    position("pd2", s.pd2);
-    position("pr1", s.pr1);
-    position("pr2", s.pr2);
-    position("pr3", s.pr3);
-    position("pr4", s.pr4);
-    position("by1", s.by1);
-    position("by2", s.by2);
-    position("by3", s.by3);
-    position("by4", s.by4);
+    s.MgeType = optionInt(ini, Opt::MgeType);
+    s.Biaoshi = optionInt(ini, Opt::Biaoshi);
+    s.pd1 = optionInt(ini, Opt::pd1);
+    s.pd2 = optionInt(ini, Opt::pd2);
+    s.pr1 = optionInt(ini, Opt::pr1);
+    s.pr2 = optionInt(ini, Opt::pr2);
+    s.pr3 = optionInt(ini, Opt::pr3);
+    s.pr4 = optionInt(ini, Opt::pr4);
+    s.by1 = optionInt(ini, Opt::by1);
+    s.by2 = optionInt(ini, Opt::by2);
+    s.by3 = optionInt(ini, Opt::by3);
+    s.by4 = optionInt(ini, Opt::by4);
     return o;
 }
 
 Status PosOptions::saveOnClose() const
 {
-    return WriteIniStr(QStringLiteral("Option.ini"), QStringLiteral("other"),
-                       QStringLiteral("lianwang"), QString::number(lianwang));
+    return writeOption(Opt::lianwang, QString::number(lianwang));
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-// The "Option.ini" settings the sale screen reads once when it is shown, with the sale screen's
-// own defaults (they differ from the options dialog's where the file lacks a key: scale prefix 20
-// here, 22 there). A number that cannot be read takes its default.
+// The "Option.ini" settings the sale screen reads once when it is shown, with the defaults of the
+// one key table (core/optionkeys.h); a default-made value holds those defaults. A number that
+// cannot be read takes its default.
 
 #include "core/money.h"
+#include "core/optionkeys.h"
 #include "core/result.h"
 
 #include <QString>
@@ -15,31 +16,33 @@ class IniFile;
 // character positions).
 struct ScaleLayout
 {
-    int MgeType = 0; // 0 none, 1 amount, 2 weight, 3 weight and amount, 4 weight and unit price
-    int Biaoshi = 20;
-    int pd1 = 3;
-    int pd2 = 8;
-    int pr1 = 9;
-    int pr2 = 10;
-    int pr3 = 11;
-    int pr4 = 12;
-    int by1 = 0;
-    int by2 = 0;
-    int by3 = 0;
-    int by4 = 0;
+    // 0 none, 1 amount, 2 weight, 3 weight and amount, 4 weight and unit price
+    int MgeType = Opt::MgeType.fallbackInt();
+    int Biaoshi = Opt::Biaoshi.fallbackInt();
+    int pd1 = Opt::pd1.fallbackInt();
+    int pd2 = Opt::pd2.fallbackInt();
+    int pr1 = Opt::pr1.fallbackInt();
+    int pr2 = Opt::pr2.fallbackInt();
+    int pr3 = Opt::pr3.fallbackInt();
+    int pr4 = Opt::pr4.fallbackInt();
+    int by1 = Opt::by1.fallbackInt();
+    int by2 = Opt::by2.fallbackInt();
+    int by3 = Opt::by3.fallbackInt();
+    int by4 = Opt::by4.fallbackInt();
 };
 
 // Section Tax. Rates are percents as written in the file (5 percent is 5); r1()..r3() give the
 // fractions the arithmetic uses.
 struct TaxSettings
 {
-    Money Tax1Rate;
-    Money Tax2Rate;
-    Money Tax3Rate;
-    int TaxType = 2; // 1 taxes on top of prices; anything else prices include them
-    bool Tax3able = false;
-    bool TaxCompound = false;
-    QString TaxNumber;
+    Money Tax1Rate = Opt::Tax1Rate.fallbackNumber();
+    Money Tax2Rate = Opt::Tax2Rate.fallbackNumber();
+    Money Tax3Rate = Opt::Tax3Rate.fallbackNumber();
+    // 1 taxes on top of prices; anything else prices include them
+    int TaxType = Opt::TaxType.fallbackInt();
+    bool Tax3able = Opt::Tax3able.fallbackBool();
+    bool TaxCompound = Opt::TaxCompound.fallbackBool();
+    QString TaxNumber = Opt::TaxNumber.fallbackText();
 
     bool onTop() const { return TaxType == 1; }
     Money r1() const;
@@ -50,25 +53,25 @@ struct TaxSettings
 struct PosOptions
 {
     // SeleteOPtion
-    int XiaoShuWei = 1;
-    bool Print = false;
+    int XiaoShuWei = Opt::XiaoShuWei.fallbackInt();
+    bool Print = Opt::Print.fallbackBool();
     // other
-    QString ComputerMark = QStringLiteral("01");
-    int lianwang = 2;
-    int HuiZKCK = 0;
-    Money HuiZKED = Money::fromInt(1);
-    QString ShowPosTitle;
+    QString ComputerMark = Opt::ComputerMark.fallbackText();
+    int lianwang = Opt::lianwang.fallbackInt();
+    int HuiZKCK = Opt::HuiZKCK.fallbackInt();
+    Money HuiZKED = Opt::HuiZKED.fallbackNumber();
+    QString ShowPosTitle = Opt::ShowPosTitle.fallbackText();
     // SocketInfo
-    QString serverIP = QStringLiteral("1");
-    QString SFileProt = QStringLiteral("1");
+    QString serverIP = Opt::serverIP.fallbackText();
+    QString SFileProt = Opt::SFileProt.fallbackText();
     // Hand
-    int GuXian = 0;
-    QString GuXianPort = QStringLiteral("COM1");
-    int Bosh_bote = 240;
-    int LanPos_bote = 960;
-    QString PagerStr = QStringLiteral("Ticket58.fr3");
+    int GuXian = Opt::GuXian.fallbackInt();
+    QString GuXianPort = Opt::GuXianPort.fallbackText();
+    int Bosh_bote = Opt::Bosh_bote.fallbackInt();
+    int LanPos_bote = Opt::LanPos_bote.fallbackInt();
+    QString PagerStr = Opt::PagerStr.fallbackText();
     // Customer
-    int ShowPricBox = 0;
+    int ShowPricBox = Opt::ShowPricBox.fallbackInt();
 
     TaxSettings tax;
     ScaleLayout scale;

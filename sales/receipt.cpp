@@ -1,15 +1,13 @@
 #include "sales/receipt.h"
 
 #include "core/inifile.h"
+#include "core/optionkeys.h"
 #include "core/programfolder.h"
 
 #include <QFile>
 #include <QSaveFile>
 
 namespace {
-
-constexpr auto kSection = "Hand";
-constexpr auto kDefaultDrawerOnRequest = "`27 112 0 100 127";
 
 QString amount00(const QString &text)
 {
@@ -52,28 +50,24 @@ QList<QVariantMap> ReceiptRecords(const ReceiptData &data)
 
 PrinterSettings PrinterSettings::load()
 {
-    const IniFile ini = IniFile::inProgramFolder(QStringLiteral("Option.ini"));
-    const QString section = QLatin1String(kSection);
+    const IniFile ini = IniFile::inProgramFolder(optionFileName());
     PrinterSettings s;
-    s.PrintPort = ini.readString(section, QStringLiteral("PrintPort"));
-    s.PagerStr = ini.readString(section, QStringLiteral("PagerStr"));
-    s.OutMonery = ini.readString(section, QStringLiteral("OutMonery"));
-    s.CutPage = ini.readString(section, QStringLiteral("CutPage"));
-    s.OpenDrawerCommand = ini.readString(section, QStringLiteral("OutMonery"),
-                                         QLatin1String(kDefaultDrawerOnRequest));
+    s.PrintPort = optionText(ini, Opt::PrintPort);
+    s.PagerStr = optionText(ini, Opt::PagerStrOfSettings);
+    s.OutMonery = optionText(ini, Opt::OutMonery);
+    s.CutPage = optionText(ini, Opt::CutPage);
+    s.OpenDrawerCommand = optionText(ini, Opt::OutMoneryOnRequest);
     return s;
 }
 
 Status PrinterSettings::savePrintPort(const QString &printer)
 {
-    IniFile ini = IniFile::inProgramFolder(QStringLiteral("Option.ini"));
-    return ini.writeString(QLatin1String(kSection), QStringLiteral("PrintPort"), printer);
+    return writeOption(Opt::PrintPort, printer);
 }
 
 Status PrinterSettings::savePagerStr(const QString &templateName)
 {
-    IniFile ini = IniFile::inProgramFolder(QStringLiteral("Option.ini"));
-    return ini.writeString(QLatin1String(kSection), QStringLiteral("PagerStr"), templateName);
+    return writeOption(Opt::PagerStrOfSettings, templateName);
 }
 
 const QStringList &ReceiptTemplates()

@@ -5,7 +5,7 @@
 #include "core/tdm.h"
 #include "core/ui/tmainform.h"
 #include "core/ui/ui.h"
-#include "sales/ui/tposform.h"
+#include "sales/ui/registersales.h"
 
 #include <QApplication>
 
@@ -29,10 +29,7 @@ int main(int argc, char **argv)
     // The windows of the sales counter, the back office and the reports, handed to every main
     // window (a log-out builds a new one).
     const auto configure = [](TMainForm &form) {
-        form.setOpener(QStringLiteral("PointOfSale"), [&form] {
-            TPosForm pos(form.dm(), form.ui(), form.session(), &form);
-            form.ui().runModal(pos);
-        });
+        registerSales(form);
     };
     MainWindowHost host(dm, ui, QApplication::arguments().mid(1), configure);
     QObject::connect(&host, &MainWindowHost::finished, &app,

@@ -187,6 +187,7 @@ CREATE TABLE Access (
 );
 
 CREATE TABLE AcrossWork (
+    id          INTEGER PRIMARY KEY AUTOINCREMENT,
     SaleStartId INTEGER,
     StDate      TIMESTAMP,
     EnDate      TIMESTAMP,
@@ -261,6 +262,9 @@ CREATE INDEX ix_base_table_barcode ON base_table (barcode);
 CREATE INDEX ix_sale_table_saledate_series ON sale_table (saledate, SaleSeries);
 CREATE INDEX ix_sale_table_saleseries ON sale_table (SaleSeries);
 CREATE INDEX ix_sale_table_guidsign ON sale_table (GuidSign);
+CREATE INDEX ix_sale_table_presonsale_id ON sale_table (PresonSale, id);
+-- One open shift per cashier, whichever counter opens it.
+CREATE UNIQUE INDEX ux_acrosswork_open_userid ON AcrossWork (Userid) WHERE ispass = 0;
 CREATE INDEX ix_basedetail_barcode ON BaseDetail (Barcode);
 CREATE INDEX ix_basedetail_mid ON BaseDetail (Mid);
 CREATE INDEX ix_ctmemberprice_barcode ON CtmemberPrice (Barcode);

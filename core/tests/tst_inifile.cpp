@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 class TstIniFile : public QObject
 {
     Q_OBJECT
@@ -137,6 +139,107 @@ private slots:
                  QByteArray("; setup\r\n[db]\r\nlocal=0\r\nServerName=a\r\nUserName=sa\r\n\r\n"
                             "[x]\r\ny=1\r\n\r\n[new]\r\nk=v\r\n"));
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"db.ini"});
+    }
+
+    void writerRefusesWhatWouldNotReadBack_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("value with CR LF")
+            << "Hand"
+            << "PrintPort"
+            << "x\r\n[Tax]\r\nTax1Rate=50"
+            << "The value of PrintPort holds a line break, which a settings file cannot keep.";
+        QTest::newRow("value with LF")
+            << "Hand"
+            << "PrintPort"
+            << "x\nTax1Rate=50"
+            << "The value of PrintPort holds a line break, which a settings file cannot keep.";
+        QTest::newRow("key with =") << "Tax"
+                                    << "Tax1Rate=50"
+                                    << "1"
+                                    << "The key name \"Tax1Rate=50\" cannot be written to a "
+                                       "settings file.";
+        QTest::newRow("key like a section") << "Tax"
+                                            << "[Tax]"
+                                            << "1"
+                                            << "The key name \"[Tax]\" cannot be written to a "
+                                               "settings file.";
+        QTest::newRow("key like a comment") << "Tax"
+                                            << ";k"
+                                            << "1"
+                                            << "The key name \";k\" cannot be written to a "
+                                               "settings file.";
+        QTest::newRow("empty key") << "Tax"
+                                   << " "
+                                   << "1"
+                                   << "The key name \" \" cannot be written to a settings file.";
+        QTest::newRow("section with ]") << "Tax]x"
+                                        << "k"
+                                        << "1"
+                                        << "The section name \"Tax]x\" cannot be written to a "
+                                           "settings file.";
+        QTest::newRow("section with a line break")
+            << "a\nb"
+            << "k"
+            << "1"
+            << "The section name \"a\nb\" cannot be written to a settings file.";
+    }
+    void writerRefusesWhatWouldNotReadBack()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, error);
+        const QByteArray before = "[Tax]\r\nTax1Rate=05.000\r\n";
+        write(QStringLiteral("Option.ini"), before);
+        const Status written = WriteIniStr(QStringLiteral("Option.ini"), section, key, value);
+        QVERIFY(!written.ok());
+        QCOMPARE(written.error(), error);
+        QCOMPARE(contents(QStringLiteral("Option.ini")), before);
+        IniFile ini = IniFile::inProgramFolder(QStringLiteral("Option.ini"));
+        QVERIFY(!ini.setString(section, key, value).ok());
+        QVERIFY(ini.save());
+        QCOMPARE(contents(QStringLiteral("Option.ini")), before);
+        QCOMPARE(ini.readString(QStringLiteral("Tax"), QStringLiteral("Tax1Rate")),
+                 QStringLiteral("05.000"));
+    }
+
+    void valuesMayHoldEqualsAndBrackets()
+    {
+        QVERIFY(WriteIniStr(QStringLiteral("a.ini"), QStringLiteral("s"), QStringLiteral("k"),
+                            QStringLiteral("a=b [c]; d")));
+        QCOMPARE(ReadIniStr(QStringLiteral("a.ini"), QStringLiteral("s"), QStringLiteral("k")),
+                 QStringLiteral("a=b [c]; d"));
+    }
+
+    void setStringWritesOnlyOnSave()
+    {
+        write(QStringLiteral("a.ini"), "[s]\r\nk=1\r\n");
+        IniFile ini = IniFile::inProgramFolder(QStringLiteral("a.ini"));
+        QVERIFY(ini.setString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("2")));
+        QVERIFY(ini.setString(QStringLiteral("t"), QStringLiteral("j"), QStringLiteral("3")));
+        QCOMPARE(ini.readString(QStringLiteral("s"), QStringLiteral("k")), QStringLiteral("2"));
+        QCOMPARE(contents(QStringLiteral("a.ini")), QByteArray("[s]\r\nk=1\r\n"));
+        QVERIFY(ini.save());
+        QCOMPARE(contents(QStringLiteral("a.ini")), QByteArray("[s]\r\nk=2\r\n\r\n[t]\r\nj=3\r\n"));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"a.ini"});
+    }
+
+    void saveReplacesTheFileWhole()
+    {
+        // A second name of the same file keeps the old text only when the new one is written
+        // beside it and renamed over, never written into the old file where a crash cuts it.
+        write(QStringLiteral("Option.ini"), "[s]\r\nk=1\r\n");
+        QVERIFY(::link(QFile::encodeName(m_dir.filePath("Option.ini")).constData(),
+                       QFile::encodeName(m_dir.filePath("old.ini")).constData()) == 0);
+        IniFile ini = IniFile::inProgramFolder(QStringLiteral("Option.ini"));
+        QVERIFY(ini.setString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("2")));
+        QVERIFY(ini.save());
+        QCOMPARE(contents(QStringLiteral("Option.ini")), QByteArray("[s]\r\nk=2\r\n"));
+        QCOMPARE(contents(QStringLiteral("old.ini")), QByteArray("[s]\r\nk=1\r\n"));
     }
 
     void programFileFindsNamesWithoutCase()

@@ -4,6 +4,7 @@
 #include "core/tests/support/logins.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/ui/tform_alloption.h"
 #include "core/ui/tfrm_about.h"
 #include "core/ui/tfrmerrdatetime.h"
 #include "core/ui/thelpwindow.h"
@@ -110,8 +111,8 @@ private slots:
             if (action->isEnabled())
                 enabled << QString::fromLatin1(def.id);
         }
-        QCOMPARE(enabled, QStringList({"User", "ChangePassword", "ChangeUser", "LogOut", "Exit",
-                                       "About", "Help"}));
+        QCOMPARE(enabled, QStringList({"Options", "User", "ChangePassword", "ChangeUser", "LogOut",
+                                       "Exit", "About", "Help"}));
         QVERIFY(!form.largeButton("POS")->isEnabled());
         QVERIFY(form.largeButton("User")->isEnabled());
         form.setOpener("PointOfSale", [] {});
@@ -147,6 +148,34 @@ private slots:
         form.action("Help")->trigger();
         QCOMPARE(opened, 2);
         QCOMPARE(ui.messages().count("Permission denied!"), 2);
+    }
+
+    void optionsNeedTheirRight()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(t.writeDbIni());
+        addUser(t, "2", "pw", false);
+        ScriptedUi ui;
+        ui.modalHandlers << typeLogin("2", "pw");
+        TMainForm form(t.dm(), ui, {});
+        QVERIFY(form.create());
+        QCOMPARE(form.action("Options")->text(), QStringLiteral("&Options"));
+        form.action("Options")->trigger();
+        QCOMPARE(ui.lastMessage(), QStringLiteral("Permission denied!"));
+
+        grant(t, "2", 10706);
+        QString caption;
+        int page = -1;
+        ui.modalHandlers << [&](QDialog &dialog) {
+            caption = dialog.windowTitle();
+            page = int(static_cast<TForm_AllOption &>(dialog).currentPage());
+            return int(QDialog::Rejected);
+        };
+        form.action("Options")->trigger();
+        QCOMPARE(caption, QStringLiteral("Settings"));
+        QCOMPARE(page, 0);
+        QCOMPARE(ui.messages().count("Permission denied!"), 1);
     }
 
     void failingRightsQueryShowsOneBox()

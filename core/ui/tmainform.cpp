@@ -2,12 +2,14 @@
 
 #include "core/dbini.h"
 #include "core/helpers.h"
+#include "core/optionkeys.h"
 #include "core/programfolder.h"
 #include "core/rights.h"
 #include "core/saledate.h"
 #include "core/startup.h"
 #include "core/tdm.h"
 #include "core/ui/rightcheck.h"
+#include "core/ui/tform_alloption.h"
 #include "core/ui/tfrm_about.h"
 #include "core/ui/tfrm_lockscreen.h"
 #include "core/ui/tfrm_modifpawd.h"
@@ -172,6 +174,10 @@ TMainForm::TMainForm(TDM &dm, Ui &ui, QStringList arguments, QWidget *parent)
         TFrm_modifPaWd change(m_dm, m_ui, m_session, this);
         change.UserNo = m_session.LoginUser;
         m_ui.runModal(change);
+    });
+    setOpener(QStringLiteral("Options"), [this] {
+        TForm_AllOption options(m_ui, this);
+        m_ui.runModal(options);
     });
     setOpener(QStringLiteral("ChangeUser"), [this] { changeUser(); });
     setOpener(QStringLiteral("LogOut"), [this] { logOut(); });
@@ -401,8 +407,7 @@ void TMainForm::runOpeningSteps()
 {
     if (m_session.IsCashier && !runCommand(QStringLiteral("PointOfSale")))
         return;
-    if (ReadIniStr(QStringLiteral("Option.ini"), QStringLiteral("other"),
-                   QStringLiteral("StockWarning")) == QLatin1String("1")) {
+    if (readOptionText(Opt::StockWarning) == QLatin1String("1")) {
         if (const auto opener = m_openers.value(QStringLiteral("InventoryAlert")))
             opener();
     }
@@ -431,8 +436,7 @@ void TMainForm::birthdayCheck()
     // One birthday window at a time, and none over the lock screen.
     if (!m_birthdayOpener || m_birthdayOpen || TFrm_lockScreen::isShown() || m_ending)
         return;
-    if (ReadIniStr(QStringLiteral("Option.ini"), QStringLiteral("other"),
-                   QStringLiteral("BirthDayWarning")) == QLatin1String("1"))
+    if (readOptionText(Opt::BirthDayWarning) == QLatin1String("1"))
         return;
     auto count = BirthdayMemberCount(m_dm.MainConn(), QDate::currentDate());
     if (!count.ok()) {

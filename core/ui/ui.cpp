@@ -96,6 +96,11 @@ QString WidgetUi::saveFileName(const QString &caption, const QString &filter, co
     return QFileDialog::getSaveFileName(activeParent(), caption, folder, filter);
 }
 
+QString WidgetUi::existingFolder(const QString &caption, const QString &folder)
+{
+    return QFileDialog::getExistingDirectory(activeParent(), caption, folder);
+}
+
 bool WidgetUi::openDocument(const QUrl &url)
 {
     return QDesktopServices::openUrl(url);
@@ -151,6 +156,12 @@ QString LogUi::openFileName(const QString &caption, const QString &, const QStri
 QString LogUi::saveFileName(const QString &caption, const QString &, const QString &)
 {
     logLine(QStringLiteral("save file"), caption, {});
+    return {};
+}
+
+QString LogUi::existingFolder(const QString &caption, const QString &)
+{
+    logLine(QStringLiteral("choose folder"), caption, {});
     return {};
 }
 

@@ -52,6 +52,14 @@ public:
                                  const QString &folder = {}) = 0;
     virtual QString saveFileName(const QString &caption, const QString &filter,
                                  const QString &folder = {}) = 0;
+    // A folder, starting at the given one (new folders may be made there); empty when cancelled,
+    // which is all a Ui without a chooser does.
+    virtual QString existingFolder(const QString &caption, const QString &folder)
+    {
+        (void)caption;
+        (void)folder;
+        return {};
+    }
     virtual bool openDocument(const QUrl &url) = 0;
     // Shows an HTML help file of the program in the program's own help window, modally.
     virtual void showHelp(const QString &file) = 0;
@@ -75,6 +83,7 @@ public:
                          const QString &folder) override;
     QString saveFileName(const QString &caption, const QString &filter,
                          const QString &folder) override;
+    QString existingFolder(const QString &caption, const QString &folder) override;
     bool openDocument(const QUrl &url) override;
     void showHelp(const QString &file) override;
     int runModal(QDialog &dialog) override;
@@ -95,6 +104,7 @@ public:
                          const QString &folder) override;
     QString saveFileName(const QString &caption, const QString &filter,
                          const QString &folder) override;
+    QString existingFolder(const QString &caption, const QString &folder) override;
     bool openDocument(const QUrl &url) override;
     void showHelp(const QString &file) override;
     int runModal(QDialog &dialog) override;

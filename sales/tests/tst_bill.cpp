@@ -850,6 +850,11 @@ private slots:
         QTest::newRow("any other decimals: one")
             << QByteArray("[SeleteOPtion]\r\nXiaoShuWei=3\r\n") << 1 << 20 << 0 << "0"
             << "1" << 2 << false;
+        QTest::newRow("a boolean abc, a factor and a rate out of range")
+            << QByteArray("[Tax]\r\nTaxCompound=abc\r\nTax1Rate=150\r\n"
+                          "[other]\r\nHuiZKED=8\r\n")
+            << 1 << 20 << 0 << "0"
+            << "1" << 2 << false;
     }
     void optionsFromFile()
     {

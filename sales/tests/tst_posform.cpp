@@ -2,6 +2,7 @@
 #include "core/session.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/ui/tform_alloption.h"
 #include "sales/rawprinter.h"
 #include "sales/ui/billmodel.h"
 #include "sales/ui/numberedit.h"
@@ -12,15 +13,18 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -542,6 +546,42 @@ private slots:
         grant(t, "2", 10203);
         QTest::keyClick(s.form->entryEdit(), Qt::Key_F4);
         QCOMPARE(s.ui.shown.last().title, QStringLiteral("Delete"));
+    }
+
+    void setTaxOpensTheTaxesPage()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        Screen s(t, "2");
+        QCOMPARE(s.form->setTaxLabel()->text(), QStringLiteral("Set Tax"));
+        QTest::mouseClick(s.form->setTaxLabel(), Qt::LeftButton);
+        QCOMPARE(s.ui.messages(), QStringList{"Permission denied!"});
+        QVERIFY(s.ui.modalHandlers.isEmpty());
+
+        grant(t, "2", 10706);
+        QString page;
+        s.ui.modalHandlers << [&](QDialog &dialog) {
+            auto &options = static_cast<TForm_AllOption &>(dialog);
+            page = options.pages()->tabText(options.pages()->currentIndex());
+            options.taxRateEdit(0)->setText(QStringLiteral("10.000"));
+            options.exclusiveButton()->setChecked(true);
+            options.posIdBox()->setEditText(QStringLiteral("04"));
+            options.positionEdit(0)->setText(QStringLiteral("23"));
+            return options.save() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        QTest::mouseClick(s.form->setTaxLabel(), Qt::LeftButton);
+        QCOMPARE(page, QStringLiteral("Taxes"));
+        QCOMPARE(s.ui.lastMessage(), QStringLiteral("Save Ok!"));
+
+        // The next sale screen reads what was saved.
+        s.form->close();
+        Screen next(t, "2");
+        QCOMPARE(next.form->options().tax.r1(), *Money::parse("0.1"));
+        QVERIFY(next.form->options().tax.onTop());
+        QCOMPARE(next.form->options().ComputerMark, QStringLiteral("04"));
+        QCOMPARE(next.form->options().scale.Biaoshi, 23);
+        QCOMPARE(next.form->options().scale.by1, 0);
+        QCOMPARE(next.form->saleNumberLabel()->text(), QStringLiteral("# SA0400001"));
     }
 
     void failingRightsQueryShowsOneBox()

@@ -55,14 +55,15 @@ void ReceiptPrinter::sendCommand(const QString &printerName, const Result<QByteA
     }
 }
 
-Status ReceiptPrinter::printOn(const TemplateRenderer &renderer, const QString &printerName)
+Status ReceiptPrinter::printOn(const TemplateRenderer &renderer, const QString &printerName,
+                               const QString &docName)
 {
     if (!isInstalled(printerName))
         return fail(QStringLiteral("The printer %1 is not installed.").arg(printerName));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::NativeFormat);
     printer.setPrinterName(printerName);
-    printer.setDocName(QStringLiteral("Receipt"));
+    printer.setDocName(docName);
     if (Status printed = renderer.print(printer); !printed)
         return printed;
     // Qt hands the page to CUPS when the painter ends and keeps the answer to itself.
@@ -158,5 +159,42 @@ Status ReceiptPrinter::printToPdf(const ReceiptData &data, const QString &templa
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdfPath);
     printer.setDocName(QStringLiteral("Receipt"));
+    return renderer->print(printer);
+}
+
+Result<TemplateRenderer> ReceiptPrinter::prepareHandover(const QString &sheetText)
+{
+    TemplateRenderer renderer;
+    if (const Status loaded = renderer.load(programFile(QStringLiteral("jjb.html"))); !loaded)
+        return fail(loaded.error());
+    renderer.setMemoText(QStringLiteral("Memo1"), TemplateRenderer::escaped(sheetText));
+    return renderer;
+}
+
+Status ReceiptPrinter::PrintHandover(const QString &sheetText)
+{
+    const PrinterSettings settings = PrinterSettings::load();
+    const QString port = PrinterOfPort(settings.PrintPort);
+    if (port.isEmpty())
+        return fail(QStringLiteral("No receipt printer is set."));
+    const auto renderer = prepareHandover(sheetText);
+    if (!renderer)
+        return fail(renderer.error());
+    if (Status printed = printOn(*renderer, port, QStringLiteral("Cashier Report")); !printed)
+        return printed;
+    Status outcome;
+    sendCommand(port, CutBytes(settings.CutPage), outcome);
+    return outcome;
+}
+
+Status ReceiptPrinter::handoverToPdf(const QString &sheetText, const QString &pdfPath)
+{
+    const auto renderer = prepareHandover(sheetText);
+    if (!renderer)
+        return fail(renderer.error());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfPath);
+    printer.setDocName(QStringLiteral("Cashier Report"));
     return renderer->print(printer);
 }

@@ -40,9 +40,17 @@ public:
     // The receipt as a PDF file instead of on the printer; no drawer pulse, no cut.
     Status printToPdf(const ReceiptData &data, const QString &templateName, const QString &pdfPath);
 
+    // PrintHandover: one copy of the shift sheet from "jjb.html", the whole text in its memo
+    // "Memo1", on the receipt printer like a receipt (the paper cut after it, no drawer pulse).
+    Status PrintHandover(const QString &sheetText);
+    // The shift sheet as a PDF file.
+    Status handoverToPdf(const QString &sheetText, const QString &pdfPath);
+
 private:
     Result<TemplateRenderer> prepare(const ReceiptData &data, const QString &templateName) const;
-    Status printOn(const TemplateRenderer &renderer, const QString &printerName);
+    static Result<TemplateRenderer> prepareHandover(const QString &sheetText);
+    Status printOn(const TemplateRenderer &renderer, const QString &printerName,
+                   const QString &docName = QStringLiteral("Receipt"));
     Status preview(const TemplateRenderer &renderer, const QString &printerName, QWidget *parent);
     void sendCommand(const QString &printerName, const Result<QByteArray> &bytes, Status &outcome);
 

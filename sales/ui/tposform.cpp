@@ -5,6 +5,7 @@
 #include "core/serverlookup.h"
 #include "core/tdm.h"
 #include "core/ui/rightcheck.h"
+#include "core/ui/tform_alloption.h"
 #include "core/ui/tfrm_lockscreen.h"
 #include "core/ui/tfrm_showstate.h"
 #include "core/ui/ui.h"
@@ -14,7 +15,9 @@
 #include "sales/ui/receiptprinter.h"
 #include "sales/ui/saledialogs.h"
 #include "sales/ui/tfrm_findprod.h"
+#include "sales/ui/tfrm_jiaojieban.h"
 #include "sales/ui/tfrm_select_yima.h"
+#include "sales/ui/tfrm_tuihuo.h"
 #include "sales/ui/tfrm_xiaopiao.h"
 #include "sales/ui/tsqform.h"
 
@@ -31,6 +34,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -350,10 +354,12 @@ void TPosForm::buildEntryPanel(QVBoxLayout *layout)
         ++column;
     }
     m_setTaxLabel = makeLabel(panel, "Label5", QStringLiteral("Set Tax"));
-    m_setTaxLabel->setEnabled(false);
+    m_setTaxLabel->setCursor(Qt::PointingHandCursor);
+    m_setTaxLabel->installEventFilter(this);
     grid->addWidget(m_setTaxLabel, 2, 6);
     m_returnsLabel = makeLabel(panel, "Label7", QStringLiteral("F11-Return"));
-    m_returnsLabel->setEnabled(false);
+    m_returnsLabel->setCursor(Qt::PointingHandCursor);
+    m_returnsLabel->installEventFilter(this);
     grid->addWidget(m_returnsLabel, 2, 7);
     layout->addWidget(panel);
 }
@@ -531,6 +537,12 @@ void TPosForm::showError(const Status &status)
         m_ui.message(status.error(), QString(), Ui::Icon::Critical);
 }
 
+void TPosForm::saleReturns()
+{
+    if (allowed(commandRight(PosCommand::Returns)))
+        runCommand(PosCommand::Returns);
+}
+
 bool TPosForm::ExecuteCommand(const QString &text)
 {
     const PosCommand command = commandOf(text);
@@ -621,6 +633,16 @@ void TPosForm::runCommand(PosCommand command)
     case PosCommand::PrinterSettings:
         printerSettings();
         return;
+    case PosCommand::Handover: {
+        TFrm_jiaojieban handover(m_dm, m_ui, this);
+        m_ui.runModal(handover);
+        return;
+    }
+    case PosCommand::Returns: {
+        TFrm_tuihuo returns(m_dm, m_ui, m_session, this);
+        m_ui.runModal(returns);
+        return;
+    }
     case PosCommand::GoOnline:
         goOnline();
         return;
@@ -628,10 +650,7 @@ void TPosForm::runCommand(PosCommand command)
         if (m_link)
             m_link->goOffline();
         return;
-    case PosCommand::Handover:
-    case PosCommand::Returns:
     case PosCommand::None:
-        // Their windows come with the handover and the returns.
         return;
     }
 }
@@ -902,6 +921,16 @@ void TPosForm::printerSettings()
     m_receiptTemplate = settings.templateName();
 }
 
+void TPosForm::setTax()
+{
+    if (!AllowedOrSay(m_ui, m_dm.MainConn(), m_session.LoginUser, 10706))
+        return;
+    TForm_AllOption options(m_ui, this);
+    options.showPage(TForm_AllOption::Page::Taxes);
+    m_ui.runModal(options);
+    m_entryEdit->setFocus();
+}
+
 void TPosForm::toggleFullScreen()
 {
     // The switch goes through the window state, never the window flags: new flags make Qt
@@ -966,6 +995,16 @@ bool TPosForm::eventFilter(QObject *watched, QEvent *event)
     // The viewport narrows when the scroll bar appears, without the window being resized.
     if (event->type() == QEvent::Resize && watched == m_lineList->viewport())
         fitColumns();
+    if (event->type() == QEvent::MouseButtonRelease && watched == m_returnsLabel &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        saleReturns();
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && watched == m_setTaxLabel &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        setTax();
+        return true;
+    }
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
         passToOpeningDialog(*static_cast<QKeyEvent *>(event)))
         return true;
@@ -1077,6 +1116,9 @@ bool TPosForm::handleKey(QObject *watched, QKeyEvent *event)
         return true;
     case Qt::Key_F10:
         checkout();
+        return true;
+    case Qt::Key_F11:
+        saleReturns();
         return true;
     case Qt::Key_Home:
         // The drawer opens and the key still moves the cursor.

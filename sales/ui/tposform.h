@@ -68,6 +68,10 @@ public:
     void reprint();
     void openDrawer();
     void printerSettings();
+    // F11 and "F11-Return": as "/99".
+    void saleReturns();
+    // "Set Tax": the options dialog on its taxes page, behind right 10706.
+    void setTax();
     void toggleFullScreen();
     // Esc: asks first when the bill has lines.
     void closeAsking();
@@ -95,6 +99,8 @@ public:
     QLabel *entryCaptionLabel() const { return m_entryCaptionLabel; } // Label2
     QLabel *hintLabel() const { return m_hintLabel; }                 // HintLable
     QLabel *currentLineLabel() const { return m_currentLineLabel; }   // lblCut
+    QLabel *returnsLabel() const { return m_returnsLabel; }           // Label7
+    QLabel *setTaxLabel() const { return m_setTaxLabel; }             // Label5
     QLineEdit *subtotalBox() const { return m_subtotalBox; }          // edtSubTotal
     QLineEdit *taxesBox() const { return m_taxesBox; }                // edtTaxs
     QLineEdit *totalBox() const { return m_totalBox; }                // edtTotal

@@ -32,6 +32,12 @@ QString ScriptedUi::saveFileName(const QString &caption, const QString &, const 
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 
+QString ScriptedUi::existingFolder(const QString &caption, const QString &folder)
+{
+    shown.append({QStringLiteral("folder"), caption, folder});
+    return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+}
+
 bool ScriptedUi::openDocument(const QUrl &url)
 {
     shown.append({QStringLiteral("document"), {}, url.toString()});

@@ -15,7 +15,8 @@ class ScriptedUi : public Ui
 public:
     struct Shown
     {
-        QString kind; // "message", "ask", "input", "open", "save", "document", "help", "modal"
+        QString kind; // "message", "ask", "input", "open", "save", "folder", "document", "help",
+                      // "modal"
         QString title;
         QString text;
     };
@@ -28,6 +29,7 @@ public:
                          const QString &folder) override;
     QString saveFileName(const QString &caption, const QString &filter,
                          const QString &folder) override;
+    QString existingFolder(const QString &caption, const QString &folder) override;
     bool openDocument(const QUrl &url) override;
     void showHelp(const QString &file) override;
     int runModal(QDialog &dialog) override;
@@ -39,9 +41,9 @@ public:
     QList<Shown> shown;
     QList<Answer> answers;                // for ask(); an unscripted question gets No
     QList<std::optional<QString>> inputs; // for inputText(); unscripted: cancelled
-    QStringList fileNames;                // for open/saveFileName(); unscripted: cancelled
-    QList<QUrl> documents;                // what openDocument() was asked to open
-    QStringList helpFiles;                // what showHelp() was asked to show
+    QStringList fileNames; // for open/saveFileName() and existingFolder(); unscripted: cancelled
+    QList<QUrl> documents; // what openDocument() was asked to open
+    QStringList helpFiles; // what showHelp() was asked to show
     // Each modal dialog is handed to the next handler, which works it like a user and returns
     // the result code; with no handler left the dialog is rejected.
     QList<std::function<int(QDialog &)>> modalHandlers;

@@ -1,0 +1,266 @@
+#include "sales/ui/tfrm_tuihuo.h"
+
+#include "core/session.h"
+#include "core/tdm.h"
+#include "core/ui/ui.h"
+#include "core/users.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The terminal mark and the tax settings, read once per opening.
+SaleReturns returnsOf(const QSqlDatabase &db, const QString &user)
+{
+    const PosOptions options = PosOptions::load();
+    const QString mark =
+        options.ComputerMark.isEmpty() ? QStringLiteral("01") : options.ComputerMark;
+    return SaleReturns(db, user, mark, options.tax);
+}
+
+bool isEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+TFrm_tuihuo::TFrm_tuihuo(TDM &dm, Ui &ui, const Session &session, QWidget *parent)
+    : QDialog(parent), m_ui(ui), m_returns(returnsOf(dm.MainConn(), session.LoginUser))
+{
+    setObjectName(QStringLiteral("Frm_tuihuo"));
+    setWindowTitle(QStringLiteral("POS return"));
+    buildUi();
+    const auto users = Users(dm.MainConn(), dm.secrets.CipherKeyText).list();
+    if (users.ok()) {
+        for (const WorkerRow &row : users.value())
+            m_salespersonBox->addItem(row.userName);
+    } else {
+        m_ui.message(users.error(), {}, Ui::Icon::Critical);
+    }
+    m_salespersonBox->setCurrentIndex(-1);
+    m_salespersonBox->setEditText({});
+}
+
+void TFrm_tuihuo::buildUi()
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *heading = new QLabel(QStringLiteral("Sale Refund"), this);
+    heading->setObjectName(QStringLiteral("Label1"));
+    layout->addWidget(heading);
+
+    auto *body = new QHBoxLayout;
+    auto *form = new QFormLayout;
+    const auto edit = [this](const char *name) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->installEventFilter(this);
+        return e;
+    };
+    m_barcodeEdit = edit("FlatEdit1");
+    m_descriptionEdit = edit("DBEdit1");
+    m_descriptionEdit->setReadOnly(true);
+    m_descriptionEdit->setFocusPolicy(Qt::NoFocus);
+    m_priceEdit = edit("FlatEdit3");
+    m_taxEdit = edit("fedtTax");
+    m_taxEdit->setText(QStringLiteral("0"));
+    m_quantityEdit = edit("FlatEdit2");
+    m_salespersonBox = new QComboBox(this);
+    m_salespersonBox->setObjectName(QStringLiteral("jsr"));
+    m_salespersonBox->setEditable(true);
+    m_salespersonBox->installEventFilter(this);
+    m_salespersonBox->lineEdit()->installEventFilter(this);
+    m_saleNumberEdit = edit("fedtSaleSeries");
+    m_memberEdit = edit("FlatEdit4");
+    m_memberCheckBox = new QCheckBox(QStringLiteral("Member of"), this);
+    m_memberCheckBox->setObjectName(QStringLiteral("CheckBox1"));
+    m_checkButton = new QPushButton(QStringLiteral("Check"), this);
+    m_checkButton->setObjectName(QStringLiteral("Button1"));
+    m_checkButton->setAutoDefault(false);
+
+    form->addRow(QStringLiteral("Barcode"), m_barcodeEdit);
+    form->addRow(QStringLiteral("Description"), m_descriptionEdit);
+    form->addRow(QStringLiteral("RetailPrice"), m_priceEdit);
+    form->addRow(QStringLiteral("Tax"), m_taxEdit);
+    form->addRow(QStringLiteral("Quantity"), m_quantityEdit);
+    form->addRow(QStringLiteral("Salesperson"), m_salespersonBox);
+    form->addRow(QStringLiteral("SaleNo. "), m_saleNumberEdit);
+    auto *member = new QHBoxLayout;
+    member->addWidget(m_memberEdit);
+    member->addWidget(m_memberCheckBox);
+    member->addWidget(m_checkButton);
+    form->addRow(QStringLiteral("MemberNo."), member);
+    body->addLayout(form);
+
+    m_journal = new QListWidget(this);
+    m_journal->setObjectName(QStringLiteral("ListBox1"));
+    body->addWidget(m_journal);
+    layout->addLayout(body);
+
+    auto *buttons = new QHBoxLayout;
+    m_saveButton = new QPushButton(QStringLiteral("&Save-F5"), this);
+    m_saveButton->setObjectName(QStringLiteral("FlatButton1"));
+    m_exitButton = new QPushButton(QStringLiteral("&Exit-F12"), this);
+    m_exitButton->setObjectName(QStringLiteral("FlatButton2"));
+    for (QPushButton *b : {m_saveButton, m_exitButton}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+
+    connect(m_saveButton, &QPushButton::clicked, this, &TFrm_tuihuo::save);
+    connect(m_exitButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_checkButton, &QPushButton::clicked, this, &TFrm_tuihuo::CheckReturnMember);
+    connect(m_memberCheckBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            m_memberEdit->setFocus();
+    });
+    m_barcodeEdit->setFocus();
+}
+
+bool TFrm_tuihuo::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() == Qt::Key_F5) {
+        save();
+        return true;
+    }
+    if (key->key() == Qt::Key_F12) {
+        reject();
+        return true;
+    }
+    const bool enter = isEnter(key->key());
+    if (watched == m_barcodeEdit && enter) {
+        lookUpBarcode();
+        return true;
+    }
+    if (watched == m_priceEdit) {
+        if (enter) {
+            m_taxEdit->setFocus();
+            return true;
+        }
+        const QString text = key->text();
+        const bool allowedKey = key->key() == Qt::Key_Backspace || text.isEmpty() ||
+                                (text.size() == 1 && (text[0].isDigit() || text[0] == u'.'));
+        return !allowedKey;
+    }
+    if (watched == m_taxEdit) {
+        // The key still reaches the tax box; the next one goes to the quantity.
+        m_quantityEdit->setFocus();
+        return false;
+    }
+    if (watched == m_quantityEdit && enter) {
+        m_salespersonBox->setFocus();
+        return true;
+    }
+    if ((watched == m_salespersonBox || watched == m_salespersonBox->lineEdit()) && enter) {
+        m_saleNumberEdit->setFocus();
+        return true;
+    }
+    if (watched == m_memberEdit && enter) {
+        CheckReturnMember();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrm_tuihuo::keyPressEvent(QKeyEvent *event)
+{
+    // The boxes pass these on; a focused button or the check box does too.
+    if (event->key() == Qt::Key_F5) {
+        save();
+        return;
+    }
+    if (event->key() == Qt::Key_F12) {
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TFrm_tuihuo::lookUpBarcode()
+{
+    const auto found = m_returns.lookUp(m_barcodeEdit->text());
+    if (!found.ok()) {
+        m_ui.message(found.error(), {}, Ui::Icon::Critical);
+        return;
+    }
+    if (!found.value()) {
+        m_descriptionEdit->clear();
+        m_ui.message(SaleReturns::notFoundText());
+        m_barcodeEdit->clear();
+        return;
+    }
+    const ReturnItem &item = *found.value();
+    m_descriptionEdit->setText(item.goodsname);
+    m_priceEdit->setText(item.price.toShortest());
+    m_taxEdit->setText(m_returns.unitTaxText(item, item.price));
+    m_priceEdit->setFocus();
+}
+
+void TFrm_tuihuo::CheckReturnMember()
+{
+    const auto check = m_returns.CheckReturnMember(m_memberEdit->text());
+    if (!check.ok()) {
+        m_ui.message(check.error(), {}, Ui::Icon::Critical);
+        return;
+    }
+    m_journal->addItem(check.value().journal);
+    if (!check.value().found)
+        m_ui.message(SaleReturns::memberNotFoundText());
+}
+
+ReturnEntry TFrm_tuihuo::entryOfBoxes() const
+{
+    ReturnEntry e;
+    e.barcode = m_barcodeEdit->text();
+    e.price = m_priceEdit->text();
+    e.tax = m_taxEdit->text();
+    e.quantity = m_quantityEdit->text();
+    e.salesperson = m_salespersonBox->currentText();
+    e.saleNumber = m_saleNumberEdit->text();
+    e.memberNo = m_memberEdit->text();
+    return e;
+}
+
+void TFrm_tuihuo::save()
+{
+    const ReturnEntry e = entryOfBoxes();
+    if (!m_returns.canSave(e) || m_descriptionEdit->text().isEmpty())
+        return;
+    if (const Status checked = m_returns.checkEntry(e); !checked) {
+        const bool quantity = checked.error() == SaleReturns::notANumberText() ||
+                              checked.error() == SaleReturns::notAboveZeroText();
+        m_ui.message(checked.error(), {}, quantity ? Ui::Icon::Warning : Ui::Icon::Critical);
+        if (quantity) {
+            m_quantityEdit->clear();
+            m_quantityEdit->setFocus();
+        }
+        return;
+    }
+    if (m_ui.ask(QStringLiteral("Are you sure?"), QStringLiteral("Warning"), Ui::Buttons::YesNo,
+                 Ui::Icon::Warning) != Ui::Answer::Yes)
+        return;
+    const auto saved = m_returns.save(e);
+    if (!saved.ok()) {
+        m_ui.message(saved.error(), {}, Ui::Icon::Critical);
+        return;
+    }
+    m_journal->addItems(saved.value());
+    m_ui.message(SaleReturns::succeededText());
+    m_barcodeEdit->clear();
+    m_quantityEdit->clear();
+    m_priceEdit->clear();
+    m_barcodeEdit->setFocus();
+}
