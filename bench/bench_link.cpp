@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int kLines = 100;
-constexpr int kRounds = 21;
+constexpr int kRounds = 41;
 
 struct Shop
 {
@@ -154,31 +154,42 @@ void compareLink(Shop &shop, const char *engine)
     std::vector<qint64> bare;
     QElapsedTimer timer;
     int expected = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    // The workers' connections close just before the next post; the order alternates so that
+    // neither side always comes first after them.
+    const auto postOnline = [&]() -> bool {
         context.now = QDateTime::currentDateTime();
         timer.start();
         auto posted = online.post(bill, context);
         linked.push_back(timer.nsecsElapsed());
         if (!posted.ok()) {
             std::printf("error link_post_100_lines %s: %s\n", engine, qPrintable(posted.error()));
-            return;
+            return false;
         }
         expected += kLines;
         if (!waitFor(
                 [&] { return link.acknowledged() >= expected && link.runningWorkers() == 0; })) {
             std::printf("error link_post_100_lines %s: %d of %d acknowledged\n", engine,
                         link.acknowledged(), expected);
-            return;
+            return false;
         }
-
+        return true;
+    };
+    const auto postOffline = [&]() -> bool {
         context.now = QDateTime::currentDateTime();
         timer.start();
-        posted = offline.post(bill, context);
+        auto posted = offline.post(bill, context);
         bare.push_back(timer.nsecsElapsed());
         if (!posted.ok()) {
             std::printf("error link_post_100_lines %s: %s\n", engine, qPrintable(posted.error()));
-            return;
+            return false;
         }
+        return true;
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        const bool done =
+            round % 2 == 0 ? postOnline() && postOffline() : postOffline() && postOnline();
+        if (!done)
+            return;
     }
     const int uploaded = Sql::scalar(db, "uploaded",
                                      QStringLiteral("SELECT count(*) FROM sale_table WHERE "

@@ -4,6 +4,7 @@
 #include <QStringEncoder>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -37,6 +38,11 @@ void putDouble(QByteArray &bytes, int offset, double value)
 // The GBK bytes of `text`, whole characters only, at most `capacity` of them.
 QByteArray gbkCut(const QString &text, int capacity)
 {
+    // Most fields are ASCII, which GBK leaves as it is.
+    const bool ascii =
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return text.toLatin1().left(capacity);
     // Opening the codec costs more than encoding a field; GBK keeps no state between texts.
     thread_local QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
     if (!encoder.isValid()) {
