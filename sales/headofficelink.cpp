@@ -1,6 +1,7 @@
 #include "sales/headofficelink.h"
 
 #include "core/db/sql.h"
+#include "core/db/transaction.h"
 
 #include <QSqlError>
 #include <QThread>
@@ -40,6 +41,20 @@ QString errorText(QAbstractSocket::SocketError error)
     }
 }
 
+// A bare UPDATE on SQLite reads first and fails at once, without waiting, when another worker
+// wrote in between; a transaction that takes the write lock first waits its turn instead.
+Status applyAck(const QSqlDatabase &db, const QString &guidSign)
+{
+    Transaction transaction(db);
+    if (auto begun = transaction.begun(); !begun)
+        return begun;
+    auto done = Sql::run(db, "the uploaded sale line", QString::fromUtf8(kMarkUploaded),
+                         {{":guid", guidSign}});
+    if (!done.ok())
+        return fail(done.error());
+    return transaction.commit();
+}
+
 // Runs on the worker's thread: the connection is made, used and removed there.
 void markUploaded(const HeadOfficeLink::DbSettings &settings, const QString &guidSign)
 {
@@ -57,10 +72,8 @@ void markUploaded(const HeadOfficeLink::DbSettings &settings, const QString &gui
             qWarning("%s:%d: the acknowledgement of %s found no database: %s", __FILE__, __LINE__,
                      qPrintable(guidSign), qPrintable(db.lastError().text()));
         } else {
-            auto done = Sql::run(db, "the uploaded sale line", QString::fromUtf8(kMarkUploaded),
-                                 {{":guid", guidSign}});
-            if (!done.ok())
-                qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(done.error()));
+            if (auto marked = applyAck(db, guidSign); !marked)
+                qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(marked.error()));
             Sql::forgetStatements(db);
             db.close();
         }
