@@ -4,6 +4,7 @@
 #include "core/db/transaction.h"
 #include "core/helpers.h"
 #include "core/money.h"
+#include "sales/headofficelink.h"
 #include "sales/heldbills.h"
 
 #include <QUuid>
@@ -91,6 +92,22 @@ Status Checkout::OpenShiftRecord(const QString &user, const QDateTime &now)
 }
 
 Result<PostedSale> Checkout::post(Bill &bill, const SaleContext &context)
+{
+    m_linkBatch = link && link->isConnected() ? link->beginBatch() : 0;
+    auto posted = postSale(bill, context);
+    if (m_linkBatch != 0) {
+        // The sale is stored whatever the link does now: a failure to send only takes the link
+        // down.
+        if (posted.ok())
+            link->SendQueuedRecords();
+        else
+            link->dropBatch(m_linkBatch);
+        m_linkBatch = 0;
+    }
+    return posted;
+}
+
+Result<PostedSale> Checkout::postSale(Bill &bill, const SaleContext &context)
 {
     if (const PostedSale *earlier = bill.unconfirmedSale()) {
         // The earlier payment of this bill may have been stored: writing the bill again before
@@ -245,6 +262,12 @@ Result<PostedSale> Checkout::writeSale(const Bill &bill, const SaleContext &cont
             !written)
             return fail(written.error());
         sale.rows.append(row);
+        if (m_linkBatch != 0)
+            link->QueueSaleRecord(m_linkBatch,
+                                  {line.barcode, line.description, baseQuantity.toDouble(),
+                                   context.user, amount(line.price).toDouble(),
+                                   amount(line.total).toDouble(), QStringLiteral("Retail Sale"),
+                                   sale.saleDate, bill.BillMemberId(), salesperson, row.GuidSign});
     }
     if (concession || !rounding.isZero()) {
         const QString negative = concessionRow.toShortest();

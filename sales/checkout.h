@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class HeadOfficeLink;
 class Transaction;
 
 struct SaleContext
@@ -40,6 +41,10 @@ public:
     // Ends the sale's transaction; tests replace it to cut the connection at the commit.
     std::function<Status(Transaction &)> commitSale;
 
+    // While set and connected, every sale line is queued for the head office as it is written and
+    // the sale's records are sent once it is stored; a sale that is not stored sends nothing.
+    HeadOfficeLink *link = nullptr;
+
     // Opens the shift of `user` unless one is open: its first sale line is the next id.
     Status OpenShiftRecord(const QString &user, const QDateTime &now);
     // Writes the bill; on failure nothing of it is in the database. When the connection is lost
@@ -61,6 +66,7 @@ public:
     static QString failureMessage(const QString &error);
 
 private:
+    Result<PostedSale> postSale(Bill &bill, const SaleContext &context);
     Status openShift(const QString &user, const QDateTime &now);
     // On a commit cut off by a lost connection, `cutOff` gets the sale it tried to store.
     Result<PostedSale> writeSale(const Bill &bill, const SaleContext &context,
@@ -70,4 +76,5 @@ private:
     Result<qsizetype> storedRows(const PostedSale &sale);
 
     QSqlDatabase m_db;
+    int m_linkBatch = 0; // the head-office batch of the sale being posted; 0 for none
 };

@@ -2,14 +2,17 @@
 
 #include "core/helpers.h"
 #include "core/rights.h"
+#include "core/serverlookup.h"
 #include "core/tdm.h"
 #include "core/ui/rightcheck.h"
 #include "core/ui/tform_alloption.h"
 #include "core/ui/tfrm_findprod.h"
 #include "core/ui/tfrm_lockscreen.h"
 #include "core/ui/tfrm_select_yima.h"
+#include "core/ui/tfrm_showstate.h"
 #include "core/ui/ui.h"
 #include "sales/checkout.h"
+#include "sales/headofficelink.h"
 #include "sales/ui/billmodel.h"
 #include "sales/ui/receiptprinter.h"
 #include "sales/ui/saledialogs.h"
@@ -41,6 +44,10 @@
 namespace {
 
 constexpr int kClockInterval = 10000;
+// The link comes up this long after the window opens, when it was up at the last closing; the
+// notice of a link failure hides after the second (milliseconds).
+constexpr int kLinkStartDelay = 3000;
+constexpr int kNoticeTime = 5000;
 // How long the keys typed after the key that opens a dialog are waited for: a pause in the
 // typing longer than the first ends them, and they are never waited for longer than the second
 // (milliseconds).
@@ -118,6 +125,20 @@ TPosForm::TPosForm(TDM &dm, Ui &ui, Session &session, QWidget *parent)
     m_clock->setObjectName(QStringLiteral("TimerSystem"));
     m_clock->setInterval(kClockInterval);
     connect(m_clock, &QTimer::timeout, this, &TPosForm::tick);
+
+    m_linkTimer = new QTimer(this);
+    m_linkTimer->setObjectName(QStringLiteral("Timer1"));
+    m_linkTimer->setSingleShot(true);
+    m_linkTimer->setInterval(kLinkStartDelay);
+    connect(m_linkTimer, &QTimer::timeout, this, [this] {
+        if (m_link && m_link->state() == HeadOfficeLink::Online)
+            ExecuteCommand(QStringLiteral("/21"));
+    });
+    m_noticeTimer = new QTimer(this);
+    m_noticeTimer->setObjectName(QStringLiteral("tishi"));
+    m_noticeTimer->setSingleShot(true);
+    m_noticeTimer->setInterval(kNoticeTime);
+    connect(m_noticeTimer, &QTimer::timeout, this, [this] { m_noticeLabel->hide(); });
 }
 
 TPosForm::~TPosForm() = default;
@@ -412,6 +433,38 @@ void TPosForm::prepareForSale()
         m_ui.message(opened.error(), QString(), Ui::Icon::Warning);
     m_display.ShowOnDisplay(PoleDisplay::Initialise, QString());
     m_entryEdit->setFocus();
+
+    m_serverAddress = m_options.serverIP;
+    m_link = std::make_unique<HeadOfficeLink>(HeadOfficeLink::DbSettings::of(m_dm.MainConn()),
+                                              m_options.lianwang);
+    connect(m_link.get(), &HeadOfficeLink::labelChanged, m_linkStateLabel, &QLabel::setText);
+    connect(m_link.get(), &HeadOfficeLink::noticeWanted, this, &TPosForm::showLinkNotice);
+    connect(m_link.get(), &HeadOfficeLink::message, this, [this](const QString &text) {
+        m_ui.message(text, QStringLiteral("Error"), Ui::Icon::Critical);
+    });
+    m_linkTimer->start();
+}
+
+void TPosForm::goOnline()
+{
+    if (!m_link || m_link->isActive())
+        return;
+    ShowBusy();
+    const TResultIP found = ResolveServerIP();
+    HideBusy();
+    if (!found.address.isEmpty())
+        m_serverAddress = found.address;
+    m_link->goOnline(m_serverAddress, m_options.SFileProt);
+}
+
+void TPosForm::showLinkNotice()
+{
+    m_noticeLabel->adjustSize();
+    m_noticeLabel->move(qMax(0, (m_lineList->width() - m_noticeLabel->width()) / 2),
+                        qMax(0, (m_lineList->height() - m_noticeLabel->height()) / 2));
+    m_noticeLabel->show();
+    m_noticeLabel->raise();
+    m_noticeTimer->start();
 }
 
 void TPosForm::NextSaleNumber()
@@ -603,9 +656,13 @@ void TPosForm::runCommand(PosCommand command)
         return;
     }
     case PosCommand::GoOnline:
+        goOnline();
+        return;
     case PosCommand::GoOffline:
+        if (m_link)
+            m_link->goOffline();
+        return;
     case PosCommand::None:
-        // Their windows come with the head-office link.
         return;
     }
 }
@@ -786,7 +843,9 @@ void TPosForm::checkout()
     context.concessionText = tender.ConcessionText;
     context.openShift = !m_shiftOpened;
     context.now = QDateTime::currentDateTime();
-    auto posted = Checkout(m_dm.MainConn()).post(m_bill, context);
+    Checkout sale(m_dm.MainConn());
+    sale.link = m_link.get();
+    auto posted = sale.post(m_bill, context);
     if (!posted) {
         // Nothing was written: the bill stays on screen, with its member and salesperson, to be
         // tried again; no receipt, no drawer.
@@ -972,10 +1031,14 @@ void TPosForm::closeEvent(QCloseEvent *event)
         return;
     }
     m_clock->stop();
+    m_linkTimer->stop();
+    m_noticeTimer->stop();
     m_display.CloseDisplay();
     // Another screen may take the recalled bill now.
     showError(m_heldBills.releaseRecalledBill(m_bill));
-    // The link state is kept for the next opening (offline until the link is built).
+    // The next opening links up again when the link is up now.
+    if (m_link)
+        m_options.lianwang = m_link->state();
     (void)m_options.saveOnClose();
     event->accept();
     done(QDialog::Accepted);

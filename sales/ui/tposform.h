@@ -23,6 +23,7 @@
 #include <vector>
 
 class BillModel;
+class HeadOfficeLink;
 class QLabel;
 class QLineEdit;
 class QKeyEvent;
@@ -82,6 +83,10 @@ public:
 
     PoleDisplay &display() { return m_display; }
     HeldBills &heldBills() { return m_heldBills; }
+    // The head-office link; made when the window is shown.
+    HeadOfficeLink *link() const { return m_link.get(); }
+    QTimer *linkTimer() const { return m_linkTimer; }     // Timer1
+    QTimer *noticeTimer() const { return m_noticeTimer; } // tishi
     // The receipt of the last completed sale, as it was printed.
     const std::optional<ReceiptData> &lastReceipt() const { return m_lastReceipt; }
     const QString &receiptTemplate() const { return m_receiptTemplate; }
@@ -154,6 +159,8 @@ private:
     bool allowed(int code);
     bool needLines();
     void runCommand(PosCommand command);
+    void goOnline();
+    void showLinkNotice();
     QString chooseBarcode(const QString &scanCode);
     void showError(const Status &status);
     ReceiptData receiptOfBill(const QString &saleNumber) const;
@@ -203,6 +210,10 @@ private:
     std::function<void()> m_onHeldKey;
     bool m_closeAgreed = false; // the cashier has agreed (or was not asked) to close
     PoleDisplay m_display;
+    std::unique_ptr<HeadOfficeLink> m_link;
+    QString m_serverAddress;
+    QTimer *m_linkTimer = nullptr;
+    QTimer *m_noticeTimer = nullptr;
     std::unique_ptr<ReceiptPrinter> m_printer;
     std::optional<ReceiptData> m_lastReceipt;
     QString m_receiptTemplate;

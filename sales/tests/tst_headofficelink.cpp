@@ -1,0 +1,554 @@
+#include "core/db/sql.h"
+#include "core/tests/support/testdb.h"
+#include "sales/bill.h"
+#include "sales/checkout.h"
+#include "sales/headofficelink.h"
+#include "sales/tests/testheadoffice.h"
+#include "sales/uploadrecord.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+QByteArray fromHex(const char *hex)
+{
+    return QByteArray::fromHex(hex);
+}
+
+qint32 int32At(const QByteArray &bytes, int offset)
+{
+    return qFromLittleEndian<qint32>(bytes.constData() + offset);
+}
+
+double doubleAt(const QByteArray &bytes, int offset)
+{
+    const quint64 bits = qFromLittleEndian<quint64>(bytes.constData() + offset);
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// A string field as it must be: the length byte, the bytes, zeros up to the capacity.
+QByteArray textField(const QByteArray &bytes, int capacity)
+{
+    QByteArray field(capacity + 1, '\0');
+    field[0] = char(bytes.size());
+    std::memcpy(field.data() + 1, bytes.constData(), std::size_t(bytes.size()));
+    return field;
+}
+
+QByteArray littleEndianDouble(double value)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    QByteArray bytes(8, '\0');
+    qToLittleEndian(bits, bytes.data());
+    return bytes;
+}
+
+QByteArray littleEndianInt(qint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+// The record of a sale line as the head office reads it, field by field at its offsets.
+QByteArray expectedRecord(const QByteArray &barcode, const QByteArray &goodsname, double number,
+                          qint32 user, double saleprice, double allprice, const QByteArray &memo,
+                          double days, const QByteArray &member, const QByteArray &salesperson,
+                          const QByteArray &guid)
+{
+    QByteArray r;
+    r += littleEndianInt(101);
+    r += QByteArray(4, '\0');
+    r += textField(barcode, 255);
+    r += textField(goodsname, 255);
+    r += littleEndianDouble(number);
+    r += littleEndianInt(user);
+    r += littleEndianDouble(saleprice);
+    r += littleEndianDouble(allprice);
+    r += textField(memo, 255);
+    r += littleEndianDouble(days);
+    r += textField(member, 100);
+    r += QByteArray(4, '\0');
+    r += textField(salesperson, 50);
+    r += textField(guid, 255);
+    r += QByteArray(256, '\0');
+    return r;
+}
+
+NewLine line(const QString &barcode, const QString &name, const QString &price,
+             const QString &quantity = QStringLiteral("1"))
+{
+    NewLine l;
+    l.barcode = barcode;
+    l.goodsname = name;
+    l.unit = QStringLiteral("pcs");
+    l.quantity = quantity;
+    l.price = price;
+    l.LineStockPrice = QStringLiteral("1");
+    return l;
+}
+
+SaleContext context()
+{
+    SaleContext c;
+    c.user = QStringLiteral("3");
+    c.computerMark = QStringLiteral("02");
+    c.now = QDateTime(QDate(2026, 3, 4), QTime(14, 5, 9));
+    return c;
+}
+
+int uploaded(const TestDatabase &t, int state)
+{
+    return Sql::scalar(t.db(), "uploaded", "SELECT count(*) FROM sale_table WHERE ShangZhuan = :s",
+                       {{":s", state}})
+        .value()
+        .toInt();
+}
+
+int saleRows(const TestDatabase &t)
+{
+    return Sql::scalar(t.db(), "rows", "SELECT count(*) FROM sale_table").value().toInt();
+}
+
+// A link that is up with `office`.
+#define CONNECT_LINK(link, office)                                                                 \
+    do {                                                                                           \
+        QVERIFY((office).listening());                                                             \
+        (link).goOnline(QStringLiteral("127.0.0.1"), (office).portText());                         \
+        QTRY_VERIFY((link).isConnected());                                                         \
+        QTRY_COMPARE((office).connections, 1);                                                     \
+    } while (false)
+
+SaleUploadRecord sampleRecord()
+{
+    return {QStringLiteral("6901234"),
+            QStringLiteral("绿茶    pcs"),
+            2.5,
+            QStringLiteral("12"),
+            3.2,
+            8.0,
+            QStringLiteral("Retail Sale"),
+            QDate(2026, 3, 4),
+            0,
+            QStringLiteral("张三"),
+            QStringLiteral("{0A1B2C3D-0000-1111-2222-333344445555}")};
+}
+
+} // namespace
+
+class TstHeadOfficeLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void recordIsByteExact()
+    {
+        const QByteArray record = sampleRecord().encode();
+        QCOMPARE(record.size(), 1480);
+        const QByteArray expected = expectedRecord(
+            "6901234", fromHex("c2ccb2e8") + "    pcs", 2.5, 12, 3.2, 8.0, "Retail Sale", 46085,
+            "0", fromHex("d5c5c8fd"), "{0A1B2C3D-0000-1111-2222-333344445555}");
+        QCOMPARE(expected.size(), 1480);
+        QCOMPARE(record.toHex(), expected.toHex());
+        // The seven-character barcode: its length, its bytes, then zeros to the next field.
+        QCOMPARE(int(record[8]), 7);
+        QCOMPARE(record.mid(9, 7), QByteArray("6901234"));
+        QCOMPARE(record.mid(16, 248), QByteArray(248, '\0'));
+        // MemberId 0 is the text "0".
+        QCOMPARE(int(record[812]), 1);
+        QCOMPARE(record[813], '0');
+    }
+
+    void longTextsAreCutToTheirCapacity()
+    {
+        SaleUploadRecord record = sampleRecord();
+        record.barcode = QString(300, u'7');
+        // Two bytes each in GBK: 127 of them fit into 255 bytes, the 128th is left out whole.
+        record.goodsname = QString(200, QChar(0x8336));
+        record.jinshouren = QString(60, u'm');
+        const QByteArray bytes = record.encode();
+        QCOMPARE(bytes.size(), 1480);
+        QCOMPARE(quint8(bytes[8]), quint8(255));
+        QCOMPARE(bytes.mid(9, 255), QByteArray(255, '7'));
+        QCOMPARE(quint8(bytes[264]), quint8(254));
+        QCOMPARE(bytes.mid(265, 2), fromHex("b2e8"));
+        QCOMPARE(bytes[519], '\0');
+        QCOMPARE(quint8(bytes[917]), quint8(50));
+        QCOMPARE(bytes.mid(918, 50), QByteArray(50, 'm'));
+        QCOMPARE(int32At(bytes, 0), 101);
+        QCOMPARE(doubleAt(bytes, 520), 2.5);
+    }
+
+    void userNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("number");
+        QTest::newRow("number") << "12" << 12;
+        QTest::newRow("not a number") << "abc" << 0;
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("beyond 32 bits") << "99999999999" << 0;
+        QTest::newRow("negative") << "-5" << -5;
+    }
+    void userNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, number);
+        SaleUploadRecord record = sampleRecord();
+        record.PresonSale = text;
+        QCOMPARE(int32At(record.encode(), 528), number);
+    }
+
+    void acknowledgementsAreCutFromTheStream()
+    {
+        const QByteArray three = UploadAck::encode(201, "{A}") + UploadAck::encode(7, "{B}") +
+                                 UploadAck::encode(201, "{C}");
+        AckFramer bytewise;
+        QList<UploadAck> acks;
+        for (const char byte : three)
+            acks += bytewise.take(QByteArrayView(&byte, 1));
+        QCOMPARE(acks.size(), 3);
+        QCOMPARE(acks[0].type, 201);
+        QCOMPARE(acks[0].GuidSign, QStringLiteral("{A}"));
+        QCOMPARE(acks[1].type, 7);
+        QCOMPARE(acks[2].GuidSign, QStringLiteral("{C}"));
+        QCOMPARE(bytewise.pending(), 0);
+
+        // Joined, with half of the next one behind them: the half waits for the rest.
+        const QByteArray fourth = UploadAck::encode(201, "{D}");
+        AckFramer joined;
+        acks = joined.take(three + fourth.left(258));
+        QCOMPARE(acks.size(), 3);
+        QCOMPARE(joined.pending(), 258);
+        acks = joined.take(fourth.mid(258));
+        QCOMPARE(acks.size(), 1);
+        QCOMPARE(acks[0].GuidSign, QStringLiteral("{D}"));
+        QCOMPARE(joined.pending(), 0);
+    }
+
+    void portText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("port");
+        QTest::newRow("1") << "1" << 1;
+        QTest::newRow("65535") << "65535" << 65535;
+        QTest::newRow("0") << "0" << -1;
+        QTest::newRow("65536") << "65536" << -1;
+        QTest::newRow("negative") << "-80" << -1;
+        QTest::newRow("letters") << "abc" << -1;
+        QTest::newRow("empty") << "" << -1;
+        QTest::newRow("trailing letters") << "80x" << -1;
+    }
+    void portText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, port);
+        const auto read = HeadOfficeLink::portOf(text);
+        QCOMPARE(read ? int(*read) : -1, port);
+    }
+
+    void threeLineSaleIsAcknowledged_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("answer");
+        for (const QString &engine : TestDatabase::engines()) {
+            QTest::addRow("%s, joined", qPrintable(engine))
+                << engine << int(TestHeadOffice::Answer::Joined);
+            QTest::addRow("%s, byte by byte", qPrintable(engine))
+                << engine << int(TestHeadOffice::Answer::ByteWise);
+        }
+    }
+    void threeLineSaleIsAcknowledged()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, answer);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        TestHeadOffice office{TestHeadOffice::Answer(answer)};
+        HeadOfficeLink link(HeadOfficeLink::DbSettings::of(t.db()), HeadOfficeLink::Offline);
+        CONNECT_LINK(link, office);
+        QCOMPARE(link.labelText(), QStringLiteral("SERVICE STATE:ONLINE"));
+        QCOMPARE(link.state(), 1);
+
+        Bill bill;
+        QVERIFY(bill.addLine(line("6901234", "绿茶", "3.20", "2.5")).ok());
+        QVERIFY(bill.addLine(line("6902", "乌龙茶", "10")).ok());
+        QVERIFY(bill.addLine(line("6903", "Milk", "1.25", "4")).ok());
+        Checkout checkout(t.db());
+        checkout.link = &link;
+        auto posted = checkout.post(bill, context());
+        QVERIFY2(posted.ok(), qPrintable(posted.error()));
+        QCOMPARE(posted->rows.size(), 3);
+        QCOMPARE(link.queuedCount(), 0);
+
+        QTRY_COMPARE(office.records.size(), 3);
+        const QByteArray pcs = "    pcs";
+        const QByteArray names[] = {fromHex("c2ccb2e8") + pcs, fromHex("cedac1fab2e8") + pcs,
+                                    "Milk" + pcs};
+        const QByteArray barcodes[] = {"6901234", "6902", "6903"};
+        const double numbers[] = {2.5, 1, 4};
+        const double prices[] = {3.2, 10, 1.25};
+        const double totals[] = {8, 10, 5};
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray expected =
+                expectedRecord(barcodes[i], names[i], numbers[i], 3, prices[i], totals[i],
+                               "Retail Sale", 46085, "0", "", posted->rows[i].GuidSign.toLatin1());
+            QCOMPARE(office.records[i].toHex(), expected.toHex());
+        }
+
+        QTRY_COMPARE_WITH_TIMEOUT(uploaded(t, 2), 3, 20000);
+        QTRY_COMPARE(link.runningWorkers(), 0);
+        QCOMPARE(link.acknowledged(), 3);
+    }
+
+    void otherAcknowledgementsChangeNothing_data() { TestDatabase::addEngineRows(); }
+    void otherAcknowledgementsChangeNothing()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        TestHeadOffice office;
+        // A type that is not 201 with the line's GUID, and a 201 for a line that is not there.
+        office.answerFor = [](const QByteArray &record) {
+            return UploadAck::encode(202, TestHeadOffice::guidOf(record)) +
+                   UploadAck::encode(201, QStringLiteral("{NOT-A-SALE-LINE}"));
+        };
+        HeadOfficeLink link(HeadOfficeLink::DbSettings::of(t.db()), HeadOfficeLink::Offline);
+        CONNECT_LINK(link, office);
+        QSignalSpy applied(&link, &HeadOfficeLink::ackApplied);
+        Bill bill;
+        QVERIFY(bill.addLine(line("A", "a", "1")).ok());
+        Checkout checkout(t.db());
+        checkout.link = &link;
+        QVERIFY(checkout.post(bill, context()).ok());
+        QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 1, 20000);
+        QCOMPARE(applied.first().first().toString(), QStringLiteral("{NOT-A-SALE-LINE}"));
+        QCOMPARE(link.acknowledged(), 1);
+        QCOMPARE(uploaded(t, 1), 1);
+    }
+
+    void queueHasNoLimitAndDropsOnlyItsBatch()
+    {
+        TestHeadOffice office{TestHeadOffice::Answer::Silent};
+        HeadOfficeLink link({}, HeadOfficeLink::Offline);
+        CONNECT_LINK(link, office);
+        const int failed = link.beginBatch();
+        const int kept = link.beginBatch();
+        SaleUploadRecord record = sampleRecord();
+        for (int i = 0; i < 100; ++i) {
+            record.GuidSign = QStringLiteral("{F%1}").arg(i);
+            link.QueueSaleRecord(failed, record);
+        }
+        for (int i = 0; i < 2; ++i) {
+            record.GuidSign = QStringLiteral("{K%1}").arg(i);
+            link.QueueSaleRecord(kept, record);
+        }
+        QCOMPARE(link.queuedCount(), 102);
+        link.dropBatch(failed);
+        QCOMPARE(link.queuedCount(), 2);
+        link.SendQueuedRecords();
+        QCOMPARE(link.queuedCount(), 0);
+        QTRY_COMPARE(office.records.size(), 2);
+        QCOMPARE(TestHeadOffice::guidOf(office.records[0]), QStringLiteral("{K0}"));
+        QCOMPARE(TestHeadOffice::guidOf(office.records[1]), QStringLiteral("{K1}"));
+    }
+
+    void hundredLineSaleIsSentWhole()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        TestHeadOffice office;
+        HeadOfficeLink link(HeadOfficeLink::DbSettings::of(t.db()), HeadOfficeLink::Offline);
+        CONNECT_LINK(link, office);
+        Bill bill;
+        for (int i = 0; i < 100; ++i)
+            QVERIFY(bill.addLine(line(QString::number(1000 + i), "x", "1")).ok());
+        Checkout checkout(t.db());
+        checkout.link = &link;
+        QVERIFY(checkout.post(bill, context()).ok());
+        QTRY_COMPARE(office.records.size(), 100);
+        QTRY_COMPARE_WITH_TIMEOUT(uploaded(t, 2), 100, 30000);
+        QTRY_COMPARE(link.runningWorkers(), 0);
+    }
+
+    void failedSaleSendsNothing_data() { TestDatabase::addEngineRows(); }
+    void failedSaleSendsNothing()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        TestHeadOffice office;
+        HeadOfficeLink link(HeadOfficeLink::DbSettings::of(t.db()), HeadOfficeLink::Offline);
+        CONNECT_LINK(link, office);
+        Bill refused;
+        QVERIFY(refused.addLine(line("R1", "r", "1")).ok());
+        QVERIFY(refused.addLine(line("R2", "r", "1")).ok());
+        Checkout checkout(t.db());
+        checkout.link = &link;
+        checkout.commitSale = [](Transaction &) -> Status {
+            return fail(QStringLiteral("refused"));
+        };
+        QVERIFY(!checkout.post(refused, context()).ok());
+        QCOMPARE(link.queuedCount(), 0);
+        QCOMPARE(saleRows(t), 0);
+
+        Bill sold;
+        QVERIFY(sold.addLine(line("S1", "s", "1")).ok());
+        Checkout next(t.db());
+        next.link = &link;
+        auto posted = next.post(sold, context());
+        QVERIFY2(posted.ok(), qPrintable(posted.error()));
+        QTRY_COMPARE(office.records.size(), 1);
+        QCOMPARE(TestHeadOffice::guidOf(office.records[0]), posted->rows[0].GuidSign);
+        QTRY_COMPARE_WITH_TIMEOUT(uploaded(t, 2), 1, 20000);
+        QCOMPARE(office.records.size(), 1);
+    }
+
+    void offlineLinesAreNotSentLater_data() { TestDatabase::addEngineRows(); }
+    void offlineLinesAreNotSentLater()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        TestHeadOffice office;
+        HeadOfficeLink link(HeadOfficeLink::DbSettings::of(t.db()), HeadOfficeLink::Offline);
+        Bill offline;
+        QVERIFY(offline.addLine(line("O1", "o", "1")).ok());
+        Checkout first(t.db());
+        first.link = &link;
+        QVERIFY(first.post(offline, context()).ok());
+        QCOMPARE(link.queuedCount(), 0);
+
+        CONNECT_LINK(link, office);
+        Bill online;
+        QVERIFY(online.addLine(line("N1", "n", "1")).ok());
+        Checkout second(t.db());
+        second.link = &link;
+        auto posted = second.post(online, context());
+        QVERIFY(posted.ok());
+        QTRY_COMPARE_WITH_TIMEOUT(uploaded(t, 2), 1, 20000);
+        QCOMPARE(office.records.size(), 1);
+        QCOMPARE(TestHeadOffice::guidOf(office.records[0]), posted->rows[0].GuidSign);
+        QCOMPARE(Sql::scalar(t.db(), "o", "SELECT ShangZhuan FROM sale_table WHERE barcode = 'O1'")
+                     .value()
+                     .toInt(),
+                 1);
+    }
+
+    void headOfficeDownFailsQuietly_data() { TestDatabase::addEngineRows(); }
+    void headOfficeDownFailsQuietly()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QString port;
+        {
+            TestHeadOffice gone;
+            port = gone.portText();
+        }
+        HeadOfficeLink link(HeadOfficeLink::DbSettings::of(t.db()), HeadOfficeLink::Offline);
+        QSignalSpy notices(&link, &HeadOfficeLink::noticeWanted);
+        QSignalSpy messages(&link, &HeadOfficeLink::message);
+        link.goOnline(QStringLiteral("127.0.0.1"), port);
+        QCOMPARE(link.labelText(), QStringLiteral("SERVICE STATE:ONLINE"));
+        QCOMPARE(link.state(), 1);
+        QTRY_COMPARE(link.labelText(), QStringLiteral("Service state:Discon"));
+        QCOMPARE(link.state(), 2);
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(messages.size(), 0);
+
+        Bill bill;
+        QVERIFY(bill.addLine(line("A", "a", "1")).ok());
+        QVERIFY(bill.addLine(line("B", "b", "1")).ok());
+        Checkout checkout(t.db());
+        checkout.link = &link;
+        QVERIFY(checkout.post(bill, context()).ok());
+        QCOMPARE(uploaded(t, 1), 2);
+    }
+
+    void closedConnectionTakesOnlyTheLinkDown_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("noticedFirst");
+        for (const QString &engine : TestDatabase::engines()) {
+            QTest::addRow("%s, closed before the checkout", qPrintable(engine)) << engine << true;
+            QTest::addRow("%s, closed during the checkout", qPrintable(engine)) << engine << false;
+        }
+    }
+    void closedConnectionTakesOnlyTheLinkDown()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, noticedFirst);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        TestHeadOffice office{TestHeadOffice::Answer::Silent};
+        HeadOfficeLink link(HeadOfficeLink::DbSettings::of(t.db()), HeadOfficeLink::Offline);
+        CONNECT_LINK(link, office);
+        QSignalSpy messages(&link, &HeadOfficeLink::message);
+        office.dropClient();
+        if (noticedFirst)
+            QTRY_COMPARE(link.state(), 2);
+        Bill bill;
+        QVERIFY(bill.addLine(line("A", "a", "1")).ok());
+        QVERIFY(bill.addLine(line("B", "b", "1")).ok());
+        QVERIFY(bill.addLine(line("C", "c", "1")).ok());
+        Checkout checkout(t.db());
+        checkout.link = &link;
+        auto posted = checkout.post(bill, context());
+        QVERIFY2(posted.ok(), qPrintable(posted.error()));
+        QCOMPARE(saleRows(t), 3);
+        QTRY_COMPARE(link.labelText(), QStringLiteral("Service state:Discon"));
+        QCOMPARE(link.state(), 2);
+        QCOMPARE(link.queuedCount(), 0);
+        QVERIFY(!messages.isEmpty());
+        QCOMPARE(messages.first().first().toString(),
+                 QStringLiteral("Disconnect the server network accident."));
+        QCOMPARE(uploaded(t, 1), 3);
+    }
+
+    void goingOnlineAgainKeepsTheLink()
+    {
+        TestHeadOffice office;
+        HeadOfficeLink link({}, HeadOfficeLink::Offline);
+        // Twice while connecting, and once more when connected: one connection.
+        link.goOnline(QStringLiteral("127.0.0.1"), office.portText());
+        link.goOnline(QStringLiteral("127.0.0.1"), office.portText());
+        QTRY_VERIFY(link.isConnected());
+        link.goOnline(QStringLiteral("127.0.0.1"), office.portText());
+        QTest::qWait(100);
+        QVERIFY(link.isConnected());
+        QCOMPARE(office.connections, 1);
+
+        link.goOffline();
+        QCOMPARE(link.labelText(), QStringLiteral("SERVICE STATE:DISCON"));
+        QCOMPARE(link.state(), 2);
+        QVERIFY(!link.isActive());
+        link.goOnline(QStringLiteral("127.0.0.1"), office.portText());
+        QTRY_COMPARE(office.connections, 2);
+    }
+
+    void portThatIsNoPortStaysOffline()
+    {
+        HeadOfficeLink link({}, HeadOfficeLink::Online);
+        QSignalSpy labels(&link, &HeadOfficeLink::labelChanged);
+        QSignalSpy notices(&link, &HeadOfficeLink::noticeWanted);
+        QSignalSpy messages(&link, &HeadOfficeLink::message);
+        link.goOnline(QStringLiteral("127.0.0.1"), QStringLiteral("abc"));
+        QCOMPARE(link.state(), 2);
+        QVERIFY(!link.isActive());
+        QCOMPARE(link.labelText(), QStringLiteral("SERVICE STATE:DISCON"));
+        QTest::qWait(50);
+        QCOMPARE(labels.size(), 0);
+        QCOMPARE(notices.size(), 0);
+        QCOMPARE(messages.size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstHeadOfficeLink)
+#include "tst_headofficelink.moc"
