@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -60,6 +61,12 @@ void markUploaded(const HeadOfficeLink::DbSettings &settings, const QString &gui
 {
     static std::atomic<quint64> workers{0};
     const QString name = QStringLiteral("HeadOfficeAck-%1").arg(++workers);
+    // SQLite takes one writer at a time anyway; a hundred workers of one bill polling for its lock
+    // outlast the busy timeout and drop their updates, so they queue here instead.
+    static std::mutex sqliteWriters;
+    std::unique_lock<std::mutex> turn(sqliteWriters, std::defer_lock);
+    if (settings.driver == QLatin1String("QSQLITE"))
+        turn.lock();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, name);
         db.setDatabaseName(settings.databaseName);
