@@ -8,6 +8,7 @@
 
 #include "backoffice/goodslist.h"
 #include "backoffice/ui/tform_goodsbase.h"
+#include "bench/benchcompare.h"
 #include "core/db/schema.h"
 #include "core/db/sql.h"
 #include "core/tests/support/catalogue.h"
@@ -103,35 +104,10 @@ std::unique_ptr<Database> open(bool sqlite)
     return made;
 }
 
-double median(std::vector<qint64> times)
-{
-    std::sort(times.begin(), times.end());
-    return double(times[times.size() / 2]);
-}
-
 template <typename Project, typename Bare>
 void compare(const char *name, const char *engine, Project project, Bare bare)
 {
-    std::vector<qint64> projectTimes, bareTimes;
-    QElapsedTimer timer;
-    for (int round = 0; round < kRounds; ++round) {
-        timer.start();
-        if (!project()) {
-            std::printf("error %s %s\n", name, engine);
-            return;
-        }
-        projectTimes.push_back(timer.nsecsElapsed());
-        timer.start();
-        if (!bare()) {
-            std::printf("error %s %s bare\n", name, engine);
-            return;
-        }
-        bareTimes.push_back(timer.nsecsElapsed());
-    }
-    std::printf("ratio %s %s %.2f\n", name, engine, median(projectTimes) / median(bareTimes));
-    std::printf("# %s %s project %.1f us bare %.1f us\n", name, engine, median(projectTimes) / 1000,
-                median(bareTimes) / 1000);
-    std::fflush(stdout);
+    bench::compare(name, engine, kRounds, project, bare);
 }
 
 // The list's path: the model opens on the view (the database counts) and the grid asks for the

@@ -5,6 +5,7 @@
 //
 //   build/bench/bench_sales [--compare] [--benchmark_filter=...]
 
+#include "bench/benchcompare.h"
 #include "core/db/dialect.h"
 #include "core/db/schema.h"
 #include "core/db/sql.h"
@@ -621,36 +622,10 @@ std::unique_ptr<Database> open(bool sqlite, int size)
     return made;
 }
 
-double median(std::vector<qint64> times)
-{
-    std::sort(times.begin(), times.end());
-    return double(times[times.size() / 2]);
-}
-
-// Runs the project's path and the bare one in turn and prints the ratio of their medians.
 template <typename Project, typename Bare>
 void compare(const char *name, const char *engine, Project project, Bare bare)
 {
-    std::vector<qint64> projectTimes, bareTimes;
-    QElapsedTimer timer;
-    for (int round = 0; round < kRounds; ++round) {
-        timer.start();
-        if (!project()) {
-            std::printf("error %s %s\n", name, engine);
-            return;
-        }
-        projectTimes.push_back(timer.nsecsElapsed());
-        timer.start();
-        if (!bare()) {
-            std::printf("error %s %s bare\n", name, engine);
-            return;
-        }
-        bareTimes.push_back(timer.nsecsElapsed());
-    }
-    std::printf("ratio %s %s %.2f\n", name, engine, median(projectTimes) / median(bareTimes));
-    std::printf("# %s %s project %.1f us bare %.1f us\n", name, engine, median(projectTimes) / 1000,
-                median(bareTimes) / 1000);
-    std::fflush(stdout);
+    bench::compare(name, engine, kRounds, project, bare);
 }
 
 void run()
