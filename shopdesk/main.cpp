@@ -6,6 +6,7 @@
 #include "core/tdm.h"
 #include "core/ui/tmainform.h"
 #include "core/ui/ui.h"
+#include "reports/ui/registerreports.h"
 #include "sales/ui/registersales.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ int main(int argc, char **argv)
     const auto configure = [](TMainForm &form) {
         registerSales(form);
         registerBackOffice(form);
+        registerReports(form);
     };
     MainWindowHost host(dm, ui, QApplication::arguments().mid(1), configure);
     QObject::connect(&host, &MainWindowHost::finished, &app,

@@ -1,0 +1,8 @@
+#include "reports/ui/registerreports.h"
+
+#include "core/ui/tmainform.h"
+
+void registerReports(TMainForm &form)
+{
+    (void)form;
+}
