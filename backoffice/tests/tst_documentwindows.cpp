@@ -332,6 +332,36 @@ private slots:
                  1);
     }
 
+    void unitConversionFillsQuantityAndRemark()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(catalogue::item(t.db(), "6901"));
+        QVERIFY(Sql::run(t.db(), "units", "UPDATE base_table SET unit2 = 'box', beilv = 12").ok());
+        ScriptedUi ui;
+        TForm_InPSalve editor(t.dm(), ui, "1", 1);
+        QVERIFY(editor.openWindow());
+        editor.convertUnit();
+        QCOMPARE(ui.lastMessage(), StockDocumentTexts::enterBarcode());
+        editor.newRow();
+        editor.lineBarcodeEdit()->setText("6901");
+        QVERIFY(editor.lookupLine());
+        ui.modalHandlers << [](QDialog &dialog) {
+            auto &conversion = static_cast<TFrm_DanWeiHuanSuan &>(dialog);
+            conversion.countEdit()->setText("2");
+            conversion.ok();
+            return conversion.result();
+        };
+        editor.convertUnit();
+        QCOMPARE(editor.lineQuantityEdit()->text(), QStringLiteral("24.00"));
+        QCOMPARE(editor.lineRemarkEdit()->text(), QStringLiteral("2box"));
+        QVERIFY(editor.saveLine());
+        QCOMPARE(catalogue::count(t.db(),
+                                  "SELECT COUNT(*) FROM InProduct_Salve WHERE InNumber = 24 "
+                                  "AND Memo = '2box'"),
+                 1);
+    }
+
     void editorSavesItsHeadWhenItCloses_data() { TestDatabase::addEngineRows(); }
     void editorSavesItsHeadWhenItCloses()
     {

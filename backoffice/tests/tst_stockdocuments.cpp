@@ -390,6 +390,51 @@ private slots:
         QCOMPARE(sheet.value().cell(1, 5).toDouble(), 10.0);
     }
 
+    void lineTakesTheKindsPriceAndTheMainBarcode_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("price");
+        for (const QString &engine : TestDatabase::engines()) {
+            const QByteArray e = engine.toLatin1();
+            QTest::newRow(e + " purchase") << engine << 1 << "6901"
+                                           << "1.25";
+            QTest::newRow(e + " wholesale") << engine << 6 << "6901"
+                                            << "3.5";
+            QTest::newRow(e + " wholesale return") << engine << 7 << "6901"
+                                                   << "3.5";
+            QTest::newRow(e + " extra barcode") << engine << 8 << "BOX6901"
+                                                << "1.25";
+        }
+    }
+    void lineTakesTheKindsPriceAndTheMainBarcode()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, type);
+        QFETCH(QString, code);
+        QFETCH(QString, price);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const qlonglong id = catalogue::item(t.db(), "6901");
+        QVERIFY(id);
+        QVERIFY(Sql::run(t.db(), "prices",
+                         "UPDATE base_table SET INprice = 1.25, pifajia = 3.5 WHERE id = :id",
+                         {{":id", id}})
+                    .ok());
+        QVERIFY(catalogue::extraBarcode(t.db(), id, "BOX6901"));
+        auto found = StockDocuments::findItem(t.db(), code);
+        QVERIFY2(found.ok(), qPrintable(found.error()));
+        QVERIFY(found.value().has_value());
+        const DocumentLine l = StockDocuments::lineFor(*stockDocumentType(type), *found.value());
+        QCOMPARE(l.barcode, QStringLiteral("6901"));
+        QCOMPARE(l.INprice, price);
+        QCOMPARE(l.unit, QStringLiteral("pcs"));
+        auto none = StockDocuments::findItem(t.db(), "nothing");
+        QVERIFY(none.ok());
+        QVERIFY(!none.value().has_value());
+    }
+
     void supplierEditorKeepsAFailedSave_data() { TestDatabase::addEngineRows(); }
     void supplierEditorKeepsAFailedSave()
     {

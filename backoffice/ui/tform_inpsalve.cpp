@@ -11,6 +11,7 @@
 #include "core/ui/ui.h"
 #include "core/xlsx/xlsxreader.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -77,6 +78,16 @@ TForm_InPSalve::TForm_InPSalve(TDM &dm, Ui &ui, const QString &loginUser, int do
          }},
     });
     buildEditor();
+    // The grid's own menu repeats the line commands.
+    QTableView *view = grid()->view();
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (const char *caption : {"F2-New Row", "F3-Modify", "F4-Delete", "F5-Save"}) {
+        auto *action = new QAction(QString::fromLatin1(caption).mid(3), view);
+        const QString command = QString::fromLatin1(caption);
+        connect(action, &QAction::triggered, this, [this, command] { runCaption(command); });
+        view->addAction(action);
+    }
+    connect(view, &QTableView::doubleClicked, this, [this] { modifyRow(); });
 }
 
 void TForm_InPSalve::buildEditor()
