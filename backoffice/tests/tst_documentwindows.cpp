@@ -14,6 +14,7 @@
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/tform_selectoption.h"
+#include "core/ui/tfrm_select_yima.h"
 #include "core/ui/tmainform.h"
 #include "core/xlsx/xlsxreader.h"
 
@@ -330,6 +331,39 @@ private slots:
         QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM InProduct_Salve WHERE INprice = "
                                           "2.5 AND InNumber = 6"),
                  1);
+    }
+
+    void sharedCodeAsksWhichItem()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        CatalogueBuilder b(t.db());
+        CatalogueItem shared;
+        shared.barcode = "6901";
+        shared.goodsname = "Apples";
+        shared.Ypdm = 1;
+        QVERIFY(b.item(shared).ok());
+        CatalogueItem variant;
+        variant.barcode = "6901_1";
+        variant.goodsname = "Red apples";
+        QVERIFY(b.item(variant).ok());
+        ScriptedUi ui;
+        TForm_InPSalve editor(t.dm(), ui, "1", 8);
+        QVERIFY(editor.openWindow());
+        ui.modalHandlers << [](QDialog &dialog) {
+            auto &choice = static_cast<TFrm_Select_YiMa &>(dialog);
+            if (choice.ScanCode != QLatin1String("6901"))
+                return int(QDialog::Rejected);
+            choice.SelectedBarcode = "6901_1";
+            return int(QDialog::Accepted);
+        } << quantity("2");
+        editor.scanEdit()->setText("6901");
+        editor.scan();
+        QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join('|')));
+        const GridProbe probe(*editor.model());
+        QCOMPARE(probe.rows(), 1);
+        QCOMPARE(probe.cell(0, "Barcode"), QStringLiteral("6901_1"));
+        QCOMPARE(probe.cell(0, "Description"), QStringLiteral("Red apples"));
     }
 
     void unitConversionFillsQuantityAndRemark()
