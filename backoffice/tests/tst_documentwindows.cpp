@@ -116,6 +116,8 @@ private slots:
         form.session().LoginUser = kUser;
         registerBackOffice(form);
         QVERIFY(form.action(id)->isEnabled());
+        // The large button repeats "Purchase Order".
+        QVERIFY(form.largeButton("Purchase")->isEnabled());
         QString shown;
         ui.modalHandlers << [&](QDialog &dialog) {
             shown = dialog.windowTitle();
