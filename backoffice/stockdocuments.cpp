@@ -467,10 +467,10 @@ namespace DocumentLineReport {
 
 Statement statement(int type, const QDate &from, const QDate &to, const QString &barcode)
 {
-    const Statement base("stock document line report", QString::fromUtf8(kLineReport),
-                         {{QStringLiteral(":date1"), sqlDate(from)},
-                          {QStringLiteral(":date2"), sqlDate(to)},
-                          {QStringLiteral(":JinType"), type}});
+    Statement base("stock document line report", QString::fromUtf8(kLineReport),
+                   {{QStringLiteral(":date1"), sqlDate(from)},
+                    {QStringLiteral(":date2"), sqlDate(to)},
+                    {QStringLiteral(":JinType"), type}});
     if (barcode.isEmpty())
         return base;
     return base.withCondition(QStringLiteral("s.barcode = :barcode"),
