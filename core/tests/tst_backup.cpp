@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <QThread>
 
@@ -325,6 +326,44 @@ private slots:
         QVERIFY(logLines(t).isEmpty());
         QCOMPARE(window.memo()->toPlainText(),
                  QString("Ready to Restore....\n-------------------"));
+    }
+
+    // Another program on the database: the server's sessions are ended for the restore; the
+    // embedded file is not replaced under an open connection.
+    void restoreWithAnotherConnection_data() { TestDatabase::addEngineRows(); }
+    void restoreWithAnotherConnection()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const QString folder = makeFolder(t, "backup");
+        DatabaseBackup backup(t.dm());
+        auto file = backup.backup(folder, kDay);
+        QVERIFY(file.ok());
+        QVERIFY(addSale(t.db(), "SA2", "222"));
+        const QStringList before = sales(t.db());
+        RestoreOutcome outcome;
+        {
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(t.db(), "other");
+            QVERIFY(other.open());
+            QSqlQuery query(other);
+            QVERIFY(query.exec("SELECT count(*) FROM sale_table"));
+            query.finish();
+            outcome = backup.restore(file.value(), "1", folder);
+            if (engine == "postgres")
+                QVERIFY(!query.exec("SELECT count(*) FROM sale_table"));
+            query = QSqlQuery();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("other");
+        if (engine == "postgres") {
+            QVERIFY2(outcome.ok, qPrintable(outcome.error));
+            QCOMPARE(sales(t.db()), QStringList());
+        } else {
+            QVERIFY(!outcome.ok);
+            QVERIFY(outcome.previousInPlace);
+            QCOMPARE(sales(t.db()), before);
+        }
     }
 
     // pg_restore dies midway (killed, or on an archive cut short): the previous data stay.
