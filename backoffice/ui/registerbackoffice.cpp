@@ -3,6 +3,7 @@
 #include "backoffice/ui/tform_goodsbase.h"
 #include "backoffice/ui/tfrm_goodsunit.h"
 #include "backoffice/ui/tfrm_prodking.h"
+#include "backoffice/ui/tfrmprnbarcode.h"
 #include "core/tdm.h"
 #include "core/ui/tmainform.h"
 #include "core/ui/ui.h"
@@ -24,5 +25,12 @@ void registerBackOffice(TMainForm &form)
         TFrm_ProdKing kinds(form.ui(), form.dm().MainConn(), &form);
         if (kinds.openWindow())
             form.ui().runModal(kinds);
+    });
+    form.setOpener(QStringLiteral("PrintBarcode"), [&form] {
+        TFrmPrnBarCode labels(form.ui(), form.dm().MainConn(), &form);
+        if (!labels.openWindow())
+            return;
+        labels.LoadPrintSettings();
+        form.ui().runModal(labels);
     });
 }
