@@ -60,16 +60,14 @@ QFont LabelPainter::font(double dpi, bool forBarcode) const
     return font;
 }
 
-void LabelPainter::paintBarcode(QPainter &painter, const LabelObject &object, double dpi) const
+void LabelPainter::paintBarcode(QPainter &painter, const LabelObject &object, const QFont &textFont,
+                                double textHeight) const
 {
     if (object.row < 0 || object.row >= m_patterns.size())
         return;
     const BarPattern &pattern = m_patterns[object.row];
     const double module = std::max(1, m_pages.settings().barZoom);
     const double width = pattern.width * module;
-    const QFont textFont = font(dpi, true);
-    // Measured on the device, the font's size is already in layout units.
-    const double textHeight = QFontMetricsF(textFont, painter.device()).height();
     const QRectF box = object.rect;
     // The bars keep at least half the height when the text would crowd them out.
     const double barsHeight = std::max(box.height() - textHeight, box.height() / 2);
@@ -90,15 +88,19 @@ void LabelPainter::paintBarcode(QPainter &painter, const LabelObject &object, do
         Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, object.text);
 }
 
-void LabelPainter::paintPage(QPainter &painter, qint64 index, double dpi) const
+void LabelPainter::paintPage(QPainter &painter, qint64 index) const
 {
+    const double dpi = painter.device()->logicalDpiX();
     painter.save();
     painter.scale(dpi / kLayoutDpi, dpi / kLayoutDpi);
     const QFont textFont = font(dpi, false);
+    const QFont barcodeFont = font(dpi, true);
+    // Measured on the device, the font's size is already in layout units.
+    const double barcodeTextHeight = QFontMetricsF(barcodeFont, painter.device()).height();
     const LabelPage page = m_pages.page(index);
     for (const LabelObject &object : page.objects) {
         if (object.kind == LabelObject::Kind::Barcode) {
-            paintBarcode(painter, object, dpi);
+            paintBarcode(painter, object, barcodeFont, barcodeTextHeight);
             continue;
         }
         painter.setPen(Qt::black);
@@ -120,13 +122,12 @@ Status LabelPainter::paint(QPagedPaintDevice &device) const
     QPainter painter;
     if (!painter.begin(&device))
         return Status::failure(QStringLiteral("The labels could not be printed."));
-    const double dpi = device.logicalDpiX();
     for (qint64 index = 0; index < m_pages.pageCount(); ++index) {
         if (index > 0 && !device.newPage()) {
             painter.end();
             return Status::failure(QStringLiteral("The labels could not be printed."));
         }
-        paintPage(painter, index, dpi);
+        paintPage(painter, index);
     }
     if (!painter.end())
         return Status::failure(QStringLiteral("The labels could not be printed."));

@@ -30,9 +30,9 @@ public:
     const LabelSymbology &symbology() const { return m_symbology; }
     QPageLayout pageLayout() const;
 
-    // Paints the page at `index` with the painter's origin at the page's top left corner;
-    // `dpi` is the device's resolution.
-    void paintPage(QPainter &painter, qint64 index, double dpi) const;
+    // Paints the page at `index` with the painter's origin at the page's top left corner, at
+    // the resolution its device gives (an image's dots per metre, say).
+    void paintPage(QPainter &painter, qint64 index) const;
     // Sets the device's page layout and paints every page (prepare() first).
     Status paint(QPagedPaintDevice &device) const;
     // Writes every page to a PDF file at 96 dpi.
@@ -40,7 +40,8 @@ public:
 
 private:
     QFont font(double dpi, bool forBarcode) const;
-    void paintBarcode(QPainter &painter, const LabelObject &object, double dpi) const;
+    void paintBarcode(QPainter &painter, const LabelObject &object, const QFont &textFont,
+                      double textHeight) const;
 
     const LabelPages &m_pages;
     const LabelSymbology &m_symbology;

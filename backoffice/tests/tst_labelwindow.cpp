@@ -3,6 +3,7 @@
 #include "backoffice/ui/tfrm_printbarcodesetup.h"
 #include "backoffice/ui/tfrmbarcodefenshu.h"
 #include "backoffice/ui/tfrmprnbarcode.h"
+#include "backoffice/ui/tlabelpreview.h"
 #include "core/db/sql.h"
 #include "core/inifile.h"
 #include "core/optionkeys.h"
@@ -15,9 +16,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,6 +90,8 @@ private slots:
     void printStopsBeforeBuilding();
     void manyLabelsAskFirst_data() { TestDatabase::addEngineRows(); }
     void manyLabelsAskFirst();
+    void previewOfALargePrintShowsOnePageAtATime_data() { TestDatabase::addEngineRows(); }
+    void previewOfALargePrintShowsOnePageAtATime();
     void badSettingsKeepThoseInForce_data() { TestDatabase::addEngineRows(); }
     void badSettingsKeepThoseInForce();
     void settingButtonReloadsInTenths_data() { TestDatabase::addEngineRows(); }
@@ -354,6 +360,54 @@ void TstLabelWindow::manyLabelsAskFirst()
     ui.answers = {Ui::Answer::Yes};
     window.PrintBarcodeLabels();
     QCOMPARE(labels, qint64(100000));
+}
+
+void TstLabelWindow::previewOfALargePrintShowsOnePageAtATime()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    setProgramFolder(m_dir.path());
+    QVERIFY(catalogue::item(t.db(), "12345678"));
+    ScriptedUi ui;
+    TFrmPrnBarCode window(ui, t.db());
+    QVERIFY(window.openWindow());
+    window.barcodeEdit()->setText(QStringLiteral("12345678"));
+    window.scanBarcode();
+    bool small = false;
+    ui.modalHandlers = {copiesAnswer(QStringLiteral("2")), [&small](QDialog &dialog) {
+                            small = qobject_cast<QPrintPreviewDialog *>(&dialog) != nullptr;
+                            return int(QDialog::Rejected);
+                        }};
+    window.PrintBarcodeLabels();
+    QVERIFY(small);
+
+    const QString pdf = m_dir.filePath(QStringLiteral("large.pdf"));
+    ui.answers = {Ui::Answer::Yes};
+    ui.fileNames = {m_dir.filePath(QStringLiteral("large"))};
+    int inkOfLastPage = 0;
+    ui.modalHandlers = {copiesAnswer(QStringLiteral("6000")), [&](QDialog &dialog) {
+                            auto *preview = qobject_cast<TLabelPreview *>(&dialog);
+                            if (!preview)
+                                return int(QDialog::Rejected);
+                            [&] {
+                                QCOMPARE(preview->pageBox()->maximum(), 2000);
+                            }();
+                            preview->pageBox()->setValue(2000);
+                            const QImage page = preview->pageView()->pixmap().toImage();
+                            for (int y = 0; y < page.height(); ++y) {
+                                for (int x = 0; x < page.width(); ++x)
+                                    inkOfLastPage += qGray(page.pixel(x, y)) < 128;
+                            }
+                            preview->pdfButton()->click();
+                            return int(QDialog::Accepted);
+                        }};
+    window.PrintBarcodeLabels();
+    QVERIFY(ui.modalHandlers.isEmpty());
+    QCOMPARE(ui.shown.back().kind, QStringLiteral("save"));
+    QVERIFY(inkOfLastPage > 500);
+    QVERIFY(QFile::exists(pdf));
+    QVERIFY(QFileInfo(pdf).size() > 100000);
 }
 
 void TstLabelWindow::badSettingsKeepThoseInForce()

@@ -4,6 +4,7 @@
 #include "backoffice/labels/labelpainter.h"
 #include "backoffice/ui/tfrm_printbarcodesetup.h"
 #include "backoffice/ui/tfrmbarcodefenshu.h"
+#include "backoffice/ui/tlabelpreview.h"
 #include "core/ui/busyguard.h"
 #include "core/ui/kindtree.h"
 #include "core/ui/querymodel.h"
@@ -358,6 +359,13 @@ void TFrmPrnBarCode::PrintBarcodeLabels()
 
 void TFrmPrnBarCode::showPreview(const LabelPainter &painter)
 {
+    // The print preview dialog records every page before it shows the first: past the
+    // confirmed size that would take seconds and hundreds of megabytes.
+    if (painter.pages().labelCount() > confirmAbove) {
+        TLabelPreview preview(m_ui, painter, this);
+        m_ui.runModal(preview);
+        return;
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
     printer.setPageLayout(painter.pageLayout());
