@@ -2,6 +2,8 @@
 #include "backoffice/labels/labelpainter.h"
 
 #include <QFile>
+#include <QFont>
+#include <QFontInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -77,6 +79,7 @@ private slots:
     void printedBarcodesScan_data();
     void printedBarcodesScan();
     void unencodableBarcodeStopsBeforeAnyPage();
+    void arialIsAMetricCompatibleFont();
 
 private:
     QTemporaryDir m_dir;
@@ -183,6 +186,15 @@ void TstLabelPrint::unencodableBarcodeStopsBeforeAnyPage()
     const QString path = m_dir.filePath(QStringLiteral("refused.pdf"));
     QVERIFY(!painter.writePdf(path).ok());
     QVERIFY(!QFile::exists(path));
+}
+
+void TstLabelPrint::arialIsAMetricCompatibleFont()
+{
+    // The default label font is "Arial"; fontconfig stands a free font of the same widths in.
+    const QString family = QFontInfo(QFont(QStringLiteral("Arial"))).family();
+    if (!qEnvironmentVariableIsSet("CI") && family != QStringLiteral("Liberation Sans"))
+        QSKIP("fonts-liberation2 is not installed (scripts/setup installs it)");
+    QCOMPARE(family, QStringLiteral("Liberation Sans"));
 }
 
 QTEST_MAIN(TstLabelPrint)
