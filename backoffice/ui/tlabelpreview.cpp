@@ -70,7 +70,10 @@ void TLabelPreview::showPage(qint64 index)
     m_current =
         std::clamp<qint64>(index, 0, std::max<qint64>(m_painter.pages().pageCount() - 1, 0));
     const LabelSettings &s = m_painter.pages().settings();
-    const double dpi = 96.0 * m_zoom;
+    // A page typed metres wide is still shown, at a resolution the screen's memory takes.
+    constexpr double largestSide = 6000;
+    const double longest = std::max(s.pageWidthMm, s.pageHeightMm) / 25.4;
+    const double dpi = std::min(96.0 * m_zoom, largestSide / std::max(longest, 0.01));
     const QSize size(std::max(1, int(s.pageWidthMm / 25.4 * dpi)),
                      std::max(1, int(s.pageHeightMm / 25.4 * dpi)));
     QImage image(size, QImage::Format_RGB32);
