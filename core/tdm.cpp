@@ -1,6 +1,7 @@
 #include "core/tdm.h"
 
 #include "core/db/schema.h"
+#include "core/db/schemasteps.h"
 #include "core/db/sql.h"
 
 #include <QFileInfo>
@@ -134,6 +135,13 @@ Status TDM::ConnectDatabase(const QString &dataSource, const QString &databaseNa
         db = QSqlDatabase();
         close();
         return fail(failureText);
+    }
+    const QString where =
+        dialect.isSqlite() ? dataSource : QStringLiteral("%1 on %2").arg(databaseName, dataSource);
+    if (auto version = SchemaSteps::checkVersion(db, where); !version.ok()) {
+        db = QSqlDatabase();
+        close();
+        return version;
     }
     LocalFlag = local;
     Sql::setReopener(connectionName(), [this] { return reopen(); });
