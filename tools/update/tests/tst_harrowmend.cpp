@@ -5,6 +5,7 @@
 #include "core/db/schema.h"
 #include "core/db/schemasteps.h"
 #include "core/db/sql.h"
+#include "core/tests/support/testdb.h"
 #include "tools/update/harrowmend.h"
 
 #include <QDir>
@@ -183,17 +184,18 @@ class TstHarrowmend : public QObject
 private slots:
     void everyStepHasItsUndo() { QCOMPARE(int(std::size(kUndo)), SchemaSteps::currentVersion()); }
 
-    void freshFileIsCurrentAndHasEveryStep()
+    // The catalogue checks of every step find what the schema scripts make, on both engines.
+    void aFreshDatabaseIsCurrentAndHasEveryStep_data() { TestDatabase::addEngineRows(); }
+    void aFreshDatabaseIsCurrentAndHasEveryStep()
     {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("Torvel.db"));
-        QVERIFY(Schema::createSqliteFile(path).ok());
-        FileConnection file(path);
-        auto stored = SchemaSteps::storedVersion(file.db());
-        QCOMPARE(stored.value(), SchemaSteps::currentVersion());
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QCOMPARE(SchemaSteps::storedVersion(t.db()).value(), SchemaSteps::currentVersion());
         for (const SchemaSteps::Step &step : SchemaSteps::steps()) {
-            auto present = SchemaSteps::isPresent(file.db(), step);
-            QVERIFY2(present.ok() && present.value(), step.presentLabel);
+            auto present = SchemaSteps::isPresent(t.db(), step);
+            QVERIFY2(present.ok(), qPrintable(present.error()));
+            QVERIFY2(present.value(), step.presentLabel);
         }
     }
 
