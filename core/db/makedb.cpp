@@ -24,7 +24,8 @@ static int upgradeExisting(const QString &target)
             auto stored = SchemaSteps::storedVersion(db);
             if (stored.ok() && stored.value() < SchemaSteps::currentVersion())
                 upgraded = SchemaSteps::upgrade(db, [](const QString &line) {
-                    std::fprintf(stderr, "shop_makedb: %s\n", qPrintable(line));
+                    if (!line.endsWith(SchemaSteps::presentText("")))
+                        std::fprintf(stderr, "shop_makedb: %s\n", qPrintable(line));
                 });
             Sql::forgetStatements(db);
             db.close();
