@@ -70,6 +70,21 @@ QString TDM::unwritableFolderText(const QString &folder)
         .arg(folder);
 }
 
+std::pair<QString, int> TDM::serverAddress(const QString &serverName)
+{
+    QString host = serverName;
+    int port = 5432;
+    if (const qsizetype colon = host.lastIndexOf(u':'); colon > 0) {
+        bool ok = false;
+        const int given = host.mid(colon + 1).toInt(&ok);
+        if (ok) {
+            port = given;
+            host = host.left(colon);
+        }
+    }
+    return {host, port};
+}
+
 QSqlDatabase TDM::MainConn() const
 {
     return QSqlDatabase::database(connectionName(), false);
@@ -113,16 +128,7 @@ Status TDM::ConnectDatabase(const QString &dataSource, const QString &databaseNa
         db.setDatabaseName(dataSource);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     } else {
-        QString host = dataSource;
-        int port = 5432;
-        if (const qsizetype colon = host.lastIndexOf(u':'); colon > 0) {
-            bool ok = false;
-            const int given = host.mid(colon + 1).toInt(&ok);
-            if (ok) {
-                port = given;
-                host = host.left(colon);
-            }
-        }
+        const auto [host, port] = serverAddress(dataSource);
         db.setHostName(host);
         db.setPort(port);
         db.setDatabaseName(databaseName);

@@ -6,6 +6,7 @@
 #include "core/inifile.h"
 #include "core/programfolder.h"
 #include "core/secretsettings.h"
+#include "core/tdm.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -25,16 +26,7 @@ public:
         : m_name(QStringLiteral("fernwick-%1").arg(++s_serial))
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-        QString host = settings.ServerName;
-        int port = 5432;
-        if (const qsizetype colon = host.lastIndexOf(u':'); colon > 0) {
-            bool ok = false;
-            const int given = host.mid(colon + 1).toInt(&ok);
-            if (ok) {
-                port = given;
-                host = host.left(colon);
-            }
-        }
+        const auto [host, port] = TDM::serverAddress(settings.ServerName);
         db.setHostName(host);
         db.setPort(port);
         db.setDatabaseName(database);
