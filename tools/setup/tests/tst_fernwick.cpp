@@ -14,7 +14,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -154,6 +156,34 @@ private slots:
         QCOMPARE(form.passwordEdit()->text(), QString());
         form.serverButton()->setChecked(true);
         QVERIFY(form.serverEdit()->isEnabled() && form.passwordEdit()->isEnabled());
+    }
+
+    // OK on the embedded choice writes the file at once, without any server, and says so.
+    void okOnTheEmbeddedChoiceWritesAtOnce()
+    {
+        ScriptedUi ui;
+        TfrmMain form(ui);
+        form.loadSettings();
+        form.okButton()->click();
+        QCOMPARE(ui.messages(), QStringList{Fernwick::settingOkText()});
+        QCOMPARE(readFile(m_folder.filePath(QStringLiteral("db.ini"))),
+                 QByteArray("[db]\r\nLocal=1\r\n"));
+    }
+
+    // The server choice stops at the server's error and leaves "db.ini" alone.
+    void aFailedServerCheckWritesNothing()
+    {
+        ScriptedUi ui;
+        TfrmMain form(ui);
+        form.loadSettings();
+        form.serverButton()->setChecked(true);
+        form.serverEdit()->setText(QStringLiteral("127.0.0.1:1"));
+        form.databaseEdit()->setText(QStringLiteral("pos"));
+        form.okButton()->click();
+        QCOMPARE(ui.messages().size(), 1);
+        QVERIFY(ui.messages().value(0).startsWith(Fernwick::masterFailedText()));
+        QVERIFY(!QFile::exists(m_folder.filePath(QStringLiteral("db.ini"))));
+        QVERIFY(form.creatingLabel()->isHidden());
     }
 
     // A damaged password is typed again in the tool instead of stopping it.

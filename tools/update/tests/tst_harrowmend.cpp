@@ -7,10 +7,13 @@
 #include "core/db/sql.h"
 #include "core/tests/support/testdb.h"
 #include "tools/update/harrowmend.h"
+#include "tools/update/ui/tform1.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -321,6 +324,25 @@ private slots:
         QCOMPARE(QFileInfo(path).size(), qint64(content.size()));
     }
 
+    // The window runs on the file under the working folder and keeps every run's lines.
+    void theWindowAppendsEachRun()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("DATA")));
+        QVERIFY(makeOldFile(dir.filePath(QStringLiteral("DATA/Torvel.db"))).isEmpty());
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        TForm1 form;
+        QCOMPARE(form.windowTitle(), QStringLiteral("Update To Database"));
+        form.beginButton()->click();
+        form.beginButton()->click();
+        QVERIFY(QDir::setCurrent(previous));
+        const QStringList lines = form.memo()->toPlainText().split(u'\n');
+        const QString path = QDir(dir.path()).absoluteFilePath(QStringLiteral("DATA/Torvel.db"));
+        QCOMPARE(lines.count(QStringLiteral("Database file: %1").arg(path)), 2);
+        QCOMPARE(countEnding(lines, kPresent), 1 + SchemaSteps::currentVersion());
+    }
+
     // The program itself, on a file its user may read but not write: the steps that are missing
     // say why they could not be made, and none claims to be there.
     void readOnlyFileShowsItsError()
@@ -365,5 +387,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstHarrowmend)
+QTEST_MAIN(TstHarrowmend)
 #include "tst_harrowmend.moc"
