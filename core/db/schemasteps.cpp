@@ -23,7 +23,9 @@ using SchemaSteps::Step;
 //    "ux_ctmember_ctmemberno",
 //    "CREATE UNIQUE INDEX ux_ctmember_ctmemberno ON CtMember (CtMemberNO);",
 //    "CREATE UNIQUE INDEX ux_ctmember_ctmemberno ON CtMember (CtMemberNO);"},
-// with "DROP INDEX ux_ctmember_ctmemberno;" as its undo in the test.
+// with "DROP INDEX ux_ctmember_ctmemberno;" as its undo in the test. A change that replaces what
+// an earlier step makes (a plain index made unique) drops the old object in its own statements,
+// as the two index steps below that begin with DROP INDEX IF EXISTS do.
 constexpr Step kSteps[] = {
     {">add Field Ypdm ", ">Ypdm ", Kind::Column, "base_table", "Ypdm",
      "ALTER TABLE base_table ADD COLUMN Ypdm INTEGER;",
@@ -157,8 +159,13 @@ constexpr Step kSteps[] = {
                     "CREATE UNIQUE INDEX ux_guadanmain_danhao ON GuadanMain (Danhao)"),
     SHOP_INDEX_STEP("ix_base_table_prokindid", "base_table",
                     "CREATE INDEX ix_base_table_prokindid ON base_table (ProKindId)"),
-    SHOP_INDEX_STEP("ix_inproduct_jinhuo_pan_sn", "InProduct",
-                    "CREATE INDEX ix_inproduct_jinhuo_pan_sn ON InProduct (Jinhuo, Pan_sn)"),
+    // Was a plain index at first; a document number is now given once per kind.
+    {">add Index ux_inproduct_jinhuo_pan_sn ", ">ux_inproduct_jinhuo_pan_sn ", Kind::Index,
+     "InProduct", "ux_inproduct_jinhuo_pan_sn",
+     "DROP INDEX IF EXISTS ix_inproduct_jinhuo_pan_sn;\n"
+     "CREATE UNIQUE INDEX ux_inproduct_jinhuo_pan_sn ON InProduct (Jinhuo, Pan_sn);",
+     "DROP INDEX IF EXISTS ix_inproduct_jinhuo_pan_sn;\n"
+     "CREATE UNIQUE INDEX ux_inproduct_jinhuo_pan_sn ON InProduct (Jinhuo, Pan_sn);"},
     SHOP_INDEX_STEP("ix_pan_main_pan_sn", "PAN_MAIN",
                     "CREATE INDEX ix_pan_main_pan_sn ON PAN_MAIN (Pan_SN)"),
 #undef SHOP_INDEX_STEP

@@ -69,7 +69,8 @@ const char *const kUndo[] = {
     "DROP INDEX ux_acrosswork_open_userid;",
     "DROP INDEX ux_guadanmain_danhao;",
     "DROP INDEX ix_base_table_prokindid;",
-    "DROP INDEX ix_inproduct_jinhuo_pan_sn;",
+    "DROP INDEX ux_inproduct_jinhuo_pan_sn;\n"
+    "CREATE INDEX ix_inproduct_jinhuo_pan_sn ON InProduct (Jinhuo, Pan_sn);",
     "DROP INDEX ix_pan_main_pan_sn;",
 };
 
