@@ -45,13 +45,15 @@ QList<Column> sqliteColumns(const QSqlDatabase &db)
     return columns;
 }
 
+// The server keeps the schema version in a table of its own; SQLite keeps it in the file header.
 QList<Column> postgresColumns(const QSqlDatabase &db)
 {
     QList<Column> columns;
     QSqlQuery info(db);
     info.exec(QStringLiteral(
         "SELECT table_name, column_name, column_default FROM information_schema.columns "
-        "WHERE table_schema = 'public' ORDER BY table_name, ordinal_position"));
+        "WHERE table_schema = 'public' AND table_name <> 'schemaversion' "
+        "ORDER BY table_name, ordinal_position"));
     while (info.next())
         columns.append({info.value(0).toString(), info.value(1).toString(),
                         normalDefault(info.value(2).toString())});
