@@ -112,6 +112,13 @@ QList<Case> cases()
          [](const Line &) {
              return true;
          }},
+        {"find without regard to case",
+         {},
+         {},
+         SaleLineFind{C::GoodsName, "tEA"},
+         [](const Line &l) {
+             return l.goodsname == "Tea";
+         }},
         {"find a pattern character literally",
          {},
          {},

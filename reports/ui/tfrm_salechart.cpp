@@ -98,8 +98,10 @@ void TChartWindow::dateFilter()
 {
     const QString format = shortDateFmt();
     TForm_selectOption dialog(format, this);
-    if (m_ui.runModal(dialog) != QDialog::Accepted && dialog.ModalOk != QLatin1String("OK"))
+    if (m_ui.runModal(dialog) != QDialog::Accepted && dialog.ModalOk != QLatin1String("OK")) {
+        filterCancelled();
         return;
+    }
     const QDate from = QDate::fromString(dialog.FromDateText, format);
     const QDate to = QDate::fromString(dialog.ToDateText, format);
     if (!from.isValid() || !to.isValid())
@@ -244,6 +246,12 @@ bool TFrm_SaleChart::query()
 void TFrm_SaleChart::periodChosen()
 {
     query();
+}
+
+void TFrm_SaleChart::filterCancelled()
+{
+    if (m_statement)
+        query();
 }
 
 void TFrm_SaleChart::drawPage(int page)
