@@ -55,26 +55,21 @@ QString SaleLineQuery::terminalParameter() const
 Statement SaleLineQuery::baseStatement() const
 {
     const SqlValues terminalValue{{QStringLiteral(":CpterNo"), terminalParameter()}};
-    Statement lines;
-    if (categoryId) {
-        lines =
-            Statement("sale lines of a category",
-                      QStringLiteral("SELECT %1, tmp2.Qty AS Qty FROM sale_table "
-                                     "JOIN base_table ON base_table.barcode = sale_table.barcode "
-                                     "JOIN tmp2 ON tmp2.barcode = sale_table.barcode WHERE %2 %3")
-                          .arg(lineColumns(), QString::fromLatin1(kTerminalCondition)),
-                      terminalValue);
+    // By category the lines also carry the item's stock, and items without a stock row drop out.
+    const QString stock = categoryId ? QStringLiteral(", tmp2.Qty AS Qty") : QString();
+    const QString stockJoin =
+        categoryId ? QStringLiteral(" JOIN tmp2 ON tmp2.barcode = sale_table.barcode") : QString();
+    Statement lines(categoryId ? "sale lines of a category" : "sale lines",
+                    QStringLiteral("SELECT %1%2 FROM sale_table "
+                                   "JOIN base_table ON base_table.barcode = sale_table.barcode%3 "
+                                   "WHERE %4 %5")
+                        .arg(lineColumns(), stock, stockJoin,
+                             QString::fromLatin1(kTerminalCondition),
+                             QString::fromLatin1(kLineOrder)),
+                    terminalValue);
+    if (categoryId)
         lines = lines.withCondition(QStringLiteral("base_table.ProKindId = :kind"),
                                     {{QStringLiteral(":kind"), *categoryId}});
-    } else {
-        lines = Statement("sale lines",
-                          QStringLiteral("SELECT %1 FROM sale_table "
-                                         "JOIN base_table ON base_table.barcode = "
-                                         "sale_table.barcode WHERE %2 %3")
-                              .arg(lineColumns(), QString::fromLatin1(kTerminalCondition),
-                                   QString::fromLatin1(kLineOrder)),
-                          terminalValue);
-    }
     if (barcode)
         lines = lines.withCondition(QStringLiteral("sale_table.barcode = :barcode"),
                                     {{QStringLiteral(":barcode"), *barcode}});

@@ -207,6 +207,22 @@ void TstSaleLines::lastDayIncluded()
     auto rows = query.statement().page(t.db(), 0, 100);
     QVERIFY2(rows.ok(), qPrintable(rows.error()));
     QCOMPARE(rows.value().size(), 2); // the Coffee sale and its return
+    // Pages follow the order the lines were written in: by day, then by id.
+    query.period = ReportFixture::month();
+    auto ordered = Sql::rows(t.db(), "ordered",
+                             "SELECT saledate, id FROM (" + query.statement().text() + ") t",
+                             query.statement().values());
+    QVERIFY2(ordered.ok(), qPrintable(ordered.error()));
+    auto month = query.statement().page(t.db(), 0, 100);
+    QVERIFY(month.ok());
+    QCOMPARE(month.value().size(), 8);
+    for (int i = 1; i < ordered.value().size(); ++i) {
+        const auto &before = ordered.value().at(i - 1);
+        const auto &after = ordered.value().at(i);
+        QVERIFY(readDate(before.at(0)) < readDate(after.at(0)) ||
+                (readDate(before.at(0)) == readDate(after.at(0)) &&
+                 before.at(1).toLongLong() < after.at(1).toLongLong()));
+    }
     // A period of one day before the month's first sale finds nothing on either side.
     query.period = {ReportFixture::dayBefore(), ReportFixture::dayBefore()};
     auto before = query.statement().count(t.db());
