@@ -131,8 +131,11 @@ void TChartWindow::showPoints(const QList<ChartPoint> &points)
 {
     m_points = points;
     m_chart->removeAllSeries();
-    for (QAbstractAxis *axis : m_chart->axes())
+    // A removed axis is the caller's again.
+    for (QAbstractAxis *axis : m_chart->axes()) {
         m_chart->removeAxis(axis);
+        delete axis;
+    }
     QStringList labels;
     double top = 0;
     for (const ChartPoint &point : points) {
