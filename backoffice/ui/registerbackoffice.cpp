@@ -1,8 +1,12 @@
 #include "backoffice/ui/registerbackoffice.h"
 
+#include "backoffice/ui/tckform.h"
 #include "backoffice/ui/tform_goodsbase.h"
+#include "backoffice/ui/tform_pan_main.h"
+#include "backoffice/ui/tfrm_buhuo.h"
 #include "backoffice/ui/tfrm_goodsunit.h"
 #include "backoffice/ui/tfrm_prodking.h"
+#include "backoffice/ui/tfrm_stockwarning.h"
 #include "core/tdm.h"
 #include "core/ui/tmainform.h"
 #include "core/ui/ui.h"
@@ -24,5 +28,25 @@ void registerBackOffice(TMainForm &form)
         TFrm_ProdKing kinds(form.ui(), form.dm().MainConn(), &form);
         if (kinds.openWindow())
             form.ui().runModal(kinds);
+    });
+    form.setOpener(QStringLiteral("StockLevels"), [&form] {
+        TCkForm stock(form.ui(), form.dm().MainConn(), form.session().LoginUser, &form);
+        if (stock.openWindow())
+            form.ui().runModal(stock);
+    });
+    form.setOpener(QStringLiteral("StockAdjust"), [&form] {
+        TForm_Pan_main sheets(form.ui(), form.dm().MainConn(), form.session().LoginUser, &form);
+        if (sheets.openWindow())
+            form.ui().runModal(sheets);
+    });
+    form.setOpener(QStringLiteral("InventoryAlert"), [&form] {
+        TFrm_StockWarning alert(form.ui(), form.dm().MainConn(), form.session().LoginUser, &form);
+        if (alert.openWindow())
+            form.ui().runModal(alert);
+    });
+    form.setOpener(QStringLiteral("ConsultPurchase"), [&form] {
+        TFrm_buhuo list(form.ui(), form.dm().MainConn(), form.session().LoginUser, &form);
+        if (list.openWindow())
+            form.ui().runModal(list);
     });
 }
