@@ -224,7 +224,11 @@ Result<std::optional<GoodsItem>> StocktakeSheet::lookup(const QString &code) con
     auto item = goods.findByBarcode(code);
     if (!item.ok() || item.value())
         return item;
-    return goods.findByExtraBarcode(code);
+    auto extra = goods.findByExtraBarcode(code);
+    if (!extra.ok() || !extra.value())
+        return extra;
+    // A packing unit's code counts its item, in the item's own unit.
+    return goods.findByBarcode(extra.value()->barcode);
 }
 
 double StocktakeSheet::bookQuantity(const QString &barcode, qlonglong exceptRowId) const

@@ -196,6 +196,7 @@ void TstStocktake::extraBarcodeCountsTheMainItem()
     QVERIFY(sheet.ok());
     const StocktakeLine line = sheet.value().lineFor(found(sheet.value(), "A-BOX"), "4");
     QCOMPARE(line.barcode, QString("A"));
+    QCOMPARE(line.unit, QString("pcs"));
     QCOMPARE(line.Old_Number.toDouble(), 4.0);
 }
 

@@ -40,6 +40,7 @@ private slots:
     void alertKeepsItsStartUpChoice();
     void countCancelledSavesNoLine();
     void unknownCodeSavesNoLine();
+    void sharedCodeCountsTheChosenItem();
     void sheetListDeletesWithItsLines();
     void replenishmentShortPrintLeavesColumnsOut();
 };
@@ -265,6 +266,35 @@ void TstStockWindows::unknownCodeSavesNoLine()
     sheet.scanEdit()->setText("NOPE");
     sheet.scan();
     QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM PAN_salve"), 0);
+}
+
+void TstStockWindows::sharedCodeCountsTheChosenItem()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY(goods(t.db()));
+    CatalogueItem shared{"S1", "Shared"};
+    shared.Ypdm = 1;
+    QVERIFY(CatalogueBuilder(t.db()).item(shared).ok());
+    ScriptedUi ui;
+    TForm_Pan_Salve sheet(ui, t.db(), 0);
+    QStringList asked;
+    sheet.setBarcodeChooser([&](const QString &code) {
+        asked << code;
+        return QString("A");
+    });
+    QVERIFY(sheet.openWindow());
+    ui.modalHandlers << [](QDialog &dialog) {
+        dialog.accept();
+        return int(QDialog::Accepted);
+    };
+    sheet.scanEdit()->setText("S1");
+    sheet.scan();
+    QCOMPARE(asked, QStringList{"S1"});
+    QCOMPARE(sheet.lines().size(), 1);
+    QCOMPARE(sheet.lines().first().barcode, QString("A"));
+    QCOMPARE(sheet.lines().first().Old_Number.toDouble(), 4.0);
+    QCOMPARE(sheet.lines().first().Fact_Number, QString("0"));
 }
 
 void TstStockWindows::sheetListDeletesWithItsLines()

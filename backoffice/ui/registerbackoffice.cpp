@@ -8,6 +8,7 @@
 #include "backoffice/ui/tfrm_prodking.h"
 #include "backoffice/ui/tfrm_stockwarning.h"
 #include "core/tdm.h"
+#include "core/ui/tfrm_select_yima.h"
 #include "core/ui/tmainform.h"
 #include "core/ui/ui.h"
 
@@ -36,6 +37,12 @@ void registerBackOffice(TMainForm &form)
     });
     form.setOpener(QStringLiteral("StockAdjust"), [&form] {
         TForm_Pan_main sheets(form.ui(), form.dm().MainConn(), form.session().LoginUser, &form);
+        sheets.setBarcodeChooser([&form](const QString &code) {
+            TFrm_Select_YiMa dialog(form.dm(), form.ui(), &form);
+            dialog.ScanCode = code;
+            form.ui().runModal(dialog);
+            return dialog.SelectedBarcode;
+        });
         if (sheets.openWindow())
             form.ui().runModal(sheets);
     });

@@ -64,6 +64,7 @@ bool TForm_Pan_main::openWindow()
 void TForm_Pan_main::runSheet(qlonglong sheetId)
 {
     TForm_Pan_Salve sheet(ui(), db(), sheetId, this);
+    sheet.setBarcodeChooser(m_chooseBarcode);
     if (sheet.openWindow())
         ui().runModal(sheet);
     const qlonglong shown = sheetId != 0 ? sheetId : sheet.SheetId();

@@ -179,6 +179,15 @@ bool TForm_Pan_Salve::LookupSheetItem(int row, const QString &code)
         m_ui.message(item.error());
         return false;
     }
+    if (item.value() && item.value()->Ypdm == 1 && m_chooseBarcode) {
+        const QString chosen = m_chooseBarcode(code);
+        item = chosen.isEmpty() ? Result<std::optional<GoodsItem>>(std::optional<GoodsItem>())
+                                : m_sheet->lookup(chosen);
+        if (!item.ok()) {
+            m_ui.message(item.error());
+            return false;
+        }
+    }
     StocktakeLine &line = m_lines[row];
     if (!item.value()) {
         m_ui.message(QStringLiteral("Not found!"));

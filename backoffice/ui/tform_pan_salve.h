@@ -11,6 +11,7 @@
 #include <QList>
 #include <QSqlDatabase>
 
+#include <functional>
 #include <optional>
 
 class QDateEdit;
@@ -39,6 +40,11 @@ public:
     // `sheetId` 0 starts a new sheet; any other opens that sheet.
     TForm_Pan_Salve(Ui &ui, const QSqlDatabase &db, qlonglong sheetId, QWidget *parent = nullptr);
     ~TForm_Pan_Salve() override;
+
+    // Where several items share a code (`Ypdm` 1), the user picks one: the chooser gets the code
+    // and gives the chosen barcode, empty when none was chosen.
+    using BarcodeChooser = std::function<QString(const QString &code)>;
+    void setBarcodeChooser(BarcodeChooser chooser) { m_chooseBarcode = std::move(chooser); }
 
     // The snapshot, the header (a new sheet's stored at once) and the lines; false when failed.
     bool openWindow();
@@ -70,6 +76,7 @@ private:
 
     Ui &m_ui;
     QSqlDatabase m_db;
+    BarcodeChooser m_chooseBarcode;
     bool m_modify = false;
     qlonglong m_sheetId = 0;
     std::optional<StocktakeSheet> m_sheet;
