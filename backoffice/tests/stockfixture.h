@@ -44,11 +44,14 @@ inline bool sale(const QSqlDatabase &db, const QString &barcode, double number,
 inline qlonglong document(const QSqlDatabase &db, int jinhuo, const QString &barcode, double number,
                           const QString &sign = "*", qlonglong supplier = 0)
 {
+    // Numbers are unique within a kind.
+    static int made = 0;
+    ++made;
     auto head = Sql::insert(db, "test_doc_head",
                             "INSERT INTO InProduct (Pan_sn, Pan_date, Jinhuo, SuppId, Out_Sign) "
                             "VALUES (:sn, :d, :k, :s, :sign)",
                             "Inpid",
-                            {{":sn", QString("T%1").arg(jinhuo)},
+                            {{":sn", QString("T%1").arg(made, 4, 10, QChar('0'))},
                              {":d", sqlDate(QDate(2026, 3, 1))},
                              {":k", jinhuo},
                              {":s", supplier},
