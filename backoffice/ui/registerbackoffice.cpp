@@ -10,6 +10,7 @@
 #include "backoffice/ui/tfrm_prodking.h"
 #include "backoffice/ui/tfrm_stockwarning.h"
 #include "backoffice/ui/tfrm_suppliers.h"
+#include "backoffice/ui/tfrmprnbarcode.h"
 #include "core/tdm.h"
 #include "core/ui/tfrm_select_yima.h"
 #include "core/ui/tmainform.h"
@@ -86,4 +87,11 @@ void registerBackOffice(TMainForm &form)
                 form.ui().runModal(report);
         });
     }
+    form.setOpener(QStringLiteral("PrintBarcode"), [&form] {
+        TFrmPrnBarCode labels(form.ui(), form.dm().MainConn(), &form);
+        if (!labels.openWindow())
+            return;
+        labels.LoadPrintSettings();
+        form.ui().runModal(labels);
+    });
 }
