@@ -30,8 +30,9 @@ QList<Column> sqliteColumns(const QSqlDatabase &db)
 {
     QList<Column> columns;
     QSqlQuery tables(db);
-    tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
-                               "LIKE 'sqlite_%' ORDER BY lower(name)"));
+    tables.exec(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT "
+        "LIKE 'sqlite_%' ORDER BY lower(name)"));
     QStringList names;
     while (tables.next())
         names << tables.value(0).toString();
