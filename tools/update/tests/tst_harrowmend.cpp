@@ -71,7 +71,21 @@ const char *const kUndo[] = {
     "DROP INDEX ix_base_table_prokindid;",
     "DROP INDEX ux_inproduct_jinhuo_pan_sn;\n"
     "CREATE INDEX ix_inproduct_jinhuo_pan_sn ON InProduct (Jinhuo, Pan_sn);",
-    "DROP INDEX ix_pan_main_pan_sn;",
+    "DROP INDEX ux_pan_main_pan_sn;",
+    "DROP INDEX ix_sale_table_saledate_id;",
+    "DROP INDEX ix_sale_table_barcode;",
+    "DROP INDEX ix_inproduct_salve_barcode;",
+    "CREATE TABLE PAN_salve_old (PanID INTEGER, barcode TEXT, goodsname TEXT, unit TEXT,\n"
+    "    Old_Number REAL, Fact_Number REAL, Diff_Number REAL, Memo TEXT);\n"
+    "INSERT INTO PAN_salve_old SELECT PanID, barcode, goodsname, unit, Old_Number, Fact_Number,\n"
+    "    Diff_Number, Memo FROM PAN_salve;\n"
+    "DROP TABLE PAN_salve;\n"
+    "ALTER TABLE PAN_salve_old RENAME TO PAN_salve;\n"
+    "CREATE INDEX ix_pan_salve_panid ON PAN_salve (PanID);",
+    "DROP INDEX ix_pan_salve_barcode;",
+    "DROP VIEW StockInfo;",
+    "DROP VIEW StockSup;",
+    "DROP VIEW Stockwarning;",
 };
 
 // A connection of the test's own to a file, closed and removed when it goes.
