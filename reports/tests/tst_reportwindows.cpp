@@ -433,6 +433,7 @@ void TstReportWindows::memberBoxesClearEachOther()
     w.choiceBox()->setCurrentText("All");
     QCOMPARE(w.model()->totalRows(), 3LL);
     QVERIFY(w.memberNoEdit()->text().isEmpty());
+    QCOMPARE(w.hoverSumText(), QString("allSum:$16.00"));
 }
 
 void TstReportWindows::supplierAllClearsCompany()

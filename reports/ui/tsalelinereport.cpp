@@ -3,6 +3,7 @@
 #include "core/dateformats.h"
 #include "core/ui/busyguard.h"
 #include "core/ui/querymodel.h"
+#include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"
 #include "reports/ui/reportdialogs.h"
 
@@ -13,7 +14,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTableView>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -86,6 +90,10 @@ TSaleLineReport::TSaleLineReport(SaleLineReport report, Ui &ui, const QSqlDataba
              reject();
          }},
     };
+    if (member) {
+        grid()->view()->viewport()->setMouseTracking(true);
+        grid()->view()->viewport()->installEventFilter(this);
+    }
     if (!member)
         commands.insert(2, {0, QStringLiteral("Print"), 0, false, [this] {
                                 printReport();
@@ -308,4 +316,26 @@ void TSaleLineReport::clearPos()
         return;
     const QSignalBlocker block(terminalBox());
     terminalBox()->setCurrentIndex(0);
+}
+
+QString TSaleLineReport::hoverSumText() const
+{
+    if (m_report != SaleLineReport::MemberSales || model()->totalRows() == 0)
+        return {};
+    return QStringLiteral("allSum:") +
+           model()->footerText(columnByField(model()->columns(), QStringLiteral("allprice")));
+}
+
+bool TSaleLineReport::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseMove && watched == grid()->view()->viewport()) {
+        if (const QString text = hoverSumText(); !text.isEmpty()) {
+            const auto *move = static_cast<QMouseEvent *>(event);
+            QToolTip::showText(
+                move->globalPosition().toPoint(),
+                QStringLiteral("<span style=\"color:red; font-size:18pt\">%1</span>").arg(text),
+                grid()->view()->viewport());
+        }
+    }
+    return TReportWindow::eventFilter(watched, event);
 }

@@ -36,9 +36,13 @@ public:
 
     // The date filter: the date-range dialog, then the chosen period with the filter in force.
     void filterPeriod();
+    // What the member report shows at the mouse over its grid: "allSum:" and the amount footer;
+    // empty in the other reports and on an empty list.
+    QString hoverSumText() const;
 
 protected:
     void reload() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildBoxes();
