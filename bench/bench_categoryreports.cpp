@@ -25,6 +25,7 @@ namespace {
 constexpr int kRounds = 9;
 constexpr int kItems = 100000;
 constexpr int kLines = 2000000;
+constexpr int kGroups = 101; // 100 categories and the root, where the concessions belong
 
 constexpr auto kKindsSqlite = R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n
     WHERE i < 100) INSERT INTO ProKind (selfid, Parentid, NameInfo)
@@ -34,10 +35,10 @@ constexpr auto kKindsPostgres = R"(INSERT INTO ProKind (selfid, Parentid, NameIn
 constexpr auto kItemsSqlite = R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n
     WHERE i < :count) INSERT INTO base_table (barcode, goodsname, unit, number, INprice, price,
     ProKindId) SELECT 'B' || i, 'Item ' || i, 'pcs', 0, i % 50 + 1, i % 50 + 2,
-    CAST(100 + i % 100 + 1 AS TEXT) FROM n)";
+    CAST(101 + (i / 10) % 100 AS TEXT) FROM n)";
 constexpr auto kItemsPostgres = R"(INSERT INTO base_table (barcode, goodsname, unit, number,
     INprice, price, ProKindId) SELECT 'B' || i, 'Item ' || i, 'pcs', 0, i % 50 + 1, i % 50 + 2,
-    CAST(100 + i % 100 + 1 AS TEXT) FROM generate_series(1, :count) AS i)";
+    CAST(101 + (i / 10) % 100 AS TEXT) FROM generate_series(1, :count) AS i)";
 // A year of lines; every twentieth a return, every tenth a concession.
 constexpr auto kLinesSqlite = R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n
     WHERE i < :count) INSERT INTO sale_table (barcode, goodsname, number, saleprice, allprice,
@@ -148,8 +149,8 @@ std::unique_ptr<Shop> open(bool sqlite)
 void compare(const Shop &shop, const char *engine, CategoryReport report, const char *name)
 {
     const QSqlDatabase db = shop.db();
-    const Statement statement =
-        CategoryReports::summary(report, {QDate(2026, 1, 1), QDate(2026, 12, 31)});
+    const ReportPeriod period{QDate(2026, 1, 1), QDate(2026, 12, 31)};
+    const Statement statement = CategoryReports::summary(report, period);
     QueryModel model(db, CategoryReports::columns(report));
     QSqlQuery bare(db);
     bare.setForwardOnly(true);
@@ -160,10 +161,22 @@ void compare(const Shop &shop, const char *engine, CategoryReport report, const 
     bench::compare(
         name, engine, kRounds,
         [&] {
-            // What the window does on opening: the list with its footer, then the first screen.
-            if (!model.setStatement(statement).ok())
+            // What the window does on opening: the groups into the work table, the list with its
+            // footer, then the first screen.
+            auto summary = OpenCategorySummary(db, report, period);
+            if (!summary.ok()) {
+                std::printf("# %s\n", qPrintable(summary.error()));
                 return false;
-            return model.totalRows() == 101 && !model.rowValues(0).isEmpty();
+            }
+            if (auto opened = model.setStatement(summary.value()); !opened.ok()) {
+                std::printf("# %s\n", qPrintable(opened.error()));
+                return false;
+            }
+            if (model.totalRows() != kGroups || model.rowValues(0).isEmpty()) {
+                std::printf("# %lld groups\n", model.totalRows());
+                return false;
+            }
+            return true;
         },
         [&] {
             for (const auto &[key, value] : statement.values())
@@ -174,7 +187,7 @@ void compare(const Shop &shop, const char *engine, CategoryReport report, const 
             while (bare.next())
                 ++rows;
             bare.finish();
-            return rows == 101;
+            return rows == kGroups;
         });
 }
 

@@ -28,6 +28,19 @@ constexpr auto kLines = R"(SELECT a.*, b.INprice, c.Qty,
     JOIN tmp2 c ON b.barcode = c.barcode
     WHERE b.ProKindId = :category)";
 
+constexpr auto kCreateSums = R"(CREATE TEMP TABLE IF NOT EXISTS CategorySums (
+    selfId VARCHAR(50), NameInfo TEXT, salenumber DOUBLE PRECISION, SaleCount DOUBLE PRECISION,
+    Liren DOUBLE PRECISION))";
+constexpr auto kClearSums = "DELETE FROM CategorySums";
+constexpr auto kSummaryColumns =
+    "INSERT INTO CategorySums (selfId, NameInfo, salenumber, SaleCount) ";
+constexpr auto kIncomeColumns =
+    "INSERT INTO CategorySums (selfId, NameInfo, salenumber, SaleCount, Liren) ";
+constexpr auto kSummaryOfSums = R"(SELECT selfId, NameInfo, salenumber, SaleCount
+    FROM CategorySums)";
+constexpr auto kIncomeOfSums = R"(SELECT selfId, NameInfo AS NameInfo1, salenumber, SaleCount,
+    Liren FROM CategorySums)";
+
 constexpr auto Sum = GridColumn::Footer::Sum;
 
 } // namespace
@@ -108,4 +121,23 @@ Result<Statement> OpenCategoryLines(const QSqlDatabase &db, const QString &categ
     if (auto rebuilt = RebuildStockTables(db); !rebuilt.ok())
         return fail(rebuilt.error());
     return CategoryReports::lines(categoryId, period);
+}
+
+Result<Statement> OpenCategorySummary(const QSqlDatabase &db, CategoryReport report,
+                                      const ReportPeriod &period)
+{
+    for (const char *text : {kCreateSums, kClearSums}) {
+        if (auto done = Sql::run(db, "category sums", QString::fromLatin1(text)); !done.ok())
+            return fail(done.error());
+    }
+    const bool summary = report == CategoryReport::Summary;
+    const Statement groups = CategoryReports::summary(report, period);
+    if (auto filled = Sql::run(db, "category sums fill",
+                               QString::fromLatin1(summary ? kSummaryColumns : kIncomeColumns) +
+                                   groups.text(),
+                               groups.values());
+        !filled.ok())
+        return fail(filled.error());
+    return Statement(summary ? "category summary sums" : "category income sums",
+                     QString::fromLatin1(summary ? kSummaryOfSums : kIncomeOfSums));
 }

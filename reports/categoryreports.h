@@ -37,6 +37,12 @@ ReportPeriod openingPeriod(const QDate &today);
 
 } // namespace CategoryReports
 
+// The summary as its window lists it: the groups are computed once into the connection's work
+// table CategorySums (made on first use), which the list then counts, sums and reads a screen at
+// a time without grouping the sale lines again.
+Result<Statement> OpenCategorySummary(const QSqlDatabase &db, CategoryReport report,
+                                      const ReportPeriod &period);
+
 // Rebuilds the stock into tmp2 and gives the lines of the category (the income detail's opening).
 Result<Statement> OpenCategoryLines(const QSqlDatabase &db, const QString &categoryId,
                                     const ReportPeriod &period);

@@ -418,6 +418,23 @@ void TstReportStatements::categorySummaries()
     QVERIFY(qFuzzyCompare(1 + footer(f.t.db(), s, "SaleCount"), 1 + total));
     if (report == CategoryReport::Income)
         QVERIFY(qFuzzyCompare(1 + footer(f.t.db(), s, "Liren"), 1 + profit));
+    // The window's list of the same groups, computed once into the work table.
+    auto listed = OpenCategorySummary(f.t.db(), report, kMarch);
+    QVERIFY2(listed.ok(), qPrintable(listed.error()));
+    auto byId = [](QList<QVariantMap> list) {
+        std::sort(list.begin(), list.end(), [](const QVariantMap &a, const QVariantMap &b) {
+            return a.value("selfid").toString() < b.value("selfid").toString();
+        });
+        return list;
+    };
+    const auto listedRows = byId(readAll(f.t.db(), listed.value()));
+    const auto groupedRows = byId(rows);
+    QCOMPARE(listedRows.size(), groupedRows.size());
+    for (qsizetype i = 0; i < listedRows.size(); ++i) {
+        for (auto it = groupedRows.at(i).cbegin(); it != groupedRows.at(i).cend(); ++it)
+            QCOMPARE(listedRows.at(i).value(it.key()).toString(), it.value().toString());
+    }
+    QVERIFY(qFuzzyCompare(1 + footer(f.t.db(), listed.value(), "SaleCount"), 1 + total));
     // The last day alone still holds its lines.
     const auto lastDay =
         readAll(f.t.db(), CategoryReports::summary(report, {march(31), march(31)}));

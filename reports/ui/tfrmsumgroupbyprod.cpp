@@ -54,8 +54,15 @@ bool TCategoryReport::openWindow()
 
 void TCategoryReport::reload()
 {
-    if (m_opened)
-        open(CategoryReports::summary(m_report, {firstDay(), lastDay()}));
+    if (!m_opened)
+        return;
+    BusyGuard busy;
+    auto summary = OpenCategorySummary(db(), m_report, {firstDay(), lastDay()});
+    if (!summary.ok()) {
+        showFailure(summary.error());
+        return;
+    }
+    open(summary.value());
 }
 
 QString TCategoryReport::currentCategory() const
