@@ -1,55 +1,77 @@
 #include "core/cipher.h"
-#include "core/dateformats.h"
 #include "core/db/sql.h"
+#include "core/programfolder.h"
 #include "core/tests/support/gridprobe.h"
 #include "core/tests/support/logins.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
-#include "core/ui/gridprint.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/tform_selectoption.h"
+#include "core/ui/tfrmadmincheck.h"
 #include "core/ui/tmainform.h"
 #include "core/xlsx/xlsxreader.h"
-#include "reports/tests/linefixture.h"
+#include "reports/tests/reportfixture.h"
 #include "reports/ui/registerreports.h"
-#include "reports/ui/tfrm_rpjiaojieban.h"
-#include "reports/ui/tfrm_rpsuppliers.h"
-#include "reports/ui/tfrmsumgroupbyprod.h"
-#include "reports/ui/tsalelinereport.h"
+#include "reports/ui/tform_salesalve.h"
+#include "reports/ui/tfrmsalvesfilter.h"
+#include "reports/ui/tsalesummary.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDir>
+#include <QDateEdit>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
+class TstReportWindows : public QObject
+{
+    Q_OBJECT
 
-using linefixture::march;
+private slots:
+    void mainMenuOpensBehindRight_data();
+    void mainMenuOpensBehindRight();
+    void deleteAsksAdminAndLogsAfterwards();
+    void deleteDisabledWithoutRow();
+    void terminalBoxShowsTheFilterInForce();
+    void findAndDateFilter();
+    void categoryOpeningAddsOneStockColumn();
+    void summaryFootersAndTerminal_data();
+    void summaryFootersAndTerminal();
+    void summaryDrillsDownIntoViewer();
+    void summaryExportsBehindItsRight_data();
+    void summaryExportsBehindItsRight();
+    void printShowsTitleWithPeriod();
+};
 
 namespace {
 
-const QString kUser = QStringLiteral("2"); // Alice of the fixture
+const QString kFormat = QStringLiteral("M/d/yyyy");
 
-QString shortDate(const QDate &day)
+void grant(TestDatabase &t, const QString &user, int code)
 {
-    return QLocale::c().toString(day, DateFormats::fromLocale().ShortDateFmt);
+    QVERIFY(Sql::run(t.db(), "grant",
+                     "INSERT INTO Access (WorkeName, AccessName, AccessCode, control, New, Edit, "
+                     "Del) VALUES (:u, 'x', :c, 1, 0, 0, 0)",
+                     {{":u", user}, {":c", code}})
+                .ok());
 }
 
-// The date-range dialog confirmed with the two days.
-std::function<int(QDialog &)> choosePeriod(const QDate &first, const QDate &last)
+void addUser(TestDatabase &t, const QString &number, const QString &password)
 {
-    return [first, last](QDialog &dialog) {
-        auto &range = static_cast<TForm_selectOption &>(dialog);
-        range.FromDateText = shortDate(first);
-        range.ToDateText = shortDate(last);
-        range.ModalOk = QStringLiteral("OK");
-        return int(QDialog::Accepted);
-    };
+    const QString stored = EncryptString(password, t.dm().secrets.CipherKeyText).value();
+    QVERIFY(Sql::run(t.db(), "user",
+                     "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
+                     "VALUES (:w, 'Tester', :p, 0)",
+                     {{":w", number}, {":p", stored}})
+                .ok());
 }
 
 QStringList modalsShown(const ScriptedUi &ui)
@@ -62,510 +84,454 @@ QStringList modalsShown(const ScriptedUi &ui)
     return names;
 }
 
-QString pdfText(const QString &file)
+// Confirms the date-range dialog with the given days.
+std::function<int(QDialog &)> chooseDates(const QDate &from, const QDate &to)
 {
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, "-"});
-    if (!pdftotext.waitForFinished(30000))
+    return [from, to](QDialog &dialog) {
+        auto &select = static_cast<TForm_selectOption &>(dialog);
+        select.FromDateText = from.toString(kFormat);
+        select.ToDateText = to.toString(kFormat);
+        select.ModalOk = QStringLiteral("OK");
+        return int(QDialog::Accepted);
+    };
+}
+
+std::function<int(QDialog &)> typeAdminPassword(const QString &password, bool cancelWhenWrong)
+{
+    return [password, cancelWhenWrong](QDialog &dialog) {
+        auto &check = static_cast<TfrmAdminCheck &>(dialog);
+        check.passwordEdit()->setText(password);
+        check.okButton()->click();
+        if (check.ResultText != QLatin1String("mrOk") && cancelWhenWrong)
+            check.cancelButton()->click();
+        return check.result();
+    };
+}
+
+QString pdfText(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!process.waitForFinished(30000))
         return {};
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-void grant(const QSqlDatabase &db, const QString &user, int code)
+// Prints what the preview would show into `pdf`.
+std::function<int(QDialog &)> previewToPdf(const QString &pdf, QString *title)
 {
-    QVERIFY(Sql::run(db, "grant",
-                     "INSERT INTO Access (WorkeName, AccessName, AccessCode, control, New, Edit, "
-                     "Del) VALUES (:u, 'x', :c, 1, 0, 0, 0)",
-                     {{":u", user}, {":c", code}})
-                .ok());
+    return [pdf, title](QDialog &dialog) {
+        auto *preview = qobject_cast<QPrintPreviewDialog *>(&dialog);
+        if (!preview)
+            return int(QDialog::Rejected);
+        *title = preview->windowTitle();
+        QPrinter *printer = preview->printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        emit preview->paintRequested(printer);
+        return int(QDialog::Accepted);
+    };
 }
 
-// The window kinds the tests open directly, by a name of the data rows.
-std::unique_ptr<TReportWindow> makeWindow(const QString &kind, Ui &ui, const QSqlDatabase &db)
+double sumOf(const std::function<double(const ReportFixture::Line &)> &value,
+             const std::function<bool(const ReportFixture::Line &)> &keep = {})
 {
-    if (kind == "income")
-        return std::make_unique<TForm_SaleGain>(ui, db, kUser);
-    if (kind == "cashier")
-        return std::make_unique<TForm_SaleGain1>(ui, db, kUser);
-    if (kind == "returns")
-        return std::make_unique<TForm_Qty>(ui, db, kUser);
-    if (kind == "salesperson")
-        return std::make_unique<Tfrm_Rpjinshou>(ui, db, kUser);
-    if (kind == "payment")
-        return std::make_unique<TfrmRpCashType>(ui, db, kUser);
-    if (kind == "member")
-        return std::make_unique<TFrm_MemberDetail>(ui, db, kUser);
-    if (kind == "category")
-        return std::make_unique<TFrmSumGroupbyProd>(ui, db, kUser);
-    if (kind == "categoryincome")
-        return std::make_unique<TFrmSaleSumLiren>(ui, db, kUser);
-    if (kind == "purchases")
-        return std::make_unique<Tfrm_RpSuppliersCaigou>(ui, db, kUser);
-    if (kind == "suppliersales")
-        return std::make_unique<Tfrm_RpsupplierSaleAmt>(ui, db, kUser);
-    if (kind == "shift")
-        return std::make_unique<TFrm_RpJiaojieban>(ui, db, kUser);
-    return nullptr;
+    return ReportFixture::sum(ReportFixture::month(), value, keep);
 }
-
-bool openWindow(TReportWindow &w)
-{
-    if (auto *s = qobject_cast<TSaleLineReport *>(&w))
-        return s->openWindow();
-    if (auto *c = qobject_cast<TCategoryReport *>(&w))
-        return c->openWindow();
-    if (auto *p = qobject_cast<TSupplierReport *>(&w))
-        return p->openWindow();
-    if (auto *h = qobject_cast<TFrm_RpJiaojieban *>(&w))
-        return h->openWindow();
-    return false;
-}
-
-QString filterCaption(TReportWindow &w)
-{
-    for (const FKeyCommand &command : w.commands()) {
-        if (command.caption.contains("Filter"))
-            return command.caption;
-    }
-    return {};
-}
-
-QString exportCaption(TReportWindow &w)
-{
-    for (const FKeyCommand &command : w.commands()) {
-        if (command.caption.contains("Export"))
-            return command.caption;
-    }
-    return {};
-}
-
-struct Shop
-{
-    Shop() : t(QStringLiteral("sqlite")) {}
-    bool fill()
-    {
-        auto filled = linefixture::fill(t.db());
-        if (!filled.ok())
-            return false;
-        ids = filled.value();
-        return linefixture::handovers(t.db(), ids).ok();
-    }
-    TestDatabase t;
-    QList<qlonglong> ids;
-};
 
 } // namespace
 
-class TstReportWindows : public QObject
-{
-    Q_OBJECT
-
-private slots:
-    void menuOpensBehindRight_data();
-    void menuOpensBehindRight();
-    void exportAndPrint_data();
-    void exportAndPrint();
-    void openingPeriodEndsToday();
-    void returnsBoxesClearEachOther();
-    void cashierBoxesClearEachOther();
-    void paymentTypeCombinesWithTerminal();
-    void memberBoxesClearEachOther();
-    void supplierAllClearsCompany();
-    void categoryIncomeDrillsDown();
-    void categoryDetailExportNeedsRight();
-    void shiftDetail();
-};
-
-void TstReportWindows::menuOpensBehindRight_data()
+void TstReportWindows::mainMenuOpensBehindRight_data()
 {
     QTest::addColumn<QString>("item");
     QTest::addColumn<int>("right");
     QTest::addColumn<QString>("window");
-    QTest::newRow("income") << "IncomeSummary" << 10506 << "Form_SaleGain";
-    QTest::newRow("cashier") << "CashierSales" << 10504 << "Form_SaleGain1";
-    QTest::newRow("returns") << "ReturnReport" << 10503 << "Form_Qty";
-    QTest::newRow("salesperson") << "StaffSales" << 10505 << "frm_Rpjinshou";
-    QTest::newRow("payment") << "PayableSummary" << 10505 << "frmRpCashType";
-    QTest::newRow("member") << "MemberDetail" << 20405 << "Frm_MemberDetail";
-    QTest::newRow("category") << "CategorySummary" << 404 << "FrmSumGroupbyProd";
-    QTest::newRow("categoryincome") << "CategoryIncome" << 408 << "FrmSaleSumLiren";
-    QTest::newRow("purchases") << "SupplierPurchase" << 90111 << "frm_RpSuppliersCaigou";
-    QTest::newRow("suppliersales") << "SupplierSale" << 90115 << "frm_RpsupplierSaleAmt";
-    QTest::newRow("shift") << "CashierReportQuery" << 90110 << "Frm_RpJiaojieban";
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("daily detail") << "DailyDetail" << 405 << "Form_SaleSalve"
+                                  << "POS Daily Details";
+    QTest::newRow("monthly detail") << "MonthlyDetail" << 406 << "Form_SaleSalve"
+                                    << "POS monthly Details";
+    QTest::newRow("sales detail") << "SalesDetail" << 407 << "Form_SaleSalve"
+                                  << "All Sales Details";
+    QTest::newRow("daily summary") << "DailySummary" << 103 << "PrintForm"
+                                   << "POS daily summary";
+    QTest::newRow("monthly summary") << "MonthlySummary" << 104 << "MonthForm"
+                                     << "POS monthly summary";
+    QTest::newRow("period summary") << "SalesSummary" << 105 << "YearForm"
+                                    << "POS sales summary";
+    QTest::newRow("sales chart") << "SalesChart" << 105 << "Frm_SaleChart"
+                                 << "Chart of Sales Report";
+    QTest::newRow("return chart") << "ReturnChart" << 105 << "Frm_SaleChart"
+                                  << "Chart of Sales Refund Report";
+    QTest::newRow("goods chart") << "GoodsChart" << 105 << "Frm_DanPinChart"
+                                 << "Chart of Sales By Produce";
 }
 
-void TstReportWindows::menuOpensBehindRight()
+void TstReportWindows::mainMenuOpensBehindRight()
 {
     QFETCH(QString, item);
     QFETCH(int, right);
     QFETCH(QString, window);
+    QFETCH(QString, caption);
     TestDatabase t(QStringLiteral("sqlite"));
     REQUIRE_DB(t);
     QVERIFY(t.writeDbIni());
-    const QString stored = EncryptString("pw", t.dm().secrets.CipherKeyText).value();
-    QVERIFY(Sql::run(t.db(), "user",
-                     "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
-                     "VALUES ('2', 'Alice', :p, 0)",
-                     {{":p", stored}})
-                .ok());
+    addUser(t, "2", "pw");
     ScriptedUi ui;
     ui.modalHandlers << typeLogin("2", "pw");
     TMainForm form(t.dm(), ui, {});
     registerReports(form);
     QVERIFY(form.create());
     QVERIFY(form.action(item)->isEnabled());
-    ui.shown.clear();
     form.action(item)->trigger();
     QCOMPARE(ui.lastMessage(), QStringLiteral("Permission denied!"));
-    QVERIFY(modalsShown(ui).isEmpty());
-    grant(t.db(), "2", right);
+    QCOMPARE(modalsShown(ui).count(window), 0);
+    grant(t, "2", right);
+    QString title;
+    ui.modalHandlers << [&title](QDialog &dialog) {
+        title = dialog.windowTitle();
+        return int(QDialog::Rejected);
+    };
     form.action(item)->trigger();
-    QCOMPARE(modalsShown(ui), QStringList{window});
+    QCOMPARE(modalsShown(ui).count(window), 1);
+    QCOMPARE(title, caption);
 }
 
-void TstReportWindows::exportAndPrint_data()
+void TstReportWindows::deleteAsksAdminAndLogsAfterwards()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<int>("rows");
-    for (const auto &[kind, rows] : QList<QPair<const char *, int>>{{"income", 8},
-                                                                    {"cashier", 7},
-                                                                    {"returns", 1},
-                                                                    {"salesperson", 8},
-                                                                    {"payment", 8},
-                                                                    {"member", 3},
-                                                                    {"category", 4},
-                                                                    {"categoryincome", 4},
-                                                                    {"purchases", 2},
-                                                                    {"suppliersales", 3},
-                                                                    {"shift", 3}})
-        QTest::newRow(kind) << QString(kind) << rows;
-}
-
-// Each window, given March by its date filter, lists the month's rows, exports every one of them
-// under the grid's titles, and prints a title with the period.
-void TstReportWindows::exportAndPrint()
-{
-    QFETCH(QString, kind);
-    QFETCH(int, rows);
-    Shop shop;
-    REQUIRE_DB(shop.t);
-    QVERIFY(shop.fill());
-    grant(shop.t.db(), kUser, 10502);
+    TestDatabase t(QStringLiteral("sqlite"));
+    REQUIRE_DB(t);
+    QVERIFY(ReportFixture::build(t.db()).ok());
     ScriptedUi ui;
-    auto w = makeWindow(kind, ui, shop.t.db());
-    QVERIFY(w);
-    QVERIFY(openWindow(*w));
-    ui.modalHandlers << choosePeriod(march(1), march(31));
-    QVERIFY(w->runCaption(filterCaption(*w)));
-    QCOMPARE(w->model()->totalRows(), qlonglong(rows));
-    QCOMPARE(w->firstDay(), march(1));
-    QCOMPARE(w->lastDay(), march(31));
+    TForm_SaleSalve viewer(t.dm(), ui, "1");
+    viewer.ViewMode = TForm_SaleSalve::ModeAll;
+    QVERIFY(viewer.OpenByBarcode("6901", {}, ReportFixture::month().first,
+                                 ReportFixture::month().last));
+    QCOMPARE(viewer.model()->totalRows(), 2);
+    viewer.grid()->setCurrentRow(1);
+    const qlonglong id = viewer.model()->rawValue(1, "id").toLongLong();
+    const QByteArray quantity = viewer.model()->rawValue(1, "number").toString().toUtf8();
+    const QString log = programFile(deletedSaleLogFile());
+    QFile::remove(log);
 
-    const QString file = QDir(shop.t.folder()).filePath(kind);
-    ui.fileNames << file;
-    QVERIFY(w->runCaption(exportCaption(*w)));
-    auto sheet = XlsxReader::readSheet(file + ".xlsx");
-    QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
-    QCOMPARE(sheet.value().rows.size(), rows + 1);
-    QStringList titles;
-    for (const GridColumn &column : w->model()->columns())
-        titles << column.title;
-    QCOMPARE(sheet.value().rows.value(0).mid(0, titles.size()), titles);
-
-    QString title = w->printTitle();
-    if (auto *supplier = qobject_cast<TSupplierReport *>(w.get()))
-        title = supplier->supplierPrintTitle();
-    if (kind == "shift")
-        title = w->windowTitle(); // the handover list prints its caption alone
-    GridPrintLayout layout;
-    layout.title = title;
-    const QString pdf = QDir(shop.t.folder()).filePath(kind + ".pdf");
-    GridPrint print(shop.t.db(), w->model()->shownStatement(), w->model()->columns(), layout);
-    QVERIFY(print.printToPdf(pdf).ok());
-    const QString text = pdfText(pdf).simplified();
-    QVERIFY2(text.contains(title.simplified()), qPrintable(text.left(300)));
-    if (kind != "shift") {
-        QVERIFY2(title.contains(shortDate(march(1))) && title.contains(shortDate(march(31))),
-                 qPrintable(title));
-    }
-}
-
-// A report opens on the month up to today: a sale of today is listed, one of tomorrow is not.
-void TstReportWindows::openingPeriodEndsToday()
-{
-    Shop shop;
-    REQUIRE_DB(shop.t);
-    QVERIFY(shop.fill());
-    for (int shift : {0, 1}) {
-        QVERIFY(linefixture::run(shop.t.db(),
-                                 "INSERT INTO sale_table (barcode, goodsname, number, saleprice, "
-                                 "allprice, saledate, Memo, PresonSale, ComputerNo) VALUES "
-                                 "('6902', 'Cola', 1, 3, 3, :d, 'Retail Sale', '2', '01')",
-                                 {{":d", sqlDate(QDate::currentDate().addDays(shift))}})
-                    .ok());
-    }
-    ScriptedUi ui;
-    TForm_SaleGain w(ui, shop.t.db(), kUser);
-    QVERIFY(w.openWindow());
-    const QDate today = QDate::currentDate();
-    QCOMPARE(w.firstDay(), QDate(today.year(), today.month(), 1));
-    QCOMPARE(w.model()->totalRows(), 1LL);
-    const QString format = DateFormats::fromLocale().ShortDateFmt;
-    QCOMPARE(w.dateLabel()->text(),
-             "Date: " + QDate(today.year(), today.month(), 1).toString(format) + " <--> " +
-                 today.toString(format));
-    ui.modalHandlers << choosePeriod(march(1), march(31));
-    QVERIFY(w.runCaption("Filter"));
-    QCOMPARE(w.dateLabel()->text(),
-             "Date:" + march(1).toString(format) + " <--> " + march(31).toString(format));
-}
-
-// A choice in one box drops the other box's condition, and so clears that box; "ALL" clears both.
-void TstReportWindows::returnsBoxesClearEachOther()
-{
-    Shop shop;
-    REQUIRE_DB(shop.t);
-    QVERIFY(shop.fill());
-    ScriptedUi ui;
-    TForm_Qty w(ui, shop.t.db(), kUser);
-    QVERIFY(w.openWindow());
-    ui.modalHandlers << choosePeriod(march(1), march(31));
-    QVERIFY(w.runCaption("Filter"));
-    QCOMPARE(w.choiceBox()->itemText(0), QString("ALL"));
-    w.choiceBox()->setCurrentText("Bob");
-    QCOMPARE(w.model()->totalRows(), 0LL);
-    w.posBox()->setCurrentText("03");
-    QCOMPARE(w.filter().box, SaleLineFilter::Box::Terminal);
-    QCOMPARE(w.model()->totalRows(), 1LL);
-    QVERIFY(w.choiceBox()->currentText().isEmpty());
-    w.choiceBox()->setCurrentText("Alice");
-    QCOMPARE(w.filter().box, SaleLineFilter::Box::Cashier);
-    QCOMPARE(w.model()->totalRows(), 1LL);
-    QVERIFY(w.posBox()->currentText().isEmpty());
-    w.posBox()->setCurrentText("01");
-    QCOMPARE(w.model()->totalRows(), 0LL);
-    w.allButton()->click();
-    QCOMPARE(w.filter().box, SaleLineFilter::Box::None);
-    QCOMPARE(w.model()->totalRows(), 1LL);
-    QVERIFY(w.choiceBox()->currentText().isEmpty());
-    QVERIFY(w.posBox()->currentText().isEmpty());
-    // Typing narrows as typed so far.
-    w.choiceBox()->setEditText("Ali");
-    QCOMPARE(w.model()->totalRows(), 0LL);
-    w.choiceBox()->setEditText("Alice");
-    QCOMPARE(w.model()->totalRows(), 1LL);
-}
-
-void TstReportWindows::cashierBoxesClearEachOther()
-{
-    Shop shop;
-    REQUIRE_DB(shop.t);
-    QVERIFY(shop.fill());
-    ScriptedUi ui;
-    TForm_SaleGain1 w(ui, shop.t.db(), kUser);
-    QVERIFY(w.openWindow());
-    ui.modalHandlers << choosePeriod(march(1), march(31));
-    QVERIFY(w.runCaption("Filter"));
-    QCOMPARE(w.model()->totalRows(), 7LL);
-    w.posBox()->setCurrentText("03");
-    QCOMPARE(w.model()->totalRows(), 3LL);
-    w.choiceBox()->setCurrentText("Bob");
-    QVERIFY(w.posBox()->currentText().isEmpty());
-    QCOMPARE(w.model()->totalRows(), 3LL); // lines 2, 4 and 11
-    GridProbe probe(*w.model());
-    QCOMPARE(probe.cell(0, "Cashier"), QString("Bob"));
-    QCOMPARE(probe.footer("SubTotal"), QString("33.70"));
-    w.allButton()->click();
-    QCOMPARE(w.model()->totalRows(), 7LL);
-    QVERIFY(w.choiceBox()->currentText().isEmpty());
-}
-
-// Visa then terminal 03 lists the Visa lines of 03; "ALL" then lists the Visa lines of every
-// terminal and clears the terminal box, the payment type staying in force.
-void TstReportWindows::paymentTypeCombinesWithTerminal()
-{
-    Shop shop;
-    REQUIRE_DB(shop.t);
-    QVERIFY(shop.fill());
-    ScriptedUi ui;
-    TfrmRpCashType w(ui, shop.t.db(), kUser);
-    QVERIFY(w.openWindow());
-    QCOMPARE(w.choiceBox()->currentText(), QString("ALL"));
-    QVERIFY(w.posBox()->currentText().isEmpty());
-    ui.modalHandlers << choosePeriod(march(1), march(31));
-    QVERIFY(w.runCaption("Filter"));
-    w.choiceBox()->setCurrentText("Visa");
-    QCOMPARE(w.model()->totalRows(), 4LL);
-    w.posBox()->setCurrentText("03");
-    QCOMPARE(w.model()->totalRows(), 3LL);
-    GridProbe probe(*w.model());
-    QCOMPARE(probe.cell(0, "Payment Type"), QString("Visa"));
-    w.allButton()->click();
-    QVERIFY(w.posBox()->currentText().isEmpty());
-    QCOMPARE(w.choiceBox()->currentText(), QString("Visa"));
-    QCOMPARE(w.model()->totalRows(), 4LL);
-    w.choiceBox()->setCurrentText("ALL");
-    QCOMPARE(w.model()->totalRows(), 8LL);
-}
-
-void TstReportWindows::memberBoxesClearEachOther()
-{
-    Shop shop;
-    REQUIRE_DB(shop.t);
-    QVERIFY(shop.fill());
-    ScriptedUi ui;
-    TFrm_MemberDetail w(ui, shop.t.db(), kUser);
-    QVERIFY(w.openWindow());
-    QVERIFY(w.dateLabel()->text().startsWith("Data: "));
-    ui.modalHandlers << choosePeriod(march(1), march(31));
-    QVERIFY(w.runCaption("&Filter"));
-    QCOMPARE(w.dateLabel()->text(),
-             "Date: " + march(1).toString(DateFormats::fromLocale().ShortDateFmt) + " To " +
-                 march(31).toString(DateFormats::fromLocale().ShortDateFmt));
-    QCOMPARE(w.choiceBox()->itemText(0), QString("All"));
-    QCOMPARE(w.choiceBox()->itemText(1), QString("Ann"));
-    w.choiceBox()->setCurrentText("Ann");
-    QCOMPARE(w.model()->totalRows(), 2LL);
-    w.memberNoEdit()->setText("M002");
-    QTest::keyClick(w.memberNoEdit(), Qt::Key_Return);
-    QCOMPARE(w.model()->totalRows(), 1LL);
-    QVERIFY(w.choiceBox()->currentText().isEmpty());
-    w.choiceBox()->setCurrentText("All");
-    QCOMPARE(w.model()->totalRows(), 3LL);
-    QVERIFY(w.memberNoEdit()->text().isEmpty());
-    QCOMPARE(w.hoverSumText(), QString("allSum:$16.00"));
-}
-
-void TstReportWindows::supplierAllClearsCompany()
-{
-    Shop shop;
-    REQUIRE_DB(shop.t);
-    QVERIFY(shop.fill());
-    ScriptedUi ui;
-    Tfrm_RpsupplierSaleAmt w(ui, shop.t.db(), kUser);
-    QVERIFY(w.openWindow());
-    ui.modalHandlers << choosePeriod(march(1), march(31));
-    QVERIFY(w.runCaption("Filter"));
-    QCOMPARE(w.model()->totalRows(), 3LL);
-    w.companyBox()->setCurrentText("Brill");
-    QCOMPARE(w.model()->totalRows(), 1LL);
-    QVERIFY(w.supplierPrintTitle().endsWith(" ,Company: Brill"));
-    // A new period keeps the supplier.
-    ui.modalHandlers << choosePeriod(march(15), march(15));
-    QVERIFY(w.runCaption("Filter"));
-    QCOMPARE(w.model()->totalRows(), 1LL);
-    QVERIFY(w.runCaption("ALL"));
-    QVERIFY(w.companyBox()->currentText().isEmpty());
-    QCOMPARE(w.model()->totalRows(), 2LL);
-    QVERIFY(!w.supplierPrintTitle().contains(" ,Company: "));
-}
-
-void TstReportWindows::categoryIncomeDrillsDown()
-{
-    Shop shop;
-    REQUIRE_DB(shop.t);
-    QVERIFY(shop.fill());
-    ScriptedUi ui;
-    TFrmSaleSumLiren w(ui, shop.t.db(), kUser);
-    QVERIFY(w.openWindow());
-    QCOMPARE(w.firstDay(), QDate(QDate::currentDate().year(), 1, 1));
-    QCOMPARE(w.lastDay(), QDate::currentDate());
-    ui.modalHandlers << choosePeriod(QDate(2025, 1, 1), QDate(2025, 12, 31));
-    QTest::keyClick(&w, Qt::Key_F5);
-    QCOMPARE(w.model()->totalRows(), 0LL);
-    // F7 on an empty summary opens a detail with no lines.
-    qlonglong detailRows = -1;
-    QString detailTitle;
-    ui.modalHandlers << [&](QDialog &dialog) {
-        auto &detail = static_cast<TfrmSaleSumLirenDetail &>(dialog);
-        detailRows = detail.model()->totalRows();
-        return int(QDialog::Rejected);
-    };
-    QTest::keyClick(&w, Qt::Key_F7);
-    QCOMPARE(detailRows, 0LL);
-    ui.modalHandlers << choosePeriod(march(1), march(31));
-    QTest::keyClick(&w, Qt::Key_F5);
-    QCOMPARE(w.model()->totalRows(), 4LL);
-    for (int row = 0; row < 4; ++row) {
-        if (w.model()->rawValue(row, "selfId").toString() == "101")
-            w.grid()->setCurrentRow(row);
-    }
-    QCOMPARE(w.currentCategory(), QString("101"));
-    ui.modalHandlers << [&](QDialog &dialog) {
-        auto &detail = static_cast<TfrmSaleSumLirenDetail &>(dialog);
-        detailRows = detail.model()->totalRows();
-        detailTitle = detail.windowTitle();
-        GridProbe probe(*detail.model());
-        if (probe.footer("Profit") != "$4.00" || probe.footer("Total") != "$20.00")
-            detailRows = -2;
-        return int(QDialog::Rejected);
-    };
-    QTest::keyClick(&w, Qt::Key_F7);
-    QCOMPARE(detailTitle, QString("Sale Detail Income"));
-    QCOMPARE(detailRows, 2LL);
-}
-
-// The category detail's export asks for the summaries' export right.
-void TstReportWindows::categoryDetailExportNeedsRight()
-{
-    Shop shop;
-    REQUIRE_DB(shop.t);
-    QVERIFY(shop.fill());
-    ScriptedUi ui;
-    TfrmSaleSumLirenDetail detail(ui, shop.t.db(), kUser);
-    QVERIFY(detail.OpenCategoryLines("101", march(1), march(31)));
-    const QString file = QDir(shop.t.folder()).filePath("lines");
-    ui.fileNames << file;
-    QVERIFY(!detail.runCaption("Export"));
-    QCOMPARE(ui.lastMessage(), QString("Permission denied!"));
-    QVERIFY(!QFile::exists(file + ".xlsx"));
-    grant(shop.t.db(), kUser, 10502);
-    QVERIFY(detail.runCaption("Export"));
-    auto sheet = XlsxReader::readSheet(file + ".xlsx");
-    QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
-    QCOMPARE(sheet.value().rows.size(), 3);
-    QCOMPARE(sheet.value().rows.value(0).value(9), QString("Stock Levels"));
-}
-
-// F6 without a current row, or on a handover without stored ids, says so and opens nothing;
-// on a handover it opens that cashier's lines of the handover's range.
-void TstReportWindows::shiftDetail()
-{
-    Shop shop;
-    REQUIRE_DB(shop.t);
-    QVERIFY(shop.fill());
-    ScriptedUi ui;
-    TFrm_RpJiaojieban w(ui, shop.t.db(), kUser);
-    QVERIFY(w.openWindow());
-    QCOMPARE(w.model()->totalRows(), 0LL);
-    QTest::keyClick(&w, Qt::Key_F6);
-    QCOMPARE(ui.lastMessage(), ShiftReports::noCurrentRowText());
+    // A No to the question ends it at once.
+    ui.answers << Ui::Answer::No;
+    viewer.deleteAction()->trigger();
+    QCOMPARE(viewer.model()->totalRows(), 2);
     QVERIFY(modalsShown(ui).isEmpty());
 
-    ui.modalHandlers << choosePeriod(march(1), march(31));
-    QTest::keyClick(&w, Qt::Key_F5);
-    QCOMPARE(w.model()->totalRows(), 3LL);
+    // A wrong password, then Cancel: nothing deleted, nothing logged.
+    ui.answers << Ui::Answer::Yes;
+    ui.modalHandlers << typeAdminPassword("wrong", true);
+    viewer.deleteAction()->trigger();
+    QCOMPARE(modalsShown(ui), QStringList({"frmAdminCheck"}));
+    QVERIFY(ui.messages().contains(TForm_SaleSalve::deleteWarningText()));
+    QVERIFY(ui.messages().contains("Password is Wrong!"));
+    QCOMPARE(viewer.model()->totalRows(), 2);
+    QVERIFY(!QFile::exists(log));
+
+    // The administrator's (empty) password: that line goes, and its log line follows.
     ui.shown.clear();
-    GridProbe probe(*w.model());
-    QCOMPARE(probe.cell(1, "No."), QString("JJ4"));
-    w.grid()->setCurrentRow(1);
-    QTest::keyClick(&w, Qt::Key_F6);
-    QCOMPARE(ui.lastMessage(), ShiftReports::noStoredIdsText());
-    QVERIFY(modalsShown(ui).isEmpty());
+    ui.answers << Ui::Answer::Yes;
+    ui.modalHandlers << typeAdminPassword("", true);
+    viewer.deleteAction()->trigger();
+    QCOMPARE(ui.lastMessage(), TForm_SaleSalve::deleteSucceedText());
+    QCOMPARE(viewer.model()->totalRows(), 1);
+    auto left = Sql::scalar(t.db(), "left", "SELECT count(*) FROM sale_table WHERE id = :id",
+                            {{":id", id}});
+    QCOMPARE(left.value().toInt(), 0);
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString date = ReportFixture::day(14).toString(DateFormats::fromLocale().ShortDateFmt);
+    const QByteArray expected =
+        "Delete-Barcode:6901-Name:Tea-RetailPrice:3.5-Quantity:" + quantity +
+        "-Date:" + date.toUtf8() + "\r\n";
+    QCOMPARE(file.readAll(), expected);
+}
 
-    w.grid()->setCurrentRow(0);
-    QStringList memos;
-    ui.modalHandlers << [&](QDialog &dialog) {
-        auto &detail = static_cast<TFrm_JiaojieMingxi &>(dialog);
-        GridProbe lines(*detail.model());
-        for (int row = 0; row < lines.rows(); ++row)
-            memos << lines.cell(row, "Remark");
+void TstReportWindows::deleteDisabledWithoutRow()
+{
+    TestDatabase t(QStringLiteral("sqlite"));
+    REQUIRE_DB(t);
+    QVERIFY(ReportFixture::build(t.db()).ok());
+    ScriptedUi ui;
+    TForm_SaleSalve viewer(t.dm(), ui, "1");
+    QVERIFY(viewer.OpenByPeriod("ALL", QDate(2020, 1, 1), QDate(2020, 1, 31)));
+    QCOMPARE(viewer.model()->totalRows(), 0);
+    QVERIFY(!viewer.deleteAction()->isEnabled());
+    viewer.deleteCurrentLine();
+    QVERIFY(ui.shown.isEmpty());
+    QVERIFY(viewer.OpenByPeriod("ALL", ReportFixture::month().first, ReportFixture::month().last));
+    QVERIFY(viewer.deleteAction()->isEnabled());
+}
+
+void TstReportWindows::terminalBoxShowsTheFilterInForce()
+{
+    TestDatabase t(QStringLiteral("sqlite"));
+    REQUIRE_DB(t);
+    QVERIFY(ReportFixture::build(t.db()).ok());
+    ScriptedUi ui;
+    TForm_SaleSalve viewer(t.dm(), ui, "1");
+    const ReportPeriod month = ReportFixture::month();
+    QVERIFY(viewer.OpenByBarcode("6901", "02", month.first, month.last));
+    QCOMPARE(viewer.posBox()->currentText(), QString("02"));
+    QCOMPARE(viewer.model()->totalRows(), 1);
+    viewer.allButton()->click();
+    QCOMPARE(viewer.posBox()->currentText(), QString());
+    QCOMPARE(viewer.model()->totalRows(), 2);
+    // A choice in the box keeps the barcode and the period.
+    viewer.posBox()->setCurrentIndex(viewer.posBox()->findText("01"));
+    QCOMPARE(viewer.query().terminalParameter(), QString("01"));
+    QCOMPARE(viewer.model()->totalRows(), 1);
+    // An opening by category drops the terminal, and the box says so.
+    QVERIFY(viewer.OpenByCategory("12", month.first, month.last));
+    QCOMPARE(viewer.posBox()->currentText(), QString());
+    QCOMPARE(viewer.query().terminalParameter(), QString("ALL"));
+    QCOMPARE(viewer.model()->totalRows(), 2);
+}
+
+void TstReportWindows::findAndDateFilter()
+{
+    TestDatabase t(QStringLiteral("sqlite"));
+    REQUIRE_DB(t);
+    QVERIFY(ReportFixture::build(t.db()).ok());
+    ScriptedUi ui;
+    TForm_SaleSalve viewer(t.dm(), ui, "1");
+    viewer.ViewMode = TForm_SaleSalve::ModeAll;
+    const ReportPeriod month = ReportFixture::month();
+    QVERIFY(viewer.OpenByPeriod("ALL", month.first, month.last));
+    ui.modalHandlers << [](QDialog &dialog) {
+        auto &find = static_cast<TfrmSalvesFilter &>(dialog);
+        find.nameButton()->setChecked(true);
+        find.valuesEdit()->setText("ea");
+        return int(QDialog::Accepted);
+    };
+    QVERIFY(viewer.runCaption("F6-Filter"));
+    QCOMPARE(viewer.model()->totalRows(), 4); // Tea and Bread twice each in December
+    QCOMPARE(viewer.dateLabel()->text(),
+             TReportWindow::dateLabelText(month.first, month.last,
+                                          DateFormats::fromLocale().ShortDateFmt));
+    // F5 with a new period drops the find; a find then builds on the new period.
+    ui.modalHandlers << chooseDates(ReportFixture::dayBefore(), ReportFixture::day(1));
+    QVERIFY(viewer.runKey(Qt::Key_F5));
+    QVERIFY(!viewer.query().find);
+    QCOMPARE(viewer.model()->totalRows(), 3); // Tea of Nov 30 and two Bread lines
+    ui.modalHandlers << [](QDialog &dialog) {
+        static_cast<TfrmSalvesFilter &>(dialog).valuesEdit()->setText("690");
+        return int(QDialog::Accepted);
+    };
+    QVERIFY(viewer.runCaption("F6-Filter"));
+    QCOMPARE(viewer.model()->totalRows(), 3);
+    // An unreadable date from the dialog changes nothing.
+    ui.modalHandlers << [](QDialog &dialog) {
+        auto &select = static_cast<TForm_selectOption &>(dialog);
+        select.FromDateText = "31/31/2026";
+        select.ToDateText = "1/1/2027";
+        select.ModalOk = "OK";
+        return int(QDialog::Accepted);
+    };
+    QVERIFY(viewer.runKey(Qt::Key_F5));
+    QCOMPARE(viewer.model()->totalRows(), 3);
+    QCOMPARE(viewer.query().period.first, ReportFixture::dayBefore());
+}
+
+void TstReportWindows::categoryOpeningAddsOneStockColumn()
+{
+    TestDatabase t(QStringLiteral("sqlite"));
+    REQUIRE_DB(t);
+    QVERIFY(ReportFixture::build(t.db()).ok());
+    ScriptedUi ui;
+    TForm_SaleSalve viewer(t.dm(), ui, "1");
+    viewer.ViewMode = TForm_SaleSalve::ModeByCategory;
+    const ReportPeriod month = ReportFixture::month();
+    const int columns = viewer.model()->columnCount();
+    QVERIFY(viewer.OpenByCategory("11", month.first, month.last));
+    QCOMPARE(viewer.model()->columnCount(), columns + 1);
+    QCOMPARE(viewer.model()->columns().at(3).width, 220);
+    GridProbe probe(*viewer.model());
+    QCOMPARE(probe.rows(), 4);
+    // Tea: 50 in stock less the month's 3 and November's 5 and January's 1.
+    for (int row = 0; row < probe.rows(); ++row) {
+        if (probe.cell(row, "Barcode") == "6901")
+            QCOMPARE(viewer.model()->rawValue(row, "Qty").toDouble(), 41.0);
+    }
+    // F5 with a new period keeps the one stock column and the category.
+    QVERIFY(Sql::run(t.db(), "sell",
+                     "UPDATE sale_table SET number = 4 WHERE SaleSeries = 'SA001' "
+                     "AND barcode = '6901'")
+                .ok());
+    ui.modalHandlers << chooseDates(ReportFixture::day(14), ReportFixture::day(14));
+    QVERIFY(viewer.runKey(Qt::Key_F5));
+    QCOMPARE(viewer.model()->columnCount(), columns + 1);
+    QCOMPARE(viewer.model()->columns().at(3).width, 220);
+    QCOMPARE(viewer.CategoryId, QString("11"));
+    QCOMPARE(probe.rows(), 2);
+    QCOMPARE(viewer.model()->rawValue(0, "Qty").toDouble(), 39.0);
+}
+
+void TstReportWindows::summaryFootersAndTerminal_data()
+{
+    TestDatabase::addEngineRows();
+}
+
+void TstReportWindows::summaryFootersAndTerminal()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    QVERIFY(ReportFixture::build(t.db()).ok());
+    ScriptedUi ui;
+    TYearForm summary(t.dm(), ui, "1");
+    QVERIFY(summary.openWindow());
+    ui.modalHandlers << chooseDates(ReportFixture::month().first, ReportFixture::month().last);
+    QVERIFY(summary.runKey(Qt::Key_F5));
+    GridProbe probe(*summary.model(), summary.grid());
+    // Tea, Coffee, Bread, Bread white, Juice and the concession.
+    QCOMPARE(probe.rows(), 6);
+    QCOMPARE(probe.sum("SubTotal")->toDouble(), sumOf([](const auto &l) { return l.allprice; }));
+    QCOMPARE(probe.footer("SubTotal"), QString("37.00"));
+    QVERIFY(qAbs(probe.sum("SaleTax")->toDouble() - sumOf([](const auto &l) { return l.taxs; })) <
+            1e-9);
+    for (int row = 0; row < probe.rows(); ++row) {
+        if (probe.cell(row, "Barcode") == "6902") {
+            QCOMPARE(probe.cell(row, "Quantity"), QString("2"));
+            QCOMPARE(probe.cell(row, "SubTotal"), QString("12.00"));
+        }
+    }
+    // The terminal keeps the period.
+    summary.posBox()->setCurrentIndex(summary.posBox()->findText("02"));
+    QCOMPARE(probe.rows(), 2);
+    QCOMPARE(probe.sum("SubTotal")->toDouble(),
+             sumOf([](const auto &l) { return l.allprice; },
+                   [](const auto &l) { return l.computerNo == "02"; }));
+    summary.allButton()->click();
+    QCOMPARE(summary.posBox()->currentText(), QString());
+    QCOMPARE(probe.rows(), 6);
+}
+
+void TstReportWindows::summaryDrillsDownIntoViewer()
+{
+    TestDatabase t(QStringLiteral("sqlite"));
+    REQUIRE_DB(t);
+    QVERIFY(ReportFixture::build(t.db()).ok());
+    ScriptedUi ui;
+    TYearForm summary(t.dm(), ui, "1");
+    QVERIFY(summary.openWindow());
+    ui.modalHandlers << chooseDates(ReportFixture::month().first, ReportFixture::month().last);
+    QVERIFY(summary.runKey(Qt::Key_F5));
+    summary.posBox()->setCurrentIndex(summary.posBox()->findText("01"));
+    int row = 0;
+    while (summary.model()->rawValue(row, "barcode").toString() != "6902")
+        ++row;
+    summary.grid()->setCurrentRow(row);
+    SaleLineQuery seen;
+    int mode = -1;
+    qlonglong rows = -1;
+    auto look = [&](QDialog &dialog) {
+        auto &viewer = static_cast<TForm_SaleSalve &>(dialog);
+        seen = viewer.query();
+        mode = viewer.ViewMode;
+        rows = viewer.model()->totalRows();
         return int(QDialog::Rejected);
     };
-    QTest::keyClick(&w, Qt::Key_F6);
-    QCOMPARE(modalsShown(ui), QStringList{"Frm_JiaojieMingxi"});
-    QCOMPARE(memos, (QStringList{"Retail Sale", "SaleReturn", "Rounding", "Retail Sale"}));
-    QCOMPARE(probe.footer("Total"), QString("44.00"));
+    ui.modalHandlers << look;
+    QVERIFY(summary.runKey(Qt::Key_F6));
+    QCOMPARE(modalsShown(ui).last(), QString("Form_SaleSalve"));
+    QCOMPARE(mode, TForm_SaleSalve::ModeDrillDown);
+    QCOMPARE(seen.barcode.value_or(QString()), QString("6902"));
+    QCOMPARE(seen.terminalParameter(), QString("01"));
+    QCOMPARE(seen.period.first, ReportFixture::month().first);
+    QCOMPARE(seen.period.last, ReportFixture::month().last);
+    QCOMPARE(rows, 2);
+    ui.modalHandlers << look;
+    QVERIFY(summary.runKey(Qt::Key_F7));
+    QVERIFY(!seen.barcode);
+    QCOMPARE(seen.terminalParameter(), QString("01"));
+    QCOMPARE(rows, 4);
+}
+
+void TstReportWindows::summaryExportsBehindItsRight_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("right");
+    QTest::newRow("daily") << int(SummaryKind::Daily) << 10302;
+    QTest::newRow("monthly") << int(SummaryKind::Monthly) << 10402;
+    QTest::newRow("period") << int(SummaryKind::Period) << 10502;
+}
+
+void TstReportWindows::summaryExportsBehindItsRight()
+{
+    QFETCH(int, kind);
+    QFETCH(int, right);
+    TestDatabase t(QStringLiteral("sqlite"));
+    REQUIRE_DB(t);
+    QVERIFY(ReportFixture::build(t.db()).ok());
+    // Today's sales, so that every summary shows them.
+    QVERIFY(Sql::run(t.db(), "today", "UPDATE sale_table SET saledate = :d",
+                     {{":d", sqlDate(QDate::currentDate())}})
+                .ok());
+    addUser(t, "9", "");
+    ScriptedUi ui;
+    TSaleSummaryWindow summary(SummaryKind(kind), t.dm(), ui, "9");
+    QVERIFY(summary.openWindow());
+    QVERIFY(summary.model()->totalRows() > 0);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("summary");
+    ui.fileNames << file;
+    QVERIFY(!summary.runKey(Qt::Key_F8));
+    QCOMPARE(ui.lastMessage(), QString("Permission denied!"));
+    grant(t, "9", right);
+    QVERIFY(summary.runKey(Qt::Key_F8));
+    auto sheet = XlsxReader::readSheet(file + ".xlsx");
+    QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
+    QCOMPARE(sheet.value().cell(0, 0), QString("Barcode"));
+    // Every line of the catalogue, summed per item, whatever the grid has fetched.
+    int items = 0;
+    for (int r = 1; r < sheet.value().rows.size(); ++r) {
+        if (!sheet.value().cell(r, 0).isEmpty())
+            ++items;
+    }
+    QCOMPARE(items, int(summary.model()->totalRows()));
+}
+
+void TstReportWindows::printShowsTitleWithPeriod()
+{
+    TestDatabase t(QStringLiteral("sqlite"));
+    REQUIRE_DB(t);
+    QVERIFY(ReportFixture::build(t.db()).ok());
+    ScriptedUi ui;
+    const ReportPeriod month = ReportFixture::month();
+    const QString format = DateFormats::fromLocale().ShortDateFmt;
+    const QString period =
+        "Date:" + month.first.toString(format) + " <--> " + month.last.toString(format);
+    QTemporaryDir dir;
+    {
+        TYearForm summary(t.dm(), ui, "1");
+        QVERIFY(summary.openWindow());
+        ui.modalHandlers << chooseDates(month.first, month.last);
+        QVERIFY(summary.runKey(Qt::Key_F5));
+        QString title;
+        ui.modalHandlers << previewToPdf(dir.filePath("summary.pdf"), &title);
+        QVERIFY(summary.runKey(Qt::Key_F9));
+        QCOMPARE(title, "POS sales summary  ," + period);
+        // pdftotext gives a wide gap as one space.
+        const QString text = pdfText(dir.filePath("summary.pdf")).simplified();
+        QVERIFY2(text.contains("POS sales summary ," + period), qPrintable(text));
+        QVERIFY2(text.contains("6904 Juice 2 3.00"), qPrintable(text));
+    }
+    {
+        TForm_SaleSalve viewer(t.dm(), ui, "1");
+        viewer.ViewMode = TForm_SaleSalve::ModeMonthly;
+        QVERIFY(viewer.OpenByPeriod("ALL", month.first, month.last));
+        QString title;
+        ui.modalHandlers << previewToPdf(dir.filePath("lines.pdf"), &title);
+        QVERIFY(viewer.runKey(Qt::Key_F9));
+        QCOMPARE(title, "POS monthly Details  ," + period);
+        QVERIFY(pdfText(dir.filePath("lines.pdf"))
+                    .simplified()
+                    .contains("POS monthly Details ," + period));
+    }
 }
 
 QTEST_MAIN(TstReportWindows)

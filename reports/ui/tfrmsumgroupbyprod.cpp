@@ -1,17 +1,20 @@
 #include "reports/ui/tfrmsumgroupbyprod.h"
 
+#include "core/tdm.h"
 #include "core/ui/busyguard.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"
 #include "reports/ui/reportdialogs.h"
+#include "reports/ui/tform_salesalve.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 
-TCategoryReport::TCategoryReport(CategoryReport report, Ui &ui, const QSqlDatabase &db,
-                                 const QString &loginUser, QWidget *parent)
-    : TReportWindow(ui, db, loginUser, CategoryReports::columns(report), parent), m_report(report)
+TCategoryReport::TCategoryReport(CategoryReport report, TDM &dm, Ui &ui, const QString &loginUser,
+                                 QWidget *parent)
+    : TReportWindow(ui, dm.MainConn(), loginUser, CategoryReports::columns(report), parent),
+      m_dm(dm), m_report(report)
 {
     setWindowTitle(CategoryReports::caption(report));
     setObjectName(report == CategoryReport::Summary ? QStringLiteral("FrmSumGroupbyProd")
@@ -87,6 +90,10 @@ void TCategoryReport::openDetail()
             ui().runModal(detail);
         return;
     }
+    TForm_SaleSalve viewer(m_dm, ui(), loginUser(), this);
+    viewer.ViewMode = TForm_SaleSalve::ModeByCategory;
+    if (viewer.OpenByCategory(currentCategory(), firstDay(), lastDay()))
+        ui().runModal(viewer);
 }
 
 TfrmSaleSumLirenDetail::TfrmSaleSumLirenDetail(Ui &ui, const QSqlDatabase &db,

@@ -9,12 +9,15 @@
 #include "core/ui/treportwindow.h"
 #include "reports/categoryreports.h"
 
+class TDM;
+
 class TCategoryReport : public TReportWindow
 {
     Q_OBJECT
 
 public:
-    TCategoryReport(CategoryReport report, Ui &ui, const QSqlDatabase &db, const QString &loginUser,
+    // The data module serves the sale-line viewer that F7 opens.
+    TCategoryReport(CategoryReport report, TDM &dm, Ui &ui, const QString &loginUser,
                     QWidget *parent = nullptr);
 
     // Opens the current year up to today; false (shown) when the statement fails.
@@ -30,6 +33,7 @@ protected:
     void reload() override;
 
 private:
+    TDM &m_dm;
     CategoryReport m_report;
     bool m_opened = false;
 };
@@ -38,9 +42,8 @@ class TFrmSumGroupbyProd : public TCategoryReport
 {
     Q_OBJECT
 public:
-    TFrmSumGroupbyProd(Ui &ui, const QSqlDatabase &db, const QString &user,
-                       QWidget *parent = nullptr)
-        : TCategoryReport(CategoryReport::Summary, ui, db, user, parent)
+    TFrmSumGroupbyProd(TDM &dm, Ui &ui, const QString &user, QWidget *parent = nullptr)
+        : TCategoryReport(CategoryReport::Summary, dm, ui, user, parent)
     {}
 };
 
@@ -48,8 +51,8 @@ class TFrmSaleSumLiren : public TCategoryReport
 {
     Q_OBJECT
 public:
-    TFrmSaleSumLiren(Ui &ui, const QSqlDatabase &db, const QString &user, QWidget *parent = nullptr)
-        : TCategoryReport(CategoryReport::Income, ui, db, user, parent)
+    TFrmSaleSumLiren(TDM &dm, Ui &ui, const QString &user, QWidget *parent = nullptr)
+        : TCategoryReport(CategoryReport::Income, dm, ui, user, parent)
     {}
 };
 
