@@ -75,29 +75,29 @@ TSaleLineReport::TSaleLineReport(SaleLineReport report, Ui &ui, const QSqlDataba
     firstEdit()->hide();
     lastEdit()->hide();
     buildBoxes();
+    // The member report has no print and marks its buttons' keys; none binds a function key.
     const bool member = report == SaleLineReport::MemberSales;
-    QList<FKeyCommand> commands{
-        {0, member ? QStringLiteral("&Filter") : QStringLiteral("Filter"), 0, false,
-         [this] {
-             filterPeriod();
-         }},
-        {0, member ? QStringLiteral("&Export") : QStringLiteral("Export"), 0, false,
-         [this] {
-             exportGrid();
-         }},
-        {0, member ? QStringLiteral("&Exit") : QStringLiteral("Exit"), 0, false,
-         [this] {
-             reject();
-         }},
+    const auto caption = [member](const char *text) {
+        return (member ? QStringLiteral("&") : QString()) + QString::fromLatin1(text);
     };
+    QList<FKeyCommand> commands;
+    commands << FKeyCommand{0, caption("Filter"), 0, false, [this] {
+                                filterPeriod();
+                            }};
+    commands << FKeyCommand{0, caption("Export"), 0, false, [this] {
+                                exportGrid();
+                            }};
+    if (!member)
+        commands << FKeyCommand{0, QStringLiteral("Print"), 0, false, [this] {
+                                    printReport();
+                                }};
+    commands << FKeyCommand{0, caption("Exit"), 0, false, [this] {
+                                reject();
+                            }};
     if (member) {
         grid()->view()->viewport()->setMouseTracking(true);
         grid()->view()->viewport()->installEventFilter(this);
     }
-    if (!member)
-        commands.insert(2, {0, QStringLiteral("Print"), 0, false, [this] {
-                                printReport();
-                            }});
     setCommands(commands);
 }
 
