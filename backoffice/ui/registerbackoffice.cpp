@@ -1,8 +1,11 @@
 #include "backoffice/ui/registerbackoffice.h"
 
 #include "backoffice/ui/tform_goodsbase.h"
+#include "backoffice/ui/tform_inproductm.h"
 #include "backoffice/ui/tfrm_goodsunit.h"
+#include "backoffice/ui/tfrm_jinhuo.h"
 #include "backoffice/ui/tfrm_prodking.h"
+#include "backoffice/ui/tfrm_suppliers.h"
 #include "core/tdm.h"
 #include "core/ui/tmainform.h"
 #include "core/ui/ui.h"
@@ -25,4 +28,31 @@ void registerBackOffice(TMainForm &form)
         if (kinds.openWindow())
             form.ui().runModal(kinds);
     });
+    form.setOpener(QStringLiteral("Suppliers"), [&form] {
+        TFrm_Suppliers suppliers(form.ui(), form.dm().MainConn(), form.session().LoginUser, &form);
+        if (suppliers.openWindow())
+            form.ui().runModal(suppliers);
+    });
+    // The document lists of the kinds that have one, and the line reports, by menu item.
+    const QList<QPair<const char *, int>> lists{
+        {"PurchaseOrder", 1}, {"DamagedGoods", 3},    {"StockInitial", 4},  {"ReturnPurchase", 5},
+        {"Wholesale", 6},     {"WholesaleReturn", 7}, {"ReceivedStock", 8}, {"DeliveryStock", 9}};
+    for (const auto &[id, type] : lists) {
+        form.setOpener(QString::fromLatin1(id), [&form, type = type] {
+            TForm_InProductM list(form.dm(), form.ui(), form.session().LoginUser, type, &form);
+            if (list.openWindow())
+                form.ui().runModal(list);
+        });
+    }
+    const QList<QPair<const char *, int>> reports{
+        {"PurchaseDetail", 1},  {"PurchaseReturnDetail", 5}, {"DeliveryDetail", 2},
+        {"RejectedDetail", 3},  {"WholesaleDetail", 6},      {"WholesaleReturnDetail", 7},
+        {"ReceivedSummary", 8}, {"DeliverySummary", 9}};
+    for (const auto &[id, type] : reports) {
+        form.setOpener(QString::fromLatin1(id), [&form, type = type] {
+            TFrm_jinhuo report(form.dm(), form.ui(), form.session().LoginUser, type, &form);
+            if (report.openWindow())
+                form.ui().runModal(report);
+        });
+    }
 }
