@@ -293,26 +293,28 @@ void TstLineReportWindows::exportAndPrint()
     }
 }
 
-// A report opens on the month up to today: a sale of today is listed, one of tomorrow is not.
+// A report opens on the month up to today: sales of its first day and of today are listed, one of
+// tomorrow is not.
 void TstLineReportWindows::openingPeriodEndsToday()
 {
     Shop shop;
     REQUIRE_DB(shop.t);
     QVERIFY(shop.fill());
-    for (int shift : {0, 1}) {
+    const QDate today = QDate::currentDate();
+    const QDate monthStart(today.year(), today.month(), 1);
+    for (const QDate &day : {monthStart, today, today.addDays(1)}) {
         QVERIFY(linefixture::run(shop.t.db(),
                                  "INSERT INTO sale_table (barcode, goodsname, number, saleprice, "
                                  "allprice, saledate, Memo, PresonSale, ComputerNo) VALUES "
                                  "('6902', 'Cola', 1, 3, 3, :d, 'Retail Sale', '2', '01')",
-                                 {{":d", sqlDate(QDate::currentDate().addDays(shift))}})
+                                 {{":d", sqlDate(day)}})
                     .ok());
     }
     ScriptedUi ui;
     TForm_SaleGain w(ui, shop.t.db(), kUser);
     QVERIFY(w.openWindow());
-    const QDate today = QDate::currentDate();
-    QCOMPARE(w.firstDay(), QDate(today.year(), today.month(), 1));
-    QCOMPARE(w.model()->totalRows(), 1LL);
+    QCOMPARE(w.firstDay(), monthStart);
+    QCOMPARE(w.model()->totalRows(), 2LL); // the first day and today, not tomorrow
     const QString format = DateFormats::fromLocale().ShortDateFmt;
     QCOMPARE(w.dateLabel()->text(),
              "Date: " + QDate(today.year(), today.month(), 1).toString(format) + " <--> " +
