@@ -34,7 +34,7 @@ namespace {
 
 constexpr int kItems = 100000;
 constexpr int kLines = 2000000;
-constexpr int kRounds = 11;
+constexpr int kRounds = 15;
 constexpr int kScreenRows = 40;
 
 struct Database
@@ -45,18 +45,21 @@ struct Database
 };
 
 // Two years of sales, 2025-01-01 to 2026-12-31, about 2,700 lines a day on three terminals,
-// every 50th line a return.
+// every 50th line a return, the items spread over the whole catalogue.
 QString saleLinesStatement(bool sqlite)
 {
-    const QString day = sqlite ? QStringLiteral("date('2025-01-01', '+' || (i % 730) || ' days')")
-                               : QStringLiteral("DATE '2025-01-01' + (i % 730)");
+    // Lines are written day after day, as a shop writes them.
+    const QString day =
+        sqlite ? QStringLiteral("date('2025-01-01', '+' || ((i - 1) * 730 / %1) || ' days')")
+                     .arg(kLines)
+               : QStringLiteral("DATE '2025-01-01' + (i - 1) * 730 / %1").arg(kLines);
     return QStringLiteral(
                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                "INSERT INTO sale_table (barcode, goodsname, number, saleprice, allprice, Taxs, "
                "saledate, SaleTime, Memo, PresonSale, ComputerNo, SaleSeries, CashType, "
                "StockPrice) "
-               "SELECT '69' || SUBSTR(CAST(10000001 + (i * 7919) % %2 AS VARCHAR(20)), 2), "
-               "'Item ' || CAST(1 + (i * 7919) % %2 AS VARCHAR(20)), "
+               "SELECT '69' || SUBSTR(CAST(10000001 + ((i % %2) * 7919) % %2 AS VARCHAR(20)), 2), "
+               "'Item ' || CAST(1 + ((i % %2) * 7919) % %2 AS VARCHAR(20)), "
                "CASE WHEN i % 50 = 0 THEN -1 ELSE 1 + i % 5 END, "
                "CASE WHEN i % 50 = 0 THEN -2.5 ELSE 2.5 END, "
                "CASE WHEN i % 50 = 0 THEN -2.5 ELSE 2.5 * (1 + i % 5) END, 0.1, %3, '10:00:00', "
@@ -154,8 +157,12 @@ struct BareList
         QStringList parts{QStringLiteral("count(*)")};
         for (const QString &field : sums)
             parts << QStringLiteral("sum(%1)").arg(field);
+        // An order does not change a count or a sum.
+        QString unordered = statement.text();
+        if (const qsizetype order = unordered.lastIndexOf(QStringLiteral(" ORDER BY ")); order > 0)
+            unordered.truncate(order);
         totals.prepare(QStringLiteral("SELECT %1 FROM (%2) t")
-                           .arg(parts.join(QStringLiteral(", ")), statement.text()));
+                           .arg(parts.join(QStringLiteral(", ")), unordered));
         page.prepare(QStringLiteral("SELECT * FROM (%1) t LIMIT %2")
                          .arg(statement.text())
                          .arg(QueryModel::pageSize));

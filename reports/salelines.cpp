@@ -21,6 +21,10 @@ QString lineColumns()
 // The terminal parameter lets every line through as "ALL", else only the lines of that terminal.
 constexpr auto kTerminalCondition = ":CpterNo IN ('ALL', sale_table.ComputerNo)";
 
+// The order the lines were written in: pages read one after another meet every line once, and
+// the first page of a period is read from the index on (saledate, id) however long the period.
+constexpr auto kLineOrder = "ORDER BY sale_table.saledate, sale_table.id";
+
 QString plainNumber(double value)
 {
     QLocale locale = QLocale::system();
@@ -51,25 +55,21 @@ QString SaleLineQuery::terminalParameter() const
 Statement SaleLineQuery::baseStatement() const
 {
     const SqlValues terminalValue{{QStringLiteral(":CpterNo"), terminalParameter()}};
-    Statement lines;
-    if (categoryId) {
-        lines =
-            Statement("sale lines of a category",
-                      QStringLiteral("SELECT %1, tmp2.Qty AS Qty FROM sale_table "
-                                     "JOIN base_table ON base_table.barcode = sale_table.barcode "
-                                     "JOIN tmp2 ON tmp2.barcode = sale_table.barcode WHERE %2")
-                          .arg(lineColumns(), QString::fromLatin1(kTerminalCondition)),
-                      terminalValue);
+    // By category the lines also carry the item's stock, and items without a stock row drop out.
+    const QString stock = categoryId ? QStringLiteral(", tmp2.Qty AS Qty") : QString();
+    const QString stockJoin =
+        categoryId ? QStringLiteral(" JOIN tmp2 ON tmp2.barcode = sale_table.barcode") : QString();
+    Statement lines(categoryId ? "sale lines of a category" : "sale lines",
+                    QStringLiteral("SELECT %1%2 FROM sale_table "
+                                   "JOIN base_table ON base_table.barcode = sale_table.barcode%3 "
+                                   "WHERE %4 %5")
+                        .arg(lineColumns(), stock, stockJoin,
+                             QString::fromLatin1(kTerminalCondition),
+                             QString::fromLatin1(kLineOrder)),
+                    terminalValue);
+    if (categoryId)
         lines = lines.withCondition(QStringLiteral("base_table.ProKindId = :kind"),
                                     {{QStringLiteral(":kind"), *categoryId}});
-    } else {
-        lines = Statement("sale lines",
-                          QStringLiteral("SELECT %1 FROM sale_table "
-                                         "JOIN base_table ON base_table.barcode = "
-                                         "sale_table.barcode WHERE %2")
-                              .arg(lineColumns(), QString::fromLatin1(kTerminalCondition)),
-                          terminalValue);
-    }
     if (barcode)
         lines = lines.withCondition(QStringLiteral("sale_table.barcode = :barcode"),
                                     {{QStringLiteral(":barcode"), *barcode}});
@@ -81,8 +81,9 @@ Statement SaleLineQuery::statement() const
     const Statement base = baseStatement();
     if (!find)
         return base;
+    // Without regard to case on both engines, as SQLite's LIKE already is.
     return base.withCondition(
-        QStringLiteral("sale_table.%1 LIKE :find ESCAPE '\\'")
+        QStringLiteral("lower(sale_table.%1) LIKE lower(:find) ESCAPE '\\'")
             .arg(SaleLineFind::field(find->column)),
         {{QStringLiteral(":find"),
           QStringLiteral("%") + Sql::likeEscape(find->text) + QStringLiteral("%")}});

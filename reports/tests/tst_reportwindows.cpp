@@ -49,6 +49,9 @@ private slots:
     void summaryExportsBehindItsRight_data();
     void summaryExportsBehindItsRight();
     void printShowsTitleWithPeriod();
+    void viewerExportsEveryLine();
+    void dailyAndMonthlyDrillDown_data();
+    void dailyAndMonthlyDrillDown();
 };
 
 namespace {
@@ -532,6 +535,88 @@ void TstReportWindows::printShowsTitleWithPeriod()
                     .simplified()
                     .contains("POS monthly Details ," + period));
     }
+}
+
+void TstReportWindows::viewerExportsEveryLine()
+{
+    TestDatabase t(QStringLiteral("sqlite"));
+    REQUIRE_DB(t);
+    QVERIFY(ReportFixture::build(t.db()).ok());
+    ScriptedUi ui;
+    TForm_SaleSalve viewer(t.dm(), ui, "1");
+    viewer.ViewMode = TForm_SaleSalve::ModeAll;
+    QVERIFY(viewer.OpenByPeriod("ALL", ReportFixture::month().first, ReportFixture::month().last));
+    QTemporaryDir dir;
+    ui.fileNames << dir.filePath("lines.xlsx");
+    QVERIFY(viewer.runKey(Qt::Key_F8));
+    auto sheet = XlsxReader::readSheet(dir.filePath("lines.xlsx"));
+    QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
+    QCOMPARE(sheet.value().cell(0, 6), QString("Total"));
+    double total = 0;
+    int lines = 0;
+    for (int r = 1; r < sheet.value().rows.size(); ++r) {
+        if (sheet.value().cell(r, 2).isEmpty())
+            continue;
+        ++lines;
+        total += sheet.value().cell(r, 6).toDouble();
+    }
+    QCOMPARE(lines, 8);
+    QVERIFY(qAbs(total - sumOf(ReportFixture::amt)) < 1e-9);
+}
+
+void TstReportWindows::dailyAndMonthlyDrillDown_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("rows");
+    const QDate today = QDate::currentDate();
+    const QString format = DateFormats::fromLocale().ShortDateFmt;
+    QTest::newRow("daily") << int(SummaryKind::Daily) << today << "Date:" + today.toString(format)
+                           << 3; // Tea, Juice and the concession; 7777 left the catalogue
+    const QDate first(today.year(), today.month(), 1);
+    QTest::newRow("monthly") << int(SummaryKind::Monthly) << first
+                             << "Date:" + first.toString(format) + "  <--> " +
+                                    today.toString(format)
+                             << 5; // and Bread under both its names on the 1st
+}
+
+void TstReportWindows::dailyAndMonthlyDrillDown()
+{
+    QFETCH(int, kind);
+    QFETCH(QDate, first);
+    QFETCH(QString, label);
+    QFETCH(int, rows);
+    TestDatabase t(QStringLiteral("sqlite"));
+    REQUIRE_DB(t);
+    QVERIFY(ReportFixture::build(t.db()).ok());
+    QVERIFY(
+        Sql::run(t.db(), "today", "UPDATE sale_table SET saledate = :d WHERE saledate = :m",
+                 {{":d", sqlDate(QDate::currentDate())}, {":m", sqlDate(ReportFixture::day(14))}})
+            .ok());
+    const QDate monthFirst(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    QVERIFY(Sql::run(t.db(), "first", "UPDATE sale_table SET saledate = :d WHERE saledate = :m",
+                     {{":d", sqlDate(monthFirst)}, {":m", sqlDate(ReportFixture::day(1))}})
+                .ok());
+    if (kind == int(SummaryKind::Daily) && monthFirst == QDate::currentDate())
+        rows += 2;
+    ScriptedUi ui;
+    TSaleSummaryWindow summary(SummaryKind(kind), t.dm(), ui, "1");
+    QVERIFY(summary.openWindow());
+    QCOMPARE(summary.dateLabel()->text(), label);
+    QCOMPARE(summary.model()->totalRows(), rows);
+    SaleLineQuery seen;
+    ui.modalHandlers << [&seen](QDialog &dialog) {
+        seen = static_cast<TForm_SaleSalve &>(dialog).query();
+        return int(QDialog::Rejected);
+    };
+    QVERIFY(summary.runKey(Qt::Key_F7));
+    QCOMPARE(seen.period.first, first);
+    QCOMPARE(seen.period.last, QDate::currentDate());
+    QCOMPARE(seen.terminalParameter(), QString("ALL"));
+    QVERIFY(!seen.barcode);
+    // The daily summary prints from its button only.
+    QCOMPARE(summary.runKey(Qt::Key_F9), kind != int(SummaryKind::Daily));
 }
 
 QTEST_MAIN(TstReportWindows)

@@ -3,9 +3,11 @@
 #include "core/programfolder.h"
 #include "core/tests/support/testdb.h"
 #include "reports/salelines.h"
+#include "reports/salesummary.h"
 #include "reports/tests/reportfixture.h"
 
 #include <QFile>
+#include <QSet>
 #include <QTest>
 
 #include <functional>
@@ -28,6 +30,8 @@ private slots:
     void deleteLogsAfterTheDelete_data();
     void deleteLogsAfterTheDelete();
     void logLineFormat();
+    void summaries_data();
+    void summaries();
 };
 
 namespace {
@@ -107,6 +111,13 @@ QList<Case> cases()
          SaleLineFind{C::Barcode, ""},
          [](const Line &) {
              return true;
+         }},
+        {"find without regard to case",
+         {},
+         {},
+         SaleLineFind{C::GoodsName, "tEA"},
+         [](const Line &l) {
+             return l.goodsname == "Tea";
          }},
         {"find a pattern character literally",
          {},
@@ -196,6 +207,22 @@ void TstSaleLines::lastDayIncluded()
     auto rows = query.statement().page(t.db(), 0, 100);
     QVERIFY2(rows.ok(), qPrintable(rows.error()));
     QCOMPARE(rows.value().size(), 2); // the Coffee sale and its return
+    // Pages follow the order the lines were written in: by day, then by id.
+    query.period = ReportFixture::month();
+    auto ordered = Sql::rows(t.db(), "ordered",
+                             "SELECT saledate, id FROM (" + query.statement().text() + ") t",
+                             query.statement().values());
+    QVERIFY2(ordered.ok(), qPrintable(ordered.error()));
+    auto month = query.statement().page(t.db(), 0, 100);
+    QVERIFY(month.ok());
+    QCOMPARE(month.value().size(), 8);
+    for (int i = 1; i < ordered.value().size(); ++i) {
+        const auto &before = ordered.value().at(i - 1);
+        const auto &after = ordered.value().at(i);
+        QVERIFY(readDate(before.at(0)) < readDate(after.at(0)) ||
+                (readDate(before.at(0)) == readDate(after.at(0)) &&
+                 before.at(1).toLongLong() < after.at(1).toLongLong()));
+    }
     // A period of one day before the month's first sale finds nothing on either side.
     query.period = {ReportFixture::dayBefore(), ReportFixture::dayBefore()};
     auto before = query.statement().count(t.db());
@@ -304,6 +331,76 @@ void TstSaleLines::logLineFormat()
     QCOMPARE(deletedSaleLogLine(line, "dd.MM.yyyy"),
              QString("Delete-Barcode:6901-Name:Tea-RetailPrice:1234567.125-Quantity:-0.1-Date:"
                      "14.12.2026"));
+}
+
+void TstSaleLines::summaries_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("terminal");
+    for (const QString &engine : TestDatabase::engines()) {
+        for (const int kind :
+             {int(SummaryKind::Daily), int(SummaryKind::Monthly), int(SummaryKind::Period)}) {
+            for (const QString &terminal : {QString(), QString("01"), QString("02")}) {
+                QTest::addRow("%s kind %d terminal '%s'", qPrintable(engine), kind,
+                              qPrintable(terminal))
+                    << engine << kind << terminal;
+            }
+        }
+    }
+}
+
+void TstSaleLines::summaries()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, kind);
+    QFETCH(QString, terminal);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    QVERIFY(ReportFixture::build(t.db()).ok());
+    const ReportPeriod period = ReportFixture::month();
+    const auto keep = [terminal](const Line &l) {
+        return terminal.isEmpty() || l.computerNo == terminal;
+    };
+    Statement summary = saleSummaryStatement(SummaryKind(kind), period, terminal);
+    const QString count = kind == int(SummaryKind::Daily) ? "salecount" : "SaleCount";
+    const QString tax = kind == int(SummaryKind::Monthly) ? "saleTax" : "SaleTax";
+    auto totals = statementTotals(t.db(), summary, {"salenumber", count, tax});
+    QVERIFY2(totals.ok(), qPrintable(totals.error()));
+    QVERIFY(qAbs(totals.value().sums.at(0).toDouble() -
+                 ReportFixture::sum(
+                     period, [](const Line &l) { return l.number; }, keep)) < 1e-9);
+    QVERIFY(qAbs(totals.value().sums.at(1).toDouble() -
+                 ReportFixture::sum(
+                     period, [](const Line &l) { return l.allprice; }, keep)) < 1e-9);
+    QVERIFY(qAbs(totals.value().sums.at(2).toDouble() -
+                 ReportFixture::sum(
+                     period, [](const Line &l) { return l.taxs; }, keep)) < 1e-9);
+    // One row per barcode and name (and day, in the daily summary).
+    QSet<QString> groups;
+    for (const Line &line : ReportFixture::lines()) {
+        if (ReportFixture::inCatalogue(line) && line.saledate >= period.first &&
+            line.saledate <= period.last && keep(line))
+            groups << line.barcode + '|' + line.goodsname +
+                          (kind == int(SummaryKind::Daily) ? line.saledate.toString() : QString());
+    }
+    QCOMPARE(totals.value().rows, qlonglong(groups.size()));
+    if (terminal.isEmpty()) {
+        // Coffee sold 3 and returned 1 nets to 2 and 12.00; Bread under two names is two rows.
+        auto coffee = Sql::rows(t.db(), "coffee",
+                                QString("SELECT salenumber, %1 FROM (%2) t WHERE barcode = '6902'")
+                                    .arg(count, summary.text()),
+                                summary.values());
+        QVERIFY2(coffee.ok(), qPrintable(coffee.error()));
+        QCOMPARE(coffee.value().size(), 1);
+        QCOMPARE(coffee.value().first().at(0).toDouble(), 2.0);
+        QCOMPARE(coffee.value().first().at(1).toDouble(), 12.0);
+        auto bread = Sql::scalar(
+            t.db(), "bread",
+            QString("SELECT count(*) FROM (%1) t WHERE barcode = '6903'").arg(summary.text()),
+            summary.values());
+        QCOMPARE(bread.value().toInt(), 2);
+    }
 }
 
 QTEST_MAIN(TstSaleLines)

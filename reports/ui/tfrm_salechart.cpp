@@ -98,8 +98,10 @@ void TChartWindow::dateFilter()
 {
     const QString format = shortDateFmt();
     TForm_selectOption dialog(format, this);
-    if (m_ui.runModal(dialog) != QDialog::Accepted && dialog.ModalOk != QLatin1String("OK"))
+    if (m_ui.runModal(dialog) != QDialog::Accepted && dialog.ModalOk != QLatin1String("OK")) {
+        filterCancelled();
         return;
+    }
     const QDate from = QDate::fromString(dialog.FromDateText, format);
     const QDate to = QDate::fromString(dialog.ToDateText, format);
     if (!from.isValid() || !to.isValid())
@@ -129,8 +131,11 @@ void TChartWindow::showPoints(const QList<ChartPoint> &points)
 {
     m_points = points;
     m_chart->removeAllSeries();
-    for (QAbstractAxis *axis : m_chart->axes())
+    // A removed axis is the caller's again.
+    for (QAbstractAxis *axis : m_chart->axes()) {
         m_chart->removeAxis(axis);
+        delete axis;
+    }
     QStringList labels;
     double top = 0;
     for (const ChartPoint &point : points) {
@@ -244,6 +249,12 @@ bool TFrm_SaleChart::query()
 void TFrm_SaleChart::periodChosen()
 {
     query();
+}
+
+void TFrm_SaleChart::filterCancelled()
+{
+    if (m_statement)
+        query();
 }
 
 void TFrm_SaleChart::drawPage(int page)

@@ -54,6 +54,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     // After a confirmed date filter with readable dates.
     virtual void periodChosen() = 0;
+    // After a cancelled date filter.
+    virtual void filterCancelled() {}
     // Draws page `page` of the current query; nothing before the first query.
     virtual void drawPage(int page) = 0;
     void setPages(qlonglong rows, bool onePage = false);
@@ -92,6 +94,7 @@ public:
 
 protected:
     void periodChosen() override;
+    void filterCancelled() override;
     void drawPage(int page) override;
 
 private:
