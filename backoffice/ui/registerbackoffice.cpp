@@ -6,6 +6,7 @@
 #include "backoffice/ui/tfrm_jinhuo.h"
 #include "backoffice/ui/tfrm_prodking.h"
 #include "backoffice/ui/tfrm_suppliers.h"
+#include "backoffice/ui/tfrmprnbarcode.h"
 #include "core/tdm.h"
 #include "core/ui/tmainform.h"
 #include "core/ui/ui.h"
@@ -55,4 +56,11 @@ void registerBackOffice(TMainForm &form)
                 form.ui().runModal(report);
         });
     }
+    form.setOpener(QStringLiteral("PrintBarcode"), [&form] {
+        TFrmPrnBarCode labels(form.ui(), form.dm().MainConn(), &form);
+        if (!labels.openWindow())
+            return;
+        labels.LoadPrintSettings();
+        form.ui().runModal(labels);
+    });
 }
