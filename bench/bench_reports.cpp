@@ -1,10 +1,10 @@
 // The sale reports on 100,000 items and 2,000,000 sale lines over two years: the daily, monthly
-// and period summaries and the sale-line viewer's opening, each on the project's path (the list
-// model opening the report's statement: count and footer sums in one pass, then the first
-// screen) beside the bare SQL of the same statement doing the same work, alternating the two.
-// One line per comparison: "ratio NAME ENGINE VALUE" (project / bare, the medians). The viewer's
-// first page is also timed for a year against a month ("viewer_page_year_vs_month"): a ratio
-// near 1 means the first screen does not grow with the period. PostgreSQL runs when
+// and period summaries, the category summaries and the sale-line viewer's opening, each on the
+// project's path (the list model opening the report's statement: count and footer sums in one pass,
+// then the first screen) beside the bare SQL of the same statement doing the same work, alternating
+// the two. One line per comparison: "ratio NAME ENGINE VALUE" (project / bare, the medians). The
+// viewer's first page is also timed for a year against a month ("viewer_page_year_vs_month"): a
+// ratio near 1 means the first screen does not grow with the period. PostgreSQL runs when
 // SHOPDESK_PG_PORT (with SHOPDESK_PG_HOST and SHOPDESK_PG_USER) names a running cluster.
 //
 //   build/bench/bench_reports
@@ -14,6 +14,7 @@
 #include "core/db/sql.h"
 #include "core/tests/support/catalogue.h"
 #include "core/ui/querymodel.h"
+#include "reports/categoryreports.h"
 #include "reports/salelines.h"
 #include "reports/salesummary.h"
 #include "reports/ui/tform_salesalve.h"
@@ -204,12 +205,53 @@ void compareReportOpening(const QSqlDatabase &db, const char *name, const char *
         [&] { return bare.run(); });
 }
 
-// The category summary's comparison: added with that report, on the same database and period.
+// The category summaries, once the items are spread over 100 categories (untimed): their
+// opening (the groups computed once into the work table, then the list over it) beside the bare
+// count, sums and first page of the grouped statement, and beside one bare read of the grouping.
 void compareCategorySummary(const QSqlDatabase &db, const char *engine, const ReportPeriod &period)
 {
-    (void)db;
-    (void)engine;
-    (void)period;
+    const QStringList spread{
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                       "100) INSERT INTO ProKind (selfid, Parentid, NameInfo) SELECT CAST(100 + i "
+                       "AS VARCHAR(10)), '1', 'Kind ' || CAST(i AS VARCHAR(10)) FROM n"),
+        QStringLiteral("UPDATE base_table SET ProKindId = CAST(101 + id % 100 AS VARCHAR(10)) "
+                       "WHERE barcode <> '0x00'"),
+        QStringLiteral("ANALYZE"),
+    };
+    for (const QString &text : spread) {
+        if (auto done = Sql::run(db, "bench categories", text); !done.ok()) {
+            std::printf("error category_summary %s: %s\n", engine, qPrintable(done.error()));
+            return;
+        }
+    }
+    for (const CategoryReport report : {CategoryReport::Summary, CategoryReport::Income}) {
+        const bool summary = report == CategoryReport::Summary;
+        const GridColumns columns = CategoryReports::columns(report);
+        const Statement grouped = CategoryReports::summary(report, period);
+        QueryModel model(db, columns);
+        const auto project = [&] {
+            auto sums = OpenCategorySummary(db, report, period);
+            return sums.ok() && openList(model, sums.value());
+        };
+        BareList bare(db, grouped, summedFields(columns));
+        bench::compare(summary ? "category_summary" : "category_income", engine, kRounds, project,
+                       [&] { return bare.run(); });
+        QSqlQuery once(db);
+        once.setForwardOnly(true);
+        once.prepare(grouped.text());
+        bench::compare(summary ? "category_summary_vs_grouping" : "category_income_vs_grouping",
+                       engine, kRounds, project, [&] {
+                           for (const auto &[name, value] : grouped.values())
+                               once.bindValue(name, value);
+                           if (!once.exec())
+                               return false;
+                           int rows = 0;
+                           while (once.next())
+                               ++rows;
+                           once.finish();
+                           return rows > 0;
+                       });
+    }
 }
 
 namespace {
