@@ -1,12 +1,18 @@
 #include "backoffice/ui/registerbackoffice.h"
 
+#include "backoffice/ui/tckform.h"
 #include "backoffice/ui/tform_goodsbase.h"
 #include "backoffice/ui/tform_inproductm.h"
+#include "backoffice/ui/tform_pan_main.h"
+#include "backoffice/ui/tfrm_buhuo.h"
 #include "backoffice/ui/tfrm_goodsunit.h"
 #include "backoffice/ui/tfrm_jinhuo.h"
 #include "backoffice/ui/tfrm_prodking.h"
+#include "backoffice/ui/tfrm_stockwarning.h"
 #include "backoffice/ui/tfrm_suppliers.h"
+#include "backoffice/ui/tfrmprnbarcode.h"
 #include "core/tdm.h"
+#include "core/ui/tfrm_select_yima.h"
 #include "core/ui/tmainform.h"
 #include "core/ui/ui.h"
 
@@ -27,6 +33,32 @@ void registerBackOffice(TMainForm &form)
         TFrm_ProdKing kinds(form.ui(), form.dm().MainConn(), &form);
         if (kinds.openWindow())
             form.ui().runModal(kinds);
+    });
+    form.setOpener(QStringLiteral("StockLevels"), [&form] {
+        TCkForm stock(form.ui(), form.dm().MainConn(), form.session().LoginUser, &form);
+        if (stock.openWindow())
+            form.ui().runModal(stock);
+    });
+    form.setOpener(QStringLiteral("StockAdjust"), [&form] {
+        TForm_Pan_main sheets(form.ui(), form.dm().MainConn(), form.session().LoginUser, &form);
+        sheets.setBarcodeChooser([&form](const QString &code) {
+            TFrm_Select_YiMa dialog(form.dm(), form.ui(), &form);
+            dialog.ScanCode = code;
+            form.ui().runModal(dialog);
+            return dialog.SelectedBarcode;
+        });
+        if (sheets.openWindow())
+            form.ui().runModal(sheets);
+    });
+    form.setOpener(QStringLiteral("InventoryAlert"), [&form] {
+        TFrm_StockWarning alert(form.ui(), form.dm().MainConn(), form.session().LoginUser, &form);
+        if (alert.openWindow())
+            form.ui().runModal(alert);
+    });
+    form.setOpener(QStringLiteral("ConsultPurchase"), [&form] {
+        TFrm_buhuo list(form.ui(), form.dm().MainConn(), form.session().LoginUser, &form);
+        if (list.openWindow())
+            form.ui().runModal(list);
     });
     form.setOpener(QStringLiteral("Suppliers"), [&form] {
         TFrm_Suppliers suppliers(form.ui(), form.dm().MainConn(), form.session().LoginUser, &form);
@@ -55,4 +87,11 @@ void registerBackOffice(TMainForm &form)
                 form.ui().runModal(report);
         });
     }
+    form.setOpener(QStringLiteral("PrintBarcode"), [&form] {
+        TFrmPrnBarCode labels(form.ui(), form.dm().MainConn(), &form);
+        if (!labels.openWindow())
+            return;
+        labels.LoadPrintSettings();
+        form.ui().runModal(labels);
+    });
 }
