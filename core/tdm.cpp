@@ -168,6 +168,13 @@ Status TDM::prepareConnection(const QSqlDatabase &db)
     return Schema::createWorkTables(db);
 }
 
+void TDM::closeConnection()
+{
+    QSqlDatabase db = MainConn();
+    Sql::forgetStatements(db);
+    db.close();
+}
+
 Status TDM::reopen()
 {
     // The same connection object is reopened, so every logic object holding it carries on.

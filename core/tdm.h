@@ -32,6 +32,11 @@ public:
     Status ConnectDatabase(const QString &dataSource, const QString &databaseName,
                            const QString &local, const QString &password, const QString &userName);
     void close();
+    // For work that replaces the database under the connection (a restore): closes the one
+    // connection and opens it again with the same parameters, so every object holding it carries
+    // on. Never inside a transaction.
+    void closeConnection();
+    Status reopen();
 
     QString LocalFlag;
     QString ShortDateFmt;
@@ -51,5 +56,4 @@ public:
 private:
     // What every fresh connection needs before use: the journal mode, a probe, the work tables.
     static Status prepareConnection(const QSqlDatabase &db);
-    Status reopen();
 };

@@ -111,8 +111,9 @@ private slots:
             if (action->isEnabled())
                 enabled << QString::fromLatin1(def.id);
         }
-        QCOMPARE(enabled, QStringList({"Options", "User", "ChangePassword", "ChangeUser", "LogOut",
-                                       "Exit", "About", "Help"}));
+        QCOMPARE(enabled,
+                 QStringList({"Options", "Backup", "ClearData", "User", "ChangePassword",
+                              "ChangeUser", "LogOut", "Exit", "ImportItems", "About", "Help"}));
         QVERIFY(!form.largeButton("POS")->isEnabled());
         QVERIFY(form.largeButton("User")->isEnabled());
         form.setOpener("PointOfSale", [] {});

@@ -8,9 +8,12 @@
 #include "core/saledate.h"
 #include "core/startup.h"
 #include "core/tdm.h"
+#include "core/ui/importitems.h"
 #include "core/ui/rightcheck.h"
 #include "core/ui/tform_alloption.h"
+#include "core/ui/tform_cleardata.h"
 #include "core/ui/tfrm_about.h"
+#include "core/ui/tfrm_bkdbs.h"
 #include "core/ui/tfrm_lockscreen.h"
 #include "core/ui/tfrm_modifpawd.h"
 #include "core/ui/tfrmerrdatetime.h"
@@ -179,6 +182,16 @@ TMainForm::TMainForm(TDM &dm, Ui &ui, QStringList arguments, QWidget *parent)
         TForm_AllOption options(m_ui, this);
         m_ui.runModal(options);
     });
+    setOpener(QStringLiteral("Backup"), [this] {
+        TFrm_BkDbs backup(m_dm, m_ui, m_session.LoginUser, this);
+        m_ui.runModal(backup);
+    });
+    setOpener(QStringLiteral("ClearData"), [this] {
+        TForm_ClearData clear(m_ui, m_dm.MainConn(), this);
+        m_ui.runModal(clear);
+    });
+    setOpener(QStringLiteral("ImportItems"),
+              [this] { ImportItemsFromWorkbook(m_ui, m_dm.MainConn()); });
     setOpener(QStringLiteral("ChangeUser"), [this] { changeUser(); });
     setOpener(QStringLiteral("LogOut"), [this] { logOut(); });
     setOpener(QStringLiteral("Exit"), [this] { close(); });

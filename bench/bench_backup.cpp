@@ -1,0 +1,197 @@
+// Backup and restore of a database of 1,000,000 sale lines, against the bare work of the same
+// size in the same run: a plain file copy on SQLite, a bare pg_dump / pg_restore on PostgreSQL.
+// Prints "ratio backup ENGINE VALUE" and "ratio restore ENGINE VALUE". PostgreSQL runs when
+// SHOPDESK_PG_PORT names a running cluster (SHOPDESK_PG_HOST, SHOPDESK_PG_USER as in the tests).
+
+#include "bench/benchcompare.h"
+#include "core/db/schema.h"
+#include "core/db/sql.h"
+#include "core/maintenance/backup.h"
+#include "core/programfolder.h"
+#include "core/tdm.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kRounds = 5;
+constexpr int kLines = 1000000;
+
+constexpr auto kLinesSqlite = R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n
+    WHERE i < :count) INSERT INTO sale_table (barcode, goodsname, number, saleprice, allprice,
+    saledate, Memo, PresonSale, SaleSeries) SELECT 'B' || (i % 5000), 'Item ' || (i % 5000), 1,
+    2.5, 2.5, '2026-06-01', 'Retail Sale', '1', 'SA' || (i / 5) FROM n)";
+constexpr auto kLinesPostgres = R"(INSERT INTO sale_table (barcode, goodsname, number, saleprice,
+    allprice, saledate, Memo, PresonSale, SaleSeries) SELECT 'B' || (i % 5000),
+    'Item ' || (i % 5000), 1, 2.5, 2.5, DATE '2026-06-01', 'Retail Sale', '1', 'SA' || (i / 5)
+    FROM generate_series(1, :count) AS i)";
+
+bool run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+        std::printf("# %s: %s\n", qPrintable(program),
+                    qPrintable(QString::fromLocal8Bit(process.readAllStandardError())));
+        return false;
+    }
+    return true;
+}
+
+QStringList serverArguments(const QString &database)
+{
+    return {QStringLiteral("-w"),
+            QStringLiteral("-h"),
+            qEnvironmentVariable("SHOPDESK_PG_HOST", "127.0.0.1"),
+            QStringLiteral("-p"),
+            qEnvironmentVariable("SHOPDESK_PG_PORT"),
+            QStringLiteral("-U"),
+            qEnvironmentVariable("SHOPDESK_PG_USER", "postgres"),
+            QStringLiteral("-d"),
+            database};
+}
+
+bool createServerDatabase(const QString &name)
+{
+    bool ok = false;
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "bench-admin");
+        admin.setHostName(qEnvironmentVariable("SHOPDESK_PG_HOST", "127.0.0.1"));
+        admin.setPort(qEnvironmentVariableIntValue("SHOPDESK_PG_PORT"));
+        admin.setUserName(qEnvironmentVariable("SHOPDESK_PG_USER", "postgres"));
+        admin.setDatabaseName(QStringLiteral("postgres"));
+        if (admin.open()) {
+            (void)Sql::run(admin, "drop", QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+            ok = Sql::run(admin, "create", QStringLiteral("CREATE DATABASE %1").arg(name)).ok();
+            Sql::forgetStatements(admin);
+            admin.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-admin"));
+    return ok;
+}
+
+void benchEngine(bool sqlite, const QString &folder)
+{
+    const char *engine = sqlite ? "sqlite" : "postgres";
+    TDM dm;
+    const QString name = QStringLiteral("shopdesk_bench_backup");
+    const QString live = QDir(folder).filePath(QStringLiteral("Torvel.db"));
+    Status connected;
+    if (sqlite) {
+        if (auto created = Schema::createSqliteFile(live); !created.ok()) {
+            std::printf("error backup %s: %s\n", engine, qPrintable(created.error()));
+            return;
+        }
+        connected = dm.ConnectDatabase(live, {}, QStringLiteral("1"), {}, {});
+    } else {
+        if (!createServerDatabase(name)) {
+            std::printf("error backup %s: no database\n", engine);
+            return;
+        }
+        const QString server = qEnvironmentVariable("SHOPDESK_PG_HOST", "127.0.0.1") +
+                               QLatin1Char(':') + qEnvironmentVariable("SHOPDESK_PG_PORT");
+        QSqlDatabase schemaDb = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "bench-schema");
+        {
+            schemaDb.setHostName(qEnvironmentVariable("SHOPDESK_PG_HOST", "127.0.0.1"));
+            schemaDb.setPort(qEnvironmentVariableIntValue("SHOPDESK_PG_PORT"));
+            schemaDb.setUserName(qEnvironmentVariable("SHOPDESK_PG_USER", "postgres"));
+            schemaDb.setDatabaseName(name);
+            if (!schemaDb.open() || !Schema::apply(schemaDb, Engine::Postgres).ok()) {
+                std::printf("error backup %s: no schema\n", engine);
+                return;
+            }
+            Sql::forgetStatements(schemaDb);
+            schemaDb.close();
+            schemaDb = QSqlDatabase();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench-schema"));
+        connected = dm.ConnectDatabase(server, name, QStringLiteral("0"), {},
+                                       qEnvironmentVariable("SHOPDESK_PG_USER", "postgres"));
+    }
+    if (!connected.ok()) {
+        std::printf("error backup %s: %s\n", engine, qPrintable(connected.error()));
+        return;
+    }
+    if (auto filled = Sql::run(dm.MainConn(), "bench lines",
+                               QString::fromUtf8(sqlite ? kLinesSqlite : kLinesPostgres),
+                               {{":count", kLines}});
+        !filled.ok()) {
+        std::printf("error backup %s: %s\n", engine, qPrintable(filled.error()));
+        return;
+    }
+
+    DatabaseBackup backup(dm);
+    const QString backups = QDir(folder).filePath(QStringLiteral("backup"));
+    QDir().mkpath(backups);
+    const QString bareFile = QDir(folder).filePath(QStringLiteral("bare.bck"));
+    const QString pgDump = DatabaseBackup::postgresProgram(QStringLiteral("pg_dump"));
+    const QString pgRestore = DatabaseBackup::postgresProgram(QStringLiteral("pg_restore"));
+    QString lastBackup;
+    int round = 0;
+    bench::compare(
+        "backup", engine, kRounds,
+        [&] {
+            if (!lastBackup.isEmpty())
+                QFile::remove(lastBackup);
+            auto written = backup.backup(backups, QDate(2026, 6, 1).addDays(round++));
+            if (!written.ok())
+                return false;
+            lastBackup = written.value();
+            return true;
+        },
+        [&] {
+            QFile::remove(bareFile);
+            if (sqlite)
+                return QFile::copy(live, bareFile);
+            return run(pgDump, QStringList{QStringLiteral("-Fc"), QStringLiteral("-f"), bareFile} +
+                                   serverArguments(name));
+        });
+
+    const QString bareTarget = QDir(folder).filePath(QStringLiteral("bare-restored.db"));
+    const QString kept = QDir(folder).filePath(QStringLiteral("kept"));
+    QDir().mkpath(kept);
+    bench::compare(
+        "restore", engine, kRounds,
+        [&] {
+            const RestoreOutcome outcome = backup.restore(lastBackup, QStringLiteral("1"), kept);
+            if (!outcome.ok)
+                std::printf("# %s\n", qPrintable(outcome.error));
+            QFile::remove(outcome.kept);
+            return outcome.ok;
+        },
+        [&] {
+            if (sqlite) {
+                QFile::remove(bareTarget);
+                return QFile::copy(lastBackup, bareTarget);
+            }
+            dm.closeConnection();
+            const bool restored =
+                run(pgRestore, QStringList{QStringLiteral("--clean"), QStringLiteral("--if-exists"),
+                                           QStringLiteral("--single-transaction"),
+                                           QStringLiteral("--no-owner")} +
+                                   serverArguments(name) + QStringList{bareFile});
+            return restored && dm.reopen().ok();
+        });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    setProgramFolder(dir.path());
+    benchEngine(true, dir.path());
+    if (qEnvironmentVariableIntValue("SHOPDESK_PG_PORT") > 0)
+        benchEngine(false, dir.path());
+    return 0;
+}

@@ -1,0 +1,177 @@
+#include "core/maintenance/goodsimport.h"
+
+#include "core/db/sql.h"
+#include "core/db/transaction.h"
+#include "core/xlsx/xlsxreader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QVariant>
+
+#include <cmath>
+#include <iterator>
+#include <optional>
+
+namespace {
+
+const QString kKnown = QStringLiteral("SELECT count(*) FROM base_table WHERE barcode = :barcode");
+const QString kInsert = QStringLiteral(
+    "INSERT INTO base_table (barcode, goodsname, guige, unit, INprice, price, Tprice, Cprice, "
+    "Mprice, pifajia, number, ProKindId, beilv, unit2) VALUES (:barcode, :goodsname, :guige, "
+    ":unit, :inprice, :price, :tprice, :cprice, :mprice, :pifajia, :number, :kind, :beilv, "
+    ":unit2)");
+
+enum class Kind
+{
+    Text,
+    Number,
+    Whole
+};
+
+// The fourteen columns read from each row, in workbook order, with the column each fills.
+struct ImportColumn
+{
+    const char *placeholder;
+    Kind kind;
+    int length; // text columns: the width of the base_table column
+};
+constexpr ImportColumn kColumns[] = {
+    {":barcode", Kind::Text, 50},  {":goodsname", Kind::Text, 50}, {":guige", Kind::Text, 20},
+    {":unit", Kind::Text, 10},     {":inprice", Kind::Number, 0},  {":price", Kind::Number, 0},
+    {":tprice", Kind::Number, 0},  {":cprice", Kind::Number, 0},   {":mprice", Kind::Number, 0},
+    {":pifajia", Kind::Number, 0}, {":number", Kind::Number, 0},   {":kind", Kind::Text, 50},
+    {":beilv", Kind::Whole, 0},    {":unit2", Kind::Text, 20},
+};
+
+// What the column stores for the cell's text; nothing when the column cannot take it. The cell
+// is converted here rather than by the engine, as SQLite would keep "abc" in a number column.
+std::optional<QVariant> valueOf(const ImportColumn &column, const QString &cell)
+{
+    if (column.kind == Kind::Text) {
+        if (cell.size() > column.length)
+            return std::nullopt;
+        return QVariant(cell);
+    }
+    const QString text = cell.trimmed();
+    if (text.isEmpty())
+        return QVariant(
+            QMetaType(column.kind == Kind::Whole ? QMetaType::LongLong : QMetaType::Double));
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return std::nullopt;
+    if (column.kind == Kind::Number)
+        return QVariant(number);
+    if (number != std::floor(number) || std::fabs(number) > 2147483647.0)
+        return std::nullopt;
+    return QVariant(static_cast<qlonglong>(number));
+}
+
+} // namespace
+
+QString GoodsImportTexts::succeeded(const GoodsImportCount &count)
+{
+    return QStringLiteral("Import Succeed! Count: %1.").arg(count.rows) +
+           QStringLiteral("\nAdded %1 items, skipped %2 rows (barcode already in the catalogue "
+                          "or empty).")
+               .arg(count.added)
+               .arg(count.skipped);
+}
+
+const QStringList &GoodsImport::titles()
+{
+    static const QStringList titles = {
+        QStringLiteral("Barcode/SKU"),
+        QStringLiteral("Description"),
+        QStringLiteral("Depart"),
+        QStringLiteral("Size"),
+        QStringLiteral("Cost Price"),
+        QStringLiteral("Selling price"),
+        QStringLiteral("Special Price"),
+        QStringLiteral("Promotion Price"),
+        QStringLiteral("Member Price"),
+        QStringLiteral("Wholesale Price"),
+        QStringLiteral("Base Stock"),
+        QStringLiteral("Categories"),
+        QStringLiteral("UnitRate"),
+        QStringLiteral("Second Unit"),
+        QStringLiteral("Max Stock Warning"),
+        QStringLiteral("Min Stock Warning"),
+    };
+    return titles;
+}
+
+Result<GoodsImportCount> GoodsImport::importFile(const QSqlDatabase &db, const QString &fileName)
+{
+    GoodsImportCount count;
+    if (QFileInfo(fileName).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)
+        return fail(GoodsImportTexts::oldFormat());
+    const auto sheet = XlsxReader::readSheet(fileName, 0);
+    if (!sheet.ok()) {
+        qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(sheet.error()));
+        return fail(GoodsImportTexts::otherWrong(0));
+    }
+    const QStringList &expected = titles();
+    for (int c = 0; c < expected.size(); ++c) {
+        if (sheet->cell(0, c).trimmed() != expected.at(c))
+            return fail(GoodsImportTexts::wrongFormat());
+    }
+
+    Transaction transaction(db);
+    if (!transaction.begun()) {
+        qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(transaction.begun().error()));
+        return fail(GoodsImportTexts::otherWrong(0));
+    }
+    const int last = static_cast<int>(sheet->rows.size());
+    for (int r = 1; r < last; ++r) {
+        ++count.rows;
+        const QString barcode = sheet->cell(r, 0).trimmed();
+        if (barcode.isEmpty()) {
+            ++count.skipped;
+            continue;
+        }
+        const auto known =
+            Sql::scalar(db, "import: barcode known", kKnown, {{":barcode", barcode}});
+        if (!known.ok()) {
+            qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(known.error()));
+            return fail(GoodsImportTexts::otherWrong(count.rows));
+        }
+        if (known->toLongLong() > 0) {
+            ++count.skipped;
+            continue;
+        }
+        SqlValues values;
+        for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c) {
+            const QString cell = c == 0 ? barcode : sheet->cell(r, c);
+            const auto value = valueOf(kColumns[c], cell);
+            if (!value)
+                return fail(GoodsImportTexts::otherWrong(count.rows));
+            values.append({QString::fromLatin1(kColumns[c].placeholder), *value});
+        }
+        if (auto added = Sql::run(db, "import: add item", kInsert, values); !added.ok()) {
+            qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(added.error()));
+            return fail(GoodsImportTexts::otherWrong(count.rows));
+        }
+        ++count.added;
+    }
+    if (auto committed = transaction.commit(); !committed.ok()) {
+        qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(committed.error()));
+        return fail(GoodsImportTexts::otherWrong(count.rows));
+    }
+    return count;
+}
+
+QString GoodsImport::importedName(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    return info.absoluteDir().filePath(QStringLiteral("Import-") + info.fileName());
+}
+
+Status GoodsImport::markImported(const QString &fileName)
+{
+    // QFile::rename never replaces a file of the new name.
+    if (!QFile::rename(fileName, importedName(fileName)))
+        return fail(GoodsImportTexts::fileUsed());
+    return {};
+}

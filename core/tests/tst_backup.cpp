@@ -1,0 +1,458 @@
+#include "core/db/sql.h"
+#include "core/db/transaction.h"
+#include "core/maintenance/backup.h"
+#include "core/programfolder.h"
+#include "core/tests/support/scriptedui.h"
+#include "core/tests/support/testdb.h"
+#include "core/ui/tfrm_bkdbs.h"
+#include "core/ui/tfrmadmincheck.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+
+namespace {
+
+const QDate kDay(2025, 3, 1);
+
+bool addSale(const QSqlDatabase &db, const QString &series, const QString &barcode)
+{
+    return Sql::run(db, "sale line",
+                    "INSERT INTO sale_table (barcode, number, SaleSeries) VALUES (:b, 1, :s)",
+                    {{":b", barcode}, {":s", series}})
+        .ok();
+}
+
+QStringList sales(const QSqlDatabase &db)
+{
+    QStringList lines;
+    const auto read =
+        Sql::rows(db, "sales", "SELECT id, barcode, SaleSeries FROM sale_table ORDER BY id");
+    if (!read.ok())
+        return {read.error()};
+    for (const QVariantList &row : read.value())
+        lines << row.at(0).toString() + "/" + row.at(1).toString() + "/" + row.at(2).toString();
+    return lines;
+}
+
+QByteArray hashOf(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList logLines(const TestDatabase &t)
+{
+    QFile log(QDir(t.folder()).filePath("SysLog.txt"));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(log.readAll()).split("\r\n", Qt::SkipEmptyParts);
+}
+
+QString makeFolder(const TestDatabase &t, const QString &name)
+{
+    QDir(t.folder()).mkpath(name);
+    return QDir(t.folder()).filePath(name);
+}
+
+// Writes bills of five lines, each in one transaction, on a connection of its own.
+class SaleWriter : public QThread
+{
+public:
+    SaleWriter(const QSqlDatabase &like) : m_like(like) {}
+    std::atomic<int> bills{0};
+    std::atomic<bool> stop{false};
+    QString error;
+
+protected:
+    void run() override
+    {
+        const QString name = "writer";
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(m_like, name);
+            if (!db.open()) {
+                error = db.lastError().text();
+            } else {
+                for (int bill = 0; !stop && error.isEmpty(); ++bill) {
+                    Transaction transaction(db);
+                    for (int line = 0; line < 5; ++line) {
+                        if (!addSale(db, QString("W%1").arg(bill), QString::number(line)))
+                            error = "line failed";
+                    }
+                    if (auto committed = transaction.commit(); !committed.ok())
+                        error = committed.error();
+                    ++bills;
+                }
+            }
+            Sql::forgetStatements(db);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+private:
+    QSqlDatabase m_like;
+};
+
+bool waitFor(const std::atomic<int> &value, int atLeast)
+{
+    for (int i = 0; i < 3000 && value < atLeast; ++i)
+        QThread::msleep(10);
+    return value >= atLeast;
+}
+
+} // namespace
+
+class TstBackup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Two backups on one day, then a third, each under a new name; a name that a file already
+    // holds (an empty one included) is passed over and the file is left as it was.
+    void backupsNeverOverwrite_data() { TestDatabase::addEngineRows(); }
+    void backupsNeverOverwrite()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const QString folder = makeFolder(t, "backup");
+        DatabaseBackup backup(t.dm());
+        const QStringList names = DatabaseBackup::candidateNames(folder, kDay);
+        QCOMPARE(names.size(), 51);
+        QCOMPARE(QFileInfo(names.at(0)).fileName(), QString("bk20250301.bck"));
+        QCOMPARE(QFileInfo(names.at(1)).fileName(), QString("bk20250301_0.bck"));
+        QCOMPARE(QFileInfo(names.at(50)).fileName(), QString("bk20250301_49.bck"));
+
+        auto first = backup.backup(folder, kDay);
+        QVERIFY2(first.ok(), qPrintable(first.error()));
+        QCOMPARE(first.value(), names.at(0));
+        const QByteArray firstHash = hashOf(names.at(0));
+        QVERIFY(addSale(t.db(), "SA1", "1"));
+        auto second = backup.backup(folder, kDay);
+        QVERIFY(second.ok());
+        QCOMPARE(second.value(), names.at(1));
+        // Someone left an empty file under the next name.
+        QFile empty(names.at(2));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        auto third = backup.backup(folder, kDay);
+        QVERIFY(third.ok());
+        QCOMPARE(third.value(), names.at(3));
+        QCOMPARE(hashOf(names.at(0)), firstHash);
+        QCOMPARE(QFileInfo(names.at(2)).size(), 0);
+        QVERIFY(QFileInfo(names.at(1)).size() > 0);
+    }
+
+    void missingFolderMisses_data() { TestDatabase::addEngineRows(); }
+    void missingFolderMisses()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY(t.writeFile("Option.ini", "[other]\r\nbackpath=nowhere\r\n"));
+        ScriptedUi ui;
+        ui.answers << Ui::Answer::Yes;
+        TFrm_BkDbs window(t.dm(), ui, "1");
+        window.backupButton()->click();
+        QCOMPARE(window.statusText()->text(), QString("backup miss!"));
+        QCOMPARE(ui.messages(), QStringList{"backup miss!,please a again"});
+        QCOMPARE(window.memo()->toPlainText(),
+                 QString("running...\nbackup miss!\n-------------------"));
+        QVERIFY(!QDir(QDir(t.folder()).filePath("nowhere")).exists());
+
+        // Answering No adds nothing.
+        window.memo()->clear();
+        window.backupButton()->click();
+        QCOMPARE(window.memo()->toPlainText(), QString());
+    }
+
+    // A restore gives back exactly the rows of the backup, keeps the previous database, and
+    // logs its outcome once it is known.
+    void restoreGivesBackTheBackup_data() { TestDatabase::addEngineRows(); }
+    void restoreGivesBackTheBackup()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const QString folder = makeFolder(t, "backup");
+        QVERIFY(addSale(t.db(), "SA1", "111"));
+        QVERIFY(addSale(t.db(), "SA1", "222"));
+        const QStringList backedUp = sales(t.db());
+        DatabaseBackup backup(t.dm());
+        auto file = backup.backup(folder, kDay);
+        QVERIFY2(file.ok(), qPrintable(file.error()));
+        QVERIFY(addSale(t.db(), "SA2", "333"));
+        QVERIFY(Sql::run(t.db(), "drop one", "DELETE FROM sale_table WHERE barcode = '111'").ok());
+
+        const RestoreOutcome outcome = backup.restore(file.value(), "1", folder);
+        QVERIFY2(outcome.ok, qPrintable(outcome.error));
+        QCOMPARE(sales(t.db()), backedUp);
+        // New sales still get new ids after the restore.
+        QVERIFY(addSale(t.db(), "SA3", "444"));
+        QVERIFY(QFileInfo::exists(outcome.kept));
+        QVERIFY2(QFileInfo(outcome.kept).fileName().contains(QRegularExpression("\\d{8}-\\d{6}")),
+                 qPrintable(outcome.kept));
+        const QStringList log = logLines(t);
+        QCOMPARE(log.size(), 1);
+        QVERIFY(log.front().startsWith("datetime:"));
+        QVERIFY2(log.front().endsWith(",ID:1,RESTORE DATABASE. Restore is ok"),
+                 qPrintable(log.front()));
+    }
+
+    // A file that is not a database of this program changes nothing.
+    void restoreOfAForeignFileChangesNothing_data() { TestDatabase::addEngineRows(); }
+    void restoreOfAForeignFileChangesNothing()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY(addSale(t.db(), "SA1", "111"));
+        const QStringList before = sales(t.db());
+        QVERIFY(t.writeFile("notes.bck", "these are not the data you are looking for\n"));
+        // A database, but not ours.
+        const QString foreign = QDir(t.folder()).filePath("foreign.bck");
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+            other.setDatabaseName(foreign);
+            QVERIFY(other.open());
+            QVERIFY(Sql::exec(other, "foreign", "CREATE TABLE notes (t TEXT)").ok());
+            Sql::forgetStatements(other);
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("foreign");
+
+        DatabaseBackup backup(t.dm());
+        for (const QString &file : {QDir(t.folder()).filePath("notes.bck"), foreign}) {
+            const RestoreOutcome outcome = backup.restore(file, "1", t.folder());
+            QVERIFY(!outcome.ok);
+            QVERIFY(outcome.notOurs);
+            QVERIFY(outcome.previousInPlace);
+            QCOMPARE(sales(t.db()), before);
+        }
+        const QStringList log = logLines(t);
+        QCOMPARE(log.size(), 2);
+        QVERIFY(log.front().endsWith("RESTORE DATABASE. Restore Miss"));
+    }
+
+    // Whichever step fails, the previous database is in place again and open, and the window
+    // says so.
+    void failingRestoreKeepsThePrevious_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("failingStep");
+        for (const QString &engine : TestDatabase::engines()) {
+            for (const char *step : {"checked", "closed", "kept", "replaced", "reopened"})
+                QTest::newRow(qPrintable(engine + "/" + step)) << engine << QString(step);
+        }
+    }
+    void failingRestoreKeepsThePrevious()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, failingStep);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY(t.writeFile("Option.ini", "[other]\r\nbackpath=backup\r\n"));
+        const QString folder = makeFolder(t, "backup");
+        QVERIFY(addSale(t.db(), "SA1", "111"));
+        DatabaseBackup first(t.dm());
+        auto file = first.backup(folder, kDay);
+        QVERIFY(file.ok());
+        QVERIFY(addSale(t.db(), "SA2", "222"));
+        const QStringList before = sales(t.db());
+
+        ScriptedUi ui;
+        ui.fileNames << file.value();
+        ui.answers << Ui::Answer::Ok;
+        ui.modalHandlers << [](QDialog &dialog) {
+            auto *admin = qobject_cast<TfrmAdminCheck *>(&dialog);
+            if (!admin)
+                return 0;
+            admin->passwordEdit()->setText(QString());
+            admin->okButton()->click();
+            return admin->result();
+        };
+        TFrm_BkDbs window(t.dm(), ui, "1");
+        window.backup().setStepHook([failingStep](const QString &step) -> Status {
+            if (step == failingStep)
+                return fail("injected failure at " + step);
+            return {};
+        });
+        window.restoreButton()->click();
+        QCOMPARE(sales(t.db()), before);
+        QCOMPARE(window.statusText()->text(), QString("Restore Miss"));
+        QCOMPARE(ui.lastMessage(),
+                 QString("Restore Miss,please a again\n") + BackupTexts::previousInPlace());
+        QVERIFY(window.memo()->toPlainText().endsWith("Restore Miss,Database may be used\n" +
+                                                      BackupTexts::previousInPlace() +
+                                                      "\n-------------------"));
+        QVERIFY(logLines(t).value(0).endsWith("Restore Miss"));
+    }
+
+    // The administrator's password comes first: a cancelled check restores nothing and logs
+    // nothing.
+    void restoreAsksTheAdministrator_data() { TestDatabase::addEngineRows(); }
+    void restoreAsksTheAdministrator()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const QString folder = makeFolder(t, "backup");
+        DatabaseBackup first(t.dm());
+        auto file = first.backup(folder, kDay);
+        QVERIFY(file.ok());
+        QVERIFY(addSale(t.db(), "SA2", "222"));
+        const QStringList before = sales(t.db());
+        ScriptedUi ui;
+        ui.fileNames << file.value();
+        ui.answers << Ui::Answer::Ok;
+        TFrm_BkDbs window(t.dm(), ui, "1");
+        window.restoreButton()->click();
+        QCOMPARE(ui.shown.last().kind, QString("modal"));
+        QCOMPARE(sales(t.db()), before);
+        QVERIFY(logLines(t).isEmpty());
+        QCOMPARE(window.memo()->toPlainText(),
+                 QString("Ready to Restore....\n-------------------"));
+    }
+
+    // Another program on the database: the server's sessions are ended for the restore; the
+    // embedded file is not replaced under an open connection.
+    void restoreWithAnotherConnection_data() { TestDatabase::addEngineRows(); }
+    void restoreWithAnotherConnection()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const QString folder = makeFolder(t, "backup");
+        DatabaseBackup backup(t.dm());
+        auto file = backup.backup(folder, kDay);
+        QVERIFY(file.ok());
+        QVERIFY(addSale(t.db(), "SA2", "222"));
+        const QStringList before = sales(t.db());
+        RestoreOutcome outcome;
+        {
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(t.db(), "other");
+            QVERIFY(other.open());
+            QSqlQuery query(other);
+            QVERIFY(query.exec("SELECT count(*) FROM sale_table"));
+            query.finish();
+            outcome = backup.restore(file.value(), "1", folder);
+            if (engine == "postgres")
+                QVERIFY(!query.exec("SELECT count(*) FROM sale_table"));
+            query = QSqlQuery();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("other");
+        if (engine == "postgres") {
+            QVERIFY2(outcome.ok, qPrintable(outcome.error));
+            QCOMPARE(sales(t.db()), QStringList());
+        } else {
+            QVERIFY(!outcome.ok);
+            QVERIFY(outcome.previousInPlace);
+            QCOMPARE(sales(t.db()), before);
+        }
+    }
+
+    // pg_restore dies midway (killed, or on an archive cut short): the previous data stay.
+    void killedServerRestoreKeepsThePrevious_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("truncated");
+        QTest::newRow("postgres/killed") << "postgres" << false;
+        QTest::newRow("postgres/cut short") << "postgres" << true;
+    }
+    void killedServerRestoreKeepsThePrevious()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, truncated);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const QString folder = makeFolder(t, "backup");
+        for (int i = 0; i < 2000; ++i)
+            QVERIFY(addSale(t.db(), QString("SA%1").arg(i / 5), QString::number(i)));
+        DatabaseBackup backup(t.dm());
+        auto file = backup.backup(folder, kDay);
+        QVERIFY(file.ok());
+        QVERIFY(Sql::run(t.db(), "change", "DELETE FROM sale_table WHERE id % 2 = 0").ok());
+        QVERIFY(addSale(t.db(), "SAX", "999"));
+        const QStringList before = sales(t.db());
+
+        const QString real = DatabaseBackup::postgresProgram("pg_restore");
+        if (truncated) {
+            QFile archive(file.value());
+            QVERIFY(archive.resize(archive.size() * 2 / 3));
+        } else {
+            // The first restore into the database is killed; listing and putting back run.
+            const QString marker = QDir(t.folder()).filePath("killed-once");
+            const QString script = QDir(t.folder()).filePath("pg_restore");
+            QVERIFY(t.writeFile("pg_restore",
+                                QString("#!/bin/sh\n"
+                                        "if [ \"$1\" = \"-l\" ] || [ -e '%1' ]; then exec '%2' "
+                                        "\"$@\"; fi\n"
+                                        ": > '%1'\n"
+                                        "'%2' \"$@\" & pid=$!\n"
+                                        "sleep 0.2; kill -9 $pid 2>/dev/null; wait $pid; exit 9\n")
+                                    .arg(marker, real)
+                                    .toUtf8()));
+            QVERIFY(QFile::setPermissions(script,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            backup.setPostgresPrograms(DatabaseBackup::postgresProgram("pg_dump"), script);
+        }
+        const RestoreOutcome outcome = backup.restore(file.value(), "1", folder);
+        QVERIFY(!outcome.ok);
+        QVERIFY2(outcome.previousInPlace, qPrintable(outcome.error));
+        QCOMPARE(sales(t.db()), before);
+    }
+
+    // A backup taken while another connection writes bills is a whole database: it passes the
+    // integrity check and every bill in it has all its lines.
+    void backupWhileWritingIsConsistent_data() { TestDatabase::addEngineRows(); }
+    void backupWhileWritingIsConsistent()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const QString folder = makeFolder(t, "backup");
+        SaleWriter writer(t.db());
+        writer.start();
+        QVERIFY(waitFor(writer.bills, 20));
+        DatabaseBackup backup(t.dm());
+        auto file = backup.backup(folder, kDay);
+        const int atBackup = writer.bills;
+        QVERIFY(waitFor(writer.bills, atBackup + 20));
+        writer.stop = true;
+        writer.wait();
+        QVERIFY2(writer.error.isEmpty(), qPrintable(writer.error));
+        QVERIFY2(file.ok(), qPrintable(file.error()));
+
+        const RestoreOutcome outcome = backup.restore(file.value(), "1", folder);
+        QVERIFY2(outcome.ok, qPrintable(outcome.error));
+        if (engine == "sqlite")
+            QCOMPARE(Sql::scalar(t.db(), "check", "PRAGMA integrity_check")->toString(),
+                     QString("ok"));
+        const int lines = Sql::scalar(t.db(), "lines", "SELECT count(*) FROM sale_table")->toInt();
+        QVERIFY(lines >= 100);
+        QCOMPARE(lines % 5, 0);
+        const auto broken = Sql::rows(t.db(), "broken bills",
+                                      "SELECT SaleSeries FROM sale_table GROUP BY SaleSeries "
+                                      "HAVING count(*) <> 5");
+        QVERIFY(broken.ok());
+        QCOMPARE(broken->size(), 0);
+    }
+};
+
+QTEST_MAIN(TstBackup)
+#include "tst_backup.moc"
