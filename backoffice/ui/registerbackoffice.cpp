@@ -1,5 +1,6 @@
 #include "backoffice/ui/registerbackoffice.h"
 
+#include "backoffice/ui/registermembers.h"
 #include "backoffice/ui/tform_goodsbase.h"
 #include "backoffice/ui/tfrm_goodsunit.h"
 #include "backoffice/ui/tfrm_prodking.h"
@@ -25,4 +26,5 @@ void registerBackOffice(TMainForm &form)
         if (kinds.openWindow())
             form.ui().runModal(kinds);
     });
+    registerMembers(form);
 }

@@ -38,6 +38,7 @@ public:
 
     const GridColumns &columns() const { return m_columns; }
     void setColumnMasked(const QString &field, bool masked);
+    void setColumnTitle(const QString &field, const QString &title);
 
     qlonglong totalRows() const { return m_total; }
     // The footer's text of a column: its sum, its fixed text, or empty.

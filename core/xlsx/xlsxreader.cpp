@@ -201,6 +201,20 @@ Result<QStringList> XlsxReader::sheetNames(const QString &fileName)
     return names;
 }
 
+Result<QString> XlsxReader::sheetPart(const QString &fileName, int index)
+{
+    Archive archive(fileName);
+    if (!archive.isOpen())
+        return fail(notWorkbookText(fileName));
+    auto refs = sheetRefs(archive, fileName);
+    if (!refs.ok())
+        return fail(refs.error());
+    if (index < 0 || index >= refs.value().size())
+        return fail(
+            QStringLiteral("The workbook %1 has no sheet %2.").arg(fileName).arg(index + 1));
+    return refs.value().at(index).target;
+}
+
 Result<XlsxSheet> XlsxReader::readSheet(const QString &fileName, int index)
 {
     Archive archive(fileName);
