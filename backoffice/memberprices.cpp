@@ -161,17 +161,10 @@ Result<int> purgeExpired(const QSqlDatabase &db, const QDate &today)
 Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginUser,
                                    const QString &fileName, int mode)
 {
-    auto allowed = CheckRight(db, loginUser, 20701, QStringLiteral("C"));
-    if (!allowed.ok())
-        return fail(allowed.error());
-    if (!allowed.value())
-        return fail(permissionDeniedText());
-    auto sheet = WorkbookImport::firstSheet(fileName);
+    auto sheet = WorkbookImport::openFor(db, loginUser, 20701, fileName, usedBeforeText());
     if (!sheet.ok())
         return fail(sheet.error());
     const XlsxSheet &s = sheet.value();
-    if (WorkbookImport::importedBefore(s))
-        return fail(usedBeforeText());
     if (!WorkbookImport::headerMatches(s, {0, 5, 6, 7, 8},
                                        {QStringLiteral("Barcode"), priceTitle(mode),
                                         QStringLiteral("FromDate"), QStringLiteral("ToDate"),
@@ -207,22 +200,12 @@ Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginU
         prices.append(p);
     }
 
-    Transaction transaction(db);
-    if (!transaction.begun().ok())
-        return fail(transaction.begun().error());
-    for (const MemberPrice &p : prices) {
-        auto added = Sql::run(db, "member_prices_import_insert", kInsert, priceValues(p));
-        if (!added.ok())
-            return fail(added.error());
-    }
-    if (const Status committed = transaction.commit(); !committed.ok())
-        return fail(committed.error());
-    count.added = int(prices.size());
-    auto renamed = WorkbookImport::markImported(fileName);
-    if (!renamed.ok())
-        return fail(renamed.error());
-    count.renamed = renamed.value();
-    return count;
+    QList<SqlValues> rows;
+    rows.reserve(prices.size());
+    for (const auto &row : prices)
+        rows.append(priceValues(row));
+    return WorkbookImport::writeAll(db, "member_prices_import_insert", kInsert, rows, count,
+                                    fileName);
 }
 
 } // namespace MemberPrices

@@ -281,17 +281,10 @@ Result<int> raiseLevels(const QSqlDatabase &db, const QString &loginUser)
 Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginUser,
                                    const QString &fileName)
 {
-    auto allowed = CheckRight(db, loginUser, 20401, QStringLiteral("C"));
-    if (!allowed.ok())
-        return fail(allowed.error());
-    if (!allowed.value())
-        return fail(permissionDeniedText());
-    auto sheet = WorkbookImport::firstSheet(fileName);
+    auto sheet = WorkbookImport::openFor(db, loginUser, 20401, fileName, usedBeforeText());
     if (!sheet.ok())
         return fail(sheet.error());
     const XlsxSheet &s = sheet.value();
-    if (WorkbookImport::importedBefore(s))
-        return fail(usedBeforeText());
     if (!WorkbookImport::headerMatches(s, {0, 1, 2, 3, 4, 5, 6, 7, 8}, kHeader, {1}))
         return fail(badHeaderText());
 
@@ -348,22 +341,11 @@ Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginU
         members.append(m);
     }
 
-    Transaction transaction(db);
-    if (!transaction.begun().ok())
-        return fail(transaction.begun().error());
-    for (const Member &m : members) {
-        auto added = Sql::run(db, "members_import_insert", kInsert, memberValues(m));
-        if (!added.ok())
-            return fail(added.error());
-    }
-    if (const Status committed = transaction.commit(); !committed.ok())
-        return fail(committed.error());
-    count.added = int(members.size());
-    auto renamed = WorkbookImport::markImported(fileName);
-    if (!renamed.ok())
-        return fail(renamed.error());
-    count.renamed = renamed.value();
-    return count;
+    QList<SqlValues> rows;
+    rows.reserve(members.size());
+    for (const auto &row : members)
+        rows.append(memberValues(row));
+    return WorkbookImport::writeAll(db, "members_import_insert", kInsert, rows, count, fileName);
 }
 
 } // namespace Members

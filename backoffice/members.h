@@ -3,6 +3,7 @@
 // Members and their cards (CtMember), the three level rules (CtMemberRule), the level raise
 // that runs when the member list opens, and the member import from a workbook.
 
+#include "backoffice/workbookimport.h"
 #include "core/db/statement.h"
 #include "core/money.h"
 #include "core/result.h"
@@ -33,15 +34,6 @@ struct LevelRule
     int CtNO = 0;
     Money CtUpdateLevel;
     Money Ctzhekou;
-};
-
-// What an import did: rows read (the count its message gives), added and skipped.
-struct ImportCount
-{
-    int read = 0;
-    int added = 0;
-    int skipped = 0;
-    bool renamed = true; // false: the marker is in, but "Imported-" + name was taken
 };
 
 namespace Members {

@@ -1,6 +1,9 @@
 #include "backoffice/workbookimport.h"
 
 #include "core/dateformats.h"
+#include "core/db/transaction.h"
+#include "core/rights.h"
+#include "core/ui/rightcheck.h"
 #include "core/xlsx/xlsxpatcher.h"
 
 #include <QDir>
@@ -33,6 +36,44 @@ bool headerMatches(const XlsxSheet &sheet, const QList<int> &columns, const QStr
             return false;
     }
     return true;
+}
+
+Result<XlsxSheet> openFor(const QSqlDatabase &db, const QString &loginUser, int right,
+                          const QString &fileName, const QString &usedBeforeText)
+{
+    auto allowed = CheckRight(db, loginUser, right, QStringLiteral("C"));
+    if (!allowed.ok())
+        return fail(allowed.error());
+    if (!allowed.value())
+        return fail(permissionDeniedText());
+    auto sheet = firstSheet(fileName);
+    if (!sheet.ok())
+        return sheet;
+    if (importedBefore(sheet.value()))
+        return fail(usedBeforeText);
+    return sheet;
+}
+
+Result<ImportCount> writeAll(const QSqlDatabase &db, const char *name, const QString &statement,
+                             const QList<SqlValues> &rows, ImportCount count,
+                             const QString &fileName)
+{
+    Transaction transaction(db);
+    if (!transaction.begun().ok())
+        return fail(transaction.begun().error());
+    for (const SqlValues &values : rows) {
+        auto added = Sql::run(db, name, statement, values);
+        if (!added.ok())
+            return fail(added.error());
+    }
+    if (const Status committed = transaction.commit(); !committed.ok())
+        return fail(committed.error());
+    count.added = int(rows.size());
+    auto renamed = markImported(fileName);
+    if (!renamed.ok())
+        return fail(renamed.error());
+    count.renamed = renamed.value();
+    return count;
 }
 
 std::optional<QDate> cellDate(const XlsxSheet &sheet, int row, int column)

@@ -198,22 +198,13 @@ void Tfrm_MemberInfo::deleteMember()
 
 void Tfrm_MemberInfo::findNumber()
 {
-    const std::optional<QString> text = ui().inputText(QStringLiteral("Input MemberNO"), {});
-    if (!text || text->isEmpty())
-        return;
-    QString error;
-    if (!grid()->findFirst(QStringLiteral("CtMemberNO"), *text, &error))
-        ui().message(error.isEmpty() ? notFoundText() : error);
+    findByPrompt(QStringLiteral("Input MemberNO"), {}, QStringLiteral("CtMemberNO"),
+                 notFoundText());
 }
 
 void Tfrm_MemberInfo::findName()
 {
-    const std::optional<QString> text = ui().inputText(QStringLiteral("Input Member Name"), {});
-    if (!text || text->isEmpty())
-        return;
-    QString error;
-    if (!grid()->findFirst(QStringLiteral("CtName"), *text, &error))
-        ui().message(error.isEmpty() ? notFoundText() : error);
+    findByPrompt(QStringLiteral("Input Member Name"), {}, QStringLiteral("CtName"), notFoundText());
 }
 
 void Tfrm_MemberInfo::importMembers()

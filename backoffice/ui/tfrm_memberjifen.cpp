@@ -67,24 +67,14 @@ bool Tfrm_memberjifen::openWindow()
 
 void Tfrm_memberjifen::findNumber()
 {
-    const std::optional<QString> text =
-        ui().inputText(QStringLiteral("Find MemberNO"), QStringLiteral("Input MemberNO"));
-    if (!text || text->isEmpty())
-        return;
-    QString error;
-    if (!grid()->findFirst(QStringLiteral("CtMemberNO"), *text, &error))
-        ui().message(error.isEmpty() ? QStringLiteral("Not found") : error);
+    findByPrompt(QStringLiteral("Find MemberNO"), QStringLiteral("Input MemberNO"),
+                 QStringLiteral("CtMemberNO"), QStringLiteral("Not found"));
 }
 
 void Tfrm_memberjifen::findName()
 {
-    const std::optional<QString> text =
-        ui().inputText(QStringLiteral("Find Member Name"), QStringLiteral("Input member name"));
-    if (!text || text->isEmpty())
-        return;
-    QString error;
-    if (!grid()->findFirst(QStringLiteral("CtName"), *text, &error))
-        ui().message(error.isEmpty() ? QStringLiteral("not found") : error);
+    findByPrompt(QStringLiteral("Find Member Name"), QStringLiteral("Input member name"),
+                 QStringLiteral("CtName"), QStringLiteral("not found"));
 }
 
 TFrm_JifenZengsong::TFrm_JifenZengsong(Ui &ui, const QSqlDatabase &db, QWidget *parent)

@@ -210,13 +210,8 @@ void Tfrm_MemberPrice::deletePrice()
 
 void Tfrm_MemberPrice::findBarcode()
 {
-    const std::optional<QString> text =
-        ui().inputText(QStringLiteral("Find Barcode"), QStringLiteral("Input your barcode"));
-    if (!text || text->isEmpty())
-        return;
-    QString error;
-    if (!grid()->findFirst(QStringLiteral("Barcode"), *text, &error))
-        ui().message(error.isEmpty() ? QStringLiteral("Not found") : error);
+    findByPrompt(QStringLiteral("Find Barcode"), QStringLiteral("Input your barcode"),
+                 QStringLiteral("Barcode"), QStringLiteral("Not found"));
 }
 
 void Tfrm_MemberPrice::importPrices()

@@ -40,6 +40,10 @@ private slots:
             << QByteArray("<row r=\"2\"><c r=\"A2\"><v>1</v></c></row>")
             << QByteArray("<row r=\"1\">" + kMarker +
                           "</row><row r=\"2\"><c r=\"A2\"><v>1</v></c></row>");
+        QTest::newRow("empty first row")
+            << QByteArray("<row r=\"1\" spans=\"1:2\"/><row r=\"2\"><c r=\"A2\"><v>1</v></c></row>")
+            << QByteArray("<row r=\"1\" spans=\"1:2\">" + kMarker +
+                          "</row><row r=\"2\"><c r=\"A2\"><v>1</v></c></row>");
         QTest::newRow("empty sheet")
             << QByteArray() << QByteArray("<row r=\"1\">" + kMarker + "</row>");
     }
@@ -56,6 +60,15 @@ private slots:
         QCOMPARE(out.mid(from, to - from), expected);
         QVERIFY(
             out.contains("xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\""));
+    }
+
+    void emptySheetData()
+    {
+        auto patched =
+            XlsxPatcher::patchedSheet(kHead.chopped(1) + "/></worksheet>", 0, 25, "A123456");
+        QVERIFY(patched);
+        QVERIFY2(patched->contains("<sheetData><row r=\"1\">" + kMarker + "</row></sheetData>"),
+                 patched->constData());
     }
 
     void brokenXmlIsRefused()

@@ -49,37 +49,42 @@ QString prefixOf(QStringView qualified)
     return colon < 0 ? QString() : qualified.left(colon + 1).toString();
 }
 
-class CellWriter
+// The new cell (or a row holding it) as XML text, with the element prefix of the sheet.
+QString cellXml(const QString &prefix, int row, int column, const QString &text, bool withRow)
 {
-public:
-    CellWriter(QXmlStreamWriter &out, int row, int column, const QString &text)
-        : m_out(out), m_row(row), m_column(column), m_text(text)
-    {}
-    void cell(const QString &prefix)
-    {
-        m_out.writeStartElement(prefix + QStringLiteral("c"));
-        m_out.writeAttribute(QStringLiteral("r"),
-                             columnLetters(m_column) + QString::number(m_row + 1));
-        m_out.writeAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
-        m_out.writeStartElement(prefix + QStringLiteral("is"));
-        m_out.writeTextElement(prefix + QStringLiteral("t"), m_text);
-        m_out.writeEndElement();
-        m_out.writeEndElement();
+    QString xml;
+    QXmlStreamWriter out(&xml);
+    if (withRow) {
+        out.writeStartElement(prefix + QStringLiteral("row"));
+        out.writeAttribute(QStringLiteral("r"), QString::number(row + 1));
     }
-    void row(const QString &prefix)
-    {
-        m_out.writeStartElement(prefix + QStringLiteral("row"));
-        m_out.writeAttribute(QStringLiteral("r"), QString::number(m_row + 1));
-        cell(prefix);
-        m_out.writeEndElement();
-    }
+    out.writeStartElement(prefix + QStringLiteral("c"));
+    out.writeAttribute(QStringLiteral("r"), columnLetters(column) + QString::number(row + 1));
+    out.writeAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
+    out.writeStartElement(prefix + QStringLiteral("is"));
+    out.writeTextElement(prefix + QStringLiteral("t"), text);
+    out.writeEndElement();
+    out.writeEndElement();
+    if (withRow)
+        out.writeEndElement();
+    return xml;
+}
 
-private:
-    QXmlStreamWriter &m_out;
-    int m_row;
-    int m_column;
-    QString m_text;
+// Where the new text goes: [from, to) of the sheet's text is replaced by it.
+struct Splice
+{
+    qsizetype from = -1;
+    qsizetype to = -1;
+    QString text;
 };
+
+// "<row r="1"/>" as an open element with `inside` in it.
+QString opened(QStringView emptyTag, const QString &inside, QStringView qualifiedName)
+{
+    QString tag = emptyTag.toString();
+    tag.chop(2);
+    return tag.trimmed() + u'>' + inside + QStringLiteral("</") + qualifiedName.toString() + u'>';
+}
 
 // Copies a whole file; libzip then changes the copy, so the original stays whole until the rename.
 bool copyFile(const QString &from, const QString &to)
@@ -101,69 +106,74 @@ namespace XlsxPatcher {
 std::optional<QByteArray> patchedSheet(const QByteArray &sheetXml, int row, int column,
                                        const QString &text)
 {
-    // Without namespace processing every name and xmlns attribute is copied as written.
-    QXmlStreamReader in(sheetXml);
+    // Only the sheet's start is parsed: the new cell sits in the first rows, and the rest of the
+    // text (most of a big sheet) is copied as it is.
+    const QString xml = QString::fromUtf8(sheetXml);
+    QXmlStreamReader in(xml);
     in.setNamespaceProcessing(false);
-    QByteArray bytes;
-    QXmlStreamWriter out(&bytes);
-    CellWriter put(out, row, column, text);
     bool inSheetData = false;
     bool inTargetRow = false;
-    bool done = false;
     int rowNumber = -1;
     int cellColumn = -1;
-    while (!in.atEnd()) {
+    qsizetype tokenStart = 0;
+    Splice splice;
+    while (!in.atEnd() && splice.from < 0) {
+        tokenStart = qsizetype(in.characterOffset());
         in.readNext();
+        const qsizetype tokenEnd = qsizetype(in.characterOffset());
+        const QStringView tag = QStringView(xml).mid(tokenStart, tokenEnd - tokenStart);
+        const bool empty = tag.endsWith(QLatin1String("/>"));
         if (in.isStartElement()) {
             const QStringView name = localName(in.qualifiedName());
             const QString prefix = prefixOf(in.qualifiedName());
             if (name == QLatin1String("sheetData")) {
                 inSheetData = true;
+                if (empty)
+                    splice = {
+                        tokenStart, tokenEnd,
+                        opened(tag, cellXml(prefix, row, column, text, true), in.qualifiedName())};
             } else if (inSheetData && !inTargetRow && name == QLatin1String("row")) {
                 bool numbered = false;
                 const int r = in.attributes().value(QLatin1String("r")).toInt(&numbered) - 1;
                 rowNumber = numbered ? r : rowNumber + 1;
                 cellColumn = -1;
-                if (!done && rowNumber > row) {
-                    put.row(prefix);
-                    done = true;
-                } else if (!done && rowNumber == row) {
+                if (rowNumber > row)
+                    splice = {tokenStart, tokenStart, cellXml(prefix, row, column, text, true)};
+                else if (rowNumber == row && empty)
+                    splice = {
+                        tokenStart, tokenEnd,
+                        opened(tag, cellXml(prefix, row, column, text, false), in.qualifiedName())};
+                else if (rowNumber == row)
                     inTargetRow = true;
-                }
-            } else if (inTargetRow && !done && name == QLatin1String("c")) {
+            } else if (inTargetRow && name == QLatin1String("c")) {
                 const int c = columnOf(in.attributes().value(QLatin1String("r")));
                 cellColumn = c >= 0 ? c : cellColumn + 1;
                 if (cellColumn == column) {
-                    put.cell(prefix);
-                    done = true;
-                    in.skipCurrentElement();
-                    continue;
-                }
-                if (cellColumn > column) {
-                    put.cell(prefix);
-                    done = true;
+                    if (!empty)
+                        in.skipCurrentElement();
+                    splice = {tokenStart, qsizetype(in.characterOffset()),
+                              cellXml(prefix, row, column, text, false)};
+                } else if (cellColumn > column) {
+                    splice = {tokenStart, tokenStart, cellXml(prefix, row, column, text, false)};
                 }
             }
         } else if (in.isEndElement()) {
             const QStringView name = localName(in.qualifiedName());
             const QString prefix = prefixOf(in.qualifiedName());
-            if (inTargetRow && name == QLatin1String("row")) {
-                if (!done)
-                    put.cell(prefix);
-                done = true;
-                inTargetRow = false;
-            } else if (inSheetData && name == QLatin1String("sheetData")) {
-                if (!done)
-                    put.row(prefix);
-                done = true;
-                inSheetData = false;
-            }
+            if (inTargetRow && name == QLatin1String("row"))
+                splice = {tokenStart, tokenStart, cellXml(prefix, row, column, text, false)};
+            else if (inSheetData && name == QLatin1String("sheetData"))
+                splice = {tokenStart, tokenStart, cellXml(prefix, row, column, text, true)};
         }
-        out.writeCurrentToken(in);
     }
-    if (in.hasError() || !done)
+    if (in.hasError() || splice.from < 0)
         return std::nullopt;
-    return bytes;
+    QString patched;
+    patched.reserve(xml.size() + splice.text.size());
+    patched.append(QStringView(xml).left(splice.from));
+    patched.append(splice.text);
+    patched.append(QStringView(xml).mid(splice.to));
+    return patched.toUtf8();
 }
 
 Status setText(const QString &fileName, int row, int column, const QString &text, int sheet)
@@ -211,7 +221,11 @@ Status setText(const QString &fileName, int row, int column, const QString &text
             else if (zip_file_replace(zip, zip_uint64_t(index), source, 0) != 0)
                 zip_source_free(source);
             else
-                written = zip_close(zip) == 0;
+                // The fastest deflate level: a big sheet is written back in a fraction of the
+                // time, and Excel reads any level.
+                written =
+                    zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) == 0 &&
+                    zip_close(zip) == 0;
         }
     }
     if (!written) {
