@@ -374,6 +374,23 @@ private slots:
         QCOMPARE(memberCount(t.db()), accepted ? 1 : 0);
     }
 
+    void importStopsWhenTheCardsCannotBeRead_data() { TestDatabase::addEngineRows(); }
+    void importStopsWhenTheCardsCannotBeRead()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("members.xlsx");
+        QVERIFY(writeWorkbook(file, {kHeader, memberRow("N1")}));
+        QVERIFY(Sql::run(t.db(), "gone", "ALTER TABLE CtMember RENAME TO CtMemberGone").ok());
+        auto count = Members::importWorkbook(t.db(), kAdmin, file);
+        QVERIFY(!count.ok());
+        QVERIFY(!count.error().isEmpty());
+        QVERIFY(QFile::exists(file));
+        QVERIFY(XlsxReader::readSheet(file).value().cell(0, 25).isEmpty());
+    }
+
     void importWhenTheNewNameIsTaken()
     {
         TestDatabase t(QStringLiteral("sqlite"));
