@@ -38,11 +38,15 @@ const QString kRules =
     QStringLiteral("SELECT CtNO, CtUpdateLevel, Ctzhekou FROM CtMemberRule ORDER BY CtNO");
 const QString kSaveRule = QStringLiteral(
     "UPDATE CtMemberRule SET CtUpdateLevel = :level, Ctzhekou = :zhekou WHERE CtNO = :no");
-// One level step over the members' sales totals (returns included); never a step down.
-const QString kRaise =
-    QStringLiteral("UPDATE CtMember SET CtLevel = :to WHERE CtLevel = :from AND Auid IN ("
-                   "SELECT MemberId FROM sale_table WHERE MemberId IS NOT NULL GROUP BY MemberId "
-                   "HAVING sum(allPrice) > :threshold)");
+// Both level steps over the members' sales totals (returns included), the totals summed once:
+// level 3 over the second threshold goes to 2, and on to 1 when over the first as well; level 2
+// over the first goes to 1. Never a step down. The totals are joined, not matched with IN, so
+// the server plans one hash join instead of a subquery per member.
+const QString kRaise = QStringLiteral(
+    "UPDATE CtMember SET CtLevel = CASE WHEN t.total > :t1 THEN 1 ELSE 2 END "
+    "FROM (SELECT MemberId, sum(allPrice) AS total FROM sale_table WHERE MemberId IS NOT NULL "
+    "GROUP BY MemberId) t WHERE t.MemberId = CtMember.Auid AND ((CtMember.CtLevel = 3 AND "
+    "t.total > :t2) OR (CtMember.CtLevel = 2 AND t.total > :t1again))");
 
 const QStringList kHeader{"MemberNo.", "MemberName", "Sex",    "Birthday", "HomeAddr",
                           "Tel",       "Level",      "Active", "Comments"};
@@ -265,17 +269,13 @@ Result<int> raiseLevels(const QSqlDatabase &db, const QString &loginUser)
     Transaction transaction(db);
     if (!transaction.begun().ok())
         return fail(transaction.begun().error());
-    auto toTwo =
-        Sql::run(db, "members_raise", kRaise, {{":to", 2}, {":from", 3}, {":threshold", t2}});
-    if (!toTwo.ok())
-        return fail(toTwo.error());
-    auto toOne =
-        Sql::run(db, "members_raise", kRaise, {{":to", 1}, {":from", 2}, {":threshold", t1}});
-    if (!toOne.ok())
-        return fail(toOne.error());
+    auto raised =
+        Sql::run(db, "members_raise", kRaise, {{":t1", t1}, {":t2", t2}, {":t1again", t1}});
+    if (!raised.ok())
+        return fail(raised.error());
     if (const Status committed = transaction.commit(); !committed.ok())
         return fail(committed.error());
-    return toTwo.value() + toOne.value();
+    return raised.value();
 }
 
 Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginUser,

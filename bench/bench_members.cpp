@@ -2,7 +2,7 @@
 // dated prices from .xlsx, and the level pass over 50,000 members with 1,000,000 sale lines,
 // each against the bare work in the same run, alternating the two. The bare import reads the
 // same workbook with the same reader and inserts its rows with one prepared statement in one
-// transaction, without any check; the bare level pass runs the two update statements. One line
+// transaction, without any check; the bare level pass runs the update statement as it is. One line
 // per comparison: "ratio NAME ENGINE VALUE" (the project's path / the bare work, the medians).
 // PostgreSQL runs when SHOPDESK_PG_PORT (with SHOPDESK_PG_HOST and SHOPDESK_PG_USER) names a
 // running cluster.
@@ -274,8 +274,10 @@ void run()
         }
         QSqlQuery raise(db);
         raise.prepare(QStringLiteral(
-            "UPDATE CtMember SET CtLevel = ? WHERE CtLevel = ? AND Auid IN (SELECT MemberId FROM "
-            "sale_table WHERE MemberId IS NOT NULL GROUP BY MemberId HAVING sum(allPrice) > ?)"));
+            "UPDATE CtMember SET CtLevel = CASE WHEN t.total > ? THEN 1 ELSE 2 END FROM (SELECT "
+            "MemberId, sum(allPrice) AS total FROM sale_table WHERE MemberId IS NOT NULL GROUP BY "
+            "MemberId) t WHERE t.MemberId = CtMember.Auid AND ((CtMember.CtLevel = 3 AND t.total "
+            "> ?) OR (CtMember.CtLevel = 2 AND t.total > ?))"));
         bench::compare(
             "member_level_pass", engine, kLevelRounds,
             [&] { return Members::raiseLevels(db, kAdmin).ok(); },
@@ -283,14 +285,10 @@ void run()
                 QSqlDatabase conn = db;
                 if (!conn.transaction())
                     return false;
-                for (const auto &[to, from, threshold] :
-                     {std::tuple{2, 3, 1900}, std::tuple{1, 2, 2500}}) {
-                    raise.addBindValue(to);
-                    raise.addBindValue(from);
+                for (int threshold : {2500, 1900, 2500})
                     raise.addBindValue(threshold);
-                    if (!raise.exec())
-                        return conn.rollback() && false;
-                }
+                if (!raise.exec())
+                    return conn.rollback() && false;
                 return conn.commit();
             });
     }
