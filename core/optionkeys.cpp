@@ -101,6 +101,21 @@ const QList<const OptionKey *> &allOptionKeys()
     return keys;
 }
 
+const QList<const OptionKey *> &allAppOptionKeys()
+{
+    using namespace AppOpt;
+    static const QList<const OptionKey *> keys = {
+        &PageW,        &PageH,       &PageL,  &PageT, &Lanshu, &LanJu, &BcType, &BarcodeH,
+        &BarcodeRatio, &BarcodeZoon, &taitou, &rowju, &ziti,   &zihao, &RowX,   &RowY,
+    };
+    return keys;
+}
+
+QString appOptionFileName()
+{
+    return QStringLiteral("AppOpt.ini");
+}
+
 QString optionFileName()
 {
     return QStringLiteral("Option.ini");

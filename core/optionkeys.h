@@ -191,10 +191,43 @@ inline constexpr OptionKey LabelShopName{"PrintBarcode", "ShopName", OptionType:
 
 } // namespace Opt
 
+// "AppOpt.ini": the label layout. The fallback of each row is the value the settings dialog's
+// "Default" proposes; the label window also starts from it where the file lacks the key, so a
+// first run prints. The settings dialog itself shows a missing key as an empty field.
+namespace AppOpt {
+
+// PrintBarCode
+inline constexpr OptionKey PageW{"PrintBarCode", "PageW", OptionType::Number, "10.4", "labels"};
+inline constexpr OptionKey PageH{"PrintBarCode", "PageH", OptionType::Number, "1.9", "labels"};
+inline constexpr OptionKey PageL{"PrintBarCode", "PageL", OptionType::Number, "1", "labels"};
+inline constexpr OptionKey PageT{"PrintBarCode", "PageT", OptionType::Number, "0", "labels"};
+inline constexpr OptionKey Lanshu{"PrintBarCode", "Lanshu", OptionType::Integer, "3", "labels"};
+inline constexpr OptionKey LanJu{"PrintBarCode", "LanJu", OptionType::Number, "14", "labels"};
+inline constexpr OptionKey BcType{"PrintBarCode", "BcType", OptionType::Text, "Code128C", "labels"};
+inline constexpr OptionKey BarcodeH{"PrintBarCode", "BarcodeH", OptionType::Number, "4", "labels"};
+inline constexpr OptionKey BarcodeRatio{"PrintBarCode", "BarcodeRatio", OptionType::Number, "2",
+                                        "labels"};
+inline constexpr OptionKey BarcodeZoon{"PrintBarCode", "BarcodeZoon", OptionType::Number, "1",
+                                       "labels"};
+
+// PrintBiaoqian
+inline constexpr OptionKey taitou{"PrintBiaoqian", "taitou", OptionType::Text, "", "labels"};
+inline constexpr OptionKey rowju{"PrintBiaoqian", "rowju", OptionType::Number, "0", "labels"};
+inline constexpr OptionKey ziti{"PrintBiaoqian", "ziti", OptionType::Text, "Arial", "labels"};
+inline constexpr OptionKey zihao{"PrintBiaoqian", "zihao", OptionType::Integer, "10", "labels"};
+inline constexpr OptionKey RowX{"PrintBiaoqian", "RowX", OptionType::Integer, "100", "labels"};
+inline constexpr OptionKey RowY{"PrintBiaoqian", "RowY", OptionType::Integer, "16", "labels"};
+
+} // namespace AppOpt
+
 // Every row above, in the order of the file's sections.
 const QList<const OptionKey *> &allOptionKeys();
 
 QString optionFileName(); // "Option.ini"
+
+// Every row of AppOpt, in the order of the file's sections.
+const QList<const OptionKey *> &allAppOptionKeys();
+QString appOptionFileName(); // "AppOpt.ini"
 
 // The value of a key as its reader takes it.
 QString optionText(const IniFile &ini, const OptionKey &key);

@@ -1,6 +1,7 @@
 #include "core/tdm.h"
 
 #include "core/db/schema.h"
+#include "core/db/schemasteps.h"
 #include "core/db/sql.h"
 
 #include <QFileInfo>
@@ -69,6 +70,21 @@ QString TDM::unwritableFolderText(const QString &folder)
         .arg(folder);
 }
 
+std::pair<QString, int> TDM::serverAddress(const QString &serverName)
+{
+    QString host = serverName;
+    int port = 5432;
+    if (const qsizetype colon = host.lastIndexOf(u':'); colon > 0) {
+        bool ok = false;
+        const int given = host.mid(colon + 1).toInt(&ok);
+        if (ok) {
+            port = given;
+            host = host.left(colon);
+        }
+    }
+    return {host, port};
+}
+
 QSqlDatabase TDM::MainConn() const
 {
     return QSqlDatabase::database(connectionName(), false);
@@ -112,16 +128,7 @@ Status TDM::ConnectDatabase(const QString &dataSource, const QString &databaseNa
         db.setDatabaseName(dataSource);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     } else {
-        QString host = dataSource;
-        int port = 5432;
-        if (const qsizetype colon = host.lastIndexOf(u':'); colon > 0) {
-            bool ok = false;
-            const int given = host.mid(colon + 1).toInt(&ok);
-            if (ok) {
-                port = given;
-                host = host.left(colon);
-            }
-        }
+        const auto [host, port] = serverAddress(dataSource);
         db.setHostName(host);
         db.setPort(port);
         db.setDatabaseName(databaseName);
@@ -134,6 +141,13 @@ Status TDM::ConnectDatabase(const QString &dataSource, const QString &databaseNa
         db = QSqlDatabase();
         close();
         return fail(failureText);
+    }
+    const QString where =
+        dialect.isSqlite() ? dataSource : QStringLiteral("%1 on %2").arg(databaseName, dataSource);
+    if (auto version = SchemaSteps::checkVersion(db, where); !version.ok()) {
+        db = QSqlDatabase();
+        close();
+        return version;
     }
     LocalFlag = local;
     Sql::setReopener(connectionName(), [this] { return reopen(); });

@@ -13,6 +13,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <utility>
+
 class TDM
 {
 public:
@@ -38,6 +40,8 @@ public:
     SecretSettings secrets;
 
     static QString connectionName();
+    // The host and port of a "db.ini" ServerName: "host" or "host:port", 5432 by default.
+    static std::pair<QString, int> serverAddress(const QString &serverName);
 
     static QString accessErrorText();
     static QString serverErrorText();

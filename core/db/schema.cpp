@@ -1,5 +1,6 @@
 #include "core/db/schema.h"
 
+#include "core/db/schemasteps.h"
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
 
@@ -71,6 +72,9 @@ Status apply(const QSqlDatabase &db, Engine engine)
         if (auto done = Sql::run(db, "the schema script", statement); !done.ok())
             return fail(done.error() + QStringLiteral("\n") + statement.left(200));
     }
+    // The scripts hold every upgrade step, so nobody edits a number in them when one is added.
+    if (auto stamped = SchemaSteps::stampVersion(db, SchemaSteps::currentVersion()); !stamped)
+        return stamped;
     return transaction.commit();
 }
 

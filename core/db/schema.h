@@ -14,7 +14,7 @@ namespace Schema {
 QString script(Engine engine);
 // A script's statements: each ends with ';' at the end of a line; comment lines are dropped.
 QStringList statements(const QString &script);
-// Creates every table, index and seed row in one transaction.
+// Creates every table, index and seed row in one transaction, stamped with the current version.
 Status apply(const QSqlDatabase &db, Engine engine);
 // Writes a new embedded database file (which must not hold tables yet) on a connection of its own.
 Status createSqliteFile(const QString &path);

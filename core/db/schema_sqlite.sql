@@ -103,6 +103,7 @@ CREATE TABLE PAN_MAIN (
 );
 
 CREATE TABLE PAN_salve (
+    PanSalveID  INTEGER PRIMARY KEY AUTOINCREMENT,
     PanID       INTEGER,
     barcode     TEXT,
     goodsname   TEXT,
@@ -262,6 +263,7 @@ CREATE UNIQUE INDEX ux_worker_table_workername ON worker_table (workername);
 CREATE UNIQUE INDEX ux_access_user_code ON Access (WorkeName, AccessCode);
 CREATE INDEX ix_base_table_barcode ON base_table (barcode);
 CREATE INDEX ix_sale_table_saledate_series ON sale_table (saledate, SaleSeries);
+CREATE INDEX ix_sale_table_saledate_id ON sale_table (saledate, id);
 CREATE INDEX ix_sale_table_saleseries ON sale_table (SaleSeries);
 CREATE INDEX ix_sale_table_guidsign ON sale_table (GuidSign);
 CREATE INDEX ix_sale_table_presonsale_id ON sale_table (PresonSale, id);
@@ -276,8 +278,56 @@ CREATE INDEX ix_pan_salve_panid ON PAN_salve (PanID);
 CREATE INDEX ix_guadandetail_danhao ON GuadanDetail (Danhao);
 CREATE UNIQUE INDEX ux_guadanmain_danhao ON GuadanMain (Danhao);
 CREATE INDEX ix_base_table_prokindid ON base_table (ProKindId);
-CREATE INDEX ix_inproduct_jinhuo_pan_sn ON InProduct (Jinhuo, Pan_sn);
-CREATE INDEX ix_pan_main_pan_sn ON PAN_MAIN (Pan_SN);
+-- A number is given once per kind; a writer whose number another terminal took draws again.
+CREATE UNIQUE INDEX ux_inproduct_jinhuo_pan_sn ON InProduct (Jinhuo, Pan_sn);
+CREATE UNIQUE INDEX ux_pan_main_pan_sn ON PAN_MAIN (Pan_SN);
+-- One barcode's history (its ledger) is read through these.
+CREATE INDEX ix_sale_table_barcode ON sale_table (barcode);
+CREATE INDEX ix_inproduct_salve_barcode ON InProduct_Salve (barcode);
+CREATE INDEX ix_pan_salve_barcode ON PAN_salve (barcode);
+
+-- The stock of every item, computed live by the terms of the work tables: the base quantity, less
+-- the sold, plus or minus the counted document lines by kind, plus the counted stocktake
+-- differences. A null term adds nothing; when every term is null the stock is null. The pseudo
+-- item "0x00" is no goods and is left out.
+CREATE VIEW StockInfo AS
+SELECT Barcode, goodsname, unit, Qty, InPrice, Qty * InPrice AS Amt, Price, Qty * Price AS Amt1,
+       ProKindId, shangxian, xiaxian
+FROM (SELECT b.barcode AS Barcode, b.goodsname AS goodsname, b.unit AS unit,
+             CASE WHEN b.number IS NULL AND s.n IS NULL AND d.n IS NULL AND p.n IS NULL THEN NULL
+                  ELSE COALESCE(b.number, 0) - COALESCE(s.n, 0) + COALESCE(d.n, 0)
+                       + COALESCE(p.n, 0) END AS Qty,
+             b.INprice AS InPrice, b.price AS Price, b.ProKindId AS ProKindId,
+             b.shangxian AS shangxian, b.xiaxian AS xiaxian
+      FROM base_table b
+      LEFT JOIN (SELECT barcode, SUM(number) AS n FROM sale_table GROUP BY barcode) s
+             ON s.barcode = b.barcode
+      LEFT JOIN (SELECT l.barcode AS barcode,
+                        SUM(CASE WHEN h.Jinhuo IN (1, 4, 7, 8) THEN l.InNumber
+                                 WHEN h.Jinhuo IN (2, 3, 5, 6, 9) THEN -l.InNumber END) AS n
+                 FROM InProduct_Salve l JOIN InProduct h ON h.Inpid = l.InPid
+                 WHERE h.Out_Sign = '*' GROUP BY l.barcode) d
+             ON d.barcode = b.barcode
+      LEFT JOIN (SELECT t.barcode AS barcode, SUM(t.Diff_Number) AS n
+                 FROM PAN_salve t JOIN PAN_MAIN m ON m.PanId = t.PanID
+                 WHERE m.Out_Sign = '*' GROUP BY t.barcode) p
+             ON p.barcode = b.barcode
+      WHERE b.barcode <> '0x00') k;
+
+-- An item with every supplier whose purchase orders brought it in.
+CREATE VIEW StockSup AS
+SELECT i.Barcode, i.goodsname, i.unit, i.Qty, i.InPrice, i.Amt, i.Price, i.Amt1, i.ProKindId,
+       u.allName AS allname
+FROM StockInfo i
+JOIN suppliers u ON EXISTS (SELECT 1 FROM InProduct h JOIN InProduct_Salve l ON l.InPid = h.Inpid
+                            WHERE h.Jinhuo = 1 AND h.SuppId = u.auid AND l.barcode = i.Barcode);
+
+-- The items whose stock lies above their upper or below their lower limit; a null limit is no
+-- bound.
+CREATE VIEW Stockwarning AS
+SELECT Barcode AS barcode, goodsname, unit, shangxian AS Shangxian, xiaxian AS xiaXian, Qty, Price
+FROM StockInfo
+WHERE (shangxian IS NOT NULL AND Qty > shangxian) OR (xiaxian IS NOT NULL AND Qty < xiaxian);
 
 -- The root category; every category id descends from it.
 INSERT INTO ProKind (selfid, Parentid, NameInfo)

@@ -1,4 +1,5 @@
 #include "core/cipher.h"
+#include "core/db/schemasteps.h"
 #include "core/dbini.h"
 #include "core/helpers.h"
 #include "core/login.h"
@@ -150,6 +151,53 @@ private slots:
         QVERIFY2(again.ok(), qPrintable(again.error()));
         QVERIFY(t.dm().isOpen());
         QCOMPARE(CountRows(t.db(), "worker_table", "workername", "1"), 1);
+    }
+
+    // The start refuses a database whose layout this build does not know: an older embedded file
+    // until Harrowmend has upgraded it, and a newer database of either engine.
+    void aDatabaseOfAnotherVersionIsRefused_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QString>("message");
+        const int current = SchemaSteps::currentVersion();
+        for (const QString &engine : TestDatabase::engines()) {
+            const bool sqlite = engine == QLatin1String("sqlite");
+            QTest::addRow("%s older", qPrintable(engine))
+                << engine << current - 1 << (sqlite ? QStringLiteral("older") : QString());
+            QTest::addRow("%s first", qPrintable(engine))
+                << engine << 0 << (sqlite ? QStringLiteral("older") : QString());
+            QTest::addRow("%s newer", qPrintable(engine))
+                << engine << current + 1 << QStringLiteral("newer");
+            QTest::addRow("%s current", qPrintable(engine)) << engine << current << QString();
+        }
+    }
+    void aDatabaseOfAnotherVersionIsRefused()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, version);
+        QFETCH(QString, message);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY(SchemaSteps::stampVersion(t.db(), version).ok());
+        auto again =
+            t.dm().ConnectDatabase(t.dataSource(), t.databaseName(), t.local(), {}, t.userName());
+        const QString where =
+            t.local() == QLatin1String("1")
+                ? t.dataSource()
+                : QStringLiteral("%1 on %2").arg(t.databaseName(), t.dataSource());
+        if (message.isEmpty()) {
+            QVERIFY2(again.ok(), qPrintable(again.error()));
+            return;
+        }
+        QVERIFY(!again.ok());
+        QVERIFY(!t.dm().isOpen());
+        if (message == QLatin1String("older")) {
+            QCOMPARE(again.error(), SchemaSteps::olderText(where, version));
+            QVERIFY(again.error().contains(QStringLiteral("Run Harrowmend")));
+        } else {
+            QCOMPARE(again.error(), SchemaSteps::newerText(where, version));
+        }
     }
 };
 

@@ -30,8 +30,9 @@ QList<Column> sqliteColumns(const QSqlDatabase &db)
 {
     QList<Column> columns;
     QSqlQuery tables(db);
-    tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
-                               "LIKE 'sqlite_%' ORDER BY lower(name)"));
+    tables.exec(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT "
+        "LIKE 'sqlite_%' ORDER BY lower(name)"));
     QStringList names;
     while (tables.next())
         names << tables.value(0).toString();
@@ -45,13 +46,15 @@ QList<Column> sqliteColumns(const QSqlDatabase &db)
     return columns;
 }
 
+// The server keeps the schema version in a table of its own; SQLite keeps it in the file header.
 QList<Column> postgresColumns(const QSqlDatabase &db)
 {
     QList<Column> columns;
     QSqlQuery info(db);
     info.exec(QStringLiteral(
         "SELECT table_name, column_name, column_default FROM information_schema.columns "
-        "WHERE table_schema = 'public' ORDER BY table_name, ordinal_position"));
+        "WHERE table_schema = 'public' AND table_name <> 'schemaversion' "
+        "ORDER BY table_name, ordinal_position"));
     while (info.next())
         columns.append({info.value(0).toString(), info.value(1).toString(),
                         normalDefault(info.value(2).toString())});

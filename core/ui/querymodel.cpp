@@ -19,6 +19,13 @@ Status QueryModel::setStatement(const Statement &statement)
     return reread();
 }
 
+Status QueryModel::setColumns(GridColumns columns)
+{
+    m_columns = std::move(columns);
+    m_fieldIndex.fill(-1, m_columns.size());
+    return reread();
+}
+
 Status QueryModel::refresh()
 {
     return reread();

@@ -37,6 +37,9 @@ public:
     const Statement &shownStatement() const { return m_shown; }
 
     const GridColumns &columns() const { return m_columns; }
+    // Replaces the description (a list that gains a column) and reads the statement again; the
+    // grid showing the model is to be given it again for the new widths.
+    Status setColumns(GridColumns columns);
     void setColumnMasked(const QString &field, bool masked);
     void setColumnTitle(const QString &field, const QString &title);
 

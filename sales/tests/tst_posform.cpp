@@ -341,7 +341,8 @@ private slots:
         // A database that refuses the sale: the bill stays to be tried again.
         s.type("1");
         s.form->SetMember("V1", 7);
-        QVERIFY(Sql::run(t.db(), "drop", "DROP TABLE sale_table").ok());
+        // Renamed rather than dropped: the stock views depend on the table.
+        QVERIFY(Sql::run(t.db(), "drop", "ALTER TABLE sale_table RENAME TO sale_table_gone").ok());
         s.ui.modalHandlers << pay("5");
         QTest::keyClick(s.form->entryEdit(), Qt::Key_F10);
         QCOMPARE(s.ui.lastMessage(), QStringLiteral("Error, Not be able to save,data Rollback!"));

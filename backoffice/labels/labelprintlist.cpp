@@ -1,0 +1,73 @@
+#include "backoffice/labels/labelprintlist.h"
+
+#include "core/db/sql.h"
+
+#include <QStringList>
+
+namespace {
+
+const QString kItemOfBarcode = QStringLiteral(
+    "SELECT barcode, goodsname, guige, price, Mprice FROM base_table WHERE barcode = :barcode "
+    "ORDER BY id");
+
+Money twoDecimals(const QVariant &value)
+{
+    return Money::fromVariant(value).rounded(2);
+}
+
+} // namespace
+
+LabelRow LabelPrintList::entryOf(const std::function<QVariant(const QString &)> &field)
+{
+    LabelRow row;
+    row.barcode = field(QStringLiteral("barcode")).toString();
+    row.goodsname = field(QStringLiteral("goodsname")).toString();
+    row.guige = field(QStringLiteral("guige")).toString();
+    row.price = twoDecimals(field(QStringLiteral("price")));
+    const QVariant member = field(QStringLiteral("Mprice"));
+    if (!member.isNull() && !member.toString().trimmed().isEmpty())
+        row.memberPrice = twoDecimals(member);
+    row.number = Money::fromInt(1);
+    return row;
+}
+
+Result<std::optional<LabelRow>> LabelPrintList::entryOfBarcode(const QSqlDatabase &db,
+                                                               const QString &barcode)
+{
+    auto found = Sql::rows(db, "label_item_of_barcode", kItemOfBarcode,
+                           {{QStringLiteral(":barcode"), barcode}});
+    if (!found.ok())
+        return Result<std::optional<LabelRow>>::failure(found.error());
+    if (found.value().isEmpty())
+        return std::optional<LabelRow>();
+    // The fields in the statement's order.
+    static const QStringList fields = {QStringLiteral("barcode"), QStringLiteral("goodsname"),
+                                       QStringLiteral("guige"), QStringLiteral("price"),
+                                       QStringLiteral("mprice")};
+    const QVariantList values = found.value().front();
+    return std::optional<LabelRow>(entryOf(
+        [&values](const QString &name) { return values.value(fields.indexOf(name.toLower())); }));
+}
+
+void LabelPrintList::remove(int index)
+{
+    if (index >= 0 && index < m_rows.size())
+        m_rows.removeAt(index);
+}
+
+bool LabelPrintList::setNumber(int index, const QString &text)
+{
+    const auto value = Money::parse(text.trimmed());
+    if (index < 0 || index >= m_rows.size() || !value || !value->isValid())
+        return false;
+    m_rows[index].number = *value;
+    return true;
+}
+
+Money LabelPrintList::numberSum() const
+{
+    Money sum;
+    for (const LabelRow &row : m_rows)
+        sum = sum + row.number;
+    return sum;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// The label window's print list: copies of catalogue items, each with its count of label
+// copies, kept in memory only. The catalogue reads it needs are here too.
+
+#include "backoffice/labels/labellayout.h"
+#include "core/result.h"
+
+#include <QSqlDatabase>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+class LabelPrintList
+{
+public:
+    // An entry from a catalogue row's fields (read through `field`, names without case): the
+    // prices rounded to two decimals, an empty member price kept empty, one copy.
+    static LabelRow entryOf(const std::function<QVariant(const QString &)> &field);
+    // The item with exactly this barcode; nullopt when there is none.
+    static Result<std::optional<LabelRow>> entryOfBarcode(const QSqlDatabase &db,
+                                                          const QString &barcode);
+    static QString noSuchBarcodeText() { return QStringLiteral("No this barcode"); }
+
+    const QList<LabelRow> &rows() const { return m_rows; }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    void add(const LabelRow &row) { m_rows.append(row); }
+    void remove(int index);
+    // A new count of copies typed into "Qty"; false when the text is not a number.
+    bool setNumber(int index, const QString &text);
+    // The footer of "Qty".
+    Money numberSum() const;
+
+private:
+    QList<LabelRow> m_rows;
+};

@@ -1,0 +1,507 @@
+#include "backoffice/stockdocuments.h"
+
+#include "core/db/sql.h"
+#include "core/db/transaction.h"
+#include "core/helpers.h"
+#include "core/rights.h"
+#include "core/xlsx/xlsxreader.h"
+
+#include <QStringList>
+
+namespace {
+
+// Ordered by identity: a new document is the last row, and rows of one date keep their order.
+constexpr auto kList = R"(SELECT Inpid, Pan_date, Pan_sn, SuppName, Memo, Jinhuo FROM InProduct
+    WHERE Jinhuo = :JP ORDER BY Inpid)";
+constexpr auto kListPeriod = R"(SELECT Inpid, Pan_date, Pan_sn, SuppName, Memo, Jinhuo
+    FROM InProduct WHERE Jinhuo = :JP AND Pan_date >= :date1 AND Pan_date <= :date2
+    ORDER BY Inpid)";
+// The sign is written, not left to the column's default: a database made by an older script may
+// lack the default, and a document must count in stock from the moment it exists.
+constexpr auto kInsertHead = R"(INSERT INTO InProduct (Pan_sn, Pan_date, Jinhuo, Out_Sign)
+    VALUES (:sn, :day, :type, :sign))";
+constexpr auto kNumberTaken = R"(SELECT COUNT(*) FROM InProduct WHERE Jinhuo = :type
+    AND Pan_sn = :sn)";
+constexpr auto kDeleteLines = R"(DELETE FROM InProduct_Salve WHERE InPid = :id)";
+constexpr auto kDeleteHead = R"(DELETE FROM InProduct WHERE Inpid = :id)";
+constexpr auto kHead = R"(SELECT Inpid, Pan_sn, Pan_date, Memo, Jinhuo, SuppId, SuppName
+    FROM InProduct WHERE Inpid = :id)";
+constexpr auto kSaveHead = R"(UPDATE InProduct SET Pan_date = :day, Memo = :memo
+    WHERE Inpid = :id)";
+constexpr auto kSaveHeadSupplier = R"(UPDATE InProduct SET Pan_date = :day, Memo = :memo,
+    SuppId = :supp, SuppName = :suppname WHERE Inpid = :id)";
+constexpr auto kLines = R"(SELECT SalveID, InPid, barcode, goodsname, unit, INprice, InNumber,
+    INprice * InNumber AS Amt, Memo FROM InProduct_Salve WHERE InPid = :id ORDER BY SalveID)";
+constexpr auto kItemByBarcode = R"(SELECT id, barcode, goodsname, unit, unit2, beilv, Ypdm,
+    INprice, pifajia FROM base_table WHERE barcode = :code ORDER BY id LIMIT 1)";
+constexpr auto kItemByExtra = R"(SELECT b.id, b.barcode, b.goodsname, b.unit, b.unit2, b.beilv,
+    b.Ypdm, b.INprice, b.pifajia FROM BaseDetail d JOIN base_table b ON b.id = d.Mid
+    WHERE d.Barcode = :code ORDER BY b.id LIMIT 1)";
+constexpr auto kInsertLine = R"(INSERT INTO InProduct_Salve (InPid, barcode, goodsname, unit,
+    INprice, InNumber, Memo) VALUES (:pid, :barcode, :goodsname, :unit, :inprice, :qty, :memo))";
+constexpr auto kUpdateLine = R"(UPDATE InProduct_Salve SET barcode = :barcode,
+    goodsname = :goodsname, unit = :unit, INprice = :inprice, InNumber = :qty, Memo = :memo
+    WHERE SalveID = :id)";
+constexpr auto kDeleteLine = R"(DELETE FROM InProduct_Salve WHERE SalveID = :id)";
+constexpr auto kLine = R"(SELECT SalveID, barcode, goodsname, unit, INprice, InNumber, Memo
+    FROM InProduct_Salve WHERE SalveID = :id)";
+constexpr auto kKnownBarcode = R"(SELECT COUNT(*) FROM base_table WHERE barcode = :code)";
+constexpr auto kSuppliers = R"(SELECT auid, allName FROM suppliers ORDER BY auid)";
+
+// A draw of a number that another writer may have stored first.
+constexpr int kNumberAttempts = 5;
+
+GridColumn column(const char *field, const QString &title, const char *format = "")
+{
+    GridColumn c;
+    c.field = QString::fromLatin1(field);
+    c.title = title;
+    c.format = QString::fromLatin1(format);
+    if (!c.format.isEmpty())
+        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    return c;
+}
+
+QString text(const QVariant &value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
+QString amountText(const QVariant &value)
+{
+    return value.isNull() ? QString() : Money::fromVariant(value).toShortest();
+}
+
+// A number as a workbook or a person writes it: exact decimals first, a double's notation else.
+std::optional<Money> readNumber(const QString &written)
+{
+    const QString trimmed = written.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    if (auto exact = Money::parse(trimmed); exact && exact->isValid())
+        return exact;
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    const Money money = Money::fromDouble(value);
+    if (!money.isValid())
+        return std::nullopt;
+    return money;
+}
+
+QVariant numberOrNull(const QString &written)
+{
+    const auto number = readNumber(written);
+    return number ? QVariant(number->toDouble()) : QVariant(QMetaType(QMetaType::Double));
+}
+
+DocumentItem itemOfRow(const QVariantList &row)
+{
+    DocumentItem item;
+    item.id = row.value(0).toLongLong();
+    item.barcode = text(row.value(1));
+    item.goodsname = text(row.value(2));
+    item.unit = text(row.value(3));
+    item.unit2 = text(row.value(4));
+    item.beilv = amountText(row.value(5));
+    item.Ypdm = row.value(6).toInt();
+    item.INprice = row.value(7);
+    item.pifajia = row.value(8);
+    return item;
+}
+
+enum class Attempt
+{
+    Stored,
+    Taken,
+    Failed
+};
+
+} // namespace
+
+namespace StockDocuments {
+
+Statement list(int type)
+{
+    return Statement("stock documents", QString::fromUtf8(kList), {{QStringLiteral(":JP"), type}});
+}
+
+Statement list(int type, const QDate &from, const QDate &to)
+{
+    return Statement("stock documents of a period", QString::fromUtf8(kListPeriod),
+                     {{QStringLiteral(":JP"), type},
+                      {QStringLiteral(":date1"), sqlDate(from)},
+                      {QStringLiteral(":date2"), sqlDate(to)}});
+}
+
+GridColumns listColumns(const StockDocumentType &type)
+{
+    // Kind 1 keeps the window's own titles; it alone names a supplier.
+    const bool purchase = type.jinhuo == 1;
+    GridColumns columns{
+        column("Pan_date", purchase ? QStringLiteral("Date") : type.dateTitle),
+        column("Pan_sn", purchase ? QStringLiteral("OrderNo.") : type.numberTitle),
+        column("SuppName", QStringLiteral("Supplier")),
+        column("Memo", QStringLiteral("Comments")),
+    };
+    columns[0].width = 100;
+    columns[1].width = 100;
+    columns[2].width = 160;
+    columns[3].width = 240;
+    if (!purchase)
+        columns[2].visibility = GridColumn::Visibility::ExportOnly;
+    return columns;
+}
+
+Result<DocumentHeader> create(const QSqlDatabase &db, int type, const QDate &day,
+                              const NumberSource &next)
+{
+    const StockDocumentType *kind = stockDocumentType(type);
+    if (!kind || !kind->hasEditor())
+        return fail(QStringLiteral("Documents of kind %1 cannot be made here.").arg(type));
+    const NumberSource draw = next ? next : NumberSource(NextInProductSn);
+    DocumentHeader header;
+    header.type = type;
+    header.date = day;
+    QString error;
+    for (int attempt = 0; attempt < kNumberAttempts; ++attempt) {
+        QString number;
+        const Attempt outcome = [&] {
+            Transaction transaction(db);
+            if (!transaction.begun().ok()) {
+                error = transaction.begun().error();
+                return Attempt::Failed;
+            }
+            auto drawn = draw(db, kind->prefix);
+            if (!drawn.ok()) {
+                error = drawn.error();
+                return Attempt::Failed;
+            }
+            number = drawn.value();
+            auto id = Sql::insert(db, "new stock document", QString::fromUtf8(kInsertHead),
+                                  QStringLiteral("Inpid"),
+                                  {{QStringLiteral(":sn"), number},
+                                   {QStringLiteral(":day"), sqlDate(day)},
+                                   {QStringLiteral(":type"), type},
+                                   {QStringLiteral(":sign"), QStringLiteral("*")}});
+            if (!id.ok()) {
+                error = id.error();
+                return Attempt::Taken; // confirmed below, once the transaction is rolled back
+            }
+            if (Status committed = transaction.commit(); !committed.ok()) {
+                error = committed.error();
+                return Attempt::Taken;
+            }
+            header.id = id.value();
+            return Attempt::Stored;
+        }();
+        if (outcome == Attempt::Stored) {
+            header.number = number;
+            return header;
+        }
+        if (outcome == Attempt::Failed || number.isEmpty())
+            return fail(error);
+        auto taken =
+            Sql::scalar(db, "stock document number taken", QString::fromUtf8(kNumberTaken),
+                        {{QStringLiteral(":type"), type}, {QStringLiteral(":sn"), number}});
+        if (!taken.ok() || taken.value().toInt() == 0)
+            return fail(error);
+    }
+    return fail(error);
+}
+
+Status remove(const QSqlDatabase &db, qlonglong id)
+{
+    Transaction transaction(db);
+    if (!transaction.begun().ok())
+        return transaction.begun();
+    if (auto lines = Sql::run(db, "delete stock document lines", QString::fromUtf8(kDeleteLines),
+                              {{QStringLiteral(":id"), id}});
+        !lines.ok())
+        return Status::from(lines);
+    if (auto head = Sql::run(db, "delete stock document", QString::fromUtf8(kDeleteHead),
+                             {{QStringLiteral(":id"), id}});
+        !head.ok())
+        return Status::from(head);
+    return transaction.commit();
+}
+
+Result<DocumentHeader> header(const QSqlDatabase &db, qlonglong id)
+{
+    auto found = Sql::rows(db, "stock document head", QString::fromUtf8(kHead),
+                           {{QStringLiteral(":id"), id}});
+    if (!found.ok())
+        return fail(found.error());
+    if (found.value().isEmpty())
+        return fail(QStringLiteral("The document %1 is not stored.").arg(id));
+    const QVariantList &row = found.value().first();
+    DocumentHeader h;
+    h.id = row.value(0).toLongLong();
+    h.number = text(row.value(1));
+    h.date = readDate(row.value(2));
+    h.memo = text(row.value(3));
+    h.type = row.value(4).toInt();
+    h.supplierId = row.value(5).toLongLong();
+    h.supplierName = text(row.value(6));
+    return h;
+}
+
+Status saveHeader(const QSqlDatabase &db, const DocumentHeader &header)
+{
+    SqlValues values{{QStringLiteral(":day"), sqlDate(header.date)},
+                     {QStringLiteral(":memo"), header.memo.left(200)}};
+    if (header.supplierId != 0) {
+        values << QPair<QString, QVariant>(QStringLiteral(":supp"), header.supplierId)
+               << QPair<QString, QVariant>(QStringLiteral(":suppname"), header.supplierName);
+    }
+    values << QPair<QString, QVariant>(QStringLiteral(":id"), header.id);
+    auto saved = header.supplierId != 0 ? Sql::run(db, "save stock document head with supplier",
+                                                   QString::fromUtf8(kSaveHeadSupplier), values)
+                                        : Sql::run(db, "save stock document head",
+                                                   QString::fromUtf8(kSaveHead), values);
+    return Status::from(saved);
+}
+
+Statement lines(qlonglong documentId)
+{
+    return Statement("stock document lines", QString::fromUtf8(kLines),
+                     {{QStringLiteral(":id"), documentId}});
+}
+
+GridColumns lineColumns(const StockDocumentType &type, bool hideCost, bool hideTotal)
+{
+    GridColumns columns{
+        column("barcode", QStringLiteral("Barcode")),
+        column("goodsname", QStringLiteral("Description")),
+        column("unit", QStringLiteral("Spec")),
+        column("INprice", type.priceTitle(), "#.00"),
+        column("InNumber", QStringLiteral("Quantity"), ""),
+        column("Amt", QStringLiteral("Total"), "#.00"),
+        column("Memo", QStringLiteral("Remark")),
+    };
+    columns[0].width = 120;
+    columns[1].width = 180;
+    columns[3].footer = GridColumn::Footer::Sum;
+    columns[3].masked = hideCost;
+    columns[4].alignment = Qt::AlignRight | Qt::AlignVCenter;
+    columns[5].footer = GridColumn::Footer::Sum;
+    columns[5].masked = hideTotal;
+    return columns;
+}
+
+bool columnHidden(const QSqlDatabase &db, const QString &loginUser, int right)
+{
+    if (right == 0)
+        return false;
+    auto allowed = CheckRight(db, loginUser, right, QStringLiteral("C"));
+    return !allowed.ok() || !allowed.value();
+}
+
+Result<std::optional<DocumentItem>> findItem(const QSqlDatabase &db, const QString &code)
+{
+    if (code.isEmpty())
+        return std::optional<DocumentItem>();
+    for (const auto &[name, statement] :
+         {std::pair{"document item by barcode", kItemByBarcode},
+          std::pair{"document item by extra barcode", kItemByExtra}}) {
+        auto found =
+            Sql::rows(db, name, QString::fromUtf8(statement), {{QStringLiteral(":code"), code}});
+        if (!found.ok())
+            return fail(found.error());
+        if (!found.value().isEmpty())
+            return std::optional<DocumentItem>(itemOfRow(found.value().first()));
+    }
+    return std::optional<DocumentItem>();
+}
+
+DocumentLine lineFor(const StockDocumentType &type, const DocumentItem &item)
+{
+    DocumentLine line;
+    line.barcode = item.barcode;
+    line.goodsname = item.goodsname;
+    line.unit = item.unit;
+    line.INprice =
+        amountText(type.priceSource == LinePriceSource::Wholesale ? item.pifajia : item.INprice);
+    return line;
+}
+
+QuantityCheck checkQuantity(const QString &text)
+{
+    const auto number = readNumber(text);
+    if (!number)
+        return QuantityCheck::NotNumber;
+    return *number > Money::fromInt(0) ? QuantityCheck::Ok : QuantityCheck::NotPositive;
+}
+
+Status saveLine(const QSqlDatabase &db, qlonglong documentId, DocumentLine &line)
+{
+    if (checkQuantity(line.InNumber) != QuantityCheck::Ok)
+        return fail(StockDocumentTexts::quantityError());
+    if (!line.INprice.trimmed().isEmpty() && !readNumber(line.INprice))
+        return fail(QStringLiteral("The price %1 is not a number.").arg(line.INprice));
+    SqlValues values{{QStringLiteral(":barcode"), line.barcode.left(60)},
+                     {QStringLiteral(":goodsname"), line.goodsname.left(60)},
+                     {QStringLiteral(":unit"), line.unit.left(10)},
+                     {QStringLiteral(":inprice"), numberOrNull(line.INprice)},
+                     {QStringLiteral(":qty"), numberOrNull(line.InNumber)},
+                     {QStringLiteral(":memo"), line.Memo.left(200)}};
+    if (line.id != 0) {
+        values << QPair<QString, QVariant>(QStringLiteral(":id"), line.id);
+        return Status::from(
+            Sql::run(db, "change stock document line", QString::fromUtf8(kUpdateLine), values));
+    }
+    values.prepend({QStringLiteral(":pid"), documentId});
+    auto id = Sql::insert(db, "new stock document line", QString::fromUtf8(kInsertLine),
+                          QStringLiteral("SalveID"), values);
+    if (!id.ok())
+        return Status::from(id);
+    line.id = id.value();
+    return {};
+}
+
+Status deleteLine(const QSqlDatabase &db, qlonglong lineId)
+{
+    return Status::from(Sql::run(db, "delete stock document line", QString::fromUtf8(kDeleteLine),
+                                 {{QStringLiteral(":id"), lineId}}));
+}
+
+Result<DocumentLine> line(const QSqlDatabase &db, qlonglong lineId)
+{
+    auto found = Sql::rows(db, "stock document line", QString::fromUtf8(kLine),
+                           {{QStringLiteral(":id"), lineId}});
+    if (!found.ok())
+        return fail(found.error());
+    if (found.value().isEmpty())
+        return fail(QStringLiteral("The line %1 is not stored.").arg(lineId));
+    const QVariantList &row = found.value().first();
+    DocumentLine l;
+    l.id = row.value(0).toLongLong();
+    l.barcode = text(row.value(1));
+    l.goodsname = text(row.value(2));
+    l.unit = text(row.value(3));
+    l.INprice = amountText(row.value(4));
+    l.InNumber = amountText(row.value(5));
+    l.Memo = text(row.value(6));
+    return l;
+}
+
+Result<int> import(const QSqlDatabase &db, qlonglong documentId, const XlsxSheet &sheet)
+{
+    static const QStringList head{QStringLiteral("Barcode"), QStringLiteral("Description"),
+                                  QStringLiteral("Unit"), QStringLiteral("Cost Price"),
+                                  QStringLiteral("Quantity")};
+    for (int c = 0; c < head.size(); ++c) {
+        if (sheet.cell(0, c).trimmed() != head.at(c))
+            return fail(StockDocumentTexts::badFormat());
+    }
+    QList<DocumentLine> rows;
+    QStringList faults;
+    for (int r = 1; r < sheet.rows.size(); ++r) {
+        const QString barcode = sheet.cell(r, 0).trimmed();
+        if (barcode.isEmpty())
+            continue;
+        DocumentLine line;
+        line.barcode = barcode;
+        line.goodsname = sheet.cell(r, 1).trimmed();
+        line.unit = sheet.cell(r, 2).trimmed();
+        line.INprice = sheet.cell(r, 3).trimmed();
+        line.InNumber = sheet.cell(r, 4).trimmed();
+        const int rowNumber = r + 1;
+        auto known = Sql::scalar(db, "import barcode known", QString::fromUtf8(kKnownBarcode),
+                                 {{QStringLiteral(":code"), barcode}});
+        if (!known.ok())
+            return fail(known.error());
+        if (known.value().toInt() == 0)
+            faults << QStringLiteral("Row %1: no item has the barcode %2.")
+                          .arg(rowNumber)
+                          .arg(barcode);
+        if (!readNumber(line.INprice))
+            faults << QStringLiteral("Row %1: the cost price \"%2\" is not a number.")
+                          .arg(rowNumber)
+                          .arg(line.INprice);
+        if (checkQuantity(line.InNumber) != QuantityCheck::Ok)
+            faults << QStringLiteral("Row %1: the quantity \"%2\" is not a number above zero.")
+                          .arg(rowNumber)
+                          .arg(line.InNumber);
+        rows << line;
+    }
+    if (!faults.isEmpty())
+        return fail(StockDocumentTexts::importError() + u'\n' + faults.join(u'\n'));
+    Transaction transaction(db);
+    if (!transaction.begun().ok())
+        return fail(transaction.begun().error());
+    for (DocumentLine &line : rows) {
+        if (Status saved = saveLine(db, documentId, line); !saved.ok())
+            return fail(saved.error());
+    }
+    if (Status committed = transaction.commit(); !committed.ok())
+        return fail(committed.error());
+    return int(rows.size());
+}
+
+Result<QList<SupplierChoice>> suppliers(const QSqlDatabase &db)
+{
+    auto found = Sql::rows(db, "supplier choices", QString::fromUtf8(kSuppliers));
+    if (!found.ok())
+        return fail(found.error());
+    QList<SupplierChoice> choices;
+    for (const QVariantList &row : found.value())
+        choices << SupplierChoice{row.value(0).toLongLong(), text(row.value(1))};
+    return choices;
+}
+
+} // namespace StockDocuments
+
+namespace {
+
+constexpr auto kLineReport = R"(SELECT m.Inpid, s.SalveID, m.Pan_sn, m.Pan_date, m.Memo,
+    s.barcode, s.goodsname, s.unit, s.INprice, s.InNumber, s.INprice * s.InNumber AS jine
+    FROM InProduct m JOIN InProduct_Salve s ON m.Inpid = s.InPid
+    WHERE m.Pan_date >= :date1 AND m.Pan_date <= :date2 AND m.Jinhuo = :JinType
+    ORDER BY m.Inpid, s.SalveID)";
+
+} // namespace
+
+namespace DocumentLineReport {
+
+Statement statement(int type, const QDate &from, const QDate &to, const QString &barcode)
+{
+    Statement base("stock document line report", QString::fromUtf8(kLineReport),
+                   {{QStringLiteral(":date1"), sqlDate(from)},
+                    {QStringLiteral(":date2"), sqlDate(to)},
+                    {QStringLiteral(":JinType"), type}});
+    if (barcode.isEmpty())
+        return base;
+    return base.withCondition(QStringLiteral("s.barcode = :barcode"),
+                              {{QStringLiteral(":barcode"), barcode}});
+}
+
+GridColumns columns()
+{
+    GridColumns c{
+        column("Pan_date", QStringLiteral("Date")),
+        column("Pan_sn", QStringLiteral("OrderNo.")),
+        column("barcode", QStringLiteral("Barcode")),
+        column("goodsname", QStringLiteral("Description")),
+        column("unit", QStringLiteral("Uint")),
+        column("INprice", QStringLiteral("Cost Price"), "#.00"),
+        column("InNumber", QStringLiteral("Quantity"), ""),
+        column("jine", QStringLiteral("Total"), "#.00"),
+        column("Memo", QStringLiteral("Comments")),
+    };
+    c[6].footer = GridColumn::Footer::Sum;
+    c[6].alignment = Qt::AlignRight | Qt::AlignVCenter;
+    c[7].footer = GridColumn::Footer::Sum;
+    return c;
+}
+
+QString caption(int type)
+{
+    const StockDocumentType *kind = stockDocumentType(type);
+    if (!kind || kind->reportCaption.isEmpty() || type == 1)
+        return QStringLiteral("Purchase detail");
+    return kind->reportCaption;
+}
+
+} // namespace DocumentLineReport

@@ -1,0 +1,179 @@
+#pragma once
+
+// Stock documents without their windows: the list of one kind, a document's head and lines, the
+// item a scanned code stands for, the workbook import, and the columns every grid, export and
+// print of the lines shows. Every write that belongs together runs in one transaction; the
+// numbers are drawn inside the transaction that stores them.
+
+#include "backoffice/stockdocumenttypes.h"
+#include "core/db/statement.h"
+#include "core/grid/gridcolumn.h"
+#include "core/result.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+struct XlsxSheet;
+
+namespace StockDocumentTexts {
+inline QString deleteQuestion()
+{
+    return QStringLiteral("Are you sure want to delete?");
+}
+inline QString lineDeleteQuestion()
+{
+    return QStringLiteral("Are you sure want to delete");
+}
+inline QString warningTitle()
+{
+    return QStringLiteral("Warning");
+}
+inline QString notFound()
+{
+    return QStringLiteral("Not found");
+}
+inline QString enterBarcode()
+{
+    return QStringLiteral("Please enter barcode");
+}
+inline QString noNumber()
+{
+    return QStringLiteral("No Number");
+}
+inline QString lastRowEmpty()
+{
+    return QStringLiteral("Error,last row is empty. want to delete it");
+}
+inline QString quantityError()
+{
+    return QStringLiteral("Quantity is error");
+}
+inline QString badFormat()
+{
+    return QStringLiteral("Error: Do not meet format");
+}
+inline QString importError()
+{
+    return QStringLiteral("Import Error!");
+}
+inline QString imported(int rows)
+{
+    return QStringLiteral("%1 rows were added.").arg(rows);
+}
+} // namespace StockDocumentTexts
+
+struct DocumentHeader
+{
+    qlonglong id = 0;
+    QString number;
+    QDate date;
+    QString memo;
+    int type = 0;
+    qlonglong supplierId = 0; // 0: none chosen
+    QString supplierName;
+};
+
+// The item a code stands for, with what a line copies from it and what the unit conversion
+// reads.
+struct DocumentItem
+{
+    qlonglong id = 0;
+    QString barcode;
+    QString goodsname;
+    QString unit;
+    QString unit2;
+    QString beilv;
+    int Ypdm = 0;
+    QVariant INprice;
+    QVariant pifajia;
+};
+
+// A line as typed: amounts as texts, checked when it is saved.
+struct DocumentLine
+{
+    qlonglong id = 0; // 0 until stored
+    QString barcode;
+    QString goodsname;
+    QString unit;
+    QString INprice;
+    QString InNumber;
+    QString Memo;
+};
+
+struct SupplierChoice
+{
+    qlonglong auid = 0;
+    QString allName;
+};
+
+namespace StockDocuments {
+
+// Draws the next number of a prefix inside the caller's transaction (NextInProductSn).
+using NumberSource = std::function<Result<QString>(const QSqlDatabase &, const QString &prefix)>;
+
+// The documents of one kind in the order they were made; with a period, those dated from the
+// first to the last day, both included.
+Statement list(int type);
+Statement list(int type, const QDate &from, const QDate &to);
+GridColumns listColumns(const StockDocumentType &type);
+
+// Starts a document of the kind dated `day`: draws its number and stores its head, counting in
+// stock, in one transaction. A number another terminal stored meanwhile is drawn again.
+Result<DocumentHeader> create(const QSqlDatabase &db, int type, const QDate &day,
+                              const NumberSource &next = {});
+// The document's lines and its head, both or neither.
+Status remove(const QSqlDatabase &db, qlonglong id);
+Result<DocumentHeader> header(const QSqlDatabase &db, qlonglong id);
+// Date and comments, and the supplier when one is chosen; number and kind never change.
+Status saveHeader(const QSqlDatabase &db, const DocumentHeader &header);
+
+Statement lines(qlonglong documentId);
+// The line columns of a kind; `hideCost`/`hideTotal` mask the price and the total column.
+GridColumns lineColumns(const StockDocumentType &type, bool hideCost, bool hideTotal);
+// Whether the user lacks the right that shows a column (0: shown to everyone).
+bool columnHidden(const QSqlDatabase &db, const QString &loginUser, int right);
+
+// The item of the main barcode, else the item of the extra barcode; nullopt when neither.
+Result<std::optional<DocumentItem>> findItem(const QSqlDatabase &db, const QString &code);
+// A new line of the kind for the item: its main barcode, name, unit and the kind's price.
+DocumentLine lineFor(const StockDocumentType &type, const DocumentItem &item);
+
+enum class QuantityCheck
+{
+    Ok,
+    NotNumber,
+    NotPositive
+};
+QuantityCheck checkQuantity(const QString &text);
+// Stores a new line (its id is set) or changes a stored one. Refuses a quantity that is not a
+// number above zero: the kind alone gives the sign.
+Status saveLine(const QSqlDatabase &db, qlonglong documentId, DocumentLine &line);
+Status deleteLine(const QSqlDatabase &db, qlonglong lineId);
+// A stored line as it was saved (amounts in their shortest text).
+Result<DocumentLine> line(const QSqlDatabase &db, qlonglong lineId);
+
+// The first row must read "Barcode", "Description", "Unit", "Cost Price", "Quantity" (blanks
+// trimmed). Every row with a barcode is checked first (the barcode names an item, the cost is a
+// number, the quantity a number above zero); then all are stored in one transaction, or none.
+// Gives the number of lines added. A wrong head fails with badFormat(), a bad row with
+// importError() and the rows at fault.
+Result<int> import(const QSqlDatabase &db, qlonglong documentId, const XlsxSheet &sheet);
+
+Result<QList<SupplierChoice>> suppliers(const QSqlDatabase &db);
+
+} // namespace StockDocuments
+
+// The lines of every document of a kind dated in a period, counted in stock or not, with the
+// line value; narrowed to one barcode when one is given.
+namespace DocumentLineReport {
+Statement statement(int type, const QDate &from, const QDate &to, const QString &barcode = {});
+GridColumns columns();
+// The window caption of a kind's report ("Purchase detail" where the kind names none).
+QString caption(int type);
+} // namespace DocumentLineReport

@@ -1,0 +1,237 @@
+#include "backoffice/stocklevels.h"
+
+#include "backoffice/stockdocumenttypes.h"
+#include "core/db/sql.h"
+#include "core/programfolder.h"
+
+namespace {
+
+constexpr auto kStockRows = R"(SELECT b.barcode AS Barcode, b.goodsname AS goodsname,
+    b.unit AS unit, t.Qty AS Qty, b.INprice AS InPrice, t.Qty * b.INprice AS Amt,
+    b.price AS Price, t.Qty * b.price AS Amt1
+    FROM tmp2 t JOIN base_table b ON b.barcode = t.barcode
+    WHERE b.barcode <> '0x00'
+    ORDER BY b.barcode)";
+
+constexpr auto kLedgerBase = R"(SELECT 0 AS part, b.goodsname AS goodsname,
+    b.barcode AS barcode, b.unit AS unit, CAST(:dt0 AS VARCHAR(30)) AS dt,
+    CAST(:t0 AS VARCHAR(40)) AS mType, b.number AS Number
+    FROM base_table b WHERE b.barcode = :b0)";
+
+constexpr auto kLedgerSales = R"(SELECT %1 AS part, b.goodsname, s.barcode, b.unit,
+    CAST(s.saledate AS VARCHAR(30)), CAST(:t%1 AS VARCHAR(40)), -s.number
+    FROM sale_table s JOIN base_table b ON b.barcode = s.barcode
+    WHERE s.barcode = :b%1 AND %2)";
+
+constexpr auto kLedgerDocuments = R"(SELECT %1 AS part, b.goodsname, l.barcode, b.unit,
+    CAST(h.Pan_date AS VARCHAR(30)), CAST(:t%1 AS VARCHAR(40)), %2
+    FROM InProduct_Salve l JOIN InProduct h ON h.Inpid = l.InPid
+    JOIN base_table b ON b.barcode = l.barcode
+    WHERE l.barcode = :b%1 AND h.Jinhuo = %3 AND h.Out_Sign = '*')";
+
+constexpr auto kLedgerStocktakes = R"(SELECT %1 AS part, b.goodsname, l.barcode, b.unit,
+    CAST(m.Pan_date AS VARCHAR(30)), CAST(:t%1 AS VARCHAR(40)), l.Diff_Number
+    FROM PAN_salve l JOIN PAN_MAIN m ON m.PanId = l.PanID
+    JOIN base_table b ON b.barcode = l.barcode
+    WHERE l.barcode = :b%1 AND m.Out_Sign = '*')";
+
+constexpr auto kSaleReturn = "SaleReturn";
+
+constexpr auto kAlertRows = R"(SELECT * FROM Stockwarning ORDER BY barcode)";
+constexpr auto kStockInfoByQty = R"(SELECT * FROM StockInfo ORDER BY Qty)";
+constexpr auto kStockOfSupplier = R"(SELECT * FROM StockSup WHERE allname = :name
+    ORDER BY Barcode)";
+constexpr auto kSupplierNames = R"(SELECT allName FROM suppliers ORDER BY auid)";
+
+GridColumn column(const char *field, const char *title, const char *format = "",
+                  GridColumn::Footer footer = GridColumn::Footer::None)
+{
+    GridColumn c;
+    c.field = QString::fromLatin1(field);
+    c.title = QString::fromLatin1(title);
+    c.format = QString::fromLatin1(format);
+    c.footer = footer;
+    if (!c.format.isEmpty())
+        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    return c;
+}
+
+GridColumn masked(GridColumn c, bool isMasked)
+{
+    c.masked = isMasked;
+    return c;
+}
+
+// Codes as an index range: exactly what begins with `prefix` ("%" and "_" as typed).
+Statement withPrefix(const Statement &statement, const QString &column, const QString &prefix)
+{
+    const QString after = Sql::prefixSuccessor(prefix);
+    if (after.isNull())
+        return statement.withCondition(column + QStringLiteral(" >= :prefix"),
+                                       {{QStringLiteral(":prefix"), prefix}});
+    return statement.withCondition(
+        column + QStringLiteral(" >= :prefix AND ") + column + QStringLiteral(" < :after"),
+        {{QStringLiteral(":prefix"), prefix}, {QStringLiteral(":after"), after}});
+}
+
+bool wholeCatalogue(const QString &kindId)
+{
+    return kindId.isEmpty() || kindId == QLatin1String("1");
+}
+
+} // namespace
+
+namespace StockLevels {
+
+Statement rows(const QString &kindId)
+{
+    const Statement all("stock_window_rows", QString::fromUtf8(kStockRows));
+    if (wholeCatalogue(kindId))
+        return all;
+    return withPrefix(Statement("stock_window_category", all.text()), QStringLiteral("b.ProKindId"),
+                      kindId);
+}
+
+GridColumns columns(bool costMasked, bool totalMasked)
+{
+    using F = GridColumn::Footer;
+    return {column("Barcode", "Barcode"),
+            column("goodsname", "Description"),
+            column("unit", "Spec"),
+            column("Qty", "Quantity", "#.00", F::Sum),
+            masked(column("InPrice", "Cost Price"), costMasked),
+            masked(column("Amt", "Total", "#.00", F::Sum), totalMasked),
+            column("Price", "Retail Price"),
+            column("Amt1", "Retail Total", "#.00", F::Sum)};
+}
+
+QString printTemplate()
+{
+    return programFile(QStringLiteral("pandiandan.html"));
+}
+
+Statement ledger(const QString &barcode)
+{
+    QStringList parts{QString::fromUtf8(kLedgerBase)};
+    SqlValues values{{QStringLiteral(":dt0"), QStringLiteral("1900-01-01 00:00:00")},
+                     {QStringLiteral(":t0"), QStringLiteral("Init Inventory")},
+                     {QStringLiteral(":b0"), barcode}};
+    int part = 0;
+    const auto add = [&](const QString &text, const QString &typeText) {
+        ++part;
+        parts << text;
+        values << qMakePair(QStringLiteral(":t%1").arg(part), QVariant(typeText))
+               << qMakePair(QStringLiteral(":b%1").arg(part), QVariant(barcode));
+    };
+    // A sale line without a memo is a sale like any other.
+    add(QString::fromUtf8(kLedgerSales)
+            .arg(part + 1)
+            .arg(QStringLiteral("(s.Memo IS NULL OR s.Memo <> '%1')").arg(kSaleReturn)),
+        QStringLiteral("Point Sales"));
+    add(QString::fromUtf8(kLedgerSales)
+            .arg(part + 1)
+            .arg(QStringLiteral("s.Memo = '%1'").arg(kSaleReturn)),
+        QStringLiteral("Withdraw Sale"));
+    for (const StockDocumentType &type : stockDocumentTypes()) {
+        const QString quantity =
+            type.sign < 0 ? QStringLiteral("-l.InNumber") : QStringLiteral("l.InNumber");
+        add(QString::fromUtf8(kLedgerDocuments).arg(part + 1).arg(quantity).arg(type.jinhuo),
+            type.ledgerText);
+    }
+    add(QString::fromUtf8(kLedgerStocktakes).arg(part + 1), QStringLiteral("Take Inventory"));
+    // Wrapped whole, so that the lists' derived forms (count, sums, pages) see one statement.
+    return Statement("stock_ledger",
+                     QStringLiteral("SELECT * FROM (") +
+                         parts.join(QStringLiteral("\nUNION ALL\n")) +
+                         QStringLiteral(") ledger ORDER BY part, dt"),
+                     values);
+}
+
+GridColumns ledgerColumns()
+{
+    return {column("goodsname", "Produce name"),
+            column("barcode", "Barcode"),
+            column("unit", "Unit"),
+            column("dt", "Date"),
+            column("mType", "Type"),
+            column("Number", "Quantity", "0.00", GridColumn::Footer::Sum)};
+}
+
+} // namespace StockLevels
+
+namespace StockAlert {
+
+Statement rows()
+{
+    return Statement("stock_alert_rows", QString::fromUtf8(kAlertRows));
+}
+
+GridColumns columns()
+{
+    return {column("barcode", "Barcode"),
+            column("goodsname", "Descrption"),
+            column("unit", "Unit"),
+            column("Shangxian", "Max limit"),
+            column("xiaXian", "Min limit"),
+            column("Qty", "Quantity"),
+            column("Price", "Retail price", "$#.00")};
+}
+
+} // namespace StockAlert
+
+namespace Replenishment {
+
+QString allSuppliers()
+{
+    return QStringLiteral("ALL");
+}
+
+Statement all()
+{
+    return Statement("replenishment_all", QString::fromUtf8(kStockInfoByQty));
+}
+
+Statement ofSupplier(const QString &name)
+{
+    return Statement("replenishment_supplier", QString::fromUtf8(kStockOfSupplier),
+                     {{QStringLiteral(":name"), name}});
+}
+
+Statement ofCategory(const QString &kindId)
+{
+    if (wholeCatalogue(kindId))
+        return all();
+    return withPrefix(Statement("replenishment_category", QString::fromUtf8(kStockInfoByQty)),
+                      QStringLiteral("ProKindId"), kindId);
+}
+
+Result<QStringList> supplierChoices(const QSqlDatabase &db)
+{
+    auto names = Sql::rows(db, "replenishment_suppliers", QString::fromUtf8(kSupplierNames));
+    if (!names.ok())
+        return Result<QStringList>::failure(names.error());
+    QStringList choices{allSuppliers()};
+    for (const QVariantList &row : names.value())
+        choices << row.value(0).toString();
+    return choices;
+}
+
+GridColumns columns(bool costMasked, bool totalMasked)
+{
+    using F = GridColumn::Footer;
+    return {column("Barcode", "Barcode"),
+            column("goodsname", "Description"),
+            column("unit", "Unit"),
+            column("Qty", "Quantity", "0.00", F::Sum),
+            masked(column("InPrice", "Cost Price", "$#.00"), costMasked),
+            masked(column("Amt", "Total", "$#.00", F::Sum), totalMasked),
+            column("Price", "Retail Price", "$#.00"),
+            column("Amt1", "Retail total", "$#.00", F::Sum)};
+}
+
+QStringList shortPrintHides()
+{
+    return {QStringLiteral("Amt"), QStringLiteral("Price"), QStringLiteral("Amt1")};
+}
+
+} // namespace Replenishment

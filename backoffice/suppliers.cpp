@@ -1,0 +1,118 @@
+#include "backoffice/suppliers.h"
+
+#include "core/db/sql.h"
+
+namespace {
+
+struct SupplierField
+{
+    const char *field;
+    const char *listTitle;
+    const char *label;
+};
+
+// In the editor's order; the list shows them in its own order below.
+constexpr SupplierField kFields[] = {
+    {"allName", "SupplierName", "Name"},
+    {"lianxiren", "Contact person", "Contact per"},
+    {"tel", "TEL", "TEL"},
+    {"dezhi", "Addr", "Addr"},
+    {"movetel", "Mobile Phone", "Mobile tel"},
+    {"fax", "FAX", "Fax"},
+    {"youbian", "Zip", "Zip"},
+    {"kaihuyinheng", "Visa From", "Visa From"},
+    {"yinhuegzhanghao", "Visa", "Visa"},
+    {"suihao", "TaxNO", "TaxNO"},
+    {"Email", "Email", "Email"},
+    {"wangzhi", "Company URL", "HomeUrl"},
+    {"beizhu", "Comments", "Remark"},
+};
+
+constexpr const char *kListOrder[] = {
+    "allName", "lianxiren",       "tel",    "dezhi", "movetel", "fax",   "kaihuyinheng",
+    "youbian", "yinhuegzhanghao", "suihao", "Email", "wangzhi", "beizhu"};
+
+const SupplierField *fieldOf(const QString &name)
+{
+    for (const SupplierField &f : kFields) {
+        if (name == QLatin1String(f.field))
+            return &f;
+    }
+    return nullptr;
+}
+
+QString joined(const QString &separator, const QString &prefix)
+{
+    QStringList parts;
+    for (const QString &field : Suppliers::fields())
+        parts << QString(prefix).replace(QLatin1String("%f"), field);
+    return parts.join(separator);
+}
+
+RecordEditor::Statements editorStatements()
+{
+    RecordEditor::Statements s;
+    s.insertName = "new supplier";
+    s.insertText = QStringLiteral("INSERT INTO suppliers (%1) VALUES (%2)")
+                       .arg(Suppliers::fields().join(QStringLiteral(", ")),
+                            joined(QStringLiteral(", "), QStringLiteral(":%f")));
+    s.idColumn = QStringLiteral("auid");
+    s.updateName = "change supplier";
+    s.updateText = QStringLiteral("UPDATE suppliers SET %1 WHERE auid = :old_auid")
+                       .arg(joined(QStringLiteral(", "), QStringLiteral("%f = :%f")));
+    s.keyFields = {QStringLiteral("auid")};
+    return s;
+}
+
+} // namespace
+
+namespace Suppliers {
+
+const QStringList &fields()
+{
+    static const QStringList names = [] {
+        QStringList n;
+        for (const SupplierField &f : kFields)
+            n << QString::fromLatin1(f.field);
+        return n;
+    }();
+    return names;
+}
+
+QString label(const QString &field)
+{
+    const SupplierField *f = fieldOf(field);
+    return f ? QString::fromLatin1(f->label) : QString();
+}
+
+Statement list()
+{
+    return Statement("suppliers", QStringLiteral("SELECT auid, %1 FROM suppliers ORDER BY auid")
+                                      .arg(fields().join(QStringLiteral(", "))));
+}
+
+GridColumns columns()
+{
+    GridColumns columns;
+    for (const char *name : kListOrder) {
+        const SupplierField *f = fieldOf(QString::fromLatin1(name));
+        GridColumn c;
+        c.field = QString::fromLatin1(f->field);
+        c.title = QString::fromLatin1(f->listTitle);
+        c.width = 100;
+        columns << c;
+    }
+    return columns;
+}
+
+Status remove(const QSqlDatabase &db, qlonglong auid)
+{
+    return Status::from(Sql::run(db, "delete supplier",
+                                 QStringLiteral("DELETE FROM suppliers WHERE auid = :auid"),
+                                 {{QStringLiteral(":auid"), auid}}));
+}
+
+} // namespace Suppliers
+
+SupplierEditor::SupplierEditor(const QSqlDatabase &db) : RecordEditor(db, editorStatements())
+{}

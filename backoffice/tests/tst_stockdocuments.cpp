@@ -1,0 +1,462 @@
+#include "backoffice/stock.h"
+#include "backoffice/stockdocuments.h"
+#include "backoffice/suppliers.h"
+#include "backoffice/tests/catalogue.h"
+#include "core/grid/xlsxexport.h"
+#include "core/helpers.h"
+#include "core/tests/support/testdb.h"
+#include "core/xlsx/xlsxreader.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <xlsxwriter.h>
+
+namespace {
+
+using Cells = QList<QStringList>;
+
+// A workbook of text cells, the first row its head; a cell "=n:12.5" is written as a number.
+bool writeWorkbook(const QString &path, const Cells &rows)
+{
+    lxw_workbook *book = workbook_new(path.toLocal8Bit().constData());
+    if (!book)
+        return false;
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows.at(r).size(); ++c) {
+            const QString cell = rows.at(r).at(c);
+            if (cell.startsWith(QLatin1String("=n:")))
+                worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), cell.mid(3).toDouble(),
+                                       nullptr);
+            else
+                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), cell.toUtf8().constData(),
+                                       nullptr);
+        }
+    }
+    return workbook_close(book) == LXW_NO_ERROR;
+}
+
+const QStringList kHead{"Barcode", "Description", "Unit", "Cost Price", "Quantity"};
+
+double stockOf(const QSqlDatabase &db, const QString &barcode)
+{
+    return Sql::scalar(db, "stock of", "SELECT Qty FROM tmp2 WHERE barcode = :b", {{":b", barcode}})
+        .valueOr(QVariant())
+        .toDouble();
+}
+
+int lineCount(const QSqlDatabase &db, qlonglong id)
+{
+    return catalogue::count(db, "SELECT COUNT(*) FROM InProduct_Salve WHERE InPid = :id",
+                            {{":id", id}});
+}
+
+DocumentLine line(const QString &barcode, const QString &quantity, const QString &price = "1")
+{
+    DocumentLine l;
+    l.barcode = barcode;
+    l.goodsname = "Item " + barcode;
+    l.unit = "pcs";
+    l.INprice = price;
+    l.InNumber = quantity;
+    return l;
+}
+
+} // namespace
+
+class tst_StockDocuments : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstNumberOfAKind_data() { TestDatabase::addEngineRows(); }
+    void firstNumberOfAKind()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const QDate day(2026, 3, 1);
+        auto first = StockDocuments::create(t.db(), 6, day);
+        QVERIFY2(first.ok(), qPrintable(first.error()));
+        QCOMPARE(first.value().number, QStringLiteral("WS0001"));
+        auto second = StockDocuments::create(t.db(), 6, day);
+        QVERIFY2(second.ok(), qPrintable(second.error()));
+        QCOMPARE(second.value().number, QStringLiteral("WS0002"));
+        auto other = StockDocuments::create(t.db(), 3, day);
+        QVERIFY2(other.ok(), qPrintable(other.error()));
+        QCOMPARE(other.value().number, QStringLiteral("SS0001"));
+        auto stored = StockDocuments::header(t.db(), second.value().id);
+        QVERIFY2(stored.ok(), qPrintable(stored.error()));
+        QCOMPARE(stored.value().number, QStringLiteral("WS0002"));
+        QCOMPARE(stored.value().type, 6);
+        QCOMPARE(stored.value().date, day);
+        // Kind 2 has no editor: nothing makes one here.
+        QVERIFY(!StockDocuments::create(t.db(), 2, day).ok());
+    }
+
+    void newDocumentCountsInStock_data() { TestDatabase::addEngineRows(); }
+    void newDocumentCountsInStock()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY(catalogue::item(t.db(), "6901"));
+        QVERIFY(Sql::run(t.db(), "base", "UPDATE base_table SET number = 10 WHERE barcode = '6901'")
+                    .ok());
+        // A database whose column lost its default still gets the sign from the writer.
+        if (engine == QLatin1String("postgres"))
+            QVERIFY(Sql::run(t.db(), "nodefault",
+                             "ALTER TABLE InProduct ALTER COLUMN Out_Sign DROP DEFAULT")
+                        .ok());
+        auto purchase = StockDocuments::create(t.db(), 1, QDate(2026, 3, 1));
+        QVERIFY2(purchase.ok(), qPrintable(purchase.error()));
+        DocumentLine in = line("6901", "5");
+        QVERIFY(StockDocuments::saveLine(t.db(), purchase.value().id, in).ok());
+        auto scrap = StockDocuments::create(t.db(), 3, QDate(2026, 3, 1));
+        QVERIFY2(scrap.ok(), qPrintable(scrap.error()));
+        DocumentLine out = line("6901", "2");
+        QVERIFY(StockDocuments::saveLine(t.db(), scrap.value().id, out).ok());
+        QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM InProduct WHERE Out_Sign = '*'"),
+                 2);
+        QVERIFY(RebuildStockTables(t.db()).ok());
+        QCOMPARE(stockOf(t.db(), "6901"), 13.0);
+
+        QVERIFY(Sql::run(t.db(), "unsign", "UPDATE InProduct SET Out_Sign = 'x' WHERE Inpid = :id",
+                         {{":id", scrap.value().id}})
+                    .ok());
+        QVERIFY(RebuildStockTables(t.db()).ok());
+        QCOMPARE(stockOf(t.db(), "6901"), 15.0);
+    }
+
+    void takenNumberIsDrawnAgain_data() { TestDatabase::addEngineRows(); }
+    void takenNumberIsDrawnAgain()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        auto first = StockDocuments::create(t.db(), 1, QDate(2026, 3, 1));
+        QVERIFY2(first.ok(), qPrintable(first.error()));
+        // Another terminal stored PO0001 between this one's read of the highest number and its
+        // insert: the first draw gives the taken number again.
+        int draws = 0;
+        const StockDocuments::NumberSource stale = [&draws](const QSqlDatabase &db,
+                                                            const QString &prefix) {
+            return ++draws == 1 ? Result<QString>(QStringLiteral("PO0001"))
+                                : NextInProductSn(db, prefix);
+        };
+        auto second = StockDocuments::create(t.db(), 1, QDate(2026, 3, 2), stale);
+        QVERIFY2(second.ok(), qPrintable(second.error()));
+        QCOMPARE(draws, 2);
+        QCOMPARE(second.value().number, QStringLiteral("PO0002"));
+        QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM InProduct"), 2);
+        // The index holds a number once per kind; another kind may use the same text.
+        QVERIFY(
+            !Sql::run(t.db(), "dup", "INSERT INTO InProduct (Pan_sn, Jinhuo) VALUES ('PO0001', 1)")
+                 .ok());
+        QVERIFY(
+            Sql::run(t.db(), "other", "INSERT INTO InProduct (Pan_sn, Jinhuo) VALUES ('PO0001', 3)")
+                .ok());
+    }
+
+    void deleteTakesLinesAndHeadTogether_data() { TestDatabase::addEngineRows(); }
+    void deleteTakesLinesAndHeadTogether()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY(catalogue::item(t.db(), "6901"));
+        auto doc = StockDocuments::create(t.db(), 5, QDate(2026, 3, 1));
+        QVERIFY2(doc.ok(), qPrintable(doc.error()));
+        const qlonglong id = doc.value().id;
+        for (const char *qty : {"1", "2"}) {
+            DocumentLine l = line("6901", qty);
+            QVERIFY(StockDocuments::saveLine(t.db(), id, l).ok());
+        }
+        // The head's delete fails after the lines were deleted.
+        QVERIFY(catalogue::refuse(t.db(), engine, "InProduct", "DELETE"));
+        QVERIFY(!StockDocuments::remove(t.db(), id).ok());
+        QCOMPARE(lineCount(t.db(), id), 2);
+        QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM InProduct WHERE Inpid = :id",
+                                  {{":id", id}}),
+                 1);
+        QVERIFY(Sql::run(t.db(), "unrefuse",
+                         engine == QLatin1String("sqlite")
+                             ? "DROP TRIGGER refuse_InProduct"
+                             : "DROP TRIGGER refuse_InProduct ON InProduct")
+                    .ok());
+        QVERIFY(StockDocuments::remove(t.db(), id).ok());
+        QCOMPARE(lineCount(t.db(), id), 0);
+        QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM InProduct"), 0);
+    }
+
+    void lineQuantityMustBeAboveZero_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("positive") << "2.5" << true;
+        QTest::newRow("zero") << "0" << false;
+        QTest::newRow("negative") << "-1" << false;
+        QTest::newRow("two points") << "1..2" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void lineQuantityMustBeAboveZero()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(bool, stored);
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        auto doc = StockDocuments::create(t.db(), 5, QDate(2026, 3, 1));
+        QVERIFY2(doc.ok(), qPrintable(doc.error()));
+        DocumentLine l = line("6901", quantity);
+        const Status saved = StockDocuments::saveLine(t.db(), doc.value().id, l);
+        QCOMPARE(saved.ok(), stored);
+        QCOMPARE(lineCount(t.db(), doc.value().id), stored ? 1 : 0);
+        if (!stored)
+            QCOMPARE(saved.error(), StockDocumentTexts::quantityError());
+    }
+
+    void importChecksEveryRowFirst_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<Cells>("rows");
+        QTest::addColumn<int>("added");
+        QTest::addColumn<QString>("error");
+        for (const QString &engine : TestDatabase::engines()) {
+            const QByteArray e = engine.toLatin1();
+            QTest::newRow(e + " good") << engine
+                                       << Cells{kHead,
+                                                {"6901", "Tea", "pcs", "=n:1.5", "=n:4"},
+                                                {"", "skipped", "", "", ""},
+                                                {"6902", "Rice", "bag", "2", "3"}}
+                                       << 2 << QString();
+            QTest::newRow(e + " unknown barcode") << engine
+                                                  << Cells{kHead,
+                                                           {"6901", "Tea", "pcs", "=n:1.5", "=n:4"},
+                                                           {"6999", "Ghost", "pcs", "1", "1"},
+                                                           {"6902", "Rice", "bag", "2", "3"}}
+                                                  << 0 << "Row 3: no item has the barcode 6999.";
+            QTest::newRow(e + " unreadable quantity")
+                << engine << Cells{kHead, {"6901", "Tea", "pcs", "1", "x"}} << 0
+                << "Row 2: the quantity \"x\" is not a number above zero.";
+            QTest::newRow(e + " lower-case head")
+                << engine
+                << Cells{{"Barcode", "Description", "Unit", "Cost Price", "quantity"},
+                         {"6901", "Tea", "pcs", "1", "1"}}
+                << 0 << StockDocumentTexts::badFormat();
+        }
+    }
+    void importChecksEveryRowFirst()
+    {
+        QFETCH(QString, engine);
+        QFETCH(Cells, rows);
+        QFETCH(int, added);
+        QFETCH(QString, error);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY(catalogue::item(t.db(), "6901"));
+        QVERIFY(catalogue::item(t.db(), "6902"));
+        auto doc = StockDocuments::create(t.db(), 1, QDate(2026, 3, 1));
+        QVERIFY2(doc.ok(), qPrintable(doc.error()));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("lines.xlsx");
+        QVERIFY(writeWorkbook(path, rows));
+        auto sheet = XlsxReader::readSheet(path);
+        QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
+        auto imported = StockDocuments::import(t.db(), doc.value().id, sheet.value());
+        QCOMPARE(imported.ok(), error.isEmpty());
+        if (imported.ok())
+            QCOMPARE(imported.value(), added);
+        else
+            QVERIFY2(imported.error().contains(error), qPrintable(imported.error()));
+        QCOMPARE(lineCount(t.db(), doc.value().id), added);
+        if (added > 0) {
+            QCOMPARE(catalogue::count(t.db(),
+                                      "SELECT COUNT(*) FROM InProduct_Salve WHERE barcode = '6901' "
+                                      "AND INprice = 1.5 AND InNumber = 4 AND unit = 'pcs'"),
+                     1);
+        }
+    }
+
+    void headerIsSaved_data() { TestDatabase::addEngineRows(); }
+    void headerIsSaved()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        auto supplier = CatalogueBuilder(t.db()).supplier("Acme");
+        QVERIFY(supplier.ok());
+        auto doc = StockDocuments::create(t.db(), 1, QDate(2026, 3, 1));
+        QVERIFY2(doc.ok(), qPrintable(doc.error()));
+        DocumentHeader h = doc.value();
+        h.date = QDate(2026, 2, 14);
+        h.memo = "first delivery";
+        h.supplierId = supplier.value();
+        h.supplierName = "Acme";
+        QVERIFY(StockDocuments::saveHeader(t.db(), h).ok());
+        // Without a supplier chosen the stored one stays.
+        h.supplierId = 0;
+        h.memo = "checked";
+        QVERIFY(StockDocuments::saveHeader(t.db(), h).ok());
+        auto stored = StockDocuments::header(t.db(), h.id);
+        QVERIFY2(stored.ok(), qPrintable(stored.error()));
+        QCOMPARE(stored.value().date, QDate(2026, 2, 14));
+        QCOMPARE(stored.value().memo, QStringLiteral("checked"));
+        QCOMPARE(stored.value().supplierId, supplier.value());
+        QCOMPARE(stored.value().supplierName, QStringLiteral("Acme"));
+        QCOMPARE(stored.value().number, QStringLiteral("PO0001"));
+    }
+
+    void listFiltersByKindAndPeriod_data() { TestDatabase::addEngineRows(); }
+    void listFiltersByKindAndPeriod()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY(catalogue::item(t.db(), "6901"));
+        CatalogueBuilder b(t.db());
+        // Made in this order, dated out of order: the list keeps the order of making.
+        QVERIFY(b.document("PR0001", 5, QDate(2026, 3, 31), "6901", 1, 1).ok());
+        QVERIFY(b.document("PR0002", 5, QDate(2026, 3, 1), "6901", 1, 1).ok());
+        QVERIFY(b.document("PR0003", 5, QDate(2026, 2, 28), "6901", 1, 1).ok());
+        QVERIFY(b.document("PR0004", 5, QDate(2026, 4, 1), "6901", 1, 1).ok());
+        QVERIFY(b.document("SS0001", 3, QDate(2026, 3, 15), "6901", 1, 1).ok());
+        const auto numbers = [&](const Statement &s) {
+            QStringList n;
+            for (const QVariantList &row : s.page(t.db(), 0, 100).valueOr({}))
+                n << row.value(2).toString();
+            return n;
+        };
+        QCOMPARE(numbers(StockDocuments::list(5)),
+                 (QStringList{"PR0001", "PR0002", "PR0003", "PR0004"}));
+        QCOMPARE(numbers(StockDocuments::list(5, QDate(2026, 3, 1), QDate(2026, 3, 31))),
+                 (QStringList{"PR0001", "PR0002"}));
+    }
+
+    void lineReportListsEveryLineOfThePeriod_data() { TestDatabase::addEngineRows(); }
+    void lineReportListsEveryLineOfThePeriod()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY(catalogue::item(t.db(), "6901"));
+        QVERIFY(catalogue::item(t.db(), "6902"));
+        CatalogueBuilder b(t.db());
+        QVERIFY(b.document("WS0001", 6, QDate(2026, 3, 31), "6901", 2, 1.5).ok());
+        auto uncounted = b.document("WS0002", 6, QDate(2026, 3, 2), "6902", 3, 2);
+        QVERIFY(uncounted.ok());
+        QVERIFY(Sql::run(t.db(), "unsign", "UPDATE InProduct SET Out_Sign = '' WHERE Inpid = :id",
+                         {{":id", uncounted.value()}})
+                    .ok());
+        QVERIFY(b.document("WS0003", 6, QDate(2026, 4, 1), "6901", 7, 1).ok());
+        QVERIFY(b.document("WR0001", 7, QDate(2026, 3, 5), "6901", 9, 1).ok());
+        const Statement all =
+            DocumentLineReport::statement(6, QDate(2026, 3, 1), QDate(2026, 3, 31));
+        auto totals = statementTotals(t.db(), all, {"InNumber", "jine"});
+        QVERIFY2(totals.ok(), qPrintable(totals.error()));
+        QCOMPARE(totals.value().rows, 2);
+        QCOMPARE(totals.value().sums.at(0), Money::fromInt(5));
+        QCOMPARE(totals.value().sums.at(1), Money::fromInt(9));
+        const Statement one =
+            DocumentLineReport::statement(6, QDate(2026, 3, 1), QDate(2026, 3, 31), "6902");
+        QCOMPARE(one.count(t.db()).valueOr(-1), 1);
+        QCOMPARE(DocumentLineReport::caption(6), QStringLiteral("Sales detail Report"));
+        QCOMPARE(DocumentLineReport::caption(1), QStringLiteral("Purchase detail"));
+        QCOMPARE(DocumentLineReport::caption(4), QStringLiteral("Purchase detail"));
+    }
+
+    void exportKeepsMaskedColumns_data() { TestDatabase::addEngineRows(); }
+    void exportKeepsMaskedColumns()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        auto doc = StockDocuments::create(t.db(), 1, QDate(2026, 3, 1));
+        QVERIFY2(doc.ok(), qPrintable(doc.error()));
+        DocumentLine l = line("6901", "4", "2.5");
+        QVERIFY(StockDocuments::saveLine(t.db(), doc.value().id, l).ok());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("doc.xlsx");
+        const GridColumns columns = StockDocuments::lineColumns(*stockDocumentType(1), true, false);
+        auto written = exportXlsx(t.db(), StockDocuments::lines(doc.value().id), columns, path);
+        QVERIFY2(written.ok(), qPrintable(written.error()));
+        auto sheet = XlsxReader::readSheet(path);
+        QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
+        QCOMPARE(sheet.value().rows.at(0), (QStringList{"Barcode", "Description", "Spec", "Cost",
+                                                        "Quantity", "Total", "Remark"}));
+        QCOMPARE(sheet.value().cell(1, 0), QStringLiteral("6901"));
+        QCOMPARE(sheet.value().cell(1, 3), QStringLiteral("***"));
+        QCOMPARE(sheet.value().cell(1, 4), QStringLiteral("4"));
+        QCOMPARE(sheet.value().cell(1, 5).toDouble(), 10.0);
+    }
+
+    void lineTakesTheKindsPriceAndTheMainBarcode_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("price");
+        for (const QString &engine : TestDatabase::engines()) {
+            const QByteArray e = engine.toLatin1();
+            QTest::newRow(e + " purchase") << engine << 1 << "6901"
+                                           << "1.25";
+            QTest::newRow(e + " wholesale") << engine << 6 << "6901"
+                                            << "3.5";
+            QTest::newRow(e + " wholesale return") << engine << 7 << "6901"
+                                                   << "3.5";
+            QTest::newRow(e + " extra barcode") << engine << 8 << "BOX6901"
+                                                << "1.25";
+        }
+    }
+    void lineTakesTheKindsPriceAndTheMainBarcode()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, type);
+        QFETCH(QString, code);
+        QFETCH(QString, price);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const qlonglong id = catalogue::item(t.db(), "6901");
+        QVERIFY(id);
+        QVERIFY(Sql::run(t.db(), "prices",
+                         "UPDATE base_table SET INprice = 1.25, pifajia = 3.5 WHERE id = :id",
+                         {{":id", id}})
+                    .ok());
+        QVERIFY(catalogue::extraBarcode(t.db(), id, "BOX6901"));
+        auto found = StockDocuments::findItem(t.db(), code);
+        QVERIFY2(found.ok(), qPrintable(found.error()));
+        QVERIFY(found.value().has_value());
+        const DocumentLine l = StockDocuments::lineFor(*stockDocumentType(type), *found.value());
+        QCOMPARE(l.barcode, QStringLiteral("6901"));
+        QCOMPARE(l.INprice, price);
+        QCOMPARE(l.unit, QStringLiteral("pcs"));
+        auto none = StockDocuments::findItem(t.db(), "nothing");
+        QVERIFY(none.ok());
+        QVERIFY(!none.value().has_value());
+    }
+
+    void supplierEditorKeepsAFailedSave_data() { TestDatabase::addEngineRows(); }
+    void supplierEditorKeepsAFailedSave()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        SupplierEditor editor(t.db());
+        QVERIFY(editor.insert().ok());
+        editor.setValue("allName", "Acme");
+        editor.setValue("youbian", "12345");
+        auto id = editor.post();
+        QVERIFY2(id.ok(), qPrintable(id.error()));
+        QVERIFY(catalogue::refuse(t.db(), engine, "suppliers", "UPDATE"));
+        QVERIFY(editor.edit({{"auid", id.value()}, {"allName", "Acme"}}).ok());
+        editor.setValue("allName", "Acme Ltd");
+        QVERIFY(!editor.post().ok());
+        QVERIFY(editor.isEditing());
+        QCOMPARE(editor.value("allName").toString(), QStringLiteral("Acme Ltd"));
+        QCOMPARE(Sql::scalar(t.db(), "n", "SELECT allName FROM suppliers").valueOr({}).toString(),
+                 QStringLiteral("Acme"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_StockDocuments)
+#include "tst_stockdocuments.moc"

@@ -1,0 +1,356 @@
+#include "backoffice/stock.h"
+#include "backoffice/stocklevels.h"
+#include "backoffice/tests/stockfixture.h"
+#include "backoffice/ui/tckform.h"
+#include "backoffice/ui/tform_pan_main.h"
+#include "backoffice/ui/tform_pan_salve.h"
+#include "backoffice/ui/tfrm_buhuo.h"
+#include "backoffice/ui/tfrm_kucunzhang.h"
+#include "backoffice/ui/tfrm_stockwarning.h"
+#include "backoffice/ui/tfrminputphyqty.h"
+#include "core/optionkeys.h"
+#include "core/tests/support/scriptedui.h"
+#include "core/tests/support/testdb.h"
+#include "core/ui/gridprint.h"
+#include "core/ui/querymodel.h"
+#include "core/ui/shopgrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+class TstStockWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void stockWindowListsGoodsAndEmptiesOnClose();
+    void stockWindowMasksWithoutRights();
+    void inventoryPrintMasksWithoutRights_data();
+    void inventoryPrintMasksWithoutRights();
+    void ledgerOpensOnTheCurrentRow();
+    void alertKeepsItsStartUpChoice();
+    void countCancelledSavesNoLine();
+    void unknownCodeSavesNoLine();
+    void sharedCodeCountsTheChosenItem();
+    void sheetListDeletesWithItsLines();
+    void replenishmentShortPrintLeavesColumnsOut();
+};
+
+namespace {
+
+const QString kUser = QStringLiteral("7");
+
+QString pdfText(const QString &file)
+{
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-layout", file, "-"});
+    if (!pdftotext.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+bool goods(const QSqlDatabase &db)
+{
+    CatalogueItem a{"A", "Apple"};
+    a.INprice = 1.75;
+    a.price = 3.5;
+    return CatalogueBuilder(db).item(a).ok() && stock::setBase(db, "A", 4) &&
+           stock::sale(db, "0x00", -1);
+}
+
+QStringList barcodes(QueryModel *model, const QString &field = "Barcode")
+{
+    QStringList out;
+    for (int row = 0; row < model->totalRows(); ++row)
+        out << model->rawValue(row, field).toString();
+    return out;
+}
+
+} // namespace
+
+void TstStockWindows::stockWindowListsGoodsAndEmptiesOnClose()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY(goods(t.db()));
+    ScriptedUi ui;
+    TCkForm w(ui, t.db(), "1");
+    QVERIFY(w.openWindow());
+    QCOMPARE(barcodes(w.model()), QStringList{"A"});
+    QVERIFY(!w.model()->columns().at(4).masked);
+    QVERIFY(w.kindTree()->topLevelItemCount() > 0);
+    // The pseudo item still counts in the computation.
+    QCOMPARE(stock::tmp2Qty(t.db(), "0x00").toDouble(), 1.0);
+    ui.inputs << QString("ZZ");
+    QVERIFY(w.runKey(Qt::Key_F5));
+    QCOMPARE(ui.lastMessage(), QString("Barcode not found!"));
+    w.reject();
+    QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM tmp1"), 0);
+    QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM tmp2"), 0);
+}
+
+void TstStockWindows::stockWindowMasksWithoutRights()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY(goods(t.db()));
+    QVERIFY(CatalogueBuilder(t.db()).user(kUser).ok());
+    ScriptedUi ui;
+    TCkForm w(ui, t.db(), kUser);
+    QVERIFY(w.openWindow());
+    QVERIFY(w.model()->columns().at(4).masked);
+    QVERIFY(w.model()->columns().at(5).masked);
+    QCOMPARE(w.model()->data(w.model()->index(0, 5)).toString(), QString("***"));
+    QCOMPARE(w.model()->data(w.model()->index(0, 7)).toString(), QString("14.00"));
+    QVERIFY(w.runKey(Qt::Key_F8));
+    QCOMPARE(ui.lastMessage(), QString("NotRight"));
+}
+
+void TstStockWindows::inventoryPrintMasksWithoutRights_data()
+{
+    QTest::addColumn<bool>("rights");
+    QTest::newRow("without the rights") << false;
+    QTest::newRow("with the rights") << true;
+}
+
+void TstStockWindows::inventoryPrintMasksWithoutRights()
+{
+    QFETCH(bool, rights);
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext is not installed");
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY(goods(t.db()));
+    QVERIFY(CatalogueBuilder(t.db()).user(kUser).ok());
+    if (rights) {
+        QVERIFY(CatalogueBuilder(t.db()).grant(kUser, StockLevels::costRight).ok());
+        QVERIFY(CatalogueBuilder(t.db()).grant(kUser, StockLevels::totalRight).ok());
+    }
+    ScriptedUi ui;
+    TCkForm w(ui, t.db(), kUser);
+    QVERIFY(w.openWindow());
+    const QString shipped = QFINDTESTDATA("../../dist/pandiandan.html");
+    QVERIFY(!shipped.isEmpty());
+    auto sheet =
+        TCkForm::inventorySheet(t.db(), w.model()->shownStatement(), w.model()->columns(), shipped);
+    QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("inventory.pdf"));
+    QVERIFY(sheet.value().print(printer).ok());
+    const QString text = pdfText(dir.filePath("inventory.pdf"));
+    QVERIFY2(text.contains("Apple"), qPrintable(text));
+    // Cost 1.75 and total 7.00 (row and sum) only with the rights; the retail total always.
+    QCOMPARE(text.contains("1.75"), rights);
+    QCOMPARE(text.contains("7.00"), rights);
+    QCOMPARE(text.contains("***"), !rights);
+    QVERIFY(text.contains("14.00"));
+}
+
+void TstStockWindows::ledgerOpensOnTheCurrentRow()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY(goods(t.db()));
+    ScriptedUi ui;
+    TCkForm w(ui, t.db(), "1");
+    QVERIFY(w.openWindow());
+    w.grid()->setCurrentRow(0);
+    QString barcode;
+    qlonglong rows = -1;
+    QString footer;
+    ui.modalHandlers << [&](QDialog &dialog) {
+        auto *ledger = qobject_cast<TFrm_Kucunzhang *>(&dialog);
+        if (ledger) {
+            barcode = ledger->ledgerBarcode();
+            rows = ledger->model()->totalRows();
+            footer = ledger->model()->footerText(5);
+        }
+        return int(QDialog::Rejected);
+    };
+    QVERIFY(w.runKey(Qt::Key_F9));
+    QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join("\n")));
+    QCOMPARE(barcode, QString("A"));
+    QCOMPARE(rows, 1);
+    QCOMPARE(footer, QString("4.00"));
+}
+
+void TstStockWindows::alertKeepsItsStartUpChoice()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY(goods(t.db()));
+    QVERIFY(stock::setLimits(t.db(), "A", 2, QVariant(QMetaType(QMetaType::Double))));
+    ScriptedUi ui;
+    {
+        TFrm_StockWarning w(ui, t.db(), "1");
+        QVERIFY(w.openWindow());
+        QCOMPARE(barcodes(w.model(), "barcode"), QStringList{"A"});
+        // No key yet: the box is ticked, and closing says "don't show".
+        QVERIFY(w.dontShowBox()->isChecked());
+        w.reject();
+        QCOMPARE(readOptionText(Opt::StockWarning), QString("0"));
+    }
+    {
+        TFrm_StockWarning w(ui, t.db(), "1");
+        QVERIFY(w.openWindow());
+        QVERIFY(w.dontShowBox()->isChecked());
+        w.dontShowBox()->setChecked(false);
+        w.reject();
+        QCOMPARE(readOptionText(Opt::StockWarning), QString("1"));
+    }
+    TFrm_StockWarning w(ui, t.db(), "1");
+    QVERIFY(w.openWindow());
+    QVERIFY(!w.dontShowBox()->isChecked());
+}
+
+void TstStockWindows::countCancelledSavesNoLine()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY(goods(t.db()));
+    ScriptedUi ui;
+    TForm_Pan_Salve sheet(ui, t.db(), 0);
+    QVERIFY(sheet.openWindow());
+    QCOMPARE(sheet.numberEdit()->text(), QString("SA0001"));
+    ui.modalHandlers << [](QDialog &) {
+        return int(QDialog::Rejected);
+    };
+    sheet.scanEdit()->setText("A");
+    sheet.scan();
+    QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM PAN_salve"), 0);
+    QCOMPARE(sheet.lines().size(), 0);
+    QCOMPARE(sheet.scanEdit()->text(), QString("A"));
+    ui.modalHandlers << [](QDialog &dialog) {
+        auto *count = qobject_cast<TfrmInputPhyQty *>(&dialog);
+        if (!count)
+            return int(QDialog::Rejected);
+        count->quantityEdit()->setText("1");
+        count->accept();
+        return int(QDialog::Accepted);
+    };
+    sheet.scan();
+    QCOMPARE(sheet.lines().size(), 1);
+    QVERIFY(sheet.scanEdit()->text().isEmpty());
+    QCOMPARE(catalogue::count(t.db(), "SELECT Diff_Number FROM PAN_salve"), -3);
+    // Changing the count in the grid stores the new difference.
+    sheet.lineGrid()->item(0, TForm_Pan_Salve::CountedColumn)->setText("6");
+    QCOMPARE(catalogue::count(t.db(), "SELECT Diff_Number FROM PAN_salve"), 2);
+    QCOMPARE(sheet.lineGrid()->item(0, TForm_Pan_Salve::DiffColumn)->text(), QString("2.00"));
+}
+
+void TstStockWindows::unknownCodeSavesNoLine()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY(goods(t.db()));
+    ScriptedUi ui;
+    TForm_Pan_Salve sheet(ui, t.db(), 0);
+    QVERIFY(sheet.openWindow());
+    sheet.newLine();
+    sheet.lineGrid()->item(0, TForm_Pan_Salve::BarcodeColumn)->setText("NOPE");
+    QCOMPARE(ui.lastMessage(), QString("Not found!"));
+    // The counted quantity typed into the unfound line stores nothing either.
+    sheet.lineGrid()->item(0, TForm_Pan_Salve::CountedColumn)->setText("5");
+    QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM PAN_salve"), 0);
+    sheet.scanEdit()->setText("NOPE");
+    sheet.scan();
+    QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM PAN_salve"), 0);
+}
+
+void TstStockWindows::sharedCodeCountsTheChosenItem()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY(goods(t.db()));
+    CatalogueItem shared{"S1", "Shared"};
+    shared.Ypdm = 1;
+    QVERIFY(CatalogueBuilder(t.db()).item(shared).ok());
+    ScriptedUi ui;
+    TForm_Pan_Salve sheet(ui, t.db(), 0);
+    QStringList asked;
+    sheet.setBarcodeChooser([&](const QString &code) {
+        asked << code;
+        return QString("A");
+    });
+    QVERIFY(sheet.openWindow());
+    ui.modalHandlers << [](QDialog &dialog) {
+        dialog.accept();
+        return int(QDialog::Accepted);
+    };
+    sheet.scanEdit()->setText("S1");
+    sheet.scan();
+    QCOMPARE(asked, QStringList{"S1"});
+    QCOMPARE(sheet.lines().size(), 1);
+    QCOMPARE(sheet.lines().first().barcode, QString("A"));
+    QCOMPARE(sheet.lines().first().Old_Number.toDouble(), 4.0);
+    QCOMPARE(sheet.lines().first().Fact_Number, QString("0"));
+}
+
+void TstStockWindows::sheetListDeletesWithItsLines()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY(goods(t.db()));
+    QVERIFY(stock::stocktake(t.db(), "SA0001", "A", -1));
+    QVERIFY(CatalogueBuilder(t.db()).user(kUser).ok());
+    ScriptedUi ui;
+    TForm_Pan_main w(ui, t.db(), kUser);
+    QVERIFY(w.openWindow());
+    QVERIFY(!w.runKey(Qt::Key_F4));
+    QCOMPARE(ui.lastMessage(), QString("Permission denied!"));
+    QVERIFY(CatalogueBuilder(t.db()).grant(kUser, 10803).ok());
+    w.grid()->setCurrentRow(0);
+    ui.answers << Ui::Answer::Yes;
+    QVERIFY(w.runKey(Qt::Key_F4));
+    QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM PAN_MAIN"), 0);
+    QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM PAN_salve"), 0);
+}
+
+void TstStockWindows::replenishmentShortPrintLeavesColumnsOut()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY(goods(t.db()));
+    QVERIFY(CatalogueBuilder(t.db()).supplier("North").ok());
+    QVERIFY(CatalogueBuilder(t.db()).user(kUser).ok());
+    ScriptedUi ui;
+    TFrm_buhuo w(ui, t.db(), kUser);
+    QVERIFY(w.openWindow());
+    QCOMPARE(w.supplierBox()->count(), 2);
+    QCOMPARE(w.supplierBox()->itemText(0), QString("ALL"));
+    QCOMPARE(barcodes(w.model()), QStringList{"A"});
+    QVERIFY(w.model()->columns().at(4).masked);
+    QVERIFY(w.model()->columns().at(5).masked);
+    QVERIFY(w.printLine().isEmpty());
+    const GridColumns shortColumns = w.printColumns(true);
+    QCOMPARE(w.printLayout(true).subtitle, QString("ALL"));
+    QStringList shown;
+    for (const GridColumn &column : shortColumns) {
+        if (column.shown())
+            shown << column.field;
+    }
+    QCOMPARE(shown, QStringList({"Barcode", "goodsname", "unit", "Qty", "InPrice"}));
+    QCOMPARE(w.printColumns(false).size(), 8);
+    QCOMPARE(w.printLayout(false).subtitle, QString("ALL"));
+    for (const GridColumn &column : w.model()->columns())
+        QVERIFY(column.shown());
+    // The supplier's list has none of its items yet.
+    w.supplierChosen("North");
+    QCOMPARE(w.model()->totalRows(), 0);
+    w.categoryClicked("1");
+    QCOMPARE(w.model()->totalRows(), 1);
+}
+
+QTEST_MAIN(TstStockWindows)
+#include "tst_stockwindows.moc"

@@ -1,0 +1,87 @@
+#include "backoffice/ui/documentprint.h"
+
+#include "core/programfolder.h"
+#include "core/ui/ui.h"
+
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSqlRecord>
+
+DocumentPrint::DocumentPrint(const QSqlDatabase &db, DocumentHeader header, bool hideCost,
+                             bool hideTotal)
+    : m_db(db), m_header(std::move(header)), m_hideCost(hideCost), m_hideTotal(hideTotal)
+{}
+
+Result<TemplateRenderer> DocumentPrint::prepare() const
+{
+    const StockDocumentType *type = stockDocumentType(m_header.type);
+    if (!type)
+        return fail(QStringLiteral("The document %1 has no kind.").arg(m_header.number));
+    TemplateRenderer renderer;
+    if (Status loaded = renderer.load(programFile(QStringLiteral("jinhuo.html"))); !loaded.ok())
+        return fail(loaded.error());
+    const GridColumns columns = StockDocuments::lineColumns(*type, m_hideCost, m_hideTotal);
+    const Statement lines = StockDocuments::lines(m_header.id);
+    auto query = lines.exec(m_db);
+    if (!query.ok())
+        return fail(query.error());
+    QList<QVariantMap> records;
+    QSqlQuery &rows = query.value();
+    const QSqlRecord shape = rows.record();
+    while (rows.next()) {
+        QVariantMap record;
+        for (const GridColumn &column : columns) {
+            const int at = shape.indexOf(column.field);
+            record.insert(column.field, column.text(at < 0 ? QVariant() : rows.value(at)));
+        }
+        records << record;
+    }
+    const int total = columnByField(columns, QStringLiteral("Amt"));
+    auto sums = statementSums(m_db, lines, {QStringLiteral("Amt")});
+    if (!sums.ok())
+        return fail(sums.error());
+    renderer.setDataset(QStringLiteral("lines"), records);
+    renderer.setDataset(QStringLiteral("head"),
+                        {{{QStringLiteral("Pan_sn"), m_header.number},
+                          {QStringLiteral("Pan_date"), m_header.date.toString(Qt::ISODate)},
+                          {QStringLiteral("SuppName"), m_header.supplierName},
+                          {QStringLiteral("Memo"), m_header.memo},
+                          {QStringLiteral("PriceTitle"), type->priceTitle()}}});
+    renderer.setMemoText(QStringLiteral("Memo1"), TemplateRenderer::escaped(type->printLabel));
+    renderer.setMemoText(QStringLiteral("Memo4"), QString());
+    renderer.setMemoText(QStringLiteral("Memo18"), QStringLiteral("Notice:"));
+    // The sum as a plain number, or masked as the grid's footer is.
+    const QString sum =
+        columns.at(total).masked ? QStringLiteral("***") : sums.value().value(0).toShortest();
+    renderer.setMemoText(QStringLiteral("Memo19"),
+                         TemplateRenderer::escaped(QStringLiteral("Total:") + sum));
+    return renderer;
+}
+
+Status DocumentPrint::printToPdf(const QString &fileName) const
+{
+    auto renderer = prepare();
+    if (!renderer.ok())
+        return Status::failure(renderer.error());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+    printer.setDocName(m_header.number);
+    return renderer.value().print(printer);
+}
+
+Status DocumentPrint::preview(Ui &ui, QWidget *parent) const
+{
+    auto renderer = prepare();
+    if (!renderer.ok())
+        return Status::failure(renderer.error());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(m_header.number);
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setWindowTitle(m_header.number);
+    const TemplateRenderer sheet = renderer.value();
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [sheet](QPrinter *target) { (void)sheet.print(*target); });
+    ui.runModal(dialog);
+    return {};
+}

@@ -1,0 +1,166 @@
+#include "backoffice/ui/tform_inproductm.h"
+
+#include "backoffice/stockdocuments.h"
+#include "backoffice/ui/tform_inpsalve.h"
+#include "core/tdm.h"
+#include "core/ui/querymodel.h"
+#include "core/ui/rightcheck.h"
+#include "core/ui/shopgrid.h"
+#include "core/ui/tform_selectoption.h"
+#include "core/ui/ui.h"
+
+#include <QLocale>
+#include <QTableView>
+
+namespace {
+
+GridColumns columnsOf(int type)
+{
+    const StockDocumentType *kind = stockDocumentType(type);
+    return StockDocuments::listColumns(kind ? *kind : *stockDocumentType(1));
+}
+
+} // namespace
+
+TForm_InProductM::TForm_InProductM(TDM &dm, Ui &ui, const QString &loginUser, int docType,
+                                   QWidget *parent)
+    : TListWindow(ui, dm.MainConn(), loginUser, columnsOf(docType), parent), DocType(docType),
+      m_dm(dm)
+{
+    setObjectName(QStringLiteral("Form_InProductM"));
+    const StockDocumentType *kind = stockDocumentType(docType);
+    setWindowTitle(kind && !kind->listCaption.isEmpty() ? kind->listCaption
+                                                        : QStringLiteral("Purchase List"));
+    grid()->view()->setObjectName(QStringLiteral("DBGridEh1"));
+    // An empty list refuses modify and delete silently, so none of them needs rows here.
+    setCommands({
+        {Qt::Key_F2, QStringLiteral("F2-New"), 0, false,
+         [this] {
+             newDocument();
+         }},
+        {Qt::Key_F3, QStringLiteral("F3-Modify"), 0, false,
+         [this] {
+             modifyDocument();
+         }},
+        {Qt::Key_F4, QStringLiteral("F4-Delete"), 0, false,
+         [this] {
+             deleteDocument();
+         }},
+        {Qt::Key_F5, QStringLiteral("F5-Filter"), 0, false,
+         [this] {
+             filter();
+         }},
+        {Qt::Key_F12, QStringLiteral("F12-Exit"), 0, false,
+         [this] {
+             reject();
+         }},
+    });
+    connect(grid()->view(), &QTableView::doubleClicked, this, [this] { modifyDocument(); });
+}
+
+bool TForm_InProductM::openWindow()
+{
+    return open(StockDocuments::list(DocType));
+}
+
+qlonglong TForm_InProductM::currentId() const
+{
+    const int row = grid()->currentRow();
+    if (row < 0 || grid()->isEmpty())
+        return 0;
+    return model()->rawValue(row, QStringLiteral("Inpid")).toLongLong();
+}
+
+int TForm_InProductM::rowOfDocument(qlonglong id) const
+{
+    const Statement &shown = model()->statement();
+    const SqlValues values{{QStringLiteral(":located"), id}};
+    auto present = shown.withCondition(QStringLiteral("Inpid = :located"), values).count(db());
+    if (!present.ok() || present.value() == 0)
+        return -1;
+    // The list is ordered by id: the rows before it are those of smaller ids.
+    auto before = shown.withCondition(QStringLiteral("Inpid < :located"), values).count(db());
+    return before.ok() ? int(before.value()) : -1;
+}
+
+void TForm_InProductM::reopen(qlonglong current)
+{
+    if (Status refreshed = model()->refresh(); !refreshed.ok()) {
+        showFailure(refreshed.error());
+        return;
+    }
+    const int row = current != 0 ? rowOfDocument(current) : -1;
+    if (row >= 0)
+        grid()->setCurrentRow(row);
+    else if (!grid()->isEmpty())
+        grid()->setCurrentRow(0);
+}
+
+void TForm_InProductM::newDocument()
+{
+    const StockDocumentType *kind = stockDocumentType(DocType);
+    if (!kind || !AllowedOrSay(ui(), db(), loginUser(), kind->newRight))
+        return;
+    TForm_InPSalve editor(m_dm, ui(), loginUser(), DocType, this);
+    editor.ModifyMode = false;
+    const bool opened = editor.openWindow();
+    if (opened)
+        ui().runModal(editor);
+    reopen(editor.DocId);
+}
+
+void TForm_InProductM::modifyDocument()
+{
+    const qlonglong id = currentId();
+    const StockDocumentType *kind = stockDocumentType(DocType);
+    if (id == 0 || !kind)
+        return;
+    if (!AllowedOrSay(ui(), db(), loginUser(), StockDocumentType::modifyFirstRight) ||
+        !AllowedOrSay(ui(), db(), loginUser(), kind->modifyRight))
+        return;
+    TForm_InPSalve editor(m_dm, ui(), loginUser(), DocType, this);
+    editor.ModifyMode = true;
+    editor.DocId = id;
+    if (editor.openWindow())
+        ui().runModal(editor);
+    reopen(id);
+}
+
+void TForm_InProductM::deleteDocument()
+{
+    const qlonglong id = currentId();
+    const StockDocumentType *kind = stockDocumentType(DocType);
+    if (id == 0 || !kind)
+        return;
+    if (!AllowedOrSay(ui(), db(), loginUser(), kind->deleteRight))
+        return;
+    if (ui().ask(StockDocumentTexts::deleteQuestion(), StockDocumentTexts::warningTitle(),
+                 Ui::Buttons::YesNo) != Ui::Answer::Yes)
+        return;
+    const int row = grid()->currentRow();
+    if (Status removed = StockDocuments::remove(db(), id); !removed.ok()) {
+        showFailure(removed.error());
+        return;
+    }
+    if (Status refreshed = model()->refresh(); !refreshed.ok()) {
+        showFailure(refreshed.error());
+        return;
+    }
+    if (!grid()->isEmpty())
+        grid()->setCurrentRow(std::min<int>(row, int(model()->totalRows()) - 1));
+}
+
+void TForm_InProductM::filter()
+{
+    TForm_selectOption dialog(m_dm.ShortDateFmt, this);
+    if (ui().runModal(dialog) != QDialog::Accepted || dialog.ModalOk != QLatin1String("OK"))
+        return;
+    const QLocale c = QLocale::c();
+    filterPeriod(c.toDate(dialog.FromDateText, m_dm.ShortDateFmt),
+                 c.toDate(dialog.ToDateText, m_dm.ShortDateFmt));
+}
+
+bool TForm_InProductM::filterPeriod(const QDate &from, const QDate &to)
+{
+    return open(StockDocuments::list(DocType, from, to));
+}

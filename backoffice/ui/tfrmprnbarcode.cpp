@@ -1,0 +1,381 @@
+#include "backoffice/ui/tfrmprnbarcode.h"
+
+#include "backoffice/goodslist.h"
+#include "backoffice/labels/labelpainter.h"
+#include "backoffice/ui/tfrm_printbarcodesetup.h"
+#include "backoffice/ui/tfrmbarcodefenshu.h"
+#include "backoffice/ui/tlabelpreview.h"
+#include "core/ui/busyguard.h"
+#include "core/ui/kindtree.h"
+#include "core/ui/querymodel.h"
+#include "core/ui/shopgrid.h"
+#include "core/ui/ui.h"
+
+#include <QAbstractTableModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+// The print list as a grid: only "Qty" can be edited.
+class LabelListModel : public QAbstractTableModel
+{
+public:
+    enum Column
+    {
+        Barcode,
+        Description,
+        Price,
+        VipPrice,
+        Qty,
+        ColumnCount
+    };
+
+    LabelListModel(LabelPrintList &list, QObject *parent)
+        : QAbstractTableModel(parent), m_list(list)
+    {}
+
+    void reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_list.rows().size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : ColumnCount;
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        static const char *titles[] = {"Barcode", "Description", "Price", "VIP Price", "Qty"};
+        return QString::fromLatin1(titles[section]);
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+        return index.column() == Qty ? flags | Qt::ItemIsEditable : flags;
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_list.rows().size())
+            return {};
+        const LabelRow &row = m_list.rows().at(index.row());
+        if (role == Qt::TextAlignmentRole && index.column() >= Price)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return {};
+        switch (index.column()) {
+        case Barcode:
+            return row.barcode;
+        case Description:
+            return row.goodsname;
+        case Price:
+            return row.price.toString(2);
+        case VipPrice:
+            return row.memberPrice ? row.memberPrice->toString(2) : QString();
+        case Qty:
+            return row.number.toShortest();
+        default:
+            return {};
+        }
+    }
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (role != Qt::EditRole || index.column() != Qty ||
+            !m_list.setNumber(index.row(), value.toString()))
+            return false;
+        emit dataChanged(index, index);
+        return true;
+    }
+
+private:
+    LabelPrintList &m_list;
+};
+
+namespace {
+
+GridColumns goodsColumns()
+{
+    const auto column = [](const char *field, const char *title, const char *format = "") {
+        GridColumn c;
+        c.field = QString::fromLatin1(field);
+        c.title = QString::fromLatin1(title);
+        c.format = QString::fromLatin1(format);
+        if (!c.format.isEmpty())
+            c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+        return c;
+    };
+    return {column("barcode", "Barcode"),     column("goodsname", "Description"),
+            column("guige", "Spec"),          column("unit", "Size"),
+            column("price", "Price", "0.00"), column("Mprice", "VIP Price")};
+}
+
+} // namespace
+
+TFrmPrnBarCode::TFrmPrnBarCode(Ui &ui, const QSqlDatabase &db, QWidget *parent)
+    : QDialog(parent), m_ui(ui), m_db(db),
+      m_goodsModel(std::make_unique<QueryModel>(db, goodsColumns()))
+{
+    setObjectName(QStringLiteral("FrmPrnBarCode"));
+    setWindowTitle(QStringLiteral("Print Barcode"));
+    m_previewer = [this](const LabelPainter &painter) {
+        showPreview(painter);
+    };
+    buildUi();
+}
+
+TFrmPrnBarCode::~TFrmPrnBarCode() = default;
+
+QString TFrmPrnBarCode::manyLabelsText(qint64 count)
+{
+    return QStringLiteral("%1 labels are about to be laid out. Do you want to go on?").arg(count);
+}
+
+QString TFrmPrnBarCode::copiesNotWholeText(const QString &text)
+{
+    return QStringLiteral("'%1' is not a valid integer value").arg(text);
+}
+
+void TFrmPrnBarCode::buildUi()
+{
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(QStringLiteral("TreeView1"));
+    m_tree->setHeaderLabel(QStringLiteral("Filter"));
+    connect(m_tree, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *node) { categoryClicked(node); });
+
+    m_goodsGrid = new ShopGrid(this);
+    m_goodsGrid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_goodsGrid->setModel(m_goodsModel.get());
+    m_goodsGrid->setExtendedSelection(true);
+    connect(m_goodsGrid->view(), &QAbstractItemView::doubleClicked, this,
+            [this] { addSelected(); });
+
+    m_addButton = new QToolButton(this);
+    m_addButton->setObjectName(QStringLiteral("SpeedButton1"));
+    m_addButton->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    m_addButton->setToolTip(QStringLiteral("Add"));
+    connect(m_addButton, &QToolButton::clicked, this, [this] { addSelected(); });
+
+    m_barcodeEdit = new QLineEdit(this);
+    m_barcodeEdit->setObjectName(QStringLiteral("edtBarcode"));
+    connect(m_barcodeEdit, &QLineEdit::returnPressed, this, [this] { scanBarcode(); });
+
+    m_printModel = new LabelListModel(m_printList, this);
+    m_printView = new QTableView(this);
+    m_printView->setObjectName(QStringLiteral("DBGridEh2"));
+    m_printView->setModel(m_printModel);
+    m_printView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_printView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_printView->horizontalHeader()->setStretchLastSection(true);
+    connect(m_printModel, &QAbstractItemModel::dataChanged, this, [this] { listChanged(); });
+    m_qtySumLabel = new QLabel(this);
+    m_qtySumLabel->setObjectName(QStringLiteral("lblQtySum"));
+    m_qtySumLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    m_deleteButton = new QPushButton(QStringLiteral("Delete"), this);
+    m_deleteButton->setObjectName(QStringLiteral("btnDelete"));
+    m_settingButton = new QPushButton(QStringLiteral("Setting"), this);
+    m_settingButton->setObjectName(QStringLiteral("btnSetting"));
+    m_printButton = new QPushButton(QStringLiteral("Print"), this);
+    m_printButton->setObjectName(QStringLiteral("btnPrint"));
+    connect(m_deleteButton, &QPushButton::clicked, this, [this] { deleteSelected(); });
+    connect(m_settingButton, &QPushButton::clicked, this, [this] { openSettings(); });
+    connect(m_printButton, &QPushButton::clicked, this, [this] { PrintBarcodeLabels(); });
+
+    auto *scan = new QHBoxLayout;
+    scan->addWidget(m_addButton);
+    scan->addSpacing(12);
+    scan->addWidget(new QLabel(QStringLiteral("Barcode"), this));
+    scan->addWidget(m_barcodeEdit);
+    scan->addWidget(new QLabel(QStringLiteral("(Enter)  "), this));
+    scan->addStretch();
+    scan->addWidget(m_deleteButton);
+    scan->addWidget(m_settingButton);
+    scan->addWidget(m_printButton);
+
+    auto *right = new QWidget(this);
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(m_goodsGrid, 3);
+    rightLayout->addLayout(scan);
+    rightLayout->addWidget(m_printView, 2);
+    rightLayout->addWidget(m_qtySumLabel);
+
+    auto *splitter = new QSplitter(this);
+    splitter->addWidget(m_tree);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(1, 1);
+    auto *main = new QVBoxLayout(this);
+    main->addWidget(splitter);
+    resize(900, 620);
+    listChanged();
+}
+
+bool TFrmPrnBarCode::openWindow()
+{
+    if (const Status filled = FillKindTree(m_db, QStringLiteral("0"), m_tree); !filled.ok()) {
+        m_ui.message(filled.error(), {}, Ui::Icon::Warning);
+        return false;
+    }
+    if (const Status read = m_goodsModel->setStatement(GoodsList::all().statement()); !read.ok()) {
+        m_ui.message(read.error(), {}, Ui::Icon::Warning);
+        return false;
+    }
+    return true;
+}
+
+void TFrmPrnBarCode::LoadPrintSettings()
+{
+    const auto read = LabelSettingsFile::load();
+    if (!read.ok()) {
+        m_ui.message(read.error(), {}, Ui::Icon::Warning);
+        return;
+    }
+    m_settings = read.value();
+}
+
+void TFrmPrnBarCode::categoryClicked(QTreeWidgetItem *node)
+{
+    if (!node)
+        return;
+    m_tree->setCurrentItem(node);
+    const QString kind = SelectedKindId(m_tree);
+    if (!m_goodsModel->setStatement(GoodsList::ofCategory(kind).statement()).ok())
+        (void)m_goodsModel->setStatement(GoodsList::all().statement());
+}
+
+void TFrmPrnBarCode::addSelected()
+{
+    const QList<int> rows = m_goodsGrid->selectedRows();
+    if (rows.isEmpty())
+        return;
+    for (int row : rows) {
+        m_printList.add(LabelPrintList::entryOf(
+            [this, row](const QString &field) { return m_goodsModel->rawValue(row, field); }));
+    }
+    listChanged();
+}
+
+void TFrmPrnBarCode::scanBarcode()
+{
+    const QString text = m_barcodeEdit->text();
+    if (text.isEmpty())
+        return;
+    const auto found = LabelPrintList::entryOfBarcode(m_db, text);
+    if (!found.ok()) {
+        m_ui.message(found.error(), {}, Ui::Icon::Warning);
+        return;
+    }
+    if (!found.value()) {
+        m_ui.message(LabelPrintList::noSuchBarcodeText());
+        m_barcodeEdit->setFocus();
+        return;
+    }
+    m_printList.add(*found.value());
+    m_barcodeEdit->clear();
+    listChanged();
+}
+
+void TFrmPrnBarCode::deleteSelected()
+{
+    const QModelIndex current = m_printView->currentIndex();
+    if (!current.isValid())
+        return;
+    m_printList.remove(current.row());
+    listChanged();
+}
+
+void TFrmPrnBarCode::openSettings()
+{
+    {
+        TFrm_PrintBarcodeSetup setup(m_ui, this);
+        m_ui.runModal(setup);
+    }
+    LoadPrintSettings();
+}
+
+void TFrmPrnBarCode::listChanged()
+{
+    if (m_printModel->rowCount() != m_printList.rows().size())
+        m_printModel->reset();
+    m_qtySumLabel->setText(QStringLiteral("Qty: ") + m_printList.numberSum().toShortest());
+}
+
+void TFrmPrnBarCode::PrintBarcodeLabels()
+{
+    if (m_printList.isEmpty()) {
+        m_ui.message(noDataText());
+        return;
+    }
+    QString copiesText;
+    LabelOptions options;
+    {
+        TFrmBarcodeFenshu copies(m_ui, this);
+        if (m_ui.runModal(copies) != QDialog::Accepted)
+            return;
+        copiesText = copies.copiesText();
+        options = copies.lines();
+    }
+    bool whole = false;
+    options.copies = copiesText.trimmed().toInt(&whole);
+    if (!whole) {
+        m_ui.message(copiesNotWholeText(copiesText), {}, Ui::Icon::Warning);
+        return;
+    }
+    const auto pages = LabelPages::build(m_settings, m_printList.rows(), options);
+    if (!pages.ok()) {
+        m_ui.message(pages.error(), {}, Ui::Icon::Warning);
+        return;
+    }
+    if (pages.value().labelCount() > confirmAbove &&
+        !m_ui.confirm(manyLabelsText(pages.value().labelCount()), windowTitle()))
+        return;
+    LabelPainter painter(pages.value());
+    {
+        BusyGuard busy;
+        if (const Status prepared = painter.prepare(); !prepared.ok()) {
+            m_ui.message(prepared.error(), {}, Ui::Icon::Warning);
+            return;
+        }
+    }
+    m_previewer(painter);
+}
+
+void TFrmPrnBarCode::showPreview(const LabelPainter &painter)
+{
+    // The print preview dialog records every page before it shows the first: past the
+    // confirmed size that would take seconds and hundreds of megabytes.
+    if (painter.pages().labelCount() > confirmAbove) {
+        TLabelPreview preview(m_ui, painter, this);
+        m_ui.runModal(preview);
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setPageLayout(painter.pageLayout());
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setWindowTitle(windowTitle());
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, &painter](QPrinter *p) {
+        BusyGuard busy;
+        p->setFullPage(true);
+        if (const Status painted = painter.paint(*p); !painted.ok())
+            m_ui.message(painted.error(), {}, Ui::Icon::Warning);
+    });
+    m_ui.runModal(preview);
+}

@@ -1,0 +1,315 @@
+// The sale reports on 100,000 items and 2,000,000 sale lines over two years: the daily, monthly
+// and period summaries, the category summaries and the sale-line viewer's opening, each on the
+// project's path (the list model opening the report's statement: count and footer sums in one pass,
+// then the first screen) beside the bare SQL of the same statement doing the same work, alternating
+// the two. One line per comparison: "ratio NAME ENGINE VALUE" (project / bare, the medians). The
+// viewer's first page is also timed for a year against a month ("viewer_page_year_vs_month"): a
+// ratio near 1 means the first screen does not grow with the period. PostgreSQL runs when
+// SHOPDESK_PG_PORT (with SHOPDESK_PG_HOST and SHOPDESK_PG_USER) names a running cluster.
+//
+//   build/bench/bench_reports
+
+#include "bench/benchcompare.h"
+#include "core/db/schema.h"
+#include "core/db/sql.h"
+#include "core/tests/support/catalogue.h"
+#include "core/ui/querymodel.h"
+#include "reports/categoryreports.h"
+#include "reports/salelines.h"
+#include "reports/salesummary.h"
+#include "reports/ui/tform_salesalve.h"
+#include "reports/ui/tsalesummary.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kItems = 100000;
+constexpr int kLines = 2000000;
+constexpr int kRounds = 15;
+constexpr int kScreenRows = 40;
+
+struct Database
+{
+    QTemporaryDir dir;
+    QString connection;
+    QString error;
+};
+
+// Two years of sales, 2025-01-01 to 2026-12-31, about 2,700 lines a day on three terminals,
+// every 50th line a return, the items spread over the whole catalogue.
+QString saleLinesStatement(bool sqlite)
+{
+    // Lines are written day after day, as a shop writes them.
+    const QString day =
+        sqlite ? QStringLiteral("date('2025-01-01', '+' || ((i - 1) * 730 / %1) || ' days')")
+                     .arg(kLines)
+               : QStringLiteral("DATE '2025-01-01' + (i - 1) * 730 / %1").arg(kLines);
+    return QStringLiteral(
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+               "INSERT INTO sale_table (barcode, goodsname, number, saleprice, allprice, Taxs, "
+               "saledate, SaleTime, Memo, PresonSale, ComputerNo, SaleSeries, CashType, "
+               "StockPrice) "
+               "SELECT '69' || SUBSTR(CAST(10000001 + ((i % %2) * 7919) % %2 AS VARCHAR(20)), 2), "
+               "'Item ' || CAST(1 + ((i % %2) * 7919) % %2 AS VARCHAR(20)), "
+               "CASE WHEN i % 50 = 0 THEN -1 ELSE 1 + i % 5 END, "
+               "CASE WHEN i % 50 = 0 THEN -2.5 ELSE 2.5 END, "
+               "CASE WHEN i % 50 = 0 THEN -2.5 ELSE 2.5 * (1 + i % 5) END, 0.1, %3, '10:00:00', "
+               "CASE WHEN i % 50 = 0 THEN 'SaleReturn' ELSE 'Retail Sale' END, '1', "
+               "'0' || CAST(1 + i % 3 AS VARCHAR(2)), 'SA' || CAST(i AS VARCHAR(20)), 1, 1 FROM n")
+        .arg(kLines)
+        .arg(kItems)
+        .arg(day);
+}
+
+std::unique_ptr<Database> open(bool sqlite)
+{
+    auto made = std::make_unique<Database>();
+    made->connection =
+        sqlite ? QStringLiteral("bench-reports-sqlite") : QStringLiteral("bench-reports-postgres");
+    const QString name = QStringLiteral("shopdesk_bench_reports");
+    const auto server = [](QSqlDatabase &db, const QString &database) {
+        db.setHostName(qEnvironmentVariable("SHOPDESK_PG_HOST", "127.0.0.1"));
+        db.setPort(qEnvironmentVariableIntValue("SHOPDESK_PG_PORT"));
+        db.setUserName(qEnvironmentVariable("SHOPDESK_PG_USER", "postgres"));
+        db.setDatabaseName(database);
+    };
+    QSqlDatabase db;
+    if (sqlite) {
+        const QString path = made->dir.filePath(QStringLiteral("Torvel.db"));
+        if (auto created = Schema::createSqliteFile(path); !created) {
+            made->error = created.error();
+            return made;
+        }
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), made->connection);
+        db.setDatabaseName(path);
+    } else {
+        {
+            QSqlDatabase admin =
+                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "bench-reports-admin");
+            server(admin, QStringLiteral("postgres"));
+            if (!admin.open()) {
+                made->error = admin.lastError().text();
+                return made;
+            }
+            (void)Sql::run(admin, "drop", QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+            (void)Sql::run(admin, "create", QStringLiteral("CREATE DATABASE %1").arg(name));
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase("bench-reports-admin");
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), made->connection);
+        server(db, name);
+    }
+    if (!db.open()) {
+        made->error = db.lastError().text();
+        return made;
+    }
+    if (!sqlite) {
+        if (auto applied = Schema::apply(db, Engine::Postgres); !applied) {
+            made->error = applied.error();
+            return made;
+        }
+    }
+    if (Status filled = CatalogueBuilder(db).items(kItems); !filled) {
+        made->error = filled.error();
+        return made;
+    }
+    if (auto sold = Sql::run(db, "bench sale lines", saleLinesStatement(sqlite)); !sold.ok()) {
+        made->error = sold.error();
+        return made;
+    }
+    (void)Sql::run(db, "analyze", QStringLiteral("ANALYZE"));
+    return made;
+}
+
+// The list's path: the model opens on the statement (count and footer sums by the database) and
+// the grid asks for the cells of its first screen.
+bool openList(QueryModel &model, const Statement &statement)
+{
+    if (!model.setStatement(statement).ok())
+        return false;
+    const int rows = std::min(kScreenRows, model.rowCount());
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < model.columnCount(); ++column)
+            (void)model.data(model.index(row, column));
+    return model.lastError().isEmpty() && model.totalRows() > 0;
+}
+
+// The bare work of the same screen: the count and the sums over the statement, and its first
+// page, through plain prepared queries.
+struct BareList
+{
+    QSqlQuery totals;
+    QSqlQuery page;
+    SqlValues values;
+
+    BareList(const QSqlDatabase &db, const Statement &statement, const QStringList &sums)
+        : totals(db), page(db), values(statement.values())
+    {
+        QStringList parts{QStringLiteral("count(*)")};
+        for (const QString &field : sums)
+            parts << QStringLiteral("sum(%1)").arg(field);
+        // An order does not change a count or a sum.
+        QString unordered = statement.text();
+        if (const qsizetype order = unordered.lastIndexOf(QStringLiteral(" ORDER BY ")); order > 0)
+            unordered.truncate(order);
+        totals.prepare(QStringLiteral("SELECT %1 FROM (%2) t")
+                           .arg(parts.join(QStringLiteral(", ")), unordered));
+        page.prepare(QStringLiteral("SELECT * FROM (%1) t LIMIT %2")
+                         .arg(statement.text())
+                         .arg(QueryModel::pageSize));
+    }
+
+    bool run()
+    {
+        for (const auto &[name, value] : values) {
+            totals.bindValue(name, value);
+            page.bindValue(name, value);
+        }
+        if (!totals.exec() || !totals.next() || totals.value(0).toLongLong() == 0)
+            return false;
+        for (int i = 1; i < totals.record().count(); ++i)
+            (void)totals.value(i).toDouble();
+        if (!page.exec())
+            return false;
+        const int columns = page.record().count();
+        int rows = 0;
+        while (page.next() && rows < kScreenRows) {
+            for (int column = 0; column < columns; ++column)
+                (void)page.value(column).toString();
+            ++rows;
+        }
+        return rows > 0;
+    }
+};
+
+} // namespace
+
+// One report's opening beside the bare SQL of its statement. Other reports call it with their
+// own statement and columns.
+void compareReportOpening(const QSqlDatabase &db, const char *name, const char *engine,
+                          const Statement &statement, const GridColumns &columns)
+{
+    QueryModel model(db, columns);
+    BareList bare(db, statement, summedFields(columns));
+    bench::compare(
+        name, engine, kRounds, [&] { return openList(model, statement); },
+        [&] { return bare.run(); });
+}
+
+// The category summaries, once the items are spread over 100 categories (untimed): their
+// opening (the groups computed once into the work table, then the list over it) beside the bare
+// count, sums and first page of the grouped statement, and beside one bare read of the grouping.
+void compareCategorySummary(const QSqlDatabase &db, const char *engine, const ReportPeriod &period)
+{
+    const QStringList spread{
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                       "100) INSERT INTO ProKind (selfid, Parentid, NameInfo) SELECT CAST(100 + i "
+                       "AS VARCHAR(10)), '1', 'Kind ' || CAST(i AS VARCHAR(10)) FROM n"),
+        QStringLiteral("UPDATE base_table SET ProKindId = CAST(101 + id % 100 AS VARCHAR(10)) "
+                       "WHERE barcode <> '0x00'"),
+        QStringLiteral("ANALYZE"),
+    };
+    for (const QString &text : spread) {
+        if (auto done = Sql::run(db, "bench categories", text); !done.ok()) {
+            std::printf("error category_summary %s: %s\n", engine, qPrintable(done.error()));
+            return;
+        }
+    }
+    for (const CategoryReport report : {CategoryReport::Summary, CategoryReport::Income}) {
+        const bool summary = report == CategoryReport::Summary;
+        const GridColumns columns = CategoryReports::columns(report);
+        const Statement grouped = CategoryReports::summary(report, period);
+        QueryModel model(db, columns);
+        const auto project = [&] {
+            auto sums = OpenCategorySummary(db, report, period);
+            return sums.ok() && openList(model, sums.value());
+        };
+        BareList bare(db, grouped, summedFields(columns));
+        bench::compare(summary ? "category_summary" : "category_income", engine, kRounds, project,
+                       [&] { return bare.run(); });
+        QSqlQuery once(db);
+        once.setForwardOnly(true);
+        once.prepare(grouped.text());
+        bench::compare(summary ? "category_summary_vs_grouping" : "category_income_vs_grouping",
+                       engine, kRounds, project, [&] {
+                           for (const auto &[name, value] : grouped.values())
+                               once.bindValue(name, value);
+                           if (!once.exec())
+                               return false;
+                           int rows = 0;
+                           while (once.next())
+                               ++rows;
+                           once.finish();
+                           return rows > 0;
+                       });
+    }
+}
+
+namespace {
+
+void compareSummaries(const QSqlDatabase &db, const char *engine)
+{
+    const ReportPeriod day{QDate(2026, 6, 15), QDate(2026, 6, 15)};
+    const ReportPeriod month{QDate(2026, 6, 1), QDate(2026, 6, 30)};
+    const ReportPeriod year{QDate(2026, 1, 1), QDate(2026, 12, 31)};
+    compareReportOpening(db, "daily_summary", engine,
+                         saleSummaryStatement(SummaryKind::Daily, day, {}),
+                         TSaleSummaryWindow::columnsOf(SummaryKind::Daily));
+    compareReportOpening(db, "monthly_summary", engine,
+                         saleSummaryStatement(SummaryKind::Monthly, month, {}),
+                         TSaleSummaryWindow::columnsOf(SummaryKind::Monthly));
+    compareReportOpening(db, "period_summary_terminal", engine,
+                         saleSummaryStatement(SummaryKind::Period, month, QStringLiteral("02")),
+                         TSaleSummaryWindow::columnsOf(SummaryKind::Period));
+    compareCategorySummary(db, engine, month);
+
+    SaleLineQuery lines;
+    lines.period = month;
+    compareReportOpening(db, "viewer_open_month", engine, lines.statement(),
+                         TForm_SaleSalve::lineColumns());
+
+    // The first page alone, a year's against a month's.
+    SaleLineQuery yearLines;
+    yearLines.period = year;
+    const auto firstPage = [&db](const Statement &statement) {
+        auto rows = statement.page(db, 0, QueryModel::pageSize);
+        return rows.ok() && rows.value().size() == QueryModel::pageSize;
+    };
+    bench::compare(
+        "viewer_page_year_vs_month", engine, kRounds,
+        [&] { return firstPage(yearLines.statement()); },
+        [&] { return firstPage(lines.statement()); });
+}
+
+void run()
+{
+    for (const bool sqlite : {true, false}) {
+        if (!sqlite && !qEnvironmentVariableIsSet("SHOPDESK_PG_PORT"))
+            continue;
+        const char *engine = sqlite ? "sqlite" : "postgres";
+        const auto database = open(sqlite);
+        if (!database->error.isEmpty()) {
+            std::printf("error %s: %s\n", engine, qPrintable(database->error));
+            continue;
+        }
+        compareSummaries(QSqlDatabase::database(database->connection), engine);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    run();
+    return 0;
+}

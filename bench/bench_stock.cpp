@@ -1,0 +1,393 @@
+// Stock on a history of 20,000 items, 2,000,000 sale lines, 200,000 stock document lines and
+// 50,000 stocktake lines: the rebuild of the work tables, the stock window's rows, one item's
+// ledger and the stock alert, each against the bare statements doing the same work on the same
+// data, alternating the two. One line per comparison: "ratio NAME ENGINE VALUE" (the project's
+// path / the bare work, the medians). "stock_ledger_growth" is one item's ledger after the
+// history grew fourfold around it over the same ledger before: near 1 when the ledger is read
+// through its indexes. PostgreSQL runs when SHOPDESK_PG_PORT (with SHOPDESK_PG_HOST and
+// SHOPDESK_PG_USER) names a running cluster. SHOPDESK_BENCH_SCALE (default 1) divides the
+// history's size for a quick run.
+//
+//   build/bench/bench_stock
+
+#include "backoffice/stock.h"
+#include "backoffice/stocklevels.h"
+#include "bench/benchcompare.h"
+#include "core/db/schema.h"
+#include "core/db/sql.h"
+#include "core/tests/support/catalogue.h"
+#include "core/ui/querymodel.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kRounds = 7;
+constexpr int kScreenRows = 40;
+
+int scale()
+{
+    return std::max(1, qEnvironmentVariableIntValue("SHOPDESK_BENCH_SCALE"));
+}
+
+int items()
+{
+    return 20000 / scale();
+}
+
+struct Database
+{
+    QTemporaryDir dir;
+    QString connection;
+    QString error;
+};
+
+// Rows made by the database itself: `count` numbers i from 1, fed to `insert` (which selects
+// FROM n).
+Status fill(const QSqlDatabase &db, const char *name, qlonglong count, const QString &insert)
+{
+    const QString statement =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                       "%1) ")
+            .arg(count) +
+        insert;
+    return Status::from(Sql::run(db, name, statement));
+}
+
+// Sale lines of every item but the first, whose history is made once and stays as it is.
+Status saleLines(const QSqlDatabase &db, qlonglong count, qlonglong offset)
+{
+    return fill(
+        db, "fill sales", count,
+        QStringLiteral("INSERT INTO sale_table (barcode, goodsname, number, saledate, Memo) "
+                       "SELECT b.barcode, b.goodsname, 1 + (n.i % 3), '2026-01-02', "
+                       "CASE WHEN n.i % 40 = 0 THEN 'SaleReturn' END "
+                       "FROM n JOIN base_table b ON b.id = 3 + ((n.i + %1) % %2)")
+            .arg(offset)
+            .arg(items() - 1));
+}
+
+std::unique_ptr<Database> open(bool sqlite)
+{
+    auto made = std::make_unique<Database>();
+    made->connection =
+        sqlite ? QStringLiteral("bench-stock-sqlite") : QStringLiteral("bench-stock-postgres");
+    const QString name = QStringLiteral("shopdesk_bench_stock");
+    const auto server = [](QSqlDatabase &db, const QString &database) {
+        db.setHostName(qEnvironmentVariable("SHOPDESK_PG_HOST", "127.0.0.1"));
+        db.setPort(qEnvironmentVariableIntValue("SHOPDESK_PG_PORT"));
+        db.setUserName(qEnvironmentVariable("SHOPDESK_PG_USER", "postgres"));
+        db.setDatabaseName(database);
+    };
+    QSqlDatabase db;
+    if (sqlite) {
+        const QString path = made->dir.filePath(QStringLiteral("Torvel.db"));
+        if (auto created = Schema::createSqliteFile(path); !created) {
+            made->error = created.error();
+            return made;
+        }
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), made->connection);
+        db.setDatabaseName(path);
+    } else {
+        {
+            QSqlDatabase admin =
+                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "bench-stock-admin");
+            server(admin, QStringLiteral("postgres"));
+            if (!admin.open()) {
+                made->error = admin.lastError().text();
+                return made;
+            }
+            (void)Sql::run(admin, "drop", QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+            (void)Sql::run(admin, "create", QStringLiteral("CREATE DATABASE %1").arg(name));
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase("bench-stock-admin");
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), made->connection);
+        server(db, name);
+    }
+    if (!db.open()) {
+        made->error = db.lastError().text();
+        return made;
+    }
+    if (!sqlite) {
+        if (auto applied = Schema::apply(db, Engine::Postgres); !applied) {
+            made->error = applied.error();
+            return made;
+        }
+    }
+    if (Status work = Schema::createWorkTables(db); !work) {
+        made->error = work.error();
+        return made;
+    }
+    const int n = items();
+    const qlonglong heads = 2000 / scale();
+    const qlonglong sheets = 500 / scale();
+    const QList<std::pair<const char *, std::function<Status()>>> steps{
+        {"items",
+         [&] {
+             return CatalogueBuilder(db).items(n, QStringLiteral("69"));
+         }},
+        {"bases",
+         [&] {
+             return Status::from(
+                 Sql::run(db, "bases",
+                          QStringLiteral("UPDATE base_table SET number = 100, shangxian = 400, "
+                                         "xiaxian = CASE WHEN id % 7 = 0 THEN 200 END")));
+         }},
+        {"first item's sales",
+         [&] {
+             return fill(db, "fill first", 100,
+                         QStringLiteral("INSERT INTO sale_table (barcode, number, saledate) "
+                                        "SELECT b.barcode, 1, '2026-01-01' FROM n "
+                                        "JOIN base_table b ON b.id = 2"));
+         }},
+        {"sales",
+         [&] {
+             return saleLines(db, 500000 / scale(), 0);
+         }},
+        {"heads",
+         [&] {
+             return fill(db, "fill heads", heads,
+                         QStringLiteral("INSERT INTO InProduct (Pan_sn, Pan_date, Jinhuo, "
+                                        "Out_Sign) SELECT 'B' || n.i, '2026-01-03', 1 + n.i % 9, "
+                                        "'*' FROM n"));
+         }},
+        {"document lines",
+         [&] {
+             return fill(db, "fill lines", 200000 / scale(),
+                         QStringLiteral("INSERT INTO InProduct_Salve (InPid, barcode, goodsname, "
+                                        "InNumber) SELECT 1 + n.i % %1, b.barcode, b.goodsname, "
+                                        "2 FROM n JOIN base_table b ON b.id = 2 + n.i % %2")
+                             .arg(heads)
+                             .arg(n));
+         }},
+        {"sheets",
+         [&] {
+             return fill(db, "fill sheets", sheets,
+                         QStringLiteral("INSERT INTO PAN_MAIN (Pan_SN, Pan_date, Out_Sign) "
+                                        "SELECT 'S' || n.i, '2026-01-04', '*' FROM n"));
+         }},
+        {"stocktake lines",
+         [&] {
+             return fill(db, "fill pan lines", 50000 / scale(),
+                         QStringLiteral("INSERT INTO PAN_salve (PanID, barcode, goodsname, "
+                                        "Old_Number, Fact_Number, Diff_Number) "
+                                        "SELECT 1 + n.i % %1, b.barcode, b.goodsname, 10, 9, -1 "
+                                        "FROM n JOIN base_table b ON b.id = 2 + n.i % %2")
+                             .arg(sheets)
+                             .arg(n));
+         }},
+    };
+    for (const auto &[step, run] : steps) {
+        if (Status done = run(); !done) {
+            made->error = QStringLiteral("%1: %2").arg(QString::fromLatin1(step), done.error());
+            return made;
+        }
+    }
+    (void)Sql::run(db, "analyze", QStringLiteral("ANALYZE"));
+    return made;
+}
+
+// The list's path: the model opens (the database counts and sums) and the grid asks for the
+// cells of its first screen.
+bool openList(QueryModel &model, const Statement &statement)
+{
+    if (!model.setStatement(statement).ok() || model.totalRows() == 0)
+        return false;
+    const int rows = std::min(kScreenRows, model.rowCount());
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < model.columnCount(); ++column)
+            (void)model.data(model.index(row, column));
+    return model.lastError().isEmpty();
+}
+
+// The bare work of a list: the count, the sums, and the first page, by hand-written statements.
+struct BareList
+{
+    QSqlQuery count;
+    QSqlQuery sums;
+    QSqlQuery page;
+    SqlValues values;
+
+    BareList(const QSqlDatabase &db, const QString &text, const QString &sumColumns,
+             SqlValues bound)
+        : count(db), sums(db), page(db), values(std::move(bound))
+    {
+        count.prepare(QStringLiteral("SELECT COUNT(*) FROM (") + text + QStringLiteral(") q"));
+        if (!sumColumns.isEmpty())
+            sums.prepare(QStringLiteral("SELECT ") + sumColumns + QStringLiteral(" FROM (") + text +
+                         QStringLiteral(") q"));
+        page.prepare(text + QStringLiteral(" LIMIT %1").arg(QueryModel::pageSize));
+    }
+
+    bool run(bool withSums)
+    {
+        for (const auto &[name, value] : values) {
+            count.bindValue(name, value);
+            if (withSums)
+                sums.bindValue(name, value);
+            page.bindValue(name, value);
+        }
+        if (!count.exec() || !count.next() || count.value(0).toLongLong() == 0)
+            return false;
+        if (withSums && (!sums.exec() || !sums.next()))
+            return false;
+        if (!page.exec())
+            return false;
+        int rows = 0;
+        while (page.next() && rows < kScreenRows) {
+            for (int column = 0; column < page.record().count(); ++column)
+                (void)page.value(column).toString();
+            ++rows;
+        }
+        page.finish();
+        return rows > 0;
+    }
+};
+
+// The rebuild's statements, each prepared once, in one transaction.
+struct BareRebuild
+{
+    QSqlDatabase db;
+    QList<std::shared_ptr<QSqlQuery>> steps;
+
+    explicit BareRebuild(const QSqlDatabase &database) : db(database)
+    {
+        const char *texts[] = {
+            "DELETE FROM tmp1",
+            "DELETE FROM tmp2",
+            "INSERT INTO tmp1 (barcode, number) SELECT barcode, number FROM base_table",
+            "INSERT INTO tmp1 (barcode, number) SELECT barcode, -number FROM sale_table",
+            "INSERT INTO tmp1 (barcode, number) SELECT l.barcode, l.InNumber FROM InProduct_Salve "
+            "l JOIN InProduct h ON h.Inpid = l.InPid WHERE h.Jinhuo IN (1,4,7,8) AND h.Out_Sign = "
+            "'*'",
+            "INSERT INTO tmp1 (barcode, number) SELECT l.barcode, -l.InNumber FROM "
+            "InProduct_Salve l JOIN InProduct h ON h.Inpid = l.InPid WHERE h.Jinhuo IN "
+            "(2,3,5,6,9) AND h.Out_Sign = '*'",
+            "INSERT INTO tmp1 (barcode, number) SELECT l.barcode, l.Diff_Number FROM PAN_salve l "
+            "JOIN PAN_MAIN m ON m.PanId = l.PanID WHERE m.Out_Sign = '*'",
+            "INSERT INTO tmp2 (barcode, Qty) SELECT barcode, SUM(number) FROM tmp1 GROUP BY "
+            "barcode",
+        };
+        for (const char *text : texts) {
+            auto query = std::make_shared<QSqlQuery>(db);
+            query->prepare(QString::fromLatin1(text));
+            steps << query;
+        }
+    }
+
+    bool run()
+    {
+        if (!db.transaction())
+            return false;
+        for (const auto &step : steps) {
+            if (!step->exec()) {
+                db.rollback();
+                return false;
+            }
+        }
+        return db.commit();
+    }
+};
+
+// The stock alert written out without the views: the item's terms summed per barcode.
+const QString kBareAlert = QStringLiteral(R"(SELECT b.barcode, b.goodsname, b.unit,
+    b.shangxian AS Shangxian, b.xiaxian AS xiaXian, k.Qty, b.price AS Price
+    FROM base_table b JOIN (SELECT x.barcode, SUM(x.n) AS Qty FROM (
+        SELECT barcode, number AS n FROM base_table
+        UNION ALL SELECT barcode, -number FROM sale_table
+        UNION ALL SELECT l.barcode, CASE WHEN h.Jinhuo IN (1, 4, 7, 8) THEN l.InNumber
+                                         WHEN h.Jinhuo IN (2, 3, 5, 6, 9) THEN -l.InNumber END
+            FROM InProduct_Salve l JOIN InProduct h ON h.Inpid = l.InPid WHERE h.Out_Sign = '*'
+        UNION ALL SELECT t.barcode, t.Diff_Number FROM PAN_salve t
+            JOIN PAN_MAIN m ON m.PanId = t.PanID WHERE m.Out_Sign = '*') x
+        GROUP BY x.barcode) k ON k.barcode = b.barcode
+    WHERE b.barcode <> '0x00'
+      AND ((b.shangxian IS NOT NULL AND k.Qty > b.shangxian)
+           OR (b.xiaxian IS NOT NULL AND k.Qty < b.xiaxian))
+    ORDER BY b.barcode)");
+
+void run()
+{
+    for (const bool sqlite : {true, false}) {
+        if (!sqlite && !qEnvironmentVariableIsSet("SHOPDESK_PG_PORT"))
+            continue;
+        const char *engine = sqlite ? "sqlite" : "postgres";
+        const auto database = open(sqlite);
+        if (!database->error.isEmpty()) {
+            std::printf("error %s: %s\n", engine, qPrintable(database->error));
+            continue;
+        }
+        const QSqlDatabase db = QSqlDatabase::database(database->connection);
+        const QString firstItem = QStringLiteral("690000001");
+
+        // The ledger of an item whose history stays as it is while the others' grows.
+        const Statement ledger = StockLevels::ledger(firstItem);
+        QueryModel ledgerModel(db, StockLevels::ledgerColumns());
+        BareList bareLedger(db, ledger.text(), QStringLiteral("SUM(Number)"), ledger.values());
+        std::vector<qint64> before;
+        QElapsedTimer timer;
+        for (int round = 0; round < kRounds; ++round) {
+            timer.start();
+            if (!openList(ledgerModel, ledger))
+                std::printf("error stock_ledger %s\n", engine);
+            before.push_back(timer.nsecsElapsed());
+        }
+        if (Status grown = saleLines(db, 1500000 / scale(), 7); !grown) {
+            std::printf("error %s: %s\n", engine, qPrintable(grown.error()));
+            continue;
+        }
+        (void)Sql::run(db, "analyze", QStringLiteral("ANALYZE"));
+
+        BareRebuild bareRebuild(db);
+        bench::compare(
+            "stock_rebuild", engine, kRounds, [&] { return RebuildStockTables(db).ok(); },
+            [&] { return bareRebuild.run(); });
+
+        (void)RebuildStockTables(db);
+        QueryModel stockModel(db, StockLevels::columns(false, false));
+        BareList bareStock(db, StockLevels::rows().text(),
+                           QStringLiteral("SUM(Qty), SUM(Amt), SUM(Amt1)"), {});
+        bench::compare(
+            "stock_window_open", engine, kRounds,
+            [&] { return openList(stockModel, StockLevels::rows()); },
+            [&] { return bareStock.run(true); });
+
+        bench::compare(
+            "stock_ledger", engine, kRounds, [&] { return openList(ledgerModel, ledger); },
+            [&] { return bareLedger.run(true); });
+        std::vector<qint64> after;
+        for (int round = 0; round < kRounds; ++round) {
+            timer.start();
+            (void)openList(ledgerModel, ledger);
+            after.push_back(timer.nsecsElapsed());
+        }
+        std::printf("ratio stock_ledger_growth %s %.2f\n", engine,
+                    bench::median(after) / bench::median(before));
+
+        QueryModel alertModel(db, StockAlert::columns());
+        BareList bareAlert(db, kBareAlert, {}, {});
+        bench::compare(
+            "stock_alert", engine, kRounds,
+            [&] { return openList(alertModel, StockAlert::rows()); },
+            [&] { return bareAlert.run(false); });
+        std::fflush(stdout);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    run();
+    return 0;
+}

@@ -1,0 +1,111 @@
+#include "reports/salelines.h"
+
+#include "core/db/sql.h"
+#include "core/helpers.h"
+
+#include <QLocale>
+
+namespace {
+
+// The gross amount of a line: quantity times price, negated for a return.
+constexpr auto kAmt = "CASE WHEN sale_table.Memo = 'SaleReturn' "
+                      "THEN -(sale_table.number * sale_table.saleprice) "
+                      "ELSE sale_table.number * sale_table.saleprice END";
+
+QString lineColumns()
+{
+    const QString amt = QString::fromLatin1(kAmt);
+    return QStringLiteral("sale_table.*, %1 AS Amt, (%1) - sale_table.allprice AS zhekou").arg(amt);
+}
+
+// The terminal parameter lets every line through as "ALL", else only the lines of that terminal.
+constexpr auto kTerminalCondition = ":CpterNo IN ('ALL', sale_table.ComputerNo)";
+
+// The order the lines were written in: pages read one after another meet every line once, and
+// the first page of a period is read from the index on (saledate, id) however long the period.
+constexpr auto kLineOrder = "ORDER BY sale_table.saledate, sale_table.id";
+
+QString plainNumber(double value)
+{
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', 15);
+}
+
+} // namespace
+
+QString SaleLineFind::field(Column column)
+{
+    switch (column) {
+    case Column::Barcode:
+        return QStringLiteral("barcode");
+    case Column::GoodsName:
+        return QStringLiteral("goodsname");
+    case Column::SaleSeries:
+        return QStringLiteral("SaleSeries");
+    }
+    return QStringLiteral("barcode");
+}
+
+QString SaleLineQuery::terminalParameter() const
+{
+    return terminal.isEmpty() ? allTerminals() : terminal;
+}
+
+Statement SaleLineQuery::baseStatement() const
+{
+    const SqlValues terminalValue{{QStringLiteral(":CpterNo"), terminalParameter()}};
+    // By category the lines also carry the item's stock, and items without a stock row drop out.
+    const QString stock = categoryId ? QStringLiteral(", tmp2.Qty AS Qty") : QString();
+    const QString stockJoin =
+        categoryId ? QStringLiteral(" JOIN tmp2 ON tmp2.barcode = sale_table.barcode") : QString();
+    Statement lines(categoryId ? "sale lines of a category" : "sale lines",
+                    QStringLiteral("SELECT %1%2 FROM sale_table "
+                                   "JOIN base_table ON base_table.barcode = sale_table.barcode%3 "
+                                   "WHERE %4 %5")
+                        .arg(lineColumns(), stock, stockJoin,
+                             QString::fromLatin1(kTerminalCondition),
+                             QString::fromLatin1(kLineOrder)),
+                    terminalValue);
+    if (categoryId)
+        lines = lines.withCondition(QStringLiteral("base_table.ProKindId = :kind"),
+                                    {{QStringLiteral(":kind"), *categoryId}});
+    if (barcode)
+        lines = lines.withCondition(QStringLiteral("sale_table.barcode = :barcode"),
+                                    {{QStringLiteral(":barcode"), *barcode}});
+    return withPeriod(lines, QStringLiteral("sale_table.saledate"), period);
+}
+
+Statement SaleLineQuery::statement() const
+{
+    const Statement base = baseStatement();
+    if (!find)
+        return base;
+    // Without regard to case on both engines, as SQLite's LIKE already is.
+    return base.withCondition(
+        QStringLiteral("lower(sale_table.%1) LIKE lower(:find) ESCAPE '\\'")
+            .arg(SaleLineFind::field(find->column)),
+        {{QStringLiteral(":find"),
+          QStringLiteral("%") + Sql::likeEscape(find->text) + QStringLiteral("%")}});
+}
+
+QString deletedSaleLogLine(const SaleLineToDelete &line, const QString &shortDateFmt)
+{
+    return QStringLiteral("Delete-Barcode:") + line.barcode + QStringLiteral("-Name:") +
+           line.goodsname + QStringLiteral("-RetailPrice:") + plainNumber(line.saleprice) +
+           QStringLiteral("-Quantity:") + plainNumber(line.number) + QStringLiteral("-Date:") +
+           line.saledate.toString(shortDateFmt);
+}
+
+Status DeleteSaleLine(const QSqlDatabase &db, const SaleLineToDelete &line,
+                      const QString &shortDateFmt)
+{
+    auto deleted =
+        Sql::run(db, "delete a sale line", QStringLiteral("DELETE FROM sale_table WHERE id = :id"),
+                 {{QStringLiteral(":id"), line.id}});
+    if (!deleted.ok())
+        return Status::failure(deleted.error());
+    if (deleted.value() != 1)
+        return Status::failure(QStringLiteral("The sale line is no longer there."));
+    return AppendLog(deletedSaleLogFile(), deletedSaleLogLine(line, shortDateFmt));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// The stored shift handovers of a period (by date, user number and work time; a handover whose
+// user is gone is not listed) and the sale lines of one handover: its cashier's lines whose ids
+// lie in the handover's stored range, both ends included. No widgets.
+
+#include "core/db/statement.h"
+#include "core/grid/gridcolumn.h"
+#include "reports/reportperiod.h"
+
+#include <QVariantMap>
+
+struct ShiftLines
+{
+    qlonglong firstId = 0;
+    qlonglong lastId = 0;
+    QString user;
+};
+
+namespace ShiftReports {
+
+QString caption();
+QString detailCaption();
+int right();
+GridColumns columns();
+GridColumns detailColumns();
+Statement handovers(const ReportPeriod &period);
+Statement lines(const ShiftLines &shift);
+
+// The range of a handover row of the list; a failure (worded for the user) when the row is
+// missing or the handover has no stored ids.
+Result<ShiftLines> shiftOfRow(const QVariantMap &row);
+QString noCurrentRowText();
+QString noStoredIdsText();
+
+} // namespace ShiftReports

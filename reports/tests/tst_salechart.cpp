@@ -1,0 +1,263 @@
+#include "core/db/sql.h"
+#include "core/tests/support/scriptedui.h"
+#include "core/tests/support/testdb.h"
+#include "core/ui/tform_selectoption.h"
+#include "reports/salechart.h"
+#include "reports/tests/reportfixture.h"
+#include "reports/ui/tfrm_salechart.h"
+
+#include <QChart>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TstSaleChart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pageCount_data();
+    void pageCount();
+    void itemsAndFilter_data();
+    void itemsAndFilter();
+    void dailyLine_data();
+    void dailyLine();
+    void hundredItemsHaveThreePages();
+    void unreadableDateDoesNothing();
+    void scrollBeforeQueryDoesNothing();
+    void printsToPdf();
+};
+
+namespace {
+
+const QDate kDay(2026, 6, 15);
+
+// `count` items sold once each on kDay, quantities 1, 2, ...
+Status sellItems(const QSqlDatabase &db, int count, const QString &memo = "Retail Sale",
+                 int sign = 1)
+{
+    return Status::from(Sql::run(
+        db, "chart lines",
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :count) "
+        "INSERT INTO sale_table (barcode, goodsname, number, saleprice, allprice, saledate, Memo) "
+        "SELECT 'B' || i, 'Item ' || i, i * :sign, 1, i * :sign, :day, :memo FROM n",
+        {{":count", count}, {":sign", sign}, {":day", sqlDate(kDay)}, {":memo", memo}}));
+}
+
+std::function<int(QDialog &)> chooseTexts(const QString &from, const QString &to)
+{
+    return [from, to](QDialog &dialog) {
+        auto &select = static_cast<TForm_selectOption &>(dialog);
+        select.FromDateText = from;
+        select.ToDateText = to;
+        select.ModalOk = QStringLiteral("OK");
+        return int(QDialog::Accepted);
+    };
+}
+
+} // namespace
+
+void TstSaleChart::pageCount_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("none") << 0 << 1;
+    QTest::newRow("one") << 1 << 1;
+    QTest::newRow("40") << 40 << 1;
+    QTest::newRow("41") << 41 << 2;
+    QTest::newRow("100") << 100 << 3;
+}
+
+void TstSaleChart::pageCount()
+{
+    QFETCH(int, rows);
+    QFETCH(int, pages);
+    QCOMPARE(SaleChart::pageCount(rows), pages);
+}
+
+void TstSaleChart::itemsAndFilter_data()
+{
+    TestDatabase::addEngineRows();
+}
+
+void TstSaleChart::itemsAndFilter()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    QVERIFY(sellItems(t.db(), 41).ok());
+    const ReportPeriod period{kDay, kDay};
+    Statement sales = SaleChart::itemsStatement(false, period);
+    auto rows = sales.count(t.db());
+    QVERIFY2(rows.ok(), qPrintable(rows.error()));
+    QCOMPARE(SaleChart::pageCount(rows.value()), 2);
+    auto second = SaleChart::itemsPage(t.db(), sales, false, 2);
+    QVERIFY2(second.ok(), qPrintable(second.error()));
+    QCOMPARE(second.value().size(), 1);
+    // Quantities out of range take a place on the page but have no bar.
+    QVERIFY(
+        Sql::run(t.db(), "big", "UPDATE sale_table SET number = 99999 WHERE barcode = 'B1'").ok());
+    QVERIFY(
+        Sql::run(t.db(), "small", "UPDATE sale_table SET number = -999 WHERE barcode = 'B2'").ok());
+    QVERIFY(
+        Sql::run(t.db(), "edge", "UPDATE sale_table SET number = 99998 WHERE barcode = 'B3'").ok());
+    double bars = 0;
+    for (int page = 1; page <= 2; ++page)
+        bars += SaleChart::itemsPage(t.db(), sales, false, page).value().size();
+    QCOMPARE(bars, 39.0);
+    // A return of 3 is drawn as a bar of 3; returns are not in the sales chart.
+    QVERIFY(Sql::run(t.db(), "return",
+                     "INSERT INTO sale_table (barcode, goodsname, number, saledate, Memo) VALUES "
+                     "('R1', 'Returned', -3, :d, 'SaleReturn')",
+                     {{":d", sqlDate(kDay)}})
+                .ok());
+    auto returns = SaleChart::itemsPage(t.db(), SaleChart::itemsStatement(true, period), true, 1);
+    QVERIFY(returns.ok());
+    QCOMPARE(returns.value().size(), 1);
+    QCOMPARE(returns.value().first().label, QString("Returned"));
+    QCOMPARE(returns.value().first().value, 3.0);
+    QCOMPARE(sales.count(t.db()).value(), 41);
+}
+
+void TstSaleChart::dailyLine_data()
+{
+    TestDatabase::addEngineRows();
+}
+
+void TstSaleChart::dailyLine()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    QVERIFY(ReportFixture::build(t.db()).ok());
+    // Tea: Nov 30, Dec 14 (twice), Jan 1; the two lines of Dec 14 make one point.
+    Statement tea =
+        SaleChart::dailyStatement("6901", {ReportFixture::dayBefore(), ReportFixture::dayAfter()});
+    auto points = SaleChart::dailyPage(t.db(), tea, 1, false);
+    QVERIFY2(points.ok(), qPrintable(points.error()));
+    QCOMPARE(points.value().size(), 4);
+    QCOMPARE(points.value().at(0).label, QString());
+    QCOMPARE(points.value().at(0).value, 0.0);
+    QCOMPARE(points.value().at(1).label, QString("11/30"));
+    QCOMPARE(points.value().at(2).label, QString("12/14"));
+    QCOMPARE(points.value().at(2).value, 3.0);
+    QCOMPARE(points.value().at(3).label, QString("01/01"));
+    // Coffee's return is left out, and the last day of the period counts.
+    auto coffee = SaleChart::dailyPage(
+        t.db(), SaleChart::dailyStatement("6902", ReportFixture::month()), 1, true);
+    QCOMPARE(coffee.value().size(), 2);
+    QCOMPARE(coffee.value().at(1).value, 3.0);
+    // No sales: no points at all.
+    auto none = SaleChart::dailyPage(
+        t.db(), SaleChart::dailyStatement("0000", ReportFixture::month()), 1, false);
+    QVERIFY(none.ok());
+    QVERIFY(none.value().isEmpty());
+}
+
+void TstSaleChart::hundredItemsHaveThreePages()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY(Sql::run(t.db(), "move", "DELETE FROM sale_table").ok());
+    ScriptedUi ui;
+    TFrm_SaleChart chart(ui, t.db());
+    QVERIFY(chart.openWindow());
+    QCOMPARE(chart.pagesLabel()->text(), QString("Count:1Pages"));
+    QVERIFY(chart.points().isEmpty());
+    QCOMPARE(chart.chart()->title(), QString("Chart of Sales Report"));
+    QVERIFY(sellItems(t.db(), 100).ok());
+    ui.modalHandlers << chooseTexts(kDay.toString("M/d/yyyy"), kDay.toString("M/d/yyyy"));
+    chart.dateFilter();
+    QCOMPARE(chart.pagesLabel()->text(), QString("Count:3Pages"));
+    QCOMPARE(chart.scrollBar()->minimum(), 1);
+    QCOMPARE(chart.scrollBar()->maximum(), 3);
+    QCOMPARE(chart.points().size(), 40);
+    chart.scrollBar()->setValue(3);
+    QCOMPARE(chart.points().size(), 20);
+    QCOMPARE(chart.periodLabel()->text(),
+             "Date:" + kDay.toString(DateFormats::fromLocale().ShortDateFmt) + " <--> " +
+                 kDay.toString(DateFormats::fromLocale().ShortDateFmt));
+}
+
+void TstSaleChart::unreadableDateDoesNothing()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY(sellItems(t.db(), 50).ok());
+    ScriptedUi ui;
+    TFrm_SaleChart chart(ui, t.db());
+    chart.RefundMode = false;
+    QVERIFY(chart.openWindow());
+    ui.modalHandlers << chooseTexts(kDay.toString("M/d/yyyy"), kDay.toString("M/d/yyyy"));
+    chart.dateFilter();
+    QCOMPARE(chart.pages(), 2);
+    const QString label = chart.periodLabel()->text();
+    ui.modalHandlers << chooseTexts("13/45/2026", "x");
+    chart.dateFilter();
+    QVERIFY(ui.messages().isEmpty());
+    QCOMPARE(chart.periodLabel()->text(), label);
+    QCOMPARE(chart.pages(), 2);
+    QCOMPARE(chart.points().size(), 40);
+}
+
+void TstSaleChart::scrollBeforeQueryDoesNothing()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY(ReportFixture::build(t.db()).ok());
+    ScriptedUi ui;
+    TFrm_DanPinChart chart(ui, t.db());
+    chart.openWindow();
+    chart.scrollBar()->setRange(1, 3);
+    chart.scrollBar()->setValue(2);
+    QVERIFY(chart.points().isEmpty());
+    QVERIFY(ui.messages().isEmpty());
+    QVERIFY(!chart.queryItem(false));
+    QCOMPARE(ui.lastMessage(), TFrm_DanPinChart::inputBarcodeText());
+    chart.barcodeEdit()->setText("6901");
+    ui.modalHandlers << chooseTexts("11/1/2026", "1/31/2027");
+    chart.dateFilter();
+    QVERIFY(chart.queryItem(true));
+    QCOMPARE(chart.itemLabel()->text(), QString("Tea"));
+    QCOMPARE(chart.pagesLabel()->text(), QString("Count:1Pages"));
+    QCOMPARE(chart.points().size(), 4);
+    QCOMPARE(chart.chart()->title(), QString("Chart of Sales    Produce:Tea"));
+    // After a new filter and before the next query a scroll draws nothing new.
+    ui.modalHandlers << chooseTexts("12/1/2026", "12/31/2026");
+    chart.dateFilter();
+    chart.scrollBar()->setRange(1, 2);
+    chart.scrollBar()->setValue(2);
+    QCOMPARE(chart.points().size(), 4);
+}
+
+void TstSaleChart::printsToPdf()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY(sellItems(t.db(), 3, "SaleReturn", -1).ok());
+    ScriptedUi ui;
+    TFrm_SaleChart chart(ui, t.db());
+    chart.RefundMode = true;
+    QVERIFY(chart.openWindow());
+    QCOMPARE(chart.windowTitle(), QString("Chart of Sales Refund Report"));
+    ui.modalHandlers << chooseTexts(kDay.toString("M/d/yyyy"), kDay.toString("M/d/yyyy"));
+    chart.dateFilter();
+    QCOMPARE(chart.points().size(), 3);
+    QCOMPARE(chart.points().at(2).value, 3.0);
+    chart.resize(1000, 700);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("chart.pdf");
+    QVERIFY(chart.printToPdf(pdf).ok());
+    QProcess text;
+    text.start("pdftotext", {pdf, "-"});
+    QVERIFY(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(printed.contains("Chart of Sales Refund"), qPrintable(printed));
+    QVERIFY2(printed.contains("Item 2"), qPrintable(printed));
+}
+
+QTEST_MAIN(TstSaleChart)
+#include "tst_salechart.moc"

@@ -1,0 +1,406 @@
+// The upgrade of an embedded file: an old file (a fresh one with every upgrade step taken out
+// again) comes out with the delivered catalogue, a second run finds every step there, and
+// failures other than a present step show their own error.
+
+#include "core/db/schema.h"
+#include "core/db/schemasteps.h"
+#include "core/db/sql.h"
+#include "core/tests/support/testdb.h"
+#include "tools/update/harrowmend.h"
+#include "tools/update/ui/tform1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// What takes each upgrade step out of a fresh file again, in the steps' order; the old file is
+// made by running them from the last to the first. One row per step.
+const char *const kUndo[] = {
+    "ALTER TABLE base_table DROP COLUMN Ypdm;",
+    "DROP TABLE AcrossWork;",
+    "ALTER TABLE JiaoJieban DROP COLUMN Sale_StId;\nALTER TABLE JiaoJieban DROP COLUMN Sale_EnId;",
+    "ALTER TABLE CtMemberRule DROP COLUMN Ctzhekou;",
+    "ALTER TABLE base_table DROP COLUMN shangxian;\nALTER TABLE base_table DROP COLUMN xiaxian;",
+    "DROP TABLE JifenZengsong;",
+    "ALTER TABLE GuadanDetail DROP COLUMN StockPrice;",
+    "ALTER TABLE sale_table DROP COLUMN StockPrice;",
+    "ALTER TABLE base_table DROP COLUMN pifajia;",
+    "ALTER TABLE sale_table DROP COLUMN SaleSeries;",
+    "ALTER TABLE sale_table DROP COLUMN CashType;",
+    "ALTER TABLE base_table DROP COLUMN Pinyin;",
+    "",
+    "DROP INDEX ux_worker_table_workername;",
+    "DROP INDEX ux_access_user_code;",
+    "DROP INDEX ix_base_table_barcode;",
+    "DROP INDEX ix_sale_table_saleseries;",
+    "DROP INDEX ix_sale_table_guidsign;",
+    "DROP INDEX ix_basedetail_barcode;",
+    "DROP INDEX ix_basedetail_mid;",
+    "DROP INDEX ix_ctmemberprice_barcode;",
+    "DROP INDEX ux_ctmember_ctmemberno;",
+    "DROP INDEX ix_inproduct_salve_inpid;",
+    "DROP INDEX ix_pan_salve_panid;",
+    "DROP INDEX ix_guadandetail_danhao;",
+    "DROP INDEX ix_sale_table_saledate_series;\n"
+    "CREATE INDEX ix_sale_table_saledate ON sale_table (saledate);",
+    "DROP INDEX ix_sale_table_presonsale_id;",
+    "ALTER TABLE GuadanMain DROP COLUMN ScreenSign;",
+    "CREATE TABLE AcrossWork_old (SaleStartId INTEGER, StDate TIMESTAMP, EnDate TIMESTAMP,\n"
+    "    Userid VARCHAR(50), ispass INTEGER);\n"
+    "INSERT INTO AcrossWork_old SELECT SaleStartId, StDate, EnDate, Userid, ispass FROM "
+    "AcrossWork;\n"
+    "DROP TABLE AcrossWork;\n"
+    "ALTER TABLE AcrossWork_old RENAME TO AcrossWork;",
+    "DROP INDEX ux_acrosswork_open_userid;",
+    "DROP INDEX ux_guadanmain_danhao;",
+    "DROP INDEX ix_base_table_prokindid;",
+    "DROP INDEX ux_inproduct_jinhuo_pan_sn;\n"
+    "CREATE INDEX ix_inproduct_jinhuo_pan_sn ON InProduct (Jinhuo, Pan_sn);",
+    "DROP INDEX ux_pan_main_pan_sn;",
+    "DROP INDEX ix_sale_table_saledate_id;",
+    "DROP INDEX ix_sale_table_barcode;",
+    "DROP INDEX ix_inproduct_salve_barcode;",
+    "CREATE TABLE PAN_salve_old (PanID INTEGER, barcode TEXT, goodsname TEXT, unit TEXT,\n"
+    "    Old_Number REAL, Fact_Number REAL, Diff_Number REAL, Memo TEXT);\n"
+    "INSERT INTO PAN_salve_old SELECT PanID, barcode, goodsname, unit, Old_Number, Fact_Number,\n"
+    "    Diff_Number, Memo FROM PAN_salve;\n"
+    "DROP TABLE PAN_salve;\n"
+    "ALTER TABLE PAN_salve_old RENAME TO PAN_salve;\n"
+    "CREATE INDEX ix_pan_salve_panid ON PAN_salve (PanID);",
+    "DROP INDEX ix_pan_salve_barcode;",
+    "DROP VIEW StockInfo;",
+    "DROP VIEW StockSup;",
+    "DROP VIEW Stockwarning;",
+};
+
+// A connection of the test's own to a file, closed and removed when it goes.
+class FileConnection
+{
+public:
+    explicit FileConnection(const QString &path)
+        : m_name(QStringLiteral("tst_harrowmend-%1").arg(++s_serial))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        db.open();
+    }
+    ~FileConnection()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            Sql::forgetStatements(db);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    static inline int s_serial = 0;
+    QString m_name;
+};
+
+QString runAll(const QSqlDatabase &db, const QString &script)
+{
+    for (const QString &statement : Schema::statements(script)) {
+        if (auto done = Sql::run(db, "fixture", statement); !done.ok())
+            return done.error();
+    }
+    return {};
+}
+
+// A file of the first release: the delivered schema without any upgrade step, version 0.
+QString makeOldFile(const QString &path, int keepSteps = 0)
+{
+    if (auto made = Schema::createSqliteFile(path); !made.ok())
+        return made.error();
+    FileConnection file(path);
+    for (int i = int(std::size(kUndo)) - 1; i >= keepSteps; --i) {
+        if (QString error = runAll(file.db(), QString::fromLatin1(kUndo[i])); !error.isEmpty())
+            return QStringLiteral("undo %1: %2").arg(i + 1).arg(error);
+    }
+    if (auto stamped = SchemaSteps::stampVersion(file.db(), 0); !stamped.ok())
+        return stamped.error();
+    return {};
+}
+
+QStringList query(const QSqlDatabase &db, const QString &statement)
+{
+    QStringList out;
+    QSqlQuery q(db);
+    if (!q.exec(statement))
+        return {QStringLiteral("error: ") + statement};
+    while (q.next()) {
+        QStringList fields;
+        for (int i = 0; i < q.record().count(); ++i)
+            fields << q.value(i).toString();
+        out << fields.join(u'|');
+    }
+    return out;
+}
+
+// Tables with their columns (order aside: an added column comes last), indexes with their
+// definitions, and the version.
+QStringList catalogue(const QString &path)
+{
+    FileConnection file(path);
+    QStringList out;
+    const QStringList tables =
+        query(file.db(), QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE "
+                                        "type IN ('table', 'view') AND name NOT LIKE "
+                                        "'sqlite_%' ORDER BY 1"));
+    for (const QString &table : tables) {
+        QStringList columns = query(
+            file.db(),
+            QStringLiteral("SELECT lower(name), upper(type), \"notnull\", dflt_value, pk FROM "
+                           "pragma_table_info('%1')")
+                .arg(table));
+        columns.sort();
+        out << table + QStringLiteral(": ") + columns.join(QStringLiteral(", "));
+    }
+    const QStringList indexes =
+        query(file.db(), QStringLiteral("SELECT lower(name), lower(tbl_name), lower(sql) FROM "
+                                        "sqlite_master WHERE type = 'index' ORDER BY 1"));
+    for (QString index : indexes)
+        out << index.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+    out << query(file.db(), QStringLiteral("PRAGMA user_version"));
+    return out;
+}
+
+int countEnding(const QStringList &lines, const QString &end)
+{
+    int n = 0;
+    for (const QString &line : lines)
+        n += line.endsWith(end) ? 1 : 0;
+    return n;
+}
+
+const QString kDone = QStringLiteral(">>Update Succeed");
+const QString kPresent = QStringLiteral("×Eixst×");
+
+} // namespace
+
+class TstHarrowmend : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyStepHasItsUndo() { QCOMPARE(int(std::size(kUndo)), SchemaSteps::currentVersion()); }
+
+    // The catalogue checks of every step find what the schema scripts make, on both engines.
+    void aFreshDatabaseIsCurrentAndHasEveryStep_data() { TestDatabase::addEngineRows(); }
+    void aFreshDatabaseIsCurrentAndHasEveryStep()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QCOMPARE(SchemaSteps::storedVersion(t.db()).value(), SchemaSteps::currentVersion());
+        for (const SchemaSteps::Step &step : SchemaSteps::steps()) {
+            auto present = SchemaSteps::isPresent(t.db(), step);
+            QVERIFY2(present.ok(), qPrintable(present.error()));
+            QVERIFY2(present.value(), step.presentLabel);
+        }
+    }
+
+    void upgradesAnOldFileToTheDeliveredSchema()
+    {
+        QTemporaryDir dir;
+        const QString fresh = dir.filePath(QStringLiteral("fresh.db"));
+        const QString old = dir.filePath(QStringLiteral("old.db"));
+        QVERIFY(Schema::createSqliteFile(fresh).ok());
+        const QString made = makeOldFile(old);
+        QVERIFY2(made.isEmpty(), qPrintable(made));
+        {
+            FileConnection file(old);
+            QCOMPARE(query(file.db(), QStringLiteral("PRAGMA user_version")), QStringList{"0"});
+            QVERIFY(!SchemaSteps::isPresent(file.db(), SchemaSteps::steps()[0]).value());
+        }
+        QVERIFY(catalogue(old) != catalogue(fresh));
+
+        const Harrowmend::RunResult result = Harrowmend::run(old);
+        QVERIFY2(result.complete, qPrintable(result.lines.join(u'\n')));
+        QCOMPARE(result.lines.value(0), QStringLiteral("Database file: %1").arg(old));
+        QCOMPARE(result.lines.value(1), Harrowmend::connectedText());
+        QCOMPARE(result.lines.value(2), QStringLiteral(">add Field Ypdm >>Update Succeed"));
+        QCOMPARE(result.lines.value(5), QStringLiteral(">add Field Ctzhekou >>Update Succeed"));
+        QCOMPARE(result.lines.value(6), QStringLiteral(">update Ctzhekou=1 >>Update Succeed"));
+        // Every step ran but the collation one, which the embedded engine needs not; the
+        // repair adds a line.
+        QCOMPARE(countEnding(result.lines, kDone), SchemaSteps::currentVersion());
+        QCOMPARE(countEnding(result.lines, kPresent), 1);
+
+        QCOMPARE(catalogue(old), catalogue(fresh));
+        FileConnection file(old);
+        QCOMPARE(query(file.db(), QStringLiteral("SELECT CtNO, Ctzhekou FROM CtMemberRule ORDER "
+                                                 "BY CtNO")),
+                 QStringList({"1|1", "2|1", "3|1"}));
+    }
+
+    void secondRunFindsEveryStep()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Torvel.db"));
+        QVERIFY(makeOldFile(path).isEmpty());
+        QVERIFY(Harrowmend::run(path).complete);
+        const QStringList before = catalogue(path);
+
+        const Harrowmend::RunResult again = Harrowmend::run(path);
+        QVERIFY(again.complete);
+        QCOMPARE(countEnding(again.lines, kPresent), SchemaSteps::currentVersion());
+        QCOMPARE(countEnding(again.lines, kDone), 0);
+        QCOMPARE(catalogue(path), before);
+    }
+
+    void aPartlyUpgradedFileGetsTheRest()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Torvel.db"));
+        QVERIFY(makeOldFile(path, 4).isEmpty());
+        {
+            // An open shift of the old release, in the table that gets its key column.
+            FileConnection file(path);
+            QVERIFY(runAll(file.db(), QStringLiteral("INSERT INTO AcrossWork VALUES (7, "
+                                                     "'2026-01-02 08:00:00', NULL, '2', 0);"))
+                        .isEmpty());
+        }
+        const Harrowmend::RunResult result = Harrowmend::run(path);
+        QVERIFY(result.complete);
+        QCOMPARE(result.lines.value(2), QStringLiteral(">Ypdm ×Eixst×"));
+        QCOMPARE(result.lines.value(5), QStringLiteral(">Ctzhekou ×Eixst×"));
+        QCOMPARE(result.lines.value(6), QStringLiteral(">add Field shangxian,xiaxian >>Update "
+                                                       "Succeed"));
+        FileConnection file(path);
+        QCOMPARE(query(file.db(), QStringLiteral("SELECT id, SaleStartId, Userid, ispass FROM "
+                                                 "AcrossWork")),
+                 QStringList{"1|7|2|0"});
+    }
+
+    // A run cut off after the column was added left the factors empty; the next run fills them.
+    void nullFactorsAreRepairedOnEveryRun()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Torvel.db"));
+        QVERIFY(Schema::createSqliteFile(path).ok());
+        {
+            FileConnection file(path);
+            QVERIFY(runAll(file.db(), QStringLiteral("UPDATE CtMemberRule SET Ctzhekou = NULL "
+                                                     "WHERE CtNO <> 2;\nUPDATE CtMemberRule SET "
+                                                     "Ctzhekou = 0.9 WHERE CtNO = 2;"))
+                        .isEmpty());
+        }
+        const Harrowmend::RunResult result = Harrowmend::run(path);
+        QVERIFY(result.complete);
+        QCOMPARE(result.lines.value(5), QStringLiteral(">Ctzhekou ×Eixst×"));
+        QCOMPARE(result.lines.value(6), QStringLiteral(">update Ctzhekou=1 >>Update Succeed"));
+        FileConnection file(path);
+        QCOMPARE(query(file.db(), QStringLiteral("SELECT CtNO, Ctzhekou FROM CtMemberRule ORDER "
+                                                 "BY CtNO")),
+                 QStringList({"1|1", "2|0.9", "3|1"}));
+    }
+
+    void failuresShowTheirOwnError_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("missing") << QByteArray() << "unable to open database file";
+        QTest::newRow("damaged") << QByteArray(4096, 'x') << "file is not a database";
+    }
+    void failuresShowTheirOwnError()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Torvel.db"));
+        if (!content.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        const Harrowmend::RunResult result = Harrowmend::run(path);
+        QVERIFY(!result.complete);
+        QCOMPARE(result.lines.value(1), Harrowmend::connectFailedText());
+        QVERIFY2(result.lines.value(2).contains(error), qPrintable(result.lines.join(u'\n')));
+        QCOMPARE(result.lines.size(), 3);
+        QCOMPARE(QFileInfo(path).size(), qint64(content.size()));
+    }
+
+    // The window runs on the file under the working folder and keeps every run's lines.
+    void theWindowAppendsEachRun()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("DATA")));
+        QVERIFY(makeOldFile(dir.filePath(QStringLiteral("DATA/Torvel.db"))).isEmpty());
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        TForm1 form;
+        QCOMPARE(form.windowTitle(), QStringLiteral("Update To Database"));
+        form.beginButton()->click();
+        form.beginButton()->click();
+        QVERIFY(QDir::setCurrent(previous));
+        const QStringList lines = form.memo()->toPlainText().split(u'\n');
+        const QString path = QDir(dir.path()).absoluteFilePath(QStringLiteral("DATA/Torvel.db"));
+        QCOMPARE(lines.count(QStringLiteral("Database file: %1").arg(path)), 2);
+        QCOMPARE(countEnding(lines, kPresent), 1 + SchemaSteps::currentVersion());
+    }
+
+    // The program itself, on a file its user may read but not write: the steps that are missing
+    // say why they could not be made, and none claims to be there.
+    void readOnlyFileShowsItsError()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("DATA")));
+        const QString path = dir.filePath(QStringLiteral("DATA/Torvel.db"));
+        QVERIFY(makeOldFile(path).isEmpty());
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
+
+        QProcess program;
+        program.setWorkingDirectory(dir.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("SHOPDESK_UNATTENDED"), QStringLiteral("1"));
+        program.setProcessEnvironment(environment);
+        if (::geteuid() == 0) {
+            // Root writes any file; the program runs as nobody, who owns the folder.
+            const passwd *nobody = ::getpwnam("nobody");
+            QVERIFY2(nobody, "No user nobody to run the program as.");
+            const uid_t uid = nobody->pw_uid;
+            const gid_t gid = nobody->pw_gid;
+            for (const QString &owned : {dir.path(), dir.filePath("DATA"), path})
+                QVERIFY(::chown(QFile::encodeName(owned).constData(), uid, gid) == 0);
+            program.setChildProcessModifier([uid, gid] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                    ::_exit(120);
+            });
+        }
+        program.start(qEnvironmentVariable("SHOPDESK_BIN_DIR") + QStringLiteral("/Harrowmend"), {});
+        QVERIFY(program.waitForFinished(30000));
+        const QStringList lines =
+            QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(program.exitCode(), 1);
+        QCOMPARE(lines.value(0), QStringLiteral("Database file: %1").arg(path));
+        QCOMPARE(lines.value(1), Harrowmend::connectedText());
+        QVERIFY2(lines.value(2).startsWith(QStringLiteral(">Ypdm failed: ")),
+                 qPrintable(lines.join(u'\n')));
+        QVERIFY2(lines.value(2).contains(QStringLiteral("readonly")), qPrintable(lines.value(2)));
+        QCOMPARE(countEnding(lines, kPresent), 1); // the collation step, which has nothing to do
+        FileConnection file(path);
+        QCOMPARE(query(file.db(), QStringLiteral("PRAGMA user_version")), QStringList{"0"});
+    }
+};
+
+QTEST_MAIN(TstHarrowmend)
+#include "tst_harrowmend.moc"
