@@ -6,7 +6,7 @@
 namespace {
 
 constexpr auto kLastSaleDate = R"(SELECT max(saledate) AS SaleLastDate FROM sale_table)";
-constexpr auto kBirthdays = R"(SELECT count(*) FROM CtMember WHERE %1 = :day1 AND %2 = :Month1)";
+constexpr auto kBirthdays = R"(SELECT count(*) FROM CtMember WHERE %1)";
 
 } // namespace
 
@@ -29,14 +29,31 @@ Result<SaleDateCheck> CheckSaleDate(const QSqlDatabase &db, const QDateTime &now
     return check;
 }
 
+QString birthdayOnCondition(const Dialect &dialect)
+{
+    const QString day = dialect.dayOf(QStringLiteral("CtAge"));
+    const QString month = dialect.monthOf(QStringLiteral("CtAge"));
+    return QStringLiteral("((%1 = :day1 AND %2 = :Month1) OR (%1 = :leapDay AND %2 = :leapMonth))")
+        .arg(day, month);
+}
+
+SqlValues birthdayOnValues(const QDate &today)
+{
+    // Outside leap years a 29 February birthday is kept on the 28th.
+    const bool leapDayMissing =
+        today.month() == 2 && today.day() == 28 && !QDate::isLeapYear(today.year());
+    return {{QStringLiteral(":day1"), today.day()},
+            {QStringLiteral(":Month1"), today.month()},
+            {QStringLiteral(":leapDay"), leapDayMissing ? 29 : 0},
+            {QStringLiteral(":leapMonth"), 2}};
+}
+
 Result<int> BirthdayMemberCount(const QSqlDatabase &db, const QDate &today)
 {
-    const Dialect dialect = Dialect::of(db);
-    auto count = Sql::scalar(
-        db, "the birthday check",
-        QString::fromUtf8(kBirthdays)
-            .arg(dialect.dayOf(QStringLiteral("CtAge")), dialect.monthOf(QStringLiteral("CtAge"))),
-        {{":day1", today.day()}, {":Month1", today.month()}});
+    auto count =
+        Sql::scalar(db, "the birthday check",
+                    QString::fromUtf8(kBirthdays).arg(birthdayOnCondition(Dialect::of(db))),
+                    birthdayOnValues(today));
     if (!count)
         return fail(count.error());
     return count.value().toInt();

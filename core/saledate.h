@@ -3,6 +3,8 @@
 // Whether the computer's clock stands before the newest sale line: sale numbers, shifts and
 // every report need dates that run forward.
 
+#include "core/db/dialect.h"
+#include "core/db/sql.h"
 #include "core/result.h"
 
 #include <QDate>
@@ -20,5 +22,9 @@ struct SaleDateCheck
 QDate saleDateThreshold();
 Result<SaleDateCheck> CheckSaleDate(const QSqlDatabase &db, const QDateTime &now);
 
-// The members whose birthday falls on the day and month of `today`.
+// Members whose birthday is on `today`: its day and month, and 29 February on 28 February of a
+// year without one. The condition binds the values of birthdayOnValues().
+QString birthdayOnCondition(const Dialect &dialect);
+SqlValues birthdayOnValues(const QDate &today);
+// The members whose birthday is on `today`.
 Result<int> BirthdayMemberCount(const QSqlDatabase &db, const QDate &today);

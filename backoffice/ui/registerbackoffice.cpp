@@ -1,5 +1,6 @@
 #include "backoffice/ui/registerbackoffice.h"
 
+#include "backoffice/ui/registermembers.h"
 #include "backoffice/ui/tckform.h"
 #include "backoffice/ui/tform_goodsbase.h"
 #include "backoffice/ui/tform_inproductm.h"
@@ -34,6 +35,7 @@ void registerBackOffice(TMainForm &form)
         if (kinds.openWindow())
             form.ui().runModal(kinds);
     });
+    registerMembers(form);
     form.setOpener(QStringLiteral("StockLevels"), [&form] {
         TCkForm stock(form.ui(), form.dm().MainConn(), form.session().LoginUser, &form);
         if (stock.openWindow())

@@ -272,7 +272,7 @@ CREATE UNIQUE INDEX ux_acrosswork_open_userid ON AcrossWork (Userid) WHERE ispas
 CREATE INDEX ix_basedetail_barcode ON BaseDetail (Barcode);
 CREATE INDEX ix_basedetail_mid ON BaseDetail (Mid);
 CREATE INDEX ix_ctmemberprice_barcode ON CtmemberPrice (Barcode);
-CREATE INDEX ix_ctmember_ctmemberno ON CtMember (CtMemberNO);
+CREATE UNIQUE INDEX ux_ctmember_ctmemberno ON CtMember (CtMemberNO);
 CREATE INDEX ix_inproduct_salve_inpid ON InProduct_Salve (InPid);
 CREATE INDEX ix_pan_salve_panid ON PAN_salve (PanID);
 CREATE INDEX ix_guadandetail_danhao ON GuadanDetail (Danhao);

@@ -18,7 +18,7 @@ using SchemaSteps::Step;
 //      table, names) and the statements of each engine that make it, as the scripts write it;
 //   3. append to kUndo in core/tests/tst_schemasteps.cpp the statement that takes it out of a
 //      fresh file again, from which the test builds the old file it upgrades.
-// For example, a unique index on the members' card numbers:
+// For example, a new unique index on the members' card numbers would be:
 //   {">add Index ux_ctmember_ctmemberno ", ">ux_ctmember_ctmemberno ", Kind::Index, "CtMember",
 //    "ux_ctmember_ctmemberno",
 //    "CREATE UNIQUE INDEX ux_ctmember_ctmemberno ON CtMember (CtMemberNO);",
@@ -116,8 +116,13 @@ constexpr Step kSteps[] = {
                     "CREATE INDEX ix_basedetail_mid ON BaseDetail (Mid)"),
     SHOP_INDEX_STEP("ix_ctmemberprice_barcode", "CtmemberPrice",
                     "CREATE INDEX ix_ctmemberprice_barcode ON CtmemberPrice (Barcode)"),
-    SHOP_INDEX_STEP("ix_ctmember_ctmemberno", "CtMember",
-                    "CREATE INDEX ix_ctmember_ctmemberno ON CtMember (CtMemberNO)"),
+    // A card number names one member; older files have a plain index in its place.
+    {">add Index ux_ctmember_ctmemberno ", ">ux_ctmember_ctmemberno ", Kind::Index, "CtMember",
+     "ux_ctmember_ctmemberno",
+     "DROP INDEX IF EXISTS ix_ctmember_ctmemberno;\n"
+     "CREATE UNIQUE INDEX ux_ctmember_ctmemberno ON CtMember (CtMemberNO);",
+     "DROP INDEX IF EXISTS ix_ctmember_ctmemberno;\n"
+     "CREATE UNIQUE INDEX ux_ctmember_ctmemberno ON CtMember (CtMemberNO);"},
     SHOP_INDEX_STEP("ix_inproduct_salve_inpid", "InProduct_Salve",
                     "CREATE INDEX ix_inproduct_salve_inpid ON InProduct_Salve (InPid)"),
     SHOP_INDEX_STEP("ix_pan_salve_panid", "PAN_salve",

@@ -134,13 +134,15 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
+        // Gift rows, since a card number names one member only.
         for (const char *card : {"A1", "A1", "B2"})
-            QVERIFY(RunSQL(t.db(), "INSERT INTO CtMember (CtMemberNO) VALUES (:c)", {card}));
-        QCOMPARE(CountRows(t.db(), "CtMember", "CtMemberNO", "A1"), 2);
-        QCOMPARE(CountRows(t.db(), "CtMember", "CtMemberNO", "C3"), 0);
-        QCOMPARE(CountRows(t.db(), "NoSuchTable", "CtMemberNO", "A1"), -1);
-        QCOMPARE(CountRows(t.db(), "CtMember; DROP TABLE CtMember", "CtMemberNO", "A1"), -1);
-        QCOMPARE(CountRows(t.db(), "CtMember", "CtMemberNO", "x' OR '1'='1"), 0);
+            QVERIFY(RunSQL(t.db(), "INSERT INTO JifenZengsong (MemberNo) VALUES (:c)", {card}));
+        QCOMPARE(CountRows(t.db(), "JifenZengsong", "MemberNo", "A1"), 2);
+        QCOMPARE(CountRows(t.db(), "JifenZengsong", "MemberNo", "C3"), 0);
+        QCOMPARE(CountRows(t.db(), "NoSuchTable", "MemberNo", "A1"), -1);
+        QCOMPARE(CountRows(t.db(), "JifenZengsong; DROP TABLE JifenZengsong", "MemberNo", "A1"),
+                 -1);
+        QCOMPARE(CountRows(t.db(), "JifenZengsong", "MemberNo", "x' OR '1'='1"), 0);
     }
 
     void statementHelpers_data() { TestDatabase::addEngineRows(); }

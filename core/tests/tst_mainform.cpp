@@ -327,11 +327,12 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
+        int card = 0;
         for (const QDate &born :
              {QDate(1980, 3, 4), QDate(1999, 3, 4), QDate(1980, 4, 3), QDate(1980, 3, 5)})
             QVERIFY(Sql::run(t.db(), "member",
-                             "INSERT INTO CtMember (CtMemberNO, CtAge) VALUES ('m', :d)",
-                             {{":d", sqlDate(born)}})
+                             "INSERT INTO CtMember (CtMemberNO, CtAge) VALUES (:card, :d)",
+                             {{":card", QString::number(++card)}, {":d", sqlDate(born)}})
                         .ok());
         QCOMPARE(BirthdayMemberCount(t.db(), QDate(2026, 3, 4)).value(), 2);
         QCOMPARE(BirthdayMemberCount(t.db(), QDate(2026, 4, 3)).value(), 1);

@@ -89,6 +89,15 @@ void QueryModel::setColumnMasked(const QString &field, bool masked)
     emit totalsChanged();
 }
 
+void QueryModel::setColumnTitle(const QString &field, const QString &title)
+{
+    const int column = columnByField(m_columns, field);
+    if (column < 0 || m_columns[column].title == title)
+        return;
+    m_columns[column].title = title;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
 QString QueryModel::footerText(int column) const
 {
     if (column < 0 || column >= m_columns.size())

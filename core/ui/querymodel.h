@@ -41,6 +41,7 @@ public:
     // grid showing the model is to be given it again for the new widths.
     Status setColumns(GridColumns columns);
     void setColumnMasked(const QString &field, bool masked);
+    void setColumnTitle(const QString &field, const QString &title);
 
     qlonglong totalRows() const { return m_total; }
     // The footer's text of a column: its sum, its fixed text, or empty.

@@ -104,6 +104,17 @@ void TListWindow::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
+void TListWindow::findByPrompt(const QString &title, const QString &label, const QString &field,
+                               const QString &notFound)
+{
+    const std::optional<QString> text = m_ui.inputText(title, label);
+    if (!text || text->isEmpty())
+        return;
+    QString error;
+    if (!m_grid->findFirst(field, *text, &error))
+        m_ui.message(error.isEmpty() ? notFound : error);
+}
+
 void TListWindow::showFailure(const QString &error)
 {
     m_ui.message(error, {}, Ui::Icon::Warning);

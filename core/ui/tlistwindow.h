@@ -76,6 +76,10 @@ protected:
     QVBoxLayout *topLayout() const { return m_topLayout; }
     // Shows a failure text through the Ui (a lost connection in its own words).
     void showFailure(const QString &error);
+    // An input box (`title`, `label`); a typed text selects the first row whose `field` begins
+    // with it, else `notFound` is shown. Nothing happens when the box is cancelled or left empty.
+    void findByPrompt(const QString &title, const QString &label, const QString &field,
+                      const QString &notFound);
 
 private:
     bool run(const FKeyCommand &command);

@@ -102,6 +102,20 @@ Result<QList<SheetRef>> sheetRefs(const Archive &archive, const QString &fileNam
     return refs;
 }
 
+// The sheet at `index` of an opened workbook.
+Result<SheetRef> sheetRef(const Archive &archive, const QString &fileName, int index)
+{
+    if (!archive.isOpen())
+        return fail(notWorkbookText(fileName));
+    auto refs = sheetRefs(archive, fileName);
+    if (!refs.ok())
+        return fail(refs.error());
+    if (index < 0 || index >= refs.value().size())
+        return fail(
+            QStringLiteral("The workbook %1 has no sheet %2.").arg(fileName).arg(index + 1));
+    return refs.value().at(index);
+}
+
 QStringList sharedStrings(const Archive &archive)
 {
     QStringList strings;
@@ -201,18 +215,22 @@ Result<QStringList> XlsxReader::sheetNames(const QString &fileName)
     return names;
 }
 
+Result<QString> XlsxReader::sheetPart(const QString &fileName, int index)
+{
+    Archive archive(fileName);
+    auto ref = sheetRef(archive, fileName, index);
+    if (!ref.ok())
+        return fail(ref.error());
+    return ref.value().target;
+}
+
 Result<XlsxSheet> XlsxReader::readSheet(const QString &fileName, int index)
 {
     Archive archive(fileName);
-    if (!archive.isOpen())
-        return fail(notWorkbookText(fileName));
-    auto refs = sheetRefs(archive, fileName);
-    if (!refs.ok())
-        return fail(refs.error());
-    if (index < 0 || index >= refs.value().size())
-        return fail(
-            QStringLiteral("The workbook %1 has no sheet %2.").arg(fileName).arg(index + 1));
-    const SheetRef ref = refs.value().at(index);
+    auto found = sheetRef(archive, fileName, index);
+    if (!found.ok())
+        return fail(found.error());
+    const SheetRef ref = found.value();
     const auto bytes = archive.read(ref.target);
     if (!bytes)
         return fail(notWorkbookText(fileName));

@@ -28,4 +28,6 @@ public:
     static Result<QStringList> sheetNames(const QString &fileName);
     // The sheet at `index` (0: the first).
     static Result<XlsxSheet> readSheet(const QString &fileName, int index = 0);
+    // The zip entry that holds the sheet at `index` ("xl/worksheets/sheet1.xml").
+    static Result<QString> sheetPart(const QString &fileName, int index = 0);
 };

@@ -52,7 +52,7 @@ const char *const kUndo[] = {
     "DROP INDEX ix_basedetail_barcode;",
     "DROP INDEX ix_basedetail_mid;",
     "DROP INDEX ix_ctmemberprice_barcode;",
-    "DROP INDEX ix_ctmember_ctmemberno;",
+    "DROP INDEX ux_ctmember_ctmemberno;",
     "DROP INDEX ix_inproduct_salve_inpid;",
     "DROP INDEX ix_pan_salve_panid;",
     "DROP INDEX ix_guadandetail_danhao;",

@@ -1,0 +1,211 @@
+#include "backoffice/memberprices.h"
+
+#include "backoffice/workbookimport.h"
+#include "core/db/sql.h"
+#include "core/db/transaction.h"
+#include "core/rights.h"
+#include "core/ui/rightcheck.h"
+
+namespace {
+
+const QString kList = QStringLiteral(
+    "SELECT p.Auid, p.Barcode, b.goodsname AS ProductName, b.Unit, b.Inprice AS InPrice, "
+    "b.Price AS SalePrice, p.Tprice, p.TypePrice, p.BeginDate, p.EndDate, p.Ctmemo "
+    "FROM CtmemberPrice p LEFT JOIN base_table b ON b.id = "
+    "(SELECT min(id) FROM base_table WHERE barcode = p.Barcode) "
+    "WHERE p.TypePrice = :MbType ORDER BY p.Auid");
+const QString kOfMode = QStringLiteral(
+    "SELECT Auid, Barcode, Tprice, TypePrice, BeginDate, EndDate, Ctmemo FROM CtmemberPrice "
+    "WHERE TypePrice = :MbType ORDER BY Auid");
+const QString kOverlapping = QStringLiteral(
+    "SELECT Auid, Barcode, Tprice, TypePrice, BeginDate, EndDate, Ctmemo FROM CtmemberPrice "
+    "WHERE Barcode = :barcode AND TypePrice = :type AND Auid <> :own AND BeginDate <= :last "
+    "AND EndDate >= :first ORDER BY Auid");
+const QString kInsert = QStringLiteral(
+    "INSERT INTO CtmemberPrice (Barcode, Tprice, TypePrice, BeginDate, EndDate, Ctmemo) "
+    "VALUES (:barcode, :tprice, :type, :begin, :end, :memo)");
+const QString kUpdate = QStringLiteral(
+    "UPDATE CtmemberPrice SET Barcode = :barcode, Tprice = :tprice, TypePrice = :type, "
+    "BeginDate = :begin, EndDate = :end, Ctmemo = :memo WHERE Auid = :auid");
+const QString kDelete = QStringLiteral("DELETE FROM CtmemberPrice WHERE Auid = :auid");
+const QString kPurge = QStringLiteral("DELETE FROM CtmemberPrice WHERE EndDate < :d1");
+
+constexpr int kBarcodeLength = 100;
+constexpr int kMemoLength = 100;
+
+SqlValues priceValues(const MemberPrice &p)
+{
+    return {{":barcode", p.Barcode},      {":tprice", p.Tprice.toDouble()},
+            {":type", p.TypePrice},       {":begin", sqlDate(p.BeginDate)},
+            {":end", sqlDate(p.EndDate)}, {":memo", p.Ctmemo}};
+}
+
+QList<MemberPrice> pricesOf(const QList<QVariantList> &rows)
+{
+    QList<MemberPrice> out;
+    for (const QVariantList &r : rows)
+        out.append({r.value(0).toLongLong(), r.value(1).toString(), Money::fromVariant(r.value(2)),
+                    r.value(3).toInt(), readDate(r.value(4)), readDate(r.value(5)),
+                    r.value(6).toString()});
+    return out;
+}
+
+Status checkShape(const MemberPrice &p)
+{
+    if (p.Barcode.isEmpty())
+        return Status::failure(QStringLiteral("The barcode must not be empty."));
+    if (p.Barcode.size() > kBarcodeLength)
+        return Status::failure(
+            QStringLiteral("A barcode takes at most %1 characters.").arg(kBarcodeLength));
+    if (p.Ctmemo.size() > kMemoLength)
+        return Status::failure(
+            QStringLiteral("Comments take at most %1 characters.").arg(kMemoLength));
+    if (!p.Tprice.isValid())
+        return Status::failure(QStringLiteral("The price is not a number."));
+    if (!p.BeginDate.isValid() || !p.EndDate.isValid())
+        return Status::failure(QStringLiteral("Both the start and the end date are needed."));
+    if (p.BeginDate > p.EndDate)
+        return Status::failure(QStringLiteral("The start date lies after the end date."));
+    return {};
+}
+
+} // namespace
+
+namespace MemberPrices {
+
+QString importedText(const ImportCount &count)
+{
+    return QStringLiteral("Import Ok! Count:  %1. Added %2, skipped %3.")
+        .arg(count.read)
+        .arg(count.added)
+        .arg(count.skipped);
+}
+
+QString priceTitle(int mode)
+{
+    switch (mode) {
+    case 2:
+        return QStringLiteral("APrice");
+    case 3:
+        return QStringLiteral("SPrice");
+    default:
+        return QStringLiteral("MPrice");
+    }
+}
+
+Statement listStatement(int mode)
+{
+    return Statement("member_prices_list", kList, {{":MbType", mode}});
+}
+
+Result<QList<MemberPrice>> ofMode(const QSqlDatabase &db, int mode)
+{
+    auto rows = Sql::rows(db, "member_prices_of_mode", kOfMode, {{":MbType", mode}});
+    if (!rows.ok())
+        return fail(rows.error());
+    return pricesOf(rows.value());
+}
+
+Result<QList<MemberPrice>> overlapping(const QSqlDatabase &db, const MemberPrice &price, int mode)
+{
+    auto rows = Sql::rows(db, "member_prices_overlapping", kOverlapping,
+                          {{":barcode", price.Barcode.trimmed()},
+                           {":type", mode},
+                           {":own", price.Auid},
+                           {":last", sqlDate(price.EndDate)},
+                           {":first", sqlDate(price.BeginDate)}});
+    if (!rows.ok())
+        return fail(rows.error());
+    return pricesOf(rows.value());
+}
+
+QString overlapQuestion(const MemberPrice &price, const QList<MemberPrice> &others)
+{
+    QStringList periods;
+    for (const MemberPrice &other : others)
+        periods << QStringLiteral("%1 from %2 to %3")
+                       .arg(other.Tprice.toString(2), other.BeginDate.toString(Qt::ISODate),
+                            other.EndDate.toString(Qt::ISODate));
+    return QStringLiteral("Barcode %1 already has a price of this kind on some of these days "
+                          "(%2); the sale screen uses the one entered first. Save anyway?")
+        .arg(price.Barcode.trimmed(), periods.join(QStringLiteral("; ")));
+}
+
+Result<qlonglong> save(const QSqlDatabase &db, MemberPrice price, int mode)
+{
+    price.Barcode = price.Barcode.trimmed();
+    price.TypePrice = mode;
+    if (const Status shape = checkShape(price); !shape.ok())
+        return fail(shape.error());
+    if (price.Auid == 0)
+        return Sql::insert(db, "member_prices_insert", kInsert, QStringLiteral("Auid"),
+                           priceValues(price));
+    SqlValues values = priceValues(price);
+    values.append({":auid", price.Auid});
+    auto updated = Sql::run(db, "member_prices_update", kUpdate, values);
+    if (!updated.ok())
+        return fail(updated.error());
+    return price.Auid;
+}
+
+Status remove(const QSqlDatabase &db, qlonglong auid)
+{
+    return Status::from(Sql::run(db, "member_prices_delete", kDelete, {{":auid", auid}}));
+}
+
+Result<int> purgeExpired(const QSqlDatabase &db, const QDate &today)
+{
+    return Sql::run(db, "member_prices_purge", kPurge, {{":d1", sqlDate(today)}});
+}
+
+Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginUser,
+                                   const QString &fileName, int mode)
+{
+    auto sheet = WorkbookImport::openFor(db, loginUser, 20701, fileName, usedBeforeText());
+    if (!sheet.ok())
+        return fail(sheet.error());
+    const XlsxSheet &s = sheet.value();
+    if (!WorkbookImport::headerMatches(s, {0, 5, 6, 7, 8},
+                                       {QStringLiteral("Barcode"), priceTitle(mode),
+                                        QStringLiteral("FromDate"), QStringLiteral("ToDate"),
+                                        QStringLiteral("Remark")}))
+        return fail(badHeaderText());
+
+    ImportCount count;
+    QList<MemberPrice> prices;
+    const int last = int(s.rows.size()) - 1;
+    for (int row = 1; row <= last; ++row) {
+        ++count.read;
+        MemberPrice p;
+        p.Barcode = s.cell(row, 0).trimmed();
+        if (p.Barcode.isEmpty()) {
+            ++count.skipped;
+            continue;
+        }
+        p.TypePrice = mode;
+        const auto price = Money::parse(s.cell(row, 5).trimmed());
+        if (!price || !price->isValid())
+            return fail(WorkbookImport::rowError(
+                row, QStringLiteral("the price %1 is not a number.").arg(s.cell(row, 5))));
+        p.Tprice = *price;
+        const auto first = WorkbookImport::cellDate(s, row, 6);
+        const auto lastDay = WorkbookImport::cellDate(s, row, 7);
+        if (!first || !lastDay)
+            return fail(WorkbookImport::rowError(row, QStringLiteral("a date is no date.")));
+        p.BeginDate = *first;
+        p.EndDate = *lastDay;
+        p.Ctmemo = s.cell(row, 8);
+        if (const Status shape = checkShape(p); !shape.ok())
+            return fail(WorkbookImport::rowError(row, shape.error()));
+        prices.append(p);
+    }
+
+    QList<SqlValues> rows;
+    rows.reserve(prices.size());
+    for (const auto &row : prices)
+        rows.append(priceValues(row));
+    return WorkbookImport::writeAll(db, "member_prices_import_insert", kInsert, rows, count,
+                                    fileName);
+}
+
+} // namespace MemberPrices

@@ -1,0 +1,414 @@
+#include "backoffice/members.h"
+
+#include "backoffice/workbookimport.h"
+#include "core/db/sql.h"
+#include "core/db/transaction.h"
+#include "core/rights.h"
+#include "core/ui/rightcheck.h"
+
+#include <QSet>
+
+namespace {
+
+const QString kColumns = QStringLiteral(
+    "Auid, CtMemberNO, CtName, CtSex, CtAge, CtHomeAddr, CtTel, CtLevel, CtActivate, CtMemo");
+// The level shows by its name; any other value as empty text.
+const QString kList = QStringLiteral(
+    "SELECT Auid, CtMemberNO, CtName, CtSex, CtAge, CtHomeAddr, CtTel, CtLevel, CASE CtLevel "
+    "WHEN 1 THEN 'Gold member' WHEN 2 THEN 'Argentine member' WHEN 3 THEN 'Public member' ELSE '' "
+    "END AS LevelName, CtActivate, CtMemo FROM CtMember %1 ORDER BY CtMemberNO");
+const QString kById =
+    QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM CtMember WHERE Auid = :auid");
+const QString kCardUsed =
+    QStringLiteral("SELECT count(*) FROM CtMember WHERE CtMemberNO = :card AND Auid <> :own");
+const QString kCardOf = QStringLiteral("SELECT CtMemberNO FROM CtMember WHERE Auid = :auid");
+const QString kInsert = QStringLiteral(
+    "INSERT INTO CtMember (CtMemberNO, CtName, CtSex, CtAge, CtHomeAddr, CtTel, CtLevel, "
+    "CtActivate, CtMemo) VALUES (:no, :name, :sex, :age, :addr, :tel, :level, :active, :memo)");
+const QString kUpdate = QStringLiteral(
+    "UPDATE CtMember SET CtMemberNO = :no, CtName = :name, CtSex = :sex, CtAge = :age, "
+    "CtHomeAddr = :addr, CtTel = :tel, CtLevel = :level, CtActivate = :active, CtMemo = :memo "
+    "WHERE Auid = :auid");
+const QString kMoveGifts =
+    QStringLiteral("UPDATE JifenZengsong SET MemberNo = :new WHERE MemberNo = :old");
+const QString kDelete = QStringLiteral("DELETE FROM CtMember WHERE Auid = :auid");
+const QString kAllCards = QStringLiteral("SELECT CtMemberNO FROM CtMember");
+
+const QString kRules =
+    QStringLiteral("SELECT CtNO, CtUpdateLevel, Ctzhekou FROM CtMemberRule ORDER BY CtNO");
+const QString kSaveRule = QStringLiteral(
+    "UPDATE CtMemberRule SET CtUpdateLevel = :level, Ctzhekou = :zhekou WHERE CtNO = :no");
+// Both level steps over the members' sales totals (returns included), the totals summed once:
+// level 3 over the second threshold goes to 2, and on to 1 when over the first as well; level 2
+// over the first goes to 1. Never a step down. The totals are joined, not matched with IN, so
+// the server plans one hash join instead of a subquery per member.
+const QString kRaise = QStringLiteral(
+    "UPDATE CtMember SET CtLevel = CASE WHEN t.total > :t1 THEN 1 ELSE 2 END "
+    "FROM (SELECT MemberId, sum(allPrice) AS total FROM sale_table WHERE MemberId IS NOT NULL "
+    "GROUP BY MemberId) t WHERE t.MemberId = CtMember.Auid AND ((CtMember.CtLevel = 3 AND "
+    "t.total > :t2) OR (CtMember.CtLevel = 2 AND t.total > :t1again))");
+
+const QStringList kHeader{"MemberNo.", "MemberName", "Sex",    "Birthday", "HomeAddr",
+                          "Tel",       "Level",      "Active", "Comments"};
+
+constexpr int kCardLength = 50;
+
+struct FieldLimit
+{
+    const char *title;
+    const QString Member::*field;
+    int length;
+};
+
+const FieldLimit kLimits[] = {
+    {"MemberNo.", &Member::CtMemberNO, kCardLength},
+    {"MemberName", &Member::CtName, 20},
+    {"Sex", &Member::CtSex, 10},
+    {"HomeAddr", &Member::CtHomeAddr, 100},
+    {"Tel", &Member::CtTel, 50},
+    {"Comments", &Member::CtMemo, 100},
+};
+
+Status checkLengths(const Member &member)
+{
+    for (const FieldLimit &limit : kLimits) {
+        if ((member.*limit.field).size() > limit.length)
+            return Status::failure(QStringLiteral("%1 takes at most %2 characters.")
+                                       .arg(QLatin1String(limit.title))
+                                       .arg(limit.length));
+    }
+    return {};
+}
+
+SqlValues memberValues(const Member &m)
+{
+    return {{":no", m.CtMemberNO},
+            {":name", m.CtName},
+            {":sex", m.CtSex},
+            {":age", m.CtAge.isValid() ? sqlDate(m.CtAge) : QVariant()},
+            {":addr", m.CtHomeAddr},
+            {":tel", m.CtTel},
+            {":level", m.CtLevel ? QVariant(*m.CtLevel) : QVariant()},
+            {":active", m.CtActivate ? 1 : 0},
+            {":memo", m.CtMemo}};
+}
+
+// A stored threshold as a whole number, halves to the even neighbour.
+qlonglong wholeThreshold(const Money &value)
+{
+    const Money whole = value.rounded(0, Money::Rounding::HalfEven);
+    return whole.isValid() ? qlonglong(whole.toDouble()) : 0;
+}
+
+std::optional<Money> number(const QString &text)
+{
+    const auto money = Money::parse(text.trimmed());
+    if (!money || !money->isValid())
+        return std::nullopt;
+    return money;
+}
+
+} // namespace
+
+namespace Members {
+
+QString importedText(const ImportCount &count)
+{
+    return QStringLiteral("Import is ok, Count: %1. Added %2, skipped %3.")
+        .arg(count.read)
+        .arg(count.added)
+        .arg(count.skipped);
+}
+
+const QStringList &levelNames()
+{
+    static const QStringList names{QStringLiteral("Gold member"),
+                                   QStringLiteral("Argentine member"),
+                                   QStringLiteral("Public member")};
+    return names;
+}
+
+QString levelName(const QVariant &level)
+{
+    bool isNumber = false;
+    const int n = level.toInt(&isNumber);
+    return isNumber && n >= 1 && n <= 3 ? levelNames().at(n - 1) : QString();
+}
+
+QString sexFromKey(const QString &text)
+{
+    if (text == QLatin1String("1"))
+        return QStringLiteral("Man");
+    if (text == QLatin1String("2"))
+        return QStringLiteral("Woman");
+    return text;
+}
+
+Statement listStatement(bool withoutBirthday)
+{
+    return withoutBirthday ? Statement("members_without_birthday", kList.arg("WHERE CtAge IS NULL"))
+                           : Statement("members_list", kList.arg(QString()));
+}
+
+Result<Member> byId(const QSqlDatabase &db, qlonglong auid)
+{
+    auto rows = Sql::rows(db, "members_by_id", kById, {{":auid", auid}});
+    if (!rows.ok())
+        return fail(rows.error());
+    if (rows.value().isEmpty())
+        return fail(QStringLiteral("The member is no longer there."));
+    return fromRow(rows.value().first());
+}
+
+QString columns()
+{
+    return kColumns;
+}
+
+Member fromRow(const QVariantList &r)
+{
+    Member m;
+    m.Auid = r.value(0).toLongLong();
+    m.CtMemberNO = r.value(1).toString();
+    m.CtName = r.value(2).toString();
+    m.CtSex = r.value(3).toString();
+    m.CtAge = readDate(r.value(4));
+    m.CtHomeAddr = r.value(5).toString();
+    m.CtTel = r.value(6).toString();
+    if (!r.value(7).isNull())
+        m.CtLevel = r.value(7).toInt();
+    m.CtActivate = r.value(8).toInt() != 0;
+    m.CtMemo = r.value(9).toString();
+    return m;
+}
+
+Result<QString> checkCard(const QSqlDatabase &db, const QString &typed,
+                          std::optional<qlonglong> ownId)
+{
+    const QString card = typed.trimmed();
+    if (card.isEmpty())
+        return fail(emptyCardText());
+    if (card.size() > kCardLength)
+        return fail(QStringLiteral("MemberNo. takes at most %1 characters.").arg(kCardLength));
+    auto used = Sql::scalar(db, "members_card_used", kCardUsed,
+                            {{":card", card}, {":own", ownId.value_or(-1)}});
+    if (!used.ok())
+        return fail(used.error());
+    if (used.value().toInt() > 0)
+        return fail(cardUsedText());
+    return card;
+}
+
+Result<qlonglong> save(const QSqlDatabase &db, Member member)
+{
+    const bool isNew = member.Auid == 0;
+    if (member.CtName.trimmed().isEmpty() || member.CtSex.trimmed().isEmpty() ||
+        member.CtHomeAddr.trimmed().isEmpty() || !member.CtAge.isValid())
+        return fail(incompleteText());
+    Transaction transaction(db);
+    if (!transaction.begun().ok())
+        return fail(transaction.begun().error());
+    auto card = checkCard(db, member.CtMemberNO,
+                          isNew ? std::nullopt : std::optional<qlonglong>(member.Auid));
+    if (!card.ok())
+        return fail(card.error());
+    member.CtMemberNO = card.value();
+    if (const Status lengths = checkLengths(member); !lengths.ok())
+        return fail(lengths.error());
+    qlonglong auid = member.Auid;
+    if (isNew) {
+        member.CtActivate = true;
+        auto id = Sql::insert(db, "members_insert", kInsert, QStringLiteral("Auid"),
+                              memberValues(member));
+        if (!id.ok())
+            return fail(id.error());
+        auid = id.value();
+    } else {
+        auto old = Sql::scalar(db, "members_card_of", kCardOf, {{":auid", member.Auid}});
+        if (!old.ok())
+            return fail(old.error());
+        if (old.value().isNull())
+            return fail(QStringLiteral("The member is no longer there."));
+        SqlValues values = memberValues(member);
+        values.append({":auid", member.Auid});
+        auto updated = Sql::run(db, "members_update", kUpdate, values);
+        if (!updated.ok())
+            return fail(updated.error());
+        const QString oldCard = old.value().toString();
+        if (oldCard != member.CtMemberNO) {
+            auto moved = Sql::run(db, "members_move_gifts", kMoveGifts,
+                                  {{":new", member.CtMemberNO}, {":old", oldCard}});
+            if (!moved.ok())
+                return fail(moved.error());
+        }
+    }
+    if (const Status committed = transaction.commit(); !committed.ok())
+        return fail(committed.error());
+    return auid;
+}
+
+Status remove(const QSqlDatabase &db, qlonglong auid)
+{
+    return Status::from(Sql::run(db, "members_delete", kDelete, {{":auid", auid}}));
+}
+
+Result<int> raiseLevels(const QSqlDatabase &db, const QString &loginUser)
+{
+    auto allowed = CheckRight(db, loginUser, 20401, QStringLiteral("C"));
+    if (!allowed.ok())
+        return fail(allowed.error());
+    if (!allowed.value())
+        return 0;
+    auto rules = MemberLevels::rules(db);
+    if (!rules.ok())
+        return fail(rules.error());
+    if (rules.value().size() < 2)
+        return 0;
+    const qlonglong t1 = wholeThreshold(rules.value().at(0).CtUpdateLevel);
+    const qlonglong t2 = wholeThreshold(rules.value().at(1).CtUpdateLevel);
+    Transaction transaction(db);
+    if (!transaction.begun().ok())
+        return fail(transaction.begun().error());
+    auto raised =
+        Sql::run(db, "members_raise", kRaise, {{":t1", t1}, {":t2", t2}, {":t1again", t1}});
+    if (!raised.ok())
+        return fail(raised.error());
+    if (const Status committed = transaction.commit(); !committed.ok())
+        return fail(committed.error());
+    return raised.value();
+}
+
+Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginUser,
+                                   const QString &fileName)
+{
+    auto sheet = WorkbookImport::openFor(db, loginUser, 20401, fileName, usedBeforeText());
+    if (!sheet.ok())
+        return fail(sheet.error());
+    const XlsxSheet &s = sheet.value();
+    if (!WorkbookImport::headerMatches(s, {0, 1, 2, 3, 4, 5, 6, 7, 8}, kHeader, {1}))
+        return fail(badHeaderText());
+
+    auto existing = Sql::rows(db, "members_all_cards", kAllCards);
+    if (!existing.ok())
+        return fail(existing.error());
+    QSet<QString> cards;
+    cards.reserve(existing.value().size());
+    for (const QVariantList &row : existing.value())
+        cards.insert(row.value(0).toString());
+
+    ImportCount count;
+    QList<Member> members;
+    const int last = int(s.rows.size()) - 1;
+    for (int row = 1; row <= last; ++row) {
+        ++count.read;
+        Member m;
+        m.CtMemberNO = s.cell(row, 0).trimmed();
+        if (m.CtMemberNO.isEmpty() || cards.contains(m.CtMemberNO)) {
+            ++count.skipped;
+            continue;
+        }
+        m.CtName = s.cell(row, 1);
+        m.CtSex = s.cell(row, 2);
+        const auto born = WorkbookImport::cellDate(s, row, 3);
+        if (!born)
+            return fail(WorkbookImport::rowError(
+                row, QStringLiteral("the birthday %1 is no date.").arg(s.cell(row, 3))));
+        m.CtAge = *born;
+        m.CtHomeAddr = s.cell(row, 4);
+        m.CtTel = s.cell(row, 5);
+        const QString level = s.cell(row, 6).trimmed();
+        if (!level.isEmpty()) {
+            const auto value = number(level);
+            const Money whole = value ? value->rounded(0) : Money::invalid();
+            if (!value || whole != *value || whole < Money::fromInt(1) || whole > Money::fromInt(3))
+                return fail(WorkbookImport::rowError(
+                    row, QStringLiteral("the level %1 is not 1, 2 or 3.").arg(level)));
+            m.CtLevel = int(whole.toDouble());
+        }
+        const QString active = s.cell(row, 7).trimmed();
+        if (active.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
+            active == QLatin1String("1"))
+            m.CtActivate = true;
+        else if (!active.isEmpty() &&
+                 active.compare(QLatin1String("False"), Qt::CaseInsensitive) != 0 &&
+                 active != QLatin1String("0"))
+            return fail(WorkbookImport::rowError(
+                row, QStringLiteral("Active reads %1, not True or False.").arg(active)));
+        m.CtMemo = s.cell(row, 8);
+        if (const Status lengths = checkLengths(m); !lengths.ok())
+            return fail(WorkbookImport::rowError(row, lengths.error()));
+        cards.insert(m.CtMemberNO);
+        members.append(m);
+    }
+
+    QList<SqlValues> rows;
+    rows.reserve(members.size());
+    for (const auto &row : members)
+        rows.append(memberValues(row));
+    return WorkbookImport::writeAll(db, "members_import_insert", kInsert, rows, count, fileName);
+}
+
+} // namespace Members
+
+namespace MemberLevels {
+
+QString checkedDiscount(const QString &text, bool *outOfRange)
+{
+    if (outOfRange)
+        *outOfRange = false;
+    const auto value = number(text);
+    if (!value)
+        return QStringLiteral("1");
+    if (*value > Money::fromInt(1) || value->isNegative()) {
+        if (outOfRange)
+            *outOfRange = true;
+        return QStringLiteral("1");
+    }
+    return text;
+}
+
+Result<QList<LevelRule>> rules(const QSqlDatabase &db)
+{
+    auto rows = Sql::rows(db, "member_rules", kRules);
+    if (!rows.ok())
+        return fail(rows.error());
+    QList<LevelRule> out;
+    for (const QVariantList &r : rows.value())
+        out.append(
+            {r.value(0).toInt(), Money::fromVariant(r.value(1)), Money::fromVariant(r.value(2))});
+    return out;
+}
+
+Status saveRules(const QSqlDatabase &db, const QStringList &thresholds,
+                 const QStringList &discounts)
+{
+    QList<QPair<Money, Money>> values;
+    for (int i = 0; i < 3; ++i) {
+        const QString level = Members::levelNames().at(i);
+        const auto threshold = number(thresholds.value(i));
+        if (!threshold)
+            return Status::failure(
+                QStringLiteral("The threshold of %1 is not a number.").arg(level));
+        const auto discount = number(discounts.value(i));
+        if (!discount)
+            return Status::failure(
+                QStringLiteral("The discount of %1 is not a number.").arg(level));
+        if (*discount > Money::fromInt(1) || discount->isNegative())
+            return Status::failure(discountExampleText());
+        values.append({*threshold, *discount});
+    }
+    Transaction transaction(db);
+    if (!transaction.begun().ok())
+        return transaction.begun();
+    for (int i = 0; i < 3; ++i) {
+        auto saved = Sql::run(db, "member_rule_save", kSaveRule,
+                              {{":level", values.at(i).first.toDouble()},
+                               {":zhekou", values.at(i).second.toDouble()},
+                               {":no", i + 1}});
+        if (!saved.ok())
+            return Status::failure(saved.error());
+    }
+    return transaction.commit();
+}
+
+} // namespace MemberLevels

@@ -1,0 +1,421 @@
+#include "backoffice/members.h"
+#include "backoffice/tests/memberfixture.h"
+#include "core/db/sql.h"
+#include "core/tests/support/testdb.h"
+#include "core/xlsx/xlsxreader.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace memberfixture;
+
+namespace {
+
+const QString kAdmin = QStringLiteral("1");
+const QString kClerk = QStringLiteral("2"); // no rights at all
+
+const QVariantList kHeader{"MemberNo.", "MemberName", "Sex",    "Birthday", "HomeAddr",
+                           "Tel",       "Level",      "Active", "Comments"};
+
+QVariantList memberRow(const QString &card, const QVariant &level = 3)
+{
+    return {card, "Ann", "Woman", QDate(1990, 4, 2), "High St", "555", level, "True", "memo"};
+}
+
+Member complete(const QString &card)
+{
+    Member m;
+    m.CtMemberNO = card;
+    m.CtName = QStringLiteral("Bea");
+    m.CtSex = QStringLiteral("Woman");
+    m.CtAge = QDate(1985, 6, 1);
+    m.CtHomeAddr = QStringLiteral("Low St");
+    m.CtLevel = 3;
+    return m;
+}
+
+int memberCount(const QSqlDatabase &db)
+{
+    return value(db, "SELECT count(*) FROM CtMember").toInt();
+}
+
+int levelOf(const QSqlDatabase &db, const QString &card)
+{
+    return value(db, "SELECT CtLevel FROM CtMember WHERE CtMemberNO = :c", {{":c", card}}).toInt();
+}
+
+bool setThresholds(const QSqlDatabase &db, double t1, double t2)
+{
+    return Sql::run(db, "thresholds",
+                    "UPDATE CtMemberRule SET CtUpdateLevel = CASE CtNO WHEN 1 THEN :t1 WHEN 2 "
+                    "THEN :t2 ELSE CtUpdateLevel END",
+                    {{":t1", t1}, {":t2", t2}})
+        .ok();
+}
+
+} // namespace
+
+class tst_Members : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cardCheck_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<QString>("expected");
+        for (const QString &engine : TestDatabase::engines()) {
+            const QByteArray e = engine.toUtf8();
+            QTest::newRow(e + " trimmed") << engine << "  N7 " << false << "N7";
+            QTest::newRow(e + " blanks") << engine << "   " << false << Members::emptyCardText();
+            QTest::newRow(e + " other's") << engine << " M1" << false << Members::cardUsedText();
+            QTest::newRow(e + " own unchanged") << engine << "M1 " << true << "M1";
+        }
+    }
+    void cardCheck()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, typed);
+        QFETCH(bool, own);
+        QFETCH(QString, expected);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const qlonglong m1 = addMember(t.db(), "M1");
+        auto card = Members::checkCard(t.db(), typed, own ? std::optional(m1) : std::nullopt);
+        QCOMPARE(card.ok() ? card.value() : card.error(), expected);
+    }
+
+    void saveChecksTheCardOnEveryPath_data() { TestDatabase::addEngineRows(); }
+    void saveChecksTheCardOnEveryPath()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        addMember(t.db(), "M1");
+        auto dup = Members::save(t.db(), complete(" M1 "));
+        QCOMPARE(dup.error(), Members::cardUsedText());
+        QCOMPARE(Members::save(t.db(), complete("  ")).error(), Members::emptyCardText());
+        Member missing = complete("M2");
+        missing.CtHomeAddr.clear();
+        QCOMPARE(Members::save(t.db(), missing).error(), Members::incompleteText());
+
+        auto id = Members::save(t.db(), complete(" M2 "));
+        QVERIFY2(id.ok(), qPrintable(id.error()));
+        auto stored = Members::byId(t.db(), id.value());
+        QCOMPARE(stored.value().CtMemberNO, QStringLiteral("M2"));
+        QVERIFY(stored.value().CtActivate);
+        QCOMPARE(stored.value().CtAge, QDate(1985, 6, 1));
+        // Saving a member again with its own number is no clash.
+        Member again = stored.value();
+        again.CtName = QStringLiteral("Cleo");
+        QVERIFY(Members::save(t.db(), again).ok());
+        again.CtMemberNO = QStringLiteral("M1");
+        QCOMPARE(Members::save(t.db(), again).error(), Members::cardUsedText());
+        QCOMPARE(memberCount(t.db()), 2);
+    }
+
+    void cardNumbersAreUnique_data() { TestDatabase::addEngineRows(); }
+    void cardNumbersAreUnique()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        addMember(t.db(), "M1");
+        QVERIFY(!Sql::run(t.db(), "dup", "INSERT INTO CtMember (CtMemberNO) VALUES ('M1')").ok());
+    }
+
+    void giftsFollowAChangedCard_data() { TestDatabase::addEngineRows(); }
+    void giftsFollowAChangedCard()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        auto id = Members::save(t.db(), complete("OLD"));
+        QVERIFY(id.ok());
+        QVERIFY(Sql::run(t.db(), "gift",
+                         "INSERT INTO JifenZengsong (MemberNo, jiFenShu) VALUES ('OLD', 40)")
+                    .ok());
+        Member m = Members::byId(t.db(), id.value()).value();
+        m.CtMemberNO = QStringLiteral("NEW");
+        QVERIFY(Members::save(t.db(), m).ok());
+        QCOMPARE(value(t.db(), "SELECT count(*) FROM JifenZengsong WHERE MemberNo = 'NEW'").toInt(),
+                 1);
+        QCOMPARE(value(t.db(), "SELECT count(*) FROM JifenZengsong WHERE MemberNo = 'OLD'").toInt(),
+                 0);
+    }
+
+    void raiseLevels_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<double>("t1");
+        QTest::addColumn<double>("t2");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QList<double>>("sales");
+        QTest::addColumn<int>("expected");
+        for (const QString &engine : TestDatabase::engines()) {
+            const QByteArray e = engine.toUtf8();
+            QTest::newRow(e + " 3 to 2 to 1")
+                << engine << 2000.0 << 1000.0 << 3 << QList<double>{1500, 600} << 1;
+            QTest::newRow(e + " 3 to 2")
+                << engine << 2000.0 << 1000.0 << 3 << QList<double>{1500} << 2;
+            QTest::newRow(e + " equal stays")
+                << engine << 2000.0 << 1000.0 << 3 << QList<double>{1000} << 3;
+            QTest::newRow(e + " 1000.4 over 1000")
+                << engine << 2000.0 << 1000.0 << 3 << QList<double>{1000.4} << 2;
+            QTest::newRow(e + " half to even down")
+                << engine << 2000.0 << 1000.5 << 3 << QList<double>{1000.4} << 2;
+            QTest::newRow(e + " half to even up")
+                << engine << 2000.0 << 1001.5 << 3 << QList<double>{1001.9} << 3;
+            QTest::newRow(e + " never lowered")
+                << engine << 2000.0 << 1000.0 << 1 << QList<double>{300, -500} << 1;
+            QTest::newRow(e + " over T1 not T2")
+                << engine << 500.0 << 1000.0 << 3 << QList<double>{800} << 3;
+            QTest::newRow(e + " 2 to 1")
+                << engine << 2000.0 << 1000.0 << 2 << QList<double>{2000.01} << 1;
+        }
+    }
+    void raiseLevels()
+    {
+        QFETCH(QString, engine);
+        QFETCH(double, t1);
+        QFETCH(double, t2);
+        QFETCH(int, level);
+        QFETCH(QList<double>, sales);
+        QFETCH(int, expected);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY(setThresholds(t.db(), t1, t2));
+        const qlonglong id = addMember(t.db(), "M1", level);
+        addMember(t.db(), "QUIET", 3);
+        for (double amount : sales)
+            QVERIFY(addSale(t.db(), id, amount));
+        // The clerk's opening of the list changes nothing and says nothing.
+        auto silent = Members::raiseLevels(t.db(), kClerk);
+        QVERIFY2(silent.ok(), qPrintable(silent.error()));
+        QCOMPARE(silent.value(), 0);
+        QCOMPARE(levelOf(t.db(), "M1"), level);
+
+        auto raised = Members::raiseLevels(t.db(), kAdmin);
+        QVERIFY2(raised.ok(), qPrintable(raised.error()));
+        QCOMPARE(levelOf(t.db(), "M1"), expected);
+        QCOMPARE(levelOf(t.db(), "QUIET"), 3);
+    }
+
+    void saveRules_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QStringList>("thresholds");
+        QTest::addColumn<QStringList>("discounts");
+        QTest::addColumn<bool>("saved");
+        for (const QString &engine : TestDatabase::engines()) {
+            const QByteArray e = engine.toUtf8();
+            QTest::newRow(e + " good") << engine << QStringList{"2000", "1000", "0"}
+                                       << QStringList{"0.8", "0.9", "1"} << true;
+            QTest::newRow(e + " last discount bad") << engine << QStringList{"2000", "1000", "0"}
+                                                    << QStringList{"0.8", "0.9", "1.5"} << false;
+            QTest::newRow(e + " last threshold bad") << engine << QStringList{"2000", "1000", "x"}
+                                                     << QStringList{"0.8", "0.9", "1"} << false;
+        }
+    }
+    void saveRules()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QStringList, thresholds);
+        QFETCH(QStringList, discounts);
+        QFETCH(bool, saved);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QCOMPARE(MemberLevels::saveRules(t.db(), thresholds, discounts).ok(), saved);
+        auto rules = MemberLevels::rules(t.db());
+        QCOMPARE(rules.value().size(), 3);
+        // A refused save leaves even the good first level unwritten.
+        QCOMPARE(rules.value().at(0).CtUpdateLevel.toShortest(), saved ? "2000" : "0");
+        QCOMPARE(rules.value().at(0).Ctzhekou.toShortest(), saved ? "0.8" : "1");
+    }
+
+    void discountBox_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("example");
+        QTest::newRow("fine") << "0.85"
+                              << "0.85" << false;
+        QTest::newRow("over one") << "1.5"
+                                  << "1" << true;
+        QTest::newRow("cleared") << ""
+                                 << "1" << false;
+    }
+    void discountBox()
+    {
+        QFETCH(QString, typed);
+        bool example = false;
+        QTEST(MemberLevels::checkedDiscount(typed, &example), "shown");
+        QTEST(example, "example");
+    }
+
+    void importAddsCheckedRows_data() { TestDatabase::addEngineRows(); }
+    void importAddsCheckedRows()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        addMember(t.db(), "E1");
+        addMember(t.db(), "E2");
+        QTemporaryDir dir;
+        const QString file = dir.filePath("members.xlsx");
+        Cells rows{kHeader};
+        for (const char *card : {"N1", " N2 ", "", "E1", "N3", "  ", "E2", "N4", "", "N5"})
+            rows << memberRow(card);
+        rows[1][6] = QVariant(); // an empty level leaves the member without one
+        QVERIFY(writeWorkbook(file, rows));
+
+        QCOMPARE(Members::importWorkbook(t.db(), kClerk, file).error(),
+                 QStringLiteral("Permission denied!"));
+        auto count = Members::importWorkbook(t.db(), kAdmin, file);
+        QVERIFY2(count.ok(), qPrintable(count.error()));
+        QCOMPARE(count.value().read, 10);
+        QCOMPARE(count.value().added, 5);
+        QCOMPARE(count.value().skipped, 5);
+        QVERIFY(count.value().renamed);
+        QCOMPARE(Members::importedText(count.value()),
+                 QStringLiteral("Import is ok, Count: 10. Added 5, skipped 5."));
+        QCOMPARE(memberCount(t.db()), 7);
+        QVERIFY(value(t.db(), "SELECT CtLevel FROM CtMember WHERE CtMemberNO = 'N1'").isNull());
+        QCOMPARE(levelOf(t.db(), "N2"), 3);
+        QCOMPARE(readDate(value(t.db(), "SELECT CtAge FROM CtMember WHERE CtMemberNO = 'N2'")),
+                 QDate(1990, 4, 2));
+        QCOMPARE(value(t.db(), "SELECT CtActivate FROM CtMember WHERE CtMemberNO = 'N3'").toInt(),
+                 1);
+
+        // The workbook now carries the marker and its new name; a second import refuses it.
+        QVERIFY(!QFile::exists(file));
+        const QString imported = dir.filePath("Imported-members.xlsx");
+        auto sheet = XlsxReader::readSheet(imported);
+        QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
+        QCOMPARE(sheet.value().cell(0, 25), QStringLiteral("A123456"));
+        QCOMPARE(sheet.value().cell(0, 8), QStringLiteral("Comments"));
+        QCOMPARE(sheet.value().cell(10, 0), QStringLiteral("N5"));
+        QVERIFY(QFile::rename(imported, file));
+        QCOMPARE(Members::importWorkbook(t.db(), kAdmin, file).error(), Members::usedBeforeText());
+        QCOMPARE(memberCount(t.db()), 7);
+    }
+
+    void importWithOneBadRowAddsNothing_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QVariant>("level");
+        QTest::addColumn<QVariant>("birthday");
+        for (const QString &engine : TestDatabase::engines()) {
+            const QByteArray e = engine.toUtf8();
+            QTest::newRow(e + " level 4") << engine << QVariant(4) << QVariant(QDate(1990, 1, 1));
+            QTest::newRow(e + " level 0") << engine << QVariant(0) << QVariant(QDate(1990, 1, 1));
+            QTest::newRow(e + " level 2.5")
+                << engine << QVariant(2.5) << QVariant(QDate(1990, 1, 1));
+            QTest::newRow(e + " level text")
+                << engine << QVariant("gold") << QVariant(QDate(1990, 1, 1));
+            QTest::newRow(e + " no date") << engine << QVariant(1) << QVariant("31 Febtober");
+        }
+    }
+    void importWithOneBadRowAddsNothing()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QVariant, level);
+        QFETCH(QVariant, birthday);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("members.xlsx");
+        QVariantList bad = memberRow("N3", level);
+        bad[3] = birthday;
+        QVERIFY(writeWorkbook(file, {kHeader, memberRow("N1"), memberRow("N2"), bad}));
+        auto count = Members::importWorkbook(t.db(), kAdmin, file);
+        QVERIFY(!count.ok());
+        QVERIFY2(count.error().startsWith("Row 4: "), qPrintable(count.error()));
+        QCOMPARE(memberCount(t.db()), 0);
+        QVERIFY(QFile::exists(file));
+        QVERIFY(XlsxReader::readSheet(file).value().cell(0, 25).isEmpty());
+    }
+
+    void importChecksTheHeader_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("accepted");
+        for (const QString &engine : TestDatabase::engines()) {
+            const QByteArray e = engine.toUtf8();
+            QTest::newRow(e + " A other") << engine << 0 << "Card" << false;
+            QTest::newRow(e + " A blanks") << engine << 0 << " MemberNo. " << true;
+            QTest::newRow(e + " B blanks") << engine << 1 << "MemberName " << false;
+            QTest::newRow(e + " I other") << engine << 8 << "Memo" << false;
+            QTest::newRow(e + " G blanks") << engine << 6 << " Level" << true;
+        }
+    }
+    void importChecksTheHeader()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, column);
+        QFETCH(QString, title);
+        QFETCH(bool, accepted);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("members.xlsx");
+        QVariantList header = kHeader;
+        header[column] = title;
+        QVERIFY(writeWorkbook(file, {header, memberRow("N1")}));
+        auto count = Members::importWorkbook(t.db(), kAdmin, file);
+        QCOMPARE(count.ok(), accepted);
+        if (!accepted)
+            QCOMPARE(count.error(), Members::badHeaderText());
+        QCOMPARE(memberCount(t.db()), accepted ? 1 : 0);
+    }
+
+    void importStopsWhenTheCardsCannotBeRead_data() { TestDatabase::addEngineRows(); }
+    void importStopsWhenTheCardsCannotBeRead()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("members.xlsx");
+        QVERIFY(writeWorkbook(file, {kHeader, memberRow("N1")}));
+        QVERIFY(Sql::run(t.db(), "gone", "ALTER TABLE CtMember RENAME TO CtMemberGone").ok());
+        auto count = Members::importWorkbook(t.db(), kAdmin, file);
+        QVERIFY(!count.ok());
+        QVERIFY(!count.error().isEmpty());
+        QVERIFY(QFile::exists(file));
+        QVERIFY(XlsxReader::readSheet(file).value().cell(0, 25).isEmpty());
+    }
+
+    void importWhenTheNewNameIsTaken()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("members.xlsx");
+        QVERIFY(writeWorkbook(file, {kHeader, memberRow("N1")}));
+        QFile taken(dir.filePath("Imported-members.xlsx"));
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        taken.close();
+        auto count = Members::importWorkbook(t.db(), kAdmin, file);
+        QVERIFY2(count.ok(), qPrintable(count.error()));
+        QVERIFY(!count.value().renamed);
+        QCOMPARE(XlsxReader::readSheet(file).value().cell(0, 25), QStringLiteral("A123456"));
+    }
+
+    void levelNames()
+    {
+        QCOMPARE(Members::levelName(1), QStringLiteral("Gold member"));
+        QCOMPARE(Members::levelName(3), QStringLiteral("Public member"));
+        QCOMPARE(Members::levelName(4), QString());
+        QCOMPARE(Members::levelName(QVariant()), QString());
+        QCOMPARE(Members::sexFromKey("2"), QStringLiteral("Woman"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Members)
+#include "tst_members.moc"

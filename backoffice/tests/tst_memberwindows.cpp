@@ -1,0 +1,164 @@
+#include "backoffice/tests/memberfixture.h"
+#include "backoffice/ui/tfrm_memberinfo.h"
+#include "backoffice/ui/tfrm_memberjifen.h"
+#include "backoffice/ui/tfrm_memberprice.h"
+#include "backoffice/ui/tfrmmemberbirthday.h"
+#include "core/optionkeys.h"
+#include "core/tests/support/scriptedui.h"
+#include "core/tests/support/testdb.h"
+#include "core/ui/querymodel.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace memberfixture;
+
+class tst_MemberWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void openingTheListRaisesLevels()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(Sql::run(t.db(), "rules",
+                         "UPDATE CtMemberRule SET CtUpdateLevel = CASE CtNO WHEN 1 THEN 2000 "
+                         "WHEN 2 THEN 1000 ELSE 0 END")
+                    .ok());
+        QVERIFY(addSale(t.db(), addMember(t.db(), "M1", 3), 2500));
+        ScriptedUi clerkUi;
+        Tfrm_MemberInfo clerk(clerkUi, t.db(), QStringLiteral("2"));
+        QVERIFY(clerk.openWindow());
+        QVERIFY(clerkUi.messages().isEmpty());
+        QCOMPARE(value(t.db(), "SELECT CtLevel FROM CtMember").toInt(), 3);
+        QVERIFY(!clerk.runKey(Qt::Key_F2));
+        QCOMPARE(clerkUi.lastMessage(), QStringLiteral("Permission denied!"));
+
+        ScriptedUi ui;
+        Tfrm_MemberInfo list(ui, t.db(), QStringLiteral("1"));
+        QVERIFY(list.openWindow());
+        QCOMPARE(value(t.db(), "SELECT CtLevel FROM CtMember").toInt(), 1);
+        QCOMPARE(list.model()->index(0, 6).data().toString(), QStringLiteral("Gold member"));
+    }
+
+    void editorChecksTheCardOnEnter()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addMember(t.db(), "M1");
+        ScriptedUi ui;
+        TFrm_MemberEdit editor(ui, t.db(), Member{});
+        QVERIFY(!editor.nameEdit()->isEnabled());
+        editor.cardEdit()->setText(QStringLiteral(" M1 "));
+        QTest::keyClick(editor.cardEdit(), Qt::Key_Return);
+        QCOMPARE(ui.lastMessage(), Members::cardUsedText());
+        QVERIFY(!editor.nameEdit()->isEnabled());
+        editor.cardEdit()->setText(QStringLiteral("M2"));
+        QTest::keyClick(editor.cardEdit(), Qt::Key_Return);
+        QVERIFY(editor.nameEdit()->isEnabled());
+        editor.sexEdit()->setText(QStringLiteral("2"));
+        QTest::keyClick(editor.sexEdit(), Qt::Key_Return);
+        QCOMPARE(editor.sexEdit()->text(), QStringLiteral("Woman"));
+    }
+
+    void rulesWindowChecksTheDiscount()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        ScriptedUi ui;
+        Tfrm_MemberRule rules(ui, t.db());
+        QVERIFY(rules.openWindow());
+        QVERIFY(!rules.discountEdit(1)->isEnabled());
+        rules.modifyButton()->click();
+        QCOMPARE(rules.modifyButton()->text(), QStringLiteral("&Save"));
+        QVERIFY(rules.thresholdEdit(2)->isEnabled());
+        QVERIFY(!rules.thresholdEdit(3)->isEnabled());
+        rules.discountEdit(1)->clear();
+        QTest::keyClicks(rules.discountEdit(1), QStringLiteral("1.5"));
+        QCOMPARE(rules.discountEdit(1)->text(), QStringLiteral("1"));
+        QCOMPARE(ui.lastMessage(), QStringLiteral("Example \"0.1,0.2,0.3....1\""));
+        rules.thresholdEdit(1)->setText(QStringLiteral("2000"));
+        rules.modifyButton()->click();
+        QCOMPARE(ui.lastMessage(), QStringLiteral("Save is ok!"));
+        QCOMPARE(value(t.db(), "SELECT CtUpdateLevel FROM CtMemberRule WHERE CtNO = 1").toInt(),
+                 2000);
+    }
+
+    void giftAsksForTheCardInTheField()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(addSale(t.db(), addMember(t.db(), "RICH"), 500));
+        QVERIFY(addSale(t.db(), addMember(t.db(), "ALSO"), 300));
+        ScriptedUi ui;
+        ui.answers = {Ui::Answer::Yes};
+        TFrm_JifenZengsong gifts(ui, t.db());
+        gifts.cardEdit()->setText(QStringLiteral("RICH"));
+        gifts.queryPoints();
+        QCOMPARE(gifts.usableLabel()->text(), QStringLiteral("Usable point:500"));
+        gifts.cardEdit()->setText(QStringLiteral("ALSO"));
+        gifts.needEdit()->setText(QStringLiteral("100"));
+        gifts.giveGift();
+        bool askedForAlso = false;
+        for (const auto &shown : ui.shown)
+            askedForAlso |= shown.kind == QLatin1String("ask") && shown.text.contains("ALSO");
+        QVERIFY(askedForAlso);
+        QCOMPARE(gifts.stateLabel()->text(), QStringLiteral("State: OK!!!"));
+        QCOMPARE(gifts.usableLabel()->text(), QStringLiteral("Usable point:200"));
+        QCOMPARE(value(t.db(), "SELECT MemberNo FROM JifenZengsong").toString(),
+                 QStringLiteral("ALSO"));
+        gifts.reject();
+        QCOMPARE(readOptionText(Opt::ZengSongDianshu), QStringLiteral("100"));
+    }
+
+    void birthdayWindowKeepsTheSetting()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addMember(t.db(), "B1", 3, QDate(1990, 3, 17));
+        ScriptedUi ui;
+        TFrmMemberBirthday window(ui, t.db());
+        QVERIFY(window.showAtLoginBox()->isChecked());
+        window.openLists(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+        QCOMPARE(window.members(Birthdays::Page::Week).size(), 1);
+        QVERIFY(window.members(Birthdays::Page::Today).isEmpty());
+        window.showAtLoginBox()->setChecked(false);
+        window.reject();
+        QCOMPARE(readOptionText(Opt::BirthDayWarning), QStringLiteral("1"));
+    }
+
+    void overlappingPriceAsksFirst()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        ScriptedUi ui;
+        Tfrm_MemberPrice prices(ui, t.db(), QStringLiteral("1"));
+        QVERIFY(prices.openWindow());
+        MemberPrice p;
+        p.Barcode = QStringLiteral("690");
+        p.Tprice = *Money::parse(QStringLiteral("5"));
+        p.BeginDate = QDate(2024, 5, 1);
+        p.EndDate = QDate(2024, 5, 31);
+        QVERIFY(prices.store(p));
+        QVERIFY(ui.shown.isEmpty() || ui.shown.last().kind != QLatin1String("ask"));
+        p.BeginDate = QDate(2024, 5, 31);
+        p.EndDate = QDate(2024, 6, 30);
+        QVERIFY(!prices.store(p)); // unscripted: No
+        QCOMPARE(ui.shown.last().kind, QStringLiteral("ask"));
+        QCOMPARE(value(t.db(), "SELECT count(*) FROM CtmemberPrice").toInt(), 1);
+        ui.answers = {Ui::Answer::Yes};
+        QVERIFY(prices.store(p));
+        QCOMPARE(value(t.db(), "SELECT count(*) FROM CtmemberPrice").toInt(), 2);
+        prices.setPriceMode(2);
+        QCOMPARE(prices.model()->headerData(5, Qt::Horizontal).toString(),
+                 QStringLiteral("APrice"));
+        QCOMPARE(prices.model()->rowCount(), 0);
+    }
+};
+
+QTEST_MAIN(tst_MemberWindows)
+#include "tst_memberwindows.moc"

@@ -1,0 +1,304 @@
+// The member workbooks and the level raise at shop scale: importing 50,000 members and 50,000
+// dated prices from .xlsx, and the level pass over 50,000 members with 1,000,000 sale lines,
+// each against the bare work in the same run, alternating the two. The bare import reads the
+// same workbook with the same reader and inserts its rows with one prepared statement in one
+// transaction, without any check; the bare level pass runs the update statement as it is. One line
+// per comparison: "ratio NAME ENGINE VALUE" (the project's path / the bare work, the medians).
+// PostgreSQL runs when SHOPDESK_PG_PORT (with SHOPDESK_PG_HOST and SHOPDESK_PG_USER) names a
+// running cluster.
+//
+//   build/bench/bench_members
+
+#include "backoffice/memberprices.h"
+#include "backoffice/members.h"
+#include "bench/benchcompare.h"
+#include "core/db/schema.h"
+#include "core/db/sql.h"
+#include "core/xlsx/xlsxreader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kRows = 50000;
+constexpr int kSaleLines = 1000000;
+constexpr int kImportRounds = 5;
+constexpr int kLevelRounds = 7;
+
+const QString kAdmin = QStringLiteral("1");
+
+struct Database
+{
+    QTemporaryDir dir;
+    QString connection;
+    QString error;
+};
+
+std::unique_ptr<Database> open(bool sqlite)
+{
+    auto made = std::make_unique<Database>();
+    made->connection =
+        sqlite ? QStringLiteral("bench-members-sqlite") : QStringLiteral("bench-members-postgres");
+    const QString name = QStringLiteral("shopdesk_bench_members");
+    const auto server = [](QSqlDatabase &db, const QString &database) {
+        db.setHostName(qEnvironmentVariable("SHOPDESK_PG_HOST", "127.0.0.1"));
+        db.setPort(qEnvironmentVariableIntValue("SHOPDESK_PG_PORT"));
+        db.setUserName(qEnvironmentVariable("SHOPDESK_PG_USER", "postgres"));
+        db.setDatabaseName(database);
+    };
+    QSqlDatabase db;
+    if (sqlite) {
+        const QString path = made->dir.filePath(QStringLiteral("Torvel.db"));
+        if (auto created = Schema::createSqliteFile(path); !created) {
+            made->error = created.error();
+            return made;
+        }
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), made->connection);
+        db.setDatabaseName(path);
+    } else {
+        {
+            QSqlDatabase admin =
+                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "bench-members-admin");
+            server(admin, QStringLiteral("postgres"));
+            if (!admin.open()) {
+                made->error = admin.lastError().text();
+                return made;
+            }
+            (void)Sql::run(admin, "drop", QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+            (void)Sql::run(admin, "create", QStringLiteral("CREATE DATABASE %1").arg(name));
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase("bench-members-admin");
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), made->connection);
+        server(db, name);
+    }
+    if (!db.open()) {
+        made->error = db.lastError().text();
+        return made;
+    }
+    if (!sqlite) {
+        if (auto applied = Schema::apply(db, Engine::Postgres); !applied)
+            made->error = applied.error();
+    }
+    return made;
+}
+
+// A member workbook (cards prefix + number) or a price workbook of mode 1.
+bool writeWorkbook(const QString &fileName, const QString &prefix, bool prices)
+{
+    lxw_workbook *book = workbook_new(fileName.toUtf8().constData());
+    if (!book)
+        return false;
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format *dateFormat = workbook_add_format(book);
+    format_set_num_format(dateFormat, "yyyy-mm-dd");
+    const QStringList header =
+        prices ? QStringList{"Barcode", "Description", "Unit",   "Cost price", "Retail Price",
+                             "MPrice",  "FromDate",    "ToDate", "Remark"}
+               : QStringList{"MemberNo.", "MemberName", "Sex",    "Birthday", "HomeAddr",
+                             "Tel",       "Level",      "Active", "Comments"};
+    for (int c = 0; c < header.size(); ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), header.at(c).toUtf8().constData(), nullptr);
+    for (int r = 1; r <= kRows; ++r) {
+        const QByteArray code = (prefix + QString::number(r)).toUtf8();
+        const auto row = lxw_row_t(r);
+        worksheet_write_string(sheet, row, 0, code.constData(), nullptr);
+        if (prices) {
+            lxw_datetime first = {2024, 1, 1, 0, 0, 0};
+            lxw_datetime last = {2024, 12, 31, 0, 0, 0};
+            worksheet_write_number(sheet, row, 5, 1 + (r % 500) / 10.0, nullptr);
+            worksheet_write_datetime(sheet, row, 6, &first, dateFormat);
+            worksheet_write_datetime(sheet, row, 7, &last, dateFormat);
+            worksheet_write_string(sheet, row, 8, "spring", nullptr);
+        } else {
+            lxw_datetime born = {1960 + r % 40, 1 + r % 12, 1 + r % 28, 0, 0, 0};
+            worksheet_write_string(sheet, row, 1, "Member name", nullptr);
+            worksheet_write_string(sheet, row, 2, r % 2 ? "Man" : "Woman", nullptr);
+            worksheet_write_datetime(sheet, row, 3, &born, dateFormat);
+            worksheet_write_string(sheet, row, 4, "12 High Street", nullptr);
+            worksheet_write_string(sheet, row, 5, "5550100", nullptr);
+            worksheet_write_number(sheet, row, 6, 3, nullptr);
+            worksheet_write_string(sheet, row, 7, "True", nullptr);
+            worksheet_write_string(sheet, row, 8, "", nullptr);
+        }
+    }
+    return workbook_close(book) == LXW_NO_ERROR;
+}
+
+QVariant serialDate(const QString &cell)
+{
+    return sqlDate(QDate(1899, 12, 30).addDays(qint64(cell.toDouble())));
+}
+
+// The bare import: the same reader, one prepared insert per row, one transaction.
+bool bareImport(const QSqlDatabase &db, const QString &fileName, bool prices)
+{
+    auto sheet = XlsxReader::readSheet(fileName);
+    if (!sheet.ok())
+        return false;
+    QSqlDatabase conn = db;
+    QSqlQuery insert(db);
+    insert.prepare(
+        prices ? QStringLiteral("INSERT INTO CtmemberPrice (Barcode, Tprice, TypePrice, BeginDate, "
+                                "EndDate, Ctmemo) VALUES (?, ?, 1, ?, ?, ?)")
+               : QStringLiteral("INSERT INTO CtMember (CtMemberNO, CtName, CtSex, CtAge, "
+                                "CtHomeAddr, CtTel, CtLevel, CtActivate, CtMemo) VALUES "
+                                "(?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    if (!conn.transaction())
+        return false;
+    const XlsxSheet &s = sheet.value();
+    for (int r = 1; r < s.rows.size(); ++r) {
+        if (prices) {
+            insert.addBindValue(s.cell(r, 0));
+            insert.addBindValue(s.cell(r, 5).toDouble());
+            insert.addBindValue(serialDate(s.cell(r, 6)));
+            insert.addBindValue(serialDate(s.cell(r, 7)));
+            insert.addBindValue(s.cell(r, 8));
+        } else {
+            insert.addBindValue(s.cell(r, 0));
+            insert.addBindValue(s.cell(r, 1));
+            insert.addBindValue(s.cell(r, 2));
+            insert.addBindValue(serialDate(s.cell(r, 3)));
+            insert.addBindValue(s.cell(r, 4));
+            insert.addBindValue(s.cell(r, 5));
+            insert.addBindValue(s.cell(r, 6).toInt());
+            insert.addBindValue(s.cell(r, 7) == QLatin1String("True") ? 1 : 0);
+            insert.addBindValue(s.cell(r, 8));
+        }
+        if (!insert.exec()) {
+            conn.rollback();
+            return false;
+        }
+    }
+    return conn.commit();
+}
+
+// Workbooks for every round of both sides, written before any timing.
+QStringList workbooks(const QString &folder, const QString &side, bool prices)
+{
+    QStringList files;
+    for (int round = 0; round < kImportRounds; ++round) {
+        const QString file = QDir(folder).filePath(
+            QStringLiteral("%1-%2-%3.xlsx").arg(prices ? "p" : "m", side).arg(round));
+        if (!writeWorkbook(file, QStringLiteral("%1%2-").arg(side).arg(round), prices))
+            return {};
+        files << file;
+    }
+    return files;
+}
+
+bool fillSales(const QSqlDatabase &db, bool sqlite)
+{
+    // Members 1..kRows at level 3; each has 20 lines of 1 to 200.
+    const QString members =
+        sqlite ? QStringLiteral(
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                     "INSERT INTO CtMember (CtMemberNO, CtName, CtLevel) SELECT 'L' || i, 'Name', "
+                     "3 FROM n")
+                     .arg(kRows)
+               : QStringLiteral("INSERT INTO CtMember (CtMemberNO, CtName, CtLevel) SELECT 'L' || "
+                                "i, 'Name', 3 FROM generate_series(1, %1) AS n(i)")
+                     .arg(kRows);
+    const QString lines =
+        sqlite ? QStringLiteral(
+                     "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                     "INSERT INTO sale_table (barcode, number, saleprice, allprice, saledate, "
+                     "MemberId) SELECT '690', 1, 0, (i %% 200) + 1, '2024-05-01', "
+                     "(SELECT min(Auid) FROM CtMember) + (i %% %2) FROM n")
+                     .arg(kSaleLines - 1)
+                     .arg(kRows)
+               : QStringLiteral(
+                     "INSERT INTO sale_table (barcode, number, saleprice, allprice, saledate, "
+                     "MemberId) SELECT '690', 1, 0, (i %% 200) + 1, DATE '2024-05-01', "
+                     "(SELECT min(Auid) FROM CtMember) + (i %% %2) FROM generate_series(0, %1) "
+                     "AS n(i)")
+                     .arg(kSaleLines - 1)
+                     .arg(kRows);
+    return Sql::run(db, "bench_members", members).ok() &&
+           Sql::run(db, "bench_lines", QString(lines).replace("%%", "%")).ok() &&
+           Sql::run(db, "bench_rules",
+                    QStringLiteral("UPDATE CtMemberRule SET CtUpdateLevel = CASE CtNO WHEN 1 THEN "
+                                   "2500 WHEN 2 THEN 1900 ELSE 0 END"))
+               .ok() &&
+           Sql::run(db, "bench_analyze", QStringLiteral("ANALYZE")).ok();
+}
+
+void run()
+{
+    for (const bool sqlite : {true, false}) {
+        if (!sqlite && !qEnvironmentVariableIsSet("SHOPDESK_PG_PORT"))
+            continue;
+        const char *engine = sqlite ? "sqlite" : "postgres";
+        const auto database = open(sqlite);
+        if (!database->error.isEmpty()) {
+            std::printf("error %s: %s\n", engine, qPrintable(database->error));
+            continue;
+        }
+        const QSqlDatabase db = QSqlDatabase::database(database->connection);
+        const QString folder = database->dir.path();
+
+        for (const bool prices : {false, true}) {
+            const QStringList project = workbooks(folder, QStringLiteral("P"), prices);
+            const QStringList bare = workbooks(folder, QStringLiteral("B"), prices);
+            if (project.isEmpty() || bare.isEmpty()) {
+                std::printf("error %s: workbooks\n", engine);
+                return;
+            }
+            int projectRound = 0;
+            int bareRound = 0;
+            bench::compare(
+                prices ? "import_prices_50k" : "import_members_50k", engine, kImportRounds,
+                [&] {
+                    const QString file = project.at(projectRound++);
+                    auto count = prices ? MemberPrices::importWorkbook(db, kAdmin, file, 1)
+                                        : Members::importWorkbook(db, kAdmin, file);
+                    if (!count.ok())
+                        std::printf("# %s\n", qPrintable(count.error()));
+                    return count.ok() && count.value().added == kRows;
+                },
+                [&] { return bareImport(db, bare.at(bareRound++), prices); });
+        }
+
+        if (!fillSales(db, sqlite)) {
+            std::printf("error %s: sale lines\n", engine);
+            continue;
+        }
+        QSqlQuery raise(db);
+        raise.prepare(QStringLiteral(
+            "UPDATE CtMember SET CtLevel = CASE WHEN t.total > ? THEN 1 ELSE 2 END FROM (SELECT "
+            "MemberId, sum(allPrice) AS total FROM sale_table WHERE MemberId IS NOT NULL GROUP BY "
+            "MemberId) t WHERE t.MemberId = CtMember.Auid AND ((CtMember.CtLevel = 3 AND t.total "
+            "> ?) OR (CtMember.CtLevel = 2 AND t.total > ?))"));
+        bench::compare(
+            "member_level_pass", engine, kLevelRounds,
+            [&] { return Members::raiseLevels(db, kAdmin).ok(); },
+            [&] {
+                QSqlDatabase conn = db;
+                if (!conn.transaction())
+                    return false;
+                for (int threshold : {2500, 1900, 2500})
+                    raise.addBindValue(threshold);
+                if (!raise.exec())
+                    return conn.rollback() && false;
+                return conn.commit();
+            });
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    run();
+    return 0;
+}

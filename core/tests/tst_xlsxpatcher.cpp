@@ -1,0 +1,123 @@
+#include "core/xlsx/xlsxpatcher.h"
+#include "core/xlsx/xlsxreader.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <xlsxwriter.h>
+
+namespace {
+
+const QByteArray kHead = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><dimension ref="A1"/><sheetData>)";
+const QByteArray kTail = "</sheetData></worksheet>";
+
+const QByteArray kMarker = R"(<c r="Z1" t="inlineStr"><is><t>A123456</t></is></c>)";
+
+} // namespace
+
+class tst_XlsxPatcher : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void patchedSheet_data()
+    {
+        QTest::addColumn<QByteArray>("sheetData");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("after the last cell")
+            << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")
+            << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c>" + kMarker + "</row>");
+        QTest::newRow("replaces Z1")
+            << QByteArray(
+                   "<row r=\"1\"><c r=\"Z1\" t=\"s\"><v>0</v></c><c r=\"AB1\"><v>2</v></c></row>")
+            << QByteArray("<row r=\"1\">" + kMarker + "<c r=\"AB1\"><v>2</v></c></row>");
+        QTest::newRow("before a later column")
+            << QByteArray("<row r=\"1\"><c r=\"AA1\"><v>2</v></c></row>")
+            << QByteArray("<row r=\"1\">" + kMarker + "<c r=\"AA1\"><v>2</v></c></row>");
+        QTest::newRow("no first row")
+            << QByteArray("<row r=\"2\"><c r=\"A2\"><v>1</v></c></row>")
+            << QByteArray("<row r=\"1\">" + kMarker +
+                          "</row><row r=\"2\"><c r=\"A2\"><v>1</v></c></row>");
+        QTest::newRow("empty first row")
+            << QByteArray("<row r=\"1\" spans=\"1:2\"/><row r=\"2\"><c r=\"A2\"><v>1</v></c></row>")
+            << QByteArray("<row r=\"1\" spans=\"1:2\">" + kMarker +
+                          "</row><row r=\"2\"><c r=\"A2\"><v>1</v></c></row>");
+        QTest::newRow("empty sheet")
+            << QByteArray() << QByteArray("<row r=\"1\">" + kMarker + "</row>");
+    }
+    void patchedSheet()
+    {
+        QFETCH(QByteArray, sheetData);
+        QFETCH(QByteArray, expected);
+        auto patched = XlsxPatcher::patchedSheet(kHead + sheetData + kTail, 0, 25, "A123456");
+        QVERIFY(patched);
+        const QByteArray out = *patched;
+        const qsizetype from = out.indexOf("<sheetData>") + 11;
+        const qsizetype to = out.indexOf("</sheetData>");
+        QVERIFY2(from > 10 && to >= from, out.constData());
+        QCOMPARE(out.mid(from, to - from), expected);
+        QVERIFY(
+            out.contains("xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\""));
+    }
+
+    void emptySheetData()
+    {
+        auto patched =
+            XlsxPatcher::patchedSheet(kHead.chopped(1) + "/></worksheet>", 0, 25, "A123456");
+        QVERIFY(patched);
+        QVERIFY2(patched->contains("<sheetData><row r=\"1\">" + kMarker + "</row></sheetData>"),
+                 patched->constData());
+    }
+
+    void brokenXmlIsRefused()
+    {
+        QVERIFY(!XlsxPatcher::patchedSheet(kHead + "<row r=\"1\">", 0, 25, "x"));
+    }
+
+    void workbookKeepsItsCells()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("book.xlsx");
+        lxw_workbook *book = workbook_new(file.toUtf8().constData());
+        lxw_worksheet *sheet = workbook_add_worksheet(book, "Members");
+        workbook_add_worksheet(book, "Other");
+        worksheet_write_string(sheet, 0, 0, "MemberNo.", nullptr);
+        worksheet_write_string(sheet, 0, 8, "Comments", nullptr);
+        worksheet_write_string(sheet, 1, 0, "N1", nullptr);
+        worksheet_write_number(sheet, 1, 6, 2, nullptr);
+        QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+
+        const Status done = XlsxPatcher::setText(file, 0, 25, "A123456");
+        QVERIFY2(done.ok(), qPrintable(done.error()));
+        auto read = XlsxReader::readSheet(file);
+        QVERIFY2(read.ok(), qPrintable(read.error()));
+        QCOMPARE(read.value().name, QStringLiteral("Members"));
+        QCOMPARE(read.value().cell(0, 25), QStringLiteral("A123456"));
+        QCOMPARE(read.value().cell(0, 0), QStringLiteral("MemberNo."));
+        QCOMPARE(read.value().cell(0, 8), QStringLiteral("Comments"));
+        QCOMPARE(read.value().cell(1, 0), QStringLiteral("N1"));
+        QCOMPARE(read.value().cell(1, 6), QStringLiteral("2"));
+        QCOMPARE(XlsxReader::sheetNames(file).value(), (QStringList{"Members", "Other"}));
+        // Only the workbook is left in the folder: the temporary copy was renamed over it.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xlsx"});
+    }
+
+    void notAWorkbookStaysAsItIs()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("plain.xlsx");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a zip");
+        f.close();
+        QVERIFY(!XlsxPatcher::setText(file, 0, 25, "A123456").ok());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("not a zip"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"plain.xlsx"});
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_XlsxPatcher)
+#include "tst_xlsxpatcher.moc"
