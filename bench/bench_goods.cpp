@@ -9,6 +9,7 @@
 #include "backoffice/goodslist.h"
 #include "backoffice/ui/tform_goodsbase.h"
 #include "bench/benchcompare.h"
+#include "bench/benchdb.h"
 #include "core/db/schema.h"
 #include "core/db/sql.h"
 #include "core/tests/support/catalogue.h"
@@ -35,61 +36,14 @@ const QString kBareColumns = QStringLiteral(
     "id, barcode, goodsname, guige, unit, INprice, price, Tprice, Cprice, Mprice, pifajia, number, "
     "ProKindId, beilv, unit2, shangxian, xiaxian, Tax1, Tax2, Ypdm");
 
-struct Database
-{
-    QTemporaryDir dir;
-    QString connection;
-    QString error;
-};
+using Database = bench::Database;
 
 std::unique_ptr<Database> open(bool sqlite)
 {
-    auto made = std::make_unique<Database>();
-    made->connection =
-        sqlite ? QStringLiteral("bench-goods-sqlite") : QStringLiteral("bench-goods-postgres");
-    const QString name = QStringLiteral("shopdesk_bench_goods");
-    const auto server = [](QSqlDatabase &db, const QString &database) {
-        db.setHostName(qEnvironmentVariable("SHOPDESK_PG_HOST", "127.0.0.1"));
-        db.setPort(qEnvironmentVariableIntValue("SHOPDESK_PG_PORT"));
-        db.setUserName(qEnvironmentVariable("SHOPDESK_PG_USER", "postgres"));
-        db.setDatabaseName(database);
-    };
-    QSqlDatabase db;
-    if (sqlite) {
-        const QString path = made->dir.filePath(QStringLiteral("Torvel.db"));
-        if (auto created = Schema::createSqliteFile(path); !created) {
-            made->error = created.error();
-            return made;
-        }
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), made->connection);
-        db.setDatabaseName(path);
-    } else {
-        {
-            QSqlDatabase admin =
-                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "bench-goods-admin");
-            server(admin, QStringLiteral("postgres"));
-            if (!admin.open()) {
-                made->error = admin.lastError().text();
-                return made;
-            }
-            (void)Sql::run(admin, "drop", QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
-            (void)Sql::run(admin, "create", QStringLiteral("CREATE DATABASE %1").arg(name));
-            admin.close();
-        }
-        QSqlDatabase::removeDatabase("bench-goods-admin");
-        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), made->connection);
-        server(db, name);
-    }
-    if (!db.open()) {
-        made->error = db.lastError().text();
+    auto made = bench::openDatabase(QStringLiteral("goods"), sqlite);
+    if (!made->error.isEmpty())
         return made;
-    }
-    if (!sqlite) {
-        if (auto applied = Schema::apply(db, Engine::Postgres); !applied) {
-            made->error = applied.error();
-            return made;
-        }
-    }
+    QSqlDatabase db = QSqlDatabase::database(made->connection);
     CatalogueBuilder build(db);
     // Half the catalogue in a category of its own, so a click lists 50,000 items.
     for (const auto &[prefix, kind] : {std::pair{"69", "101"}, std::pair{"70", "102"}}) {

@@ -12,6 +12,7 @@
 #include "backoffice/memberprices.h"
 #include "backoffice/members.h"
 #include "bench/benchcompare.h"
+#include "bench/benchdb.h"
 #include "core/db/schema.h"
 #include "core/db/sql.h"
 #include "core/xlsx/xlsxreader.h"
@@ -36,60 +37,11 @@ constexpr int kLevelRounds = 7;
 
 const QString kAdmin = QStringLiteral("1");
 
-struct Database
-{
-    QTemporaryDir dir;
-    QString connection;
-    QString error;
-};
+using Database = bench::Database;
 
 std::unique_ptr<Database> open(bool sqlite)
 {
-    auto made = std::make_unique<Database>();
-    made->connection =
-        sqlite ? QStringLiteral("bench-members-sqlite") : QStringLiteral("bench-members-postgres");
-    const QString name = QStringLiteral("shopdesk_bench_members");
-    const auto server = [](QSqlDatabase &db, const QString &database) {
-        db.setHostName(qEnvironmentVariable("SHOPDESK_PG_HOST", "127.0.0.1"));
-        db.setPort(qEnvironmentVariableIntValue("SHOPDESK_PG_PORT"));
-        db.setUserName(qEnvironmentVariable("SHOPDESK_PG_USER", "postgres"));
-        db.setDatabaseName(database);
-    };
-    QSqlDatabase db;
-    if (sqlite) {
-        const QString path = made->dir.filePath(QStringLiteral("Torvel.db"));
-        if (auto created = Schema::createSqliteFile(path); !created) {
-            made->error = created.error();
-            return made;
-        }
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), made->connection);
-        db.setDatabaseName(path);
-    } else {
-        {
-            QSqlDatabase admin =
-                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "bench-members-admin");
-            server(admin, QStringLiteral("postgres"));
-            if (!admin.open()) {
-                made->error = admin.lastError().text();
-                return made;
-            }
-            (void)Sql::run(admin, "drop", QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
-            (void)Sql::run(admin, "create", QStringLiteral("CREATE DATABASE %1").arg(name));
-            admin.close();
-        }
-        QSqlDatabase::removeDatabase("bench-members-admin");
-        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), made->connection);
-        server(db, name);
-    }
-    if (!db.open()) {
-        made->error = db.lastError().text();
-        return made;
-    }
-    if (!sqlite) {
-        if (auto applied = Schema::apply(db, Engine::Postgres); !applied)
-            made->error = applied.error();
-    }
-    return made;
+    return bench::openDatabase(QStringLiteral("members"), sqlite);
 }
 
 // A member workbook (cards prefix + number) or a price workbook of mode 1.

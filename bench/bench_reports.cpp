@@ -10,6 +10,7 @@
 //   build/bench/bench_reports
 
 #include "bench/benchcompare.h"
+#include "bench/benchdb.h"
 #include "core/db/schema.h"
 #include "core/db/sql.h"
 #include "core/tests/support/catalogue.h"
@@ -37,12 +38,7 @@ constexpr int kLines = 2000000;
 constexpr int kRounds = 15;
 constexpr int kScreenRows = 40;
 
-struct Database
-{
-    QTemporaryDir dir;
-    QString connection;
-    QString error;
-};
+using Database = bench::Database;
 
 // Two years of sales, 2025-01-01 to 2026-12-31, about 2,700 lines a day on three terminals,
 // every 50th line a return, the items spread over the whole catalogue.
@@ -72,52 +68,10 @@ QString saleLinesStatement(bool sqlite)
 
 std::unique_ptr<Database> open(bool sqlite)
 {
-    auto made = std::make_unique<Database>();
-    made->connection =
-        sqlite ? QStringLiteral("bench-reports-sqlite") : QStringLiteral("bench-reports-postgres");
-    const QString name = QStringLiteral("shopdesk_bench_reports");
-    const auto server = [](QSqlDatabase &db, const QString &database) {
-        db.setHostName(qEnvironmentVariable("SHOPDESK_PG_HOST", "127.0.0.1"));
-        db.setPort(qEnvironmentVariableIntValue("SHOPDESK_PG_PORT"));
-        db.setUserName(qEnvironmentVariable("SHOPDESK_PG_USER", "postgres"));
-        db.setDatabaseName(database);
-    };
-    QSqlDatabase db;
-    if (sqlite) {
-        const QString path = made->dir.filePath(QStringLiteral("Torvel.db"));
-        if (auto created = Schema::createSqliteFile(path); !created) {
-            made->error = created.error();
-            return made;
-        }
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), made->connection);
-        db.setDatabaseName(path);
-    } else {
-        {
-            QSqlDatabase admin =
-                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "bench-reports-admin");
-            server(admin, QStringLiteral("postgres"));
-            if (!admin.open()) {
-                made->error = admin.lastError().text();
-                return made;
-            }
-            (void)Sql::run(admin, "drop", QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
-            (void)Sql::run(admin, "create", QStringLiteral("CREATE DATABASE %1").arg(name));
-            admin.close();
-        }
-        QSqlDatabase::removeDatabase("bench-reports-admin");
-        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), made->connection);
-        server(db, name);
-    }
-    if (!db.open()) {
-        made->error = db.lastError().text();
+    auto made = bench::openDatabase(QStringLiteral("reports"), sqlite);
+    if (!made->error.isEmpty())
         return made;
-    }
-    if (!sqlite) {
-        if (auto applied = Schema::apply(db, Engine::Postgres); !applied) {
-            made->error = applied.error();
-            return made;
-        }
-    }
+    QSqlDatabase db = QSqlDatabase::database(made->connection);
     if (Status filled = CatalogueBuilder(db).items(kItems); !filled) {
         made->error = filled.error();
         return made;

@@ -13,6 +13,7 @@
 #include "backoffice/stock.h"
 #include "backoffice/stocklevels.h"
 #include "bench/benchcompare.h"
+#include "bench/benchdb.h"
 #include "core/db/schema.h"
 #include "core/db/sql.h"
 #include "core/tests/support/catalogue.h"
@@ -43,12 +44,7 @@ int items()
     return 20000 / scale();
 }
 
-struct Database
-{
-    QTemporaryDir dir;
-    QString connection;
-    QString error;
-};
+using Database = bench::Database;
 
 // Rows made by the database itself: `count` numbers i from 1, fed to `insert` (which selects
 // FROM n).
@@ -77,52 +73,10 @@ Status saleLines(const QSqlDatabase &db, qlonglong count, qlonglong offset)
 
 std::unique_ptr<Database> open(bool sqlite)
 {
-    auto made = std::make_unique<Database>();
-    made->connection =
-        sqlite ? QStringLiteral("bench-stock-sqlite") : QStringLiteral("bench-stock-postgres");
-    const QString name = QStringLiteral("shopdesk_bench_stock");
-    const auto server = [](QSqlDatabase &db, const QString &database) {
-        db.setHostName(qEnvironmentVariable("SHOPDESK_PG_HOST", "127.0.0.1"));
-        db.setPort(qEnvironmentVariableIntValue("SHOPDESK_PG_PORT"));
-        db.setUserName(qEnvironmentVariable("SHOPDESK_PG_USER", "postgres"));
-        db.setDatabaseName(database);
-    };
-    QSqlDatabase db;
-    if (sqlite) {
-        const QString path = made->dir.filePath(QStringLiteral("Torvel.db"));
-        if (auto created = Schema::createSqliteFile(path); !created) {
-            made->error = created.error();
-            return made;
-        }
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), made->connection);
-        db.setDatabaseName(path);
-    } else {
-        {
-            QSqlDatabase admin =
-                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "bench-stock-admin");
-            server(admin, QStringLiteral("postgres"));
-            if (!admin.open()) {
-                made->error = admin.lastError().text();
-                return made;
-            }
-            (void)Sql::run(admin, "drop", QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
-            (void)Sql::run(admin, "create", QStringLiteral("CREATE DATABASE %1").arg(name));
-            admin.close();
-        }
-        QSqlDatabase::removeDatabase("bench-stock-admin");
-        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), made->connection);
-        server(db, name);
-    }
-    if (!db.open()) {
-        made->error = db.lastError().text();
+    auto made = bench::openDatabase(QStringLiteral("stock"), sqlite);
+    if (!made->error.isEmpty())
         return made;
-    }
-    if (!sqlite) {
-        if (auto applied = Schema::apply(db, Engine::Postgres); !applied) {
-            made->error = applied.error();
-            return made;
-        }
-    }
+    QSqlDatabase db = QSqlDatabase::database(made->connection);
     if (Status work = Schema::createWorkTables(db); !work) {
         made->error = work.error();
         return made;
