@@ -53,13 +53,7 @@ constexpr int kNumberAttempts = 5;
 
 GridColumn column(const char *field, const QString &title, const char *format = "")
 {
-    GridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.title = title;
-    c.format = QString::fromLatin1(format);
-    if (!c.format.isEmpty())
-        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    return c;
+    return numberAwareColumn(QString::fromLatin1(field), title, QString::fromLatin1(format));
 }
 
 QString text(const QVariant &value)

@@ -46,13 +46,9 @@ constexpr auto kSupplierNames = R"(SELECT allName FROM suppliers ORDER BY auid)"
 GridColumn column(const char *field, const char *title, const char *format = "",
                   GridColumn::Footer footer = GridColumn::Footer::None)
 {
-    GridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.title = QString::fromLatin1(title);
-    c.format = QString::fromLatin1(format);
+    GridColumn c = numberAwareColumn(QString::fromLatin1(field), QString::fromLatin1(title),
+                                     QString::fromLatin1(format));
     c.footer = footer;
-    if (!c.format.isEmpty())
-        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
     return c;
 }
 

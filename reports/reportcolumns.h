@@ -10,14 +10,10 @@ inline GridColumn reportColumn(const char *field, const char *title, int width,
                                GridColumn::Footer footer = GridColumn::Footer::None,
                                const char *footerText = "")
 {
-    GridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.title = QString::fromLatin1(title);
+    GridColumn c = numberAwareColumn(QString::fromLatin1(field), QString::fromLatin1(title),
+                                     QString::fromLatin1(format));
     c.width = width;
-    c.format = QString::fromLatin1(format);
     c.footer = footer;
     c.footerText = QString::fromLatin1(footerText);
-    if (!c.format.isEmpty())
-        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
     return c;
 }

@@ -26,13 +26,9 @@ namespace {
 GridColumn column(const char *field, const char *title, const char *format = "",
                   GridColumn::Visibility visibility = GridColumn::Visibility::Shown)
 {
-    GridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.title = QString::fromLatin1(title);
-    c.format = QString::fromLatin1(format);
+    GridColumn c = numberAwareColumn(QString::fromLatin1(field), QString::fromLatin1(title),
+                                     QString::fromLatin1(format));
     c.visibility = visibility;
-    if (!c.format.isEmpty())
-        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
     return c;
 }
 

@@ -113,3 +113,14 @@ QString countText(qlonglong rows)
 {
     return QStringLiteral("Count: %1").arg(rows);
 }
+
+GridColumn numberAwareColumn(const QString &field, const QString &title, const QString &format)
+{
+    GridColumn c;
+    c.field = field;
+    c.title = title;
+    c.format = format;
+    if (c.isNumeric())
+        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    return c;
+}

@@ -51,6 +51,10 @@ struct GridColumn
     QString footerTextFor(const std::optional<Money> &sum) const;
 };
 
+// A column of `field` under `title`; one with a display format is a number and sits on the right.
+GridColumn numberAwareColumn(const QString &field, const QString &title,
+                             const QString &format = {});
+
 // A value written in one of the display formats; an invalid amount gives an empty text.
 QString formatAmount(const Money &value, const QString &format);
 // The decimals a display format asks for ("#.00" gives 2, "" gives -1: as it is).
