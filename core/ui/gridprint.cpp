@@ -2,11 +2,17 @@
 
 #include "core/ui/ui.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,7 +25,67 @@ QString alignAttribute(Qt::Alignment alignment)
     return {};
 }
 
+// Lays the page content out on the printer's pages, a footer line with the page number under
+// each; the table's head repeats on every page.
+void paintPages(QPrinter *printer, const QString &html)
+{
+    QTextDocument document;
+    document.documentLayout()->setPaintDevice(printer);
+    document.setHtml(html);
+    const QRectF body = printer->pageLayout().paintRectPixels(printer->resolution());
+    const QFont footerFont = document.defaultFont();
+    const qreal footerHeight = QFontMetricsF(footerFont, printer).height() * 2;
+    const QSizeF pageSize(body.width(), body.height() - footerHeight);
+    document.setPageSize(pageSize);
+    const int pages = document.pageCount();
+    QPainter painter(printer);
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            printer->newPage();
+        const QRectF shown(0, page * pageSize.height(), pageSize.width(), pageSize.height());
+        painter.save();
+        painter.setClipRect(QRectF(QPointF(0, 0), pageSize));
+        painter.translate(0, -shown.top());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = shown;
+        document.documentLayout()->draw(&painter, context);
+        painter.restore();
+        painter.setFont(footerFont);
+        painter.drawText(QRectF(0, pageSize.height(), pageSize.width(), footerHeight),
+                         Qt::AlignCenter, GridPrint::pageFooterText(page + 1, pages));
+    }
+}
+
+void preparePrinter(QPrinter &printer, const GridPrintLayout &layout)
+{
+    printer.setPageMargins(layout.marginsMm, QPageLayout::Millimeter);
+    // The print dialog proposes this name for a file print, in the current folder when it lies
+    // in the user's home and the home folder otherwise.
+    printer.setDocName(GridPrint::fileNameOf(layout.title));
+}
+
 } // namespace
+
+QString GridPrint::pageFooterText(int page, int pages)
+{
+    return QStringLiteral("Page %1 of %2").arg(page).arg(pages);
+}
+
+QString GridPrint::fileNameOf(const QString &title)
+{
+    QString name = title;
+    name.replace(QRegularExpression(QStringLiteral("[/\\.]")), QStringLiteral("-"));
+    name.replace(QRegularExpression(QStringLiteral("[^\\w\\s()-]"),
+                                    QRegularExpression::UseUnicodePropertiesOption),
+                 QStringLiteral(" "));
+    name = name.simplified();
+    while (name.startsWith(u'-') || name.startsWith(u' '))
+        name.remove(0, 1);
+    name = name.left(100).trimmed();
+    const bool named =
+        std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+    return named ? name : QStringLiteral("print");
+}
 
 GridPrint::GridPrint(const QSqlDatabase &db, Statement statement, GridColumns columns,
                      GridPrintLayout layout)
@@ -78,11 +144,8 @@ Status GridPrint::print(QPrinter &printer) const
     auto content = html();
     if (!content.ok())
         return Status::failure(content.error());
-    printer.setPageMargins(m_layout.marginsMm, QPageLayout::Millimeter);
-    printer.setDocName(m_layout.title);
-    QTextDocument document;
-    document.setHtml(content.value());
-    document.print(&printer);
+    preparePrinter(printer, m_layout);
+    paintPages(&printer, content.value());
     return {};
 }
 
@@ -100,17 +163,12 @@ Status GridPrint::preview(Ui &ui, QWidget *parent) const
     if (!content.ok())
         return Status::failure(content.error());
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageMargins(m_layout.marginsMm, QPageLayout::Millimeter);
-    printer.setDocName(m_layout.title);
+    preparePrinter(printer, m_layout);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(m_layout.title);
     const QString page = content.value();
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [page](QPrinter *target) {
-                         QTextDocument document;
-                         document.setHtml(page);
-                         document.print(target);
-                     });
+                     [page](QPrinter *target) { paintPages(target, page); });
     ui.runModal(dialog);
     return {};
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The print of a list: a title line above the grid's shown columns (masked cells "***", formats
-// applied) and every row of the list, on pages with the given margins. preview() opens the
-// QPrintPreviewDialog through the Ui seam; printToPdf() writes the same pages to a file.
+// applied) and every row of the list, on pages with the given margins, the table head repeated
+// and the page number in each page's footer. preview() opens the QPrintPreviewDialog through the
+// Ui seam; printToPdf() writes the same pages to a file.
 
 #include "core/db/statement.h"
 #include "core/grid/gridcolumn.h"
@@ -36,6 +37,14 @@ public:
     Status printToPdf(const QString &fileName) const;
     // Runs the print preview modally; failures to read the rows are given back.
     Status preview(Ui &ui, QWidget *parent) const;
+
+    // The footer line of a page ("Page 1 of 2").
+    static QString pageFooterText(int page, int pages);
+    // The document name a print of `title` carries, which the print dialog proposes as the
+    // name of a file print: no folder separators, colons or dots (a title like "POS daily
+    // summary  ,Date:12/16/2026" gives "POS daily summary Date 12-16-2026"), "print" when
+    // nothing is left.
+    static QString fileNameOf(const QString &title);
 
 private:
     QSqlDatabase m_db;
