@@ -25,16 +25,42 @@ const QString kUpdate = QStringLiteral(
     "xiaxian = :xiaxian, number = :number, ProKindId = :kind, Tax1 = :tax1, Tax2 = :tax2 WHERE id "
     "= :id");
 
+constexpr ItemNumberField kNumberFields[] = {
+    {"Cost Price", &ItemRecord::INprice},    {"Selling Price", &ItemRecord::price},
+    {"Wholesale", &ItemRecord::pifajia},     {"Max Stock Qty", &ItemRecord::shangxian},
+    {"Min Stock Qty", &ItemRecord::xiaxian}, {"Init Stock", &ItemRecord::number},
+};
+
+std::optional<Money> parsed(const QString &text)
+{
+    const std::optional<Money> money = Money::parse(text.trimmed());
+    if (!money || !money->isValid())
+        return std::nullopt;
+    return money;
+}
+
+// Only texts that passed check() reach here: empty is NULL, anything else a number.
 QVariant numberOf(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return 0.0;
-    const std::optional<Money> money = Money::parse(trimmed);
-    return money && money->isValid() ? QVariant(money->toDouble()) : QVariant(0.0);
+    if (text.trimmed().isEmpty())
+        return QVariant(QMetaType(QMetaType::Double));
+    const std::optional<Money> money = parsed(text);
+    return money ? QVariant(money->toDouble()) : QVariant(QMetaType(QMetaType::Double));
 }
 
 } // namespace
+
+std::span<const ItemNumberField> ItemEditor::numberFields()
+{
+    return kNumberFields;
+}
+
+QString ItemEditor::numberRefusal(const QString &caption, const QString &text)
+{
+    if (text.trimmed().isEmpty() || parsed(text))
+        return {};
+    return ItemTexts::notANumber(caption, text);
+}
 
 ItemEditor::ItemEditor(const QSqlDatabase &db, Mode mode, ItemRecord record)
     : m_db(db), m_mode(mode), m_record(std::move(record))
@@ -76,6 +102,12 @@ Status ItemEditor::check() const
         return Status::failure(ItemTexts::descriptionEmpty());
     if (m_record.price.trimmed().isEmpty())
         return Status::failure(ItemTexts::priceEmpty());
+    for (const ItemNumberField &field : numberFields()) {
+        const QString refusal =
+            numberRefusal(QString::fromLatin1(field.caption), m_record.*field.text);
+        if (!refusal.isEmpty())
+            return Status::failure(refusal);
+    }
     if (m_mode == Mode::New && !m_sameBarcode) {
         auto used = barcodeInUse(m_db, m_record.barcode.trimmed(), m_record.id);
         if (!used.ok())
@@ -142,7 +174,7 @@ Status ItemEditor::save()
         next.ProKindId = m_record.ProKindId;
         next.Tax1 = true;
         next.Tax2 = false;
-        next.INprice = next.number = QStringLiteral("0");
+        next.INprice = next.pifajia = next.number = QStringLiteral("0");
         m_record = next;
     }
     setSameBarcodeMode(false);

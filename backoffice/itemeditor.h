@@ -4,12 +4,16 @@
 // the checks of the barcode, the same-barcode mode with its numbered variants, the unit number
 // lookup, and the save, which writes the row through explicit statements.
 //
-// Prices and quantities are held as typed; an empty price field is stored as 0.
+// Prices and quantities are held as typed. A number field takes a plain decimal number written
+// with "." (the same in every locale) or nothing: an empty field is stored as NULL, so an item
+// whose limits or cost were never set keeps them unset through every later edit.
 
 #include "core/result.h"
 
 #include <QSqlDatabase>
 #include <QString>
+
+#include <span>
 
 struct ItemRecord
 {
@@ -54,11 +58,31 @@ inline QString sameBarcodeReset()
 {
     return QStringLiteral("The produce to more barcode be blank out");
 }
+// The conversion message of a number field whose text is no number.
+inline QString notANumber(const QString &caption, const QString &text)
+{
+    return QStringLiteral("'%1' is not a valid number for the field \"%2\". Type digits with "
+                          "\".\" as the decimal point, or leave the field empty.")
+        .arg(text, caption);
+}
 } // namespace ItemTexts
+
+// A number field of the record with the caption its messages name.
+struct ItemNumberField
+{
+    const char *caption;
+    QString ItemRecord::*text;
+};
 
 class ItemEditor
 {
 public:
+    // Cost, selling price, wholesale, the two limits and the initial stock, in the Enter order.
+    static std::span<const ItemNumberField> numberFields();
+    // The conversion message for a number field's text; empty when the text converts (an empty
+    // text converts to NULL).
+    static QString numberRefusal(const QString &caption, const QString &text);
+
     enum class Mode
     {
         New,

@@ -11,6 +11,7 @@
 #include "core/ui/shopgrid.h"
 #include "core/xlsx/xlsxreader.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -40,6 +41,8 @@ private slots:
     void editorRefusesEmptyBarcode();
     void editorSameBarcodeMode();
     void editorModifyMasksCost();
+    void editorRefusesNumberOnLeavingField();
+    void editorModifyKeepsNulls();
     void unitPickerOnlyPicks();
     void barcodeChangeDialog();
     void categoriesWindowDepth();
@@ -425,6 +428,80 @@ void TstGoodsWindow::editorModifyMasksCost()
     QCOMPARE(
         catalogue::count(t.db(), "SELECT count(*) FROM base_table WHERE goodsname = 'Renamed'"), 1);
     QCOMPARE(GridProbe(*w.model()).cell(1, "Description"), QString("Renamed"));
+}
+
+void TstGoodsWindow::editorRefusesNumberOnLeavingField()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    ScriptedUi ui;
+    ItemRecord record;
+    record.ProKindId = "1";
+    TForm_BaseNew editor(ui, t.db(), "1", ItemEditor::Mode::New, record, false);
+    editor.QDialog::show();
+    editor.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    editor.barcodeEdit()->setText("B1");
+    editor.nameEdit()->setText("Tea");
+    editor.priceEdit()->setFocus();
+    QTest::keyClicks(editor.priceEdit(), "abc");
+    QTest::keyClick(editor.priceEdit(), Qt::Key_Tab);
+    QCOMPARE(ui.lastMessage(), ItemTexts::notANumber("Selling Price", "abc"));
+    QCOMPARE(QApplication::focusWidget(), editor.priceEdit());
+    // Enter does not move on either.
+    QTest::keyClick(editor.priceEdit(), Qt::Key_Return);
+    QCOMPARE(ui.messages().size(), 2);
+    QCOMPARE(QApplication::focusWidget(), editor.priceEdit());
+    editor.priceEdit()->setText("3");
+    editor.maxStockEdit()->setFocus();
+    QTest::keyClicks(editor.maxStockEdit(), "ten");
+    editor.minStockEdit()->setFocus();
+    QCOMPARE(ui.lastMessage(), ItemTexts::notANumber("Max Stock Qty", "ten"));
+    QCOMPARE(QApplication::focusWidget(), editor.maxStockEdit());
+    // Saving while it stands refuses too, and writes nothing.
+    editor.saveButton()->click();
+    QCOMPARE(ui.lastMessage(), ItemTexts::notANumber("Max Stock Qty", "ten"));
+    QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM base_table WHERE barcode = 'B1'"), 0);
+    editor.maxStockEdit()->clear();
+    QTest::keyClick(editor.minStockEdit(), Qt::Key_Return);
+    QCOMPARE(ui.lastMessage(), QString("Save Succeed!"));
+    QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM base_table WHERE barcode = 'B1' AND "
+                                      "price = 3 AND shangxian IS NULL AND xiaxian IS NULL"),
+             1);
+}
+
+// The goods list hands a stored item's NULL cost and limits to the editor as empty fields, and
+// a rename keeps them NULL.
+void TstGoodsWindow::editorModifyKeepsNulls()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    catalogue::item(t.db(), "M1");
+    QVERIFY(Sql::run(t.db(), "nulls",
+                     "UPDATE base_table SET INprice = NULL, pifajia = NULL, shangxian = NULL, "
+                     "xiaxian = NULL WHERE barcode = 'M1'")
+                .ok());
+    ScriptedUi ui;
+    TForm_goodsBase w(ui, t.db(), "1");
+    QVERIFY(w.openWindow());
+    w.grid()->setCurrentRow(1);
+    bool checked = false;
+    ui.modalHandlers << [&](QDialog &d) {
+        auto *editor = qobject_cast<TForm_BaseNew *>(&d);
+        if (!editor)
+            return int(QDialog::Rejected);
+        checked = editor->barcodeEdit()->text() == "M1" && editor->costEdit()->text().isEmpty() &&
+                  editor->maxStockEdit()->text().isEmpty();
+        editor->nameEdit()->setText("Renamed");
+        QTest::keyClick(editor->minStockEdit(), Qt::Key_Return);
+        return int(QDialog::Rejected);
+    };
+    QVERIFY(w.runKey(Qt::Key_F3));
+    QVERIFY(checked);
+    QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM base_table WHERE goodsname = "
+                                      "'Renamed' AND INprice IS NULL AND pifajia IS NULL AND "
+                                      "shangxian IS NULL AND xiaxian IS NULL AND price = 2"),
+             1);
 }
 
 void TstGoodsWindow::unitPickerOnlyPicks()

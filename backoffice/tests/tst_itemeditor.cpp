@@ -29,6 +29,10 @@ private slots:
     void resetSameBarcode();
     void unitNumberLookup_data();
     void unitNumberLookup();
+    void badNumbersRefused_data();
+    void badNumbersRefused();
+    void emptyNumbersStayNull_data() { TestDatabase::addEngineRows(); }
+    void emptyNumbersStayNull();
 };
 
 namespace {
@@ -49,6 +53,22 @@ int ypdmOf(const QSqlDatabase &db, const QString &barcode)
                        {{":b", barcode}})
         .valueOr(QVariant(-1))
         .toInt();
+}
+
+// Every row of a statement, its fields joined by "|", NULL written "null".
+QStringList rowTexts(const QSqlDatabase &db, const QString &statement)
+{
+    QStringList out;
+    auto rows = Sql::rows(db, "rows", statement);
+    if (!rows.ok())
+        return {rows.error()};
+    for (const QVariantList &row : rows.value()) {
+        QStringList fields;
+        for (const QVariant &value : row)
+            fields << (value.isNull() ? QStringLiteral("null") : value.toString());
+        out << fields.join(u'|');
+    }
+    return out;
 }
 
 } // namespace
@@ -280,6 +300,128 @@ void TstItemEditor::unitNumberLookup()
     REQUIRE_DB(t);
     QVERIFY(catalogue::unit(t.db(), 3, "Box"));
     QCOMPARE(ItemEditor::unitNameOf(t.db(), typed), shown);
+}
+
+void TstItemEditor::badNumbersRefused_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("modify");
+    const struct
+    {
+        const char *caption;
+        const char *typed;
+    } cases[] = {
+        {"Selling Price", "abc"},   {"Cost Price", "1,5"},    {"Max Stock Qty", "ten"},
+        {"Init Stock", "1e3"},      {"Wholesale", "1.2.3"},   {"Min Stock Qty", "5-"},
+        {"Selling Price", "$2.50"}, {"Cost Price", "0x10"},   {"Max Stock Qty", "1 000"},
+        {"Min Stock Qty", "nan"},   {"Selling Price", "inf"}, {"Wholesale", "99999999999999999"},
+    };
+    for (const QString &engine : TestDatabase::engines()) {
+        for (const auto &c : cases) {
+            for (const bool modify : {false, true}) {
+                QTest::addRow("%s %s %s %s", qPrintable(engine), c.caption, c.typed,
+                              modify ? "modify" : "new")
+                    << engine << QString::fromLatin1(c.caption) << QString::fromLatin1(c.typed)
+                    << modify;
+            }
+        }
+    }
+}
+
+// Every number field refuses a text that is no number, naming the field and the text, and
+// nothing is written: not a new item, not a change of a stored one.
+void TstItemEditor::badNumbersRefused()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, caption);
+    QFETCH(QString, typed);
+    QFETCH(bool, modify);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    const ItemNumberField *field = nullptr;
+    for (const ItemNumberField &f : ItemEditor::numberFields()) {
+        if (caption == QLatin1String(f.caption))
+            field = &f;
+    }
+    QVERIFY(field);
+    const QString message = ItemTexts::notANumber(caption, typed);
+    QVERIFY(message.contains(caption) && message.contains("'" + typed + "'"));
+    QCOMPARE(ItemEditor::numberRefusal(caption, typed), message);
+
+    ItemRecord r = newItem("N1");
+    if (modify) {
+        r.id = catalogue::item(t.db(), "N1");
+        r.price = "9";
+    }
+    const QString before =
+        rowTexts(t.db(), "SELECT barcode, goodsname, price, INprice, pifajia, shangxian, "
+                         "xiaxian, number FROM base_table ORDER BY id")
+            .join(u'/');
+    r.goodsname = "Changed";
+    r.*field->text = typed;
+    ItemEditor editor(t.db(), modify ? ItemEditor::Mode::Modify : ItemEditor::Mode::New, r);
+    Status saved = editor.save();
+    QVERIFY(!saved.ok());
+    QCOMPARE(saved.error(), message);
+    QVERIFY(!editor.store().ok());
+    QCOMPARE(rowTexts(t.db(), "SELECT barcode, goodsname, price, INprice, pifajia, "
+                              "shangxian, xiaxian, number FROM base_table ORDER BY id")
+                 .join(u'/'),
+             before);
+    // The same field with a number, or empty (but the price, which is required), saves.
+    r.*field->text =
+        caption == QLatin1String("Selling Price") ? QStringLiteral(" 1.5 ") : QString();
+    ItemEditor mended(t.db(), modify ? ItemEditor::Mode::Modify : ItemEditor::Mode::New, r);
+    Status again = mended.save();
+    QVERIFY2(again.ok(), qPrintable(again.error()));
+    QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM base_table WHERE goodsname = "
+                                      "'Changed'"),
+             1);
+}
+
+// An empty number field is stored as NULL, and a later change of the item that leaves those
+// fields empty keeps them NULL.
+void TstItemEditor::emptyNumbersStayNull()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    const QString nulls =
+        QStringLiteral("SELECT count(*) FROM base_table WHERE barcode = 'E1' AND INprice IS NULL "
+                       "AND pifajia IS NULL AND shangxian IS NULL AND xiaxian IS NULL AND number "
+                       "IS NULL AND price = 2.5");
+    ItemRecord r = newItem("E1");
+    r.INprice = r.pifajia = r.shangxian = r.xiaxian = r.number = QStringLiteral("  ");
+    ItemEditor editor(t.db(), ItemEditor::Mode::New, r);
+    QVERIFY(editor.save().ok());
+    QCOMPARE(catalogue::count(t.db(), nulls), 1);
+    // The next item of a series starts as a fresh row of the list: cost, wholesale and stock 0.
+    QCOMPARE(editor.record().INprice, QString("0"));
+    QCOMPARE(editor.record().pifajia, QString("0"));
+    QCOMPARE(editor.record().number, QString("0"));
+    QVERIFY(editor.record().shangxian.isEmpty());
+
+    const qlonglong id = catalogue::count(t.db(), "SELECT id FROM base_table WHERE barcode = 'E1'");
+    ItemRecord stored = newItem("E1");
+    stored.id = id;
+    stored.goodsname = "Renamed";
+    ItemEditor rename(t.db(), ItemEditor::Mode::Modify, stored);
+    QVERIFY(rename.save().ok());
+    QCOMPARE(catalogue::count(t.db(), nulls + " AND goodsname = 'Renamed'"), 1);
+
+    // Set limits are kept as typed; emptied again they are NULL again.
+    stored.shangxian = "50";
+    stored.xiaxian = "0.5";
+    QVERIFY(ItemEditor(t.db(), ItemEditor::Mode::Modify, stored).save().ok());
+    QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM base_table WHERE shangxian = 50 AND "
+                                      "xiaxian = 0.5"),
+             1);
+    stored.shangxian.clear();
+    stored.xiaxian.clear();
+    QVERIFY(ItemEditor(t.db(), ItemEditor::Mode::Modify, stored).save().ok());
+    QCOMPARE(catalogue::count(t.db(), nulls + " AND goodsname = 'Renamed'"), 1);
 }
 
 QTEST_GUILESS_MAIN(TstItemEditor)

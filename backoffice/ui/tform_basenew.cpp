@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -109,6 +110,11 @@ void TForm_BaseNew::buildUi()
     form->addRow(m_stockLabel, m_stockEdit);
     m_stockLabel->hide();
     m_stockEdit->hide();
+    const QLineEdit *numberEdits[] = {m_costEdit,     m_priceEdit,    m_wholesaleEdit,
+                                      m_maxStockEdit, m_minStockEdit, m_stockEdit};
+    const auto fields = ItemEditor::numberFields();
+    for (size_t i = 0; i < fields.size() && i < std::size(numberEdits); ++i)
+        m_numberCaptions.insert(numberEdits[i], QString::fromLatin1(fields[i].caption));
     m_categoryBox = new QComboBox(this);
     m_categoryBox->setObjectName(QStringLiteral("cbProKind"));
     form->addRow(QStringLiteral("Categories"), m_categoryBox);
@@ -299,8 +305,27 @@ void TForm_BaseNew::pickUnit()
         m_unitEdit->setText(units.pickedName());
 }
 
+bool TForm_BaseNew::refuseNumber(QLineEdit *field)
+{
+    const auto caption = m_numberCaptions.constFind(field);
+    if (caption == m_numberCaptions.constEnd() || m_refusing)
+        return false;
+    const QString refusal = ItemEditor::numberRefusal(*caption, field->text());
+    if (refusal.isEmpty())
+        return false;
+    // The message box and the focus coming back leave other fields; they are not checked then.
+    m_refusing = true;
+    m_ui.message(refusal, {}, Ui::Icon::Warning);
+    field->setFocus();
+    field->selectAll();
+    m_refusing = false;
+    return true;
+}
+
 void TForm_BaseNew::enterIn(QLineEdit *field)
 {
+    if (refuseNumber(field))
+        return;
     if (field == m_barcodeEdit) {
         enterBarcode();
         return;
@@ -336,6 +361,12 @@ bool TForm_BaseNew::eventFilter(QObject *watched, QEvent *event)
             enterIn(field);
             return true;
         }
+    }
+    if (field && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        // Another window taking the focus is no leaving of the field.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            refuseNumber(field);
     }
     if (field == m_unitEdit && event->type() == QEvent::MouseButtonDblClick) {
         pickUnit();

@@ -7,6 +7,7 @@
 #include "backoffice/itemeditor.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 
@@ -34,6 +35,8 @@ public:
     QLineEdit *unitEdit() const { return m_unitEdit; }
     QLineEdit *costEdit() const { return m_costEdit; }
     QLineEdit *priceEdit() const { return m_priceEdit; }
+    QLineEdit *wholesaleEdit() const { return m_wholesaleEdit; }
+    QLineEdit *maxStockEdit() const { return m_maxStockEdit; }
     QLineEdit *minStockEdit() const { return m_minStockEdit; }
     QLineEdit *stockEdit() const { return m_stockEdit; }
     QComboBox *categoryBox() const { return m_categoryBox; }
@@ -62,6 +65,8 @@ private:
     void show(const ItemRecord &record);
     void collect();
     void enterIn(QLineEdit *field);
+    // A number field whose text does not convert: the message, and the focus back in it.
+    bool refuseNumber(QLineEdit *field);
 
     Ui &m_ui;
     QSqlDatabase m_db;
@@ -92,4 +97,6 @@ private:
     QPushButton *m_changeButton = nullptr;
     QPushButton *m_helpButton = nullptr;
     QList<QLineEdit *> m_chain;
+    QHash<const QLineEdit *, QString> m_numberCaptions;
+    bool m_refusing = false;
 };

@@ -315,7 +315,7 @@ void TForm_goodsBase::newItem()
                                                : GoodsList::rootKindId();
     ItemRecord record;
     record.ProKindId = kind;
-    record.INprice = record.number = QStringLiteral("0");
+    record.INprice = record.pifajia = record.number = QStringLiteral("0");
     runEditor(ItemEditor::Mode::New, record);
 }
 
