@@ -162,6 +162,11 @@ Statement rows()
     return Statement("stock_alert_rows", QString::fromUtf8(kAlertRows));
 }
 
+Side sideOf(const QVariant &warnSide)
+{
+    return warnSide.toInt() > 0 ? Side::Above : Side::Below;
+}
+
 GridColumns columns()
 {
     return {column("barcode", "Barcode"),

@@ -13,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace StockLevels {
 
@@ -39,8 +40,17 @@ GridColumns ledgerColumns();
 
 namespace StockAlert {
 
+// The items outside a limit they have; a limit of NULL or 0 is not set and bounds nothing.
 Statement rows();
 GridColumns columns();
+
+enum class Side
+{
+    Above, // above the upper limit ("Max limit")
+    Below, // below the lower limit ("Min limit")
+};
+// The side of a row, from the row source's `WarnSide`.
+Side sideOf(const QVariant &warnSide);
 
 } // namespace StockAlert
 

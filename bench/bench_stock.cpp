@@ -252,9 +252,11 @@ struct BareRebuild
     }
 };
 
-// The stock alert written out without the views: the item's terms summed per barcode.
+// The stock alert written out without the views: the item's terms summed per barcode, a limit
+// of 0 being no limit.
 const QString kBareAlert = QStringLiteral(R"(SELECT b.barcode, b.goodsname, b.unit,
-    b.shangxian AS Shangxian, b.xiaxian AS xiaXian, k.Qty, b.price AS Price
+    NULLIF(b.shangxian, 0) AS Shangxian, NULLIF(b.xiaxian, 0) AS xiaXian, k.Qty,
+    b.price AS Price, CASE WHEN k.Qty > NULLIF(b.shangxian, 0) THEN 1 ELSE -1 END AS WarnSide
     FROM base_table b JOIN (SELECT x.barcode, SUM(x.n) AS Qty FROM (
         SELECT barcode, number AS n FROM base_table
         UNION ALL SELECT barcode, -number FROM sale_table
@@ -265,8 +267,7 @@ const QString kBareAlert = QStringLiteral(R"(SELECT b.barcode, b.goodsname, b.un
             JOIN PAN_MAIN m ON m.PanId = t.PanID WHERE m.Out_Sign = '*') x
         GROUP BY x.barcode) k ON k.barcode = b.barcode
     WHERE b.barcode <> '0x00'
-      AND ((b.shangxian IS NOT NULL AND k.Qty > b.shangxian)
-           OR (b.xiaxian IS NOT NULL AND k.Qty < b.xiaxian))
+      AND (k.Qty > NULLIF(b.shangxian, 0) OR k.Qty < NULLIF(b.xiaxian, 0))
     ORDER BY b.barcode)");
 
 void run()

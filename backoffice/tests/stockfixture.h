@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <initializer_list>
+
 namespace stock {
 
 inline bool setBase(const QSqlDatabase &db, const QString &barcode, const QVariant &number)
@@ -27,6 +29,30 @@ inline bool setLimits(const QSqlDatabase &db, const QString &barcode, const QVar
                     "UPDATE base_table SET shangxian = :u, xiaxian = :l WHERE barcode = :b",
                     {{":u", upper}, {":l", lower}, {":b", barcode}})
         .ok();
+}
+
+// An item with its base stock and its two limits (a null QVariant for a limit not set).
+struct LimitedItem
+{
+    const char *barcode;
+    double stock;
+    QVariant upper;
+    QVariant lower;
+};
+
+inline bool limitedItems(const QSqlDatabase &db, std::initializer_list<LimitedItem> items)
+{
+    for (const LimitedItem &item : items) {
+        if (!catalogue::item(db, item.barcode) || !setBase(db, item.barcode, item.stock) ||
+            !setLimits(db, item.barcode, item.upper, item.lower))
+            return false;
+    }
+    return true;
+}
+
+inline QVariant noLimit()
+{
+    return QVariant(QMetaType(QMetaType::Double));
 }
 
 inline bool sale(const QSqlDatabase &db, const QString &barcode, double number,

@@ -3,8 +3,10 @@
 #include "backoffice/stocklevels.h"
 #include "backoffice/tests/stockfixture.h"
 #include "core/db/schema.h"
+#include "core/db/sql.h"
 #include "core/db/statement.h"
 #include "core/grid/xlsxexport.h"
+#include "core/money.h"
 #include "core/tests/support/testdb.h"
 #include "core/ui/gridprint.h"
 #include "core/xlsx/xlsxreader.h"
@@ -39,6 +41,8 @@ private slots:
     void categoryTakesItsSubtree();
     void alertHonoursNullLimits_data() { TestDatabase::addEngineRows(); }
     void alertHonoursNullLimits();
+    void alertCountsZeroLimitsAsUnset_data() { TestDatabase::addEngineRows(); }
+    void alertCountsZeroLimitsAsUnset();
     void supplierLinkedByPurchaseOrders_data() { TestDatabase::addEngineRows(); }
     void supplierLinkedByPurchaseOrders();
     void printMasksCostAndTotal_data();
@@ -186,9 +190,9 @@ void TstStock::pseudoItemCountsButIsNoRow()
     QVERIFY(itemA(db));
     QVERIFY(stock::setBase(db, "A", 1));
     QVERIFY(stock::sale(db, "0x00", -1));
-    // Limits the pseudo item is far outside of.
-    QVERIFY(stock::setLimits(db, "0x00", 0, 0));
-    QVERIFY(stock::setLimits(db, "A", 0, 0));
+    // Limits the pseudo item is outside of (a limit of 0 would be none).
+    QVERIFY(stock::setLimits(db, "0x00", 0.5, stock::noLimit()));
+    QVERIFY(stock::setLimits(db, "A", 0.5, stock::noLimit()));
     QVERIFY(RebuildStockTables(db).ok());
     QCOMPARE(stock::tmp2Qty(db, "0x00").toDouble(), 1.0);
     QCOMPARE(column(db, StockLevels::rows()), QStringList{"A"});
@@ -341,6 +345,47 @@ void TstStock::alertHonoursNullLimits()
     auto rows = StockAlert::rows().page(db, 0, 10);
     QVERIFY(rows.ok());
     QCOMPARE(rows.value().first().value(5).toDouble(), 60.0);
+}
+
+// Limits never set (NULL), saved as 0, set and not crossed, and set and crossed: only the
+// crossed ones are rows, an unset limit shows empty, and the row tells its side.
+void TstStock::alertCountsZeroLimitsAsUnset()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    const QSqlDatabase db = t.db();
+    const QVariant none = stock::noLimit();
+    QVERIFY(stock::limitedItems(db, {{"NULLS", 1000, none, none},
+                                     {"ZEROS", 1000, 0, 0},
+                                     {"ZEROSNEG", -5, 0, 0},
+                                     {"ZERONULL", -5, 0, none},
+                                     {"INSIDE", 10, 20, 5},
+                                     {"ATUPPER", 20, 20, 5},
+                                     {"ABOVE", 21, 20, 5},
+                                     {"BELOW", 4, 20, 5},
+                                     {"ABOVEONLY", 60, 50, 0},
+                                     {"BELOWONLY", 3, 0, 5},
+                                     {"NEGBELOW", -2, none, 1},
+                                     {"FRACTION", 0.25, 0, 0.5}}));
+    QCOMPARE(column(db, StockAlert::rows()),
+             QStringList({"ABOVE", "ABOVEONLY", "BELOW", "BELOWONLY", "FRACTION", "NEGBELOW"}));
+    auto rows = Sql::rows(db, "alert",
+                          "SELECT barcode, Shangxian, xiaXian, Qty, WarnSide FROM "
+                          "Stockwarning ORDER BY barcode");
+    QVERIFY2(rows.ok(), qPrintable(rows.error()));
+    QStringList shown;
+    for (const QVariantList &row : rows.value()) {
+        QStringList fields{row.value(0).toString()};
+        for (int i = 1; i < 4; ++i)
+            fields << (row.value(i).isNull() ? QString("-")
+                                             : Money::fromVariant(row.value(i)).toShortest());
+        fields << (StockAlert::sideOf(row.value(4)) == StockAlert::Side::Above ? "above" : "below");
+        shown << fields.join(u' ');
+    }
+    QCOMPARE(shown, QStringList({"ABOVE 20 5 21 above", "ABOVEONLY 50 - 60 above",
+                                 "BELOW 20 5 4 below", "BELOWONLY - 5 3 below",
+                                 "FRACTION - 0.5 0.25 below", "NEGBELOW - 1 -2 below"}));
 }
 
 void TstStock::supplierLinkedByPurchaseOrders()

@@ -9,6 +9,7 @@
 #include "backoffice/ui/tfrm_stockwarning.h"
 #include "backoffice/ui/tfrminputphyqty.h"
 #include "core/optionkeys.h"
+#include "core/tests/support/gridprobe.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/ui/gridprint.h"
@@ -18,10 +19,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +41,9 @@ private slots:
     void inventoryPrintMasksWithoutRights();
     void ledgerOpensOnTheCurrentRow();
     void alertKeepsItsStartUpChoice();
+    void alertColoursQuantityBySide();
+    void replenishmentPrintNumbersItsPages_data();
+    void replenishmentPrintNumbersItsPages();
     void countCancelledSavesNoLine();
     void unknownCodeSavesNoLine();
     void sharedCodeCountsTheChosenItem();
@@ -49,10 +55,13 @@ namespace {
 
 const QString kUser = QStringLiteral("7");
 
-QString pdfText(const QString &file)
+QString pdfText(const QString &file, int page = 0)
 {
     QProcess pdftotext;
-    pdftotext.start("pdftotext", {"-layout", file, "-"});
+    QStringList arguments{"-layout"};
+    if (page > 0)
+        arguments << "-f" << QString::number(page) << "-l" << QString::number(page);
+    pdftotext.start("pdftotext", arguments << file << "-");
     if (!pdftotext.waitForFinished(30000))
         return {};
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
@@ -212,6 +221,81 @@ void TstStockWindows::alertKeepsItsStartUpChoice()
     TFrm_StockWarning w(ui, t.db(), "1");
     QVERIFY(w.openWindow());
     QVERIFY(!w.dontShowBox()->isChecked());
+}
+
+// Items whose limits are unset (NULL or 0), set and kept, and crossed on either side: the alert
+// lists the crossed ones, and colours each "Quantity" by its side as the legend says.
+void TstStockWindows::alertColoursQuantityBySide()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    const QSqlDatabase db = t.db();
+    const QVariant none = stock::noLimit();
+    QVERIFY(stock::limitedItems(db, {{"A", 500, none, none},
+                                     {"B", -3, 0, 0},
+                                     {"C", 7, 10, 5},
+                                     {"D", 11, 10, 5},
+                                     {"E", 4, 10, 5},
+                                     {"F", 2, 0, 3}}));
+    ScriptedUi ui;
+    TFrm_StockWarning w(ui, db, "1");
+    QVERIFY(w.openWindow());
+    QCOMPARE(barcodes(w.model(), "barcode"), QStringList({"D", "E", "F"}));
+    const QColor above = TFrm_StockWarning::colourOf(StockAlert::Side::Above);
+    const QColor below = TFrm_StockWarning::colourOf(StockAlert::Side::Below);
+    QVERIFY(above != below);
+    QCOMPARE(w.quantityColour(0), above);
+    QCOMPARE(w.quantityColour(1), below);
+    QCOMPARE(w.quantityColour(2), below);
+    QVERIFY(w.legendLabel()->text().contains(above.name()));
+    QVERIFY(w.legendLabel()->text().contains(below.name()));
+    QVERIFY(w.legendLabel()->text().contains("above its \"Max limit\""));
+    QVERIFY(w.legendLabel()->text().contains("below its \"Min limit\""));
+    // The grid paints the quantity cells through the window's colours.
+    const int quantity = columnByField(w.model()->columns(), "Qty");
+    QVERIFY(w.grid()->view()->itemDelegateForColumn(quantity));
+    QVERIFY(!w.grid()->view()->itemDelegateForColumn(0));
+    // An unset limit shows empty.
+    QCOMPARE(GridProbe(*w.model()).cell(2, "Max limit"), QString());
+}
+
+void TstStockWindows::replenishmentPrintNumbersItsPages_data()
+{
+    QTest::addColumn<bool>("shortPrint");
+    QTest::newRow("F10-Print 1") << true;
+    QTest::newRow("F10-Print 2") << false;
+}
+
+// A list longer than a page prints on two, each with its number in the footer.
+void TstStockWindows::replenishmentPrintNumbersItsPages()
+{
+    QFETCH(bool, shortPrint);
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext is not installed");
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY(CatalogueBuilder(t.db()).items(70).ok());
+    ScriptedUi ui;
+    TFrm_buhuo w(ui, t.db(), "1");
+    QVERIFY(w.openWindow());
+    QCOMPARE(w.model()->totalRows(), 70);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("buhuo.pdf");
+    const GridPrint print(t.db(), w.model()->shownStatement(), w.printColumns(shortPrint),
+                          w.printLayout(shortPrint));
+    QVERIFY(print.printToPdf(file).ok());
+    const QString whole = pdfText(file);
+    QCOMPARE(whole.count(QChar(u'\f')), 2);
+    const QString first = pdfText(file, 1);
+    const QString second = pdfText(file, 2);
+    QVERIFY2(first.contains("Page 1 of 2"), qPrintable(first));
+    QVERIFY2(!first.contains("Page 2 of 2"), qPrintable(first));
+    QVERIFY2(second.contains("Page 2 of 2"), qPrintable(second));
+    QVERIFY(first.contains("Consult Stock Order"));
+    // The head of the table repeats; every item is printed once.
+    QVERIFY(first.contains("Description") && second.contains("Description"));
+    QCOMPARE(whole.count("Item "), 70);
+    QCOMPARE(first.contains("Retail total"), !shortPrint);
 }
 
 void TstStockWindows::countCancelledSavesNoLine()

@@ -3,6 +3,7 @@
 #include "backoffice/stocklevels.h"
 #include "backoffice/ui/kindpanel.h"
 #include "core/rights.h"
+#include "core/ui/busyguard.h"
 #include "core/ui/gridprint.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
@@ -75,6 +76,8 @@ TFrm_buhuo::TFrm_buhuo(Ui &ui, const QSqlDatabase &db, const QString &loginUser,
 
 bool TFrm_buhuo::openWindow()
 {
+    // One busy window over the rows and the category tree.
+    BusyGuard busy;
     model()->setColumnMasked(QStringLiteral("InPrice"),
                              !allowed(db(), loginUser(), Replenishment::costRight));
     model()->setColumnMasked(QStringLiteral("Amt"),

@@ -1,11 +1,16 @@
 #pragma once
 
-// The stock alert: the items whose stock lies outside their limits. Its check box decides
-// whether the main window shows it again at the next start (ticked: not).
+// The stock alert: the items whose stock lies outside their limits, the "Quantity" cell coloured
+// by the side it lies on (a line under the grid tells the colours). Its check box decides whether
+// the main window shows it again at the next start (ticked: not).
 
+#include "backoffice/stocklevels.h"
 #include "core/ui/tlistwindow.h"
 
+#include <QColor>
+
 class QCheckBox;
+class QLabel;
 
 class TFrm_StockWarning : public TListWindow
 {
@@ -17,9 +22,15 @@ public:
 
     bool openWindow();
     QCheckBox *dontShowBox() const { return m_dontShow; }
+    QLabel *legendLabel() const { return m_legend; }
+
+    static QColor colourOf(StockAlert::Side side);
+    // The background of the "Quantity" cell of a row.
+    QColor quantityColour(int row) const;
 
     void done(int result) override;
 
 private:
     QCheckBox *m_dontShow = nullptr;
+    QLabel *m_legend = nullptr;
 };

@@ -322,12 +322,16 @@ FROM StockInfo i
 JOIN suppliers u ON EXISTS (SELECT 1 FROM InProduct h JOIN InProduct_Salve l ON l.InPid = h.Inpid
                             WHERE h.Jinhuo = 1 AND h.SuppId = u.auid AND l.barcode = i.Barcode);
 
--- The items whose stock lies above their upper or below their lower limit; a null limit is no
--- bound.
+-- The items whose stock lies above their upper or below their lower limit. A limit that is NULL
+-- or 0 was never set (the goods list's "is null" filters count 0 as not set too): it bounds
+-- nothing and shows empty. WarnSide is 1 above the upper limit, -1 below the lower one.
 CREATE VIEW Stockwarning AS
-SELECT Barcode AS barcode, goodsname, unit, shangxian AS Shangxian, xiaxian AS xiaXian, Qty, Price
-FROM StockInfo
-WHERE (shangxian IS NOT NULL AND Qty > shangxian) OR (xiaxian IS NOT NULL AND Qty < xiaxian);
+SELECT Barcode AS barcode, goodsname, unit, Shangxian, xiaXian, Qty, Price,
+       CASE WHEN Qty > Shangxian THEN 1 ELSE -1 END AS WarnSide
+FROM (SELECT Barcode, goodsname, unit, NULLIF(shangxian, 0) AS Shangxian,
+             NULLIF(xiaxian, 0) AS xiaXian, Qty, Price
+      FROM StockInfo) i
+WHERE Qty > Shangxian OR Qty < xiaXian;
 
 -- The root category; every category id descends from it.
 INSERT INTO ProKind (selfid, Parentid, NameInfo)

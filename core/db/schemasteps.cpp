@@ -26,6 +26,11 @@ using SchemaSteps::Step;
 // with "DROP INDEX ux_ctmember_ctmemberno;" as its undo in the test. A change that replaces what
 // an earlier step makes (a plain index made unique) drops the old object in its own statements,
 // as the two index steps below that begin with DROP INDEX IF EXISTS do.
+constexpr auto kFirstStockwarning = R"(CREATE VIEW Stockwarning AS
+SELECT Barcode AS barcode, goodsname, unit, shangxian AS Shangxian, xiaxian AS xiaXian, Qty, Price
+FROM StockInfo
+WHERE (shangxian IS NOT NULL AND Qty > shangxian) OR (xiaxian IS NOT NULL AND Qty < xiaxian);)";
+
 constexpr Step kSteps[] = {
     {">add Field Ypdm ", ">Ypdm ", Kind::Column, "base_table", "Ypdm",
      "ALTER TABLE base_table ADD COLUMN Ypdm INTEGER;",
@@ -213,8 +218,12 @@ constexpr Step kSteps[] = {
     // of the connection's engine, so it cannot drift from what a new database gets.
     {">Create View StockInfo ", ">StockInfo ", Kind::View, "StockInfo", "StockInfo", "", ""},
     {">Create View StockSup ", ">StockSup ", Kind::View, "StockSup", "StockSup", "", ""},
-    {">Create View Stockwarning ", ">Stockwarning ", Kind::View, "Stockwarning", "Stockwarning", "",
-     ""},
+    // The alert's first form; the step after it gives the view its present definition.
+    {">Create View Stockwarning ", ">Stockwarning ", Kind::View, "Stockwarning", "Stockwarning",
+     kFirstStockwarning, kFirstStockwarning},
+    // A limit of 0 is no limit, as the goods list's filters have it; the alert tells its side.
+    {">Recreate View Stockwarning ", ">Stockwarning WarnSide ", Kind::ViewColumn, "Stockwarning",
+     "WarnSide", "", ""},
 #undef SHOP_INDEX_STEP
 };
 
@@ -267,6 +276,7 @@ Result<bool> objectPresent(const QSqlDatabase &db, const Step &step, const QStri
             return counted(db, kSqliteTable, {{":type", "index"}, {":name", name}});
         return counted(db, kPostgresIndex, {{":name", name}});
     case Kind::Column:
+    case Kind::ViewColumn:
         return counted(db, sqlite ? kSqliteColumn : kPostgresColumn,
                        {{":table", table}, {":name", name}});
     case Kind::CodeCollation:
@@ -318,6 +328,15 @@ Status apply(const QSqlDatabase &db, const Step &step)
     const Dialect dialect = Dialect::of(db);
     QStringList statements =
         Schema::statements(QString::fromLatin1(dialect.isSqlite() ? step.sqlite : step.postgres));
+    if (step.kind == Kind::ViewColumn && statements.isEmpty()) {
+        // The view is made anew as the script has it; nothing else is built on it.
+        statements << QStringLiteral("DROP VIEW IF EXISTS %1").arg(QString::fromLatin1(step.table))
+                   << viewFromScript(dialect.isSqlite() ? Engine::Sqlite : Engine::Postgres,
+                                     QString::fromLatin1(step.table));
+        if (statements.constLast().isEmpty())
+            return fail(QStringLiteral("The schema script has no view %1.")
+                            .arg(QString::fromLatin1(step.table)));
+    }
     if (step.kind == Kind::View && statements.isEmpty()) {
         statements << viewFromScript(dialect.isSqlite() ? Engine::Sqlite : Engine::Postgres,
                                      QString::fromLatin1(step.names));
@@ -352,6 +371,16 @@ QString presentText(const char *label)
     return QString::fromUtf8(label) + QStringLiteral("×Eixst×");
 }
 
+QString notNeededText(const char *label)
+{
+    return QString::fromUtf8(label) + QStringLiteral("not needed on this database");
+}
+
+bool appliesTo(const QSqlDatabase &db, const Step &step)
+{
+    return !(step.kind == Kind::CodeCollation && Dialect::of(db).isSqlite());
+}
+
 QString failedText(const char *label, const QString &error)
 {
     return QString::fromUtf8(label) + QStringLiteral("failed: ") + error;
@@ -364,6 +393,10 @@ bool upgrade(const QSqlDatabase &db, const std::function<void(const QString &)> 
         auto present = isPresent(db, step);
         bool there = present.ok() && present.value();
         bool added = false;
+        if (!appliesTo(db, step)) {
+            line(notNeededText(step.presentLabel));
+            continue;
+        }
         if (!present.ok()) {
             line(failedText(step.presentLabel, present.error()));
         } else if (there) {

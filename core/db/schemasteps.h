@@ -26,6 +26,7 @@ enum class Kind
     Column, // every column named in `names` (comma-separated)
     Index,
     View,
+    ViewColumn,   // `names` of the view `table`; made by creating the view anew from the script
     CodeCollation // PostgreSQL: `names` of `table` in the "C" collation; SQLite orders bytes anyway
 };
 
@@ -64,6 +65,10 @@ bool upgrade(const QSqlDatabase &db, const std::function<void(const QString &)> 
 QString doneText(const char *label);
 QString presentText(const char *label);
 QString failedText(const char *label, const QString &error);
+// A step that has nothing to change on the connection's engine (the code collation on SQLite,
+// which orders codes as bytes anyway) is reported so, never as present.
+bool appliesTo(const QSqlDatabase &db, const Step &step);
+QString notNeededText(const char *label);
 
 // The version the database is stamped with; 0 when it carries none.
 Result<int> storedVersion(const QSqlDatabase &db);

@@ -86,6 +86,13 @@ const char *const kUndo[] = {
     "DROP VIEW StockInfo;",
     "DROP VIEW StockSup;",
     "DROP VIEW Stockwarning;",
+    "DROP VIEW Stockwarning;\n"
+    "CREATE VIEW Stockwarning AS\n"
+    "SELECT Barcode AS barcode, goodsname, unit, shangxian AS Shangxian, xiaxian AS xiaXian, Qty, "
+    "Price\n"
+    "FROM StockInfo\n"
+    "WHERE (shangxian IS NOT NULL AND Qty > shangxian) OR (xiaxian IS NOT NULL AND Qty < "
+    "xiaxian);",
 };
 
 // A connection of the test's own to a file, closed and removed when it goes.
@@ -192,6 +199,7 @@ int countEnding(const QStringList &lines, const QString &end)
 
 const QString kDone = QStringLiteral(">>Update Succeed");
 const QString kPresent = QStringLiteral("×Eixst×");
+const QString kNotNeeded = QStringLiteral("not needed on this database");
 
 } // namespace
 
@@ -239,10 +247,12 @@ private slots:
         QCOMPARE(result.lines.value(2), QStringLiteral(">add Field Ypdm >>Update Succeed"));
         QCOMPARE(result.lines.value(5), QStringLiteral(">add Field Ctzhekou >>Update Succeed"));
         QCOMPARE(result.lines.value(6), QStringLiteral(">update Ctzhekou=1 >>Update Succeed"));
-        // Every step ran but the collation one, which the embedded engine needs not; the
-        // repair adds a line.
+        // Every step ran but the collation one, which the embedded engine needs not and which
+        // says so; the repair adds a line.
         QCOMPARE(countEnding(result.lines, kDone), SchemaSteps::currentVersion());
-        QCOMPARE(countEnding(result.lines, kPresent), 1);
+        QCOMPARE(countEnding(result.lines, kPresent), 0);
+        QCOMPARE(result.lines.filter(kNotNeeded),
+                 QStringList{">Collate C code columns not needed on this database"});
 
         QCOMPARE(catalogue(old), catalogue(fresh));
         FileConnection file(old);
@@ -261,7 +271,8 @@ private slots:
 
         const Harrowmend::RunResult again = Harrowmend::run(path);
         QVERIFY(again.complete);
-        QCOMPARE(countEnding(again.lines, kPresent), SchemaSteps::currentVersion());
+        QCOMPARE(countEnding(again.lines, kPresent), SchemaSteps::currentVersion() - 1);
+        QCOMPARE(countEnding(again.lines, kNotNeeded), 1);
         QCOMPARE(countEnding(again.lines, kDone), 0);
         QCOMPARE(catalogue(path), before);
     }
@@ -355,7 +366,8 @@ private slots:
         const QStringList lines = form.memo()->toPlainText().split(u'\n');
         const QString path = QDir(dir.path()).absoluteFilePath(QStringLiteral("DATA/Torvel.db"));
         QCOMPARE(lines.count(QStringLiteral("Database file: %1").arg(path)), 2);
-        QCOMPARE(countEnding(lines, kPresent), 1 + SchemaSteps::currentVersion());
+        QCOMPARE(countEnding(lines, kPresent), SchemaSteps::currentVersion() - 1);
+        QCOMPARE(countEnding(lines, kNotNeeded), 2);
     }
 
     // The program itself, on a file its user may read but not write: the steps that are missing
@@ -396,7 +408,9 @@ private slots:
         QVERIFY2(lines.value(2).startsWith(QStringLiteral(">Ypdm failed: ")),
                  qPrintable(lines.join(u'\n')));
         QVERIFY2(lines.value(2).contains(QStringLiteral("readonly")), qPrintable(lines.value(2)));
-        QCOMPARE(countEnding(lines, kPresent), 1); // the collation step, which has nothing to do
+        // Nothing claims to be there; the collation step has nothing to do and says so.
+        QCOMPARE(countEnding(lines, kPresent), 0);
+        QCOMPARE(countEnding(lines, kNotNeeded), 1);
         FileConnection file(path);
         QCOMPARE(query(file.db(), QStringLiteral("PRAGMA user_version")), QStringList{"0"});
     }
