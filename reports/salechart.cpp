@@ -19,6 +19,8 @@ QString pagesText(int pages)
     return QStringLiteral("Count:") + QString::number(pages) + QStringLiteral("Pages");
 }
 
+// A line without a memo is a sale, as the stock computation counts it; only "SaleReturn" lines
+// are returns.
 Statement itemsStatement(bool refund, const ReportPeriod &period)
 {
     Statement items(refund ? "returns chart" : "sales chart",

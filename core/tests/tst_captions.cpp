@@ -33,6 +33,25 @@ QString xNames(const QWidget &window)
     return names.join(QStringLiteral(" | "));
 }
 
+// What the window manager lets the user do with the window (_NET_WM_ALLOWED_ACTIONS), once it
+// has said so, or empty after five seconds.
+QString allowedActions(const QWidget &window)
+{
+    for (int i = 0; i < 50; ++i) {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"),
+                    {QStringLiteral("-id"), QString::number(window.winId()),
+                     QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
+        if (xprop.waitForFinished(10000)) {
+            const QString out = QString::fromUtf8(xprop.readAllStandardOutput());
+            if (out.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")))
+                return out;
+        }
+        QTest::qWait(100);
+    }
+    return {};
+}
+
 // The names once they equal `wanted`, or as they are after five seconds.
 QString settledNames(const QWidget &window, const QString &wanted)
 {
@@ -85,6 +104,11 @@ private slots:
         QCOMPARE(form.windowTitle(), caption);
         const QString wanted = caption + QStringLiteral(" | ") + caption;
         QCOMPARE(settledNames(form, wanted), wanted);
+        // Minimize and close, but no maximize: openbox offers only what the window allows.
+        const QString actions = allowedActions(form);
+        QVERIFY2(actions.contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE")), qPrintable(actions));
+        QVERIFY2(!actions.contains(QStringLiteral("MAXIMIZE")), qPrintable(actions));
+        QVERIFY2(!actions.contains(QStringLiteral("_NET_WM_ACTION_RESIZE")), qPrintable(actions));
     }
 };
 

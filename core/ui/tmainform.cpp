@@ -8,6 +8,7 @@
 #include "core/saledate.h"
 #include "core/startup.h"
 #include "core/tdm.h"
+#include "core/ui/banner.h"
 #include "core/ui/importitems.h"
 #include "core/ui/rightcheck.h"
 #include "core/ui/tform_alloption.h"
@@ -42,7 +43,7 @@ namespace {
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 570;
-constexpr int kBannerHeight = 81;
+constexpr int kBannerHeight = Banner::height;
 constexpr int kBirthdayInterval = 600000;
 
 struct LargeButton
@@ -59,25 +60,6 @@ const LargeButton kLargeButtons[] = {
     {"Purchase", "", "PurchaseOrder", 547, 112},     {"Inventory", "", "StockLevels", 46, 312},
     {"Report", "", "SalesSummary", 296, 312},        {"User", "", "User", 547, 312},
 };
-
-// The delivered banner: the program's title on the shop's teal.
-QPixmap deliveredBanner()
-{
-    QPixmap banner(kWidth, kBannerHeight);
-    QPainter painter(&banner);
-    QLinearGradient gradient(0, 0, kWidth, 0);
-    gradient.setColorAt(0, QColor(0x00, 0x55, 0x55));
-    gradient.setColorAt(1, QColor(0x00, 0xA0, 0xA0));
-    painter.fillRect(banner.rect(), gradient);
-    QFont font(QStringLiteral("Arial"));
-    font.setBold(true);
-    font.setPixelSize(34);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(banner.rect().adjusted(24, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                     TMainForm::applicationTitle());
-    return banner;
-}
 
 } // namespace
 
@@ -228,7 +210,7 @@ void TMainForm::buildUi()
     m_banner->setObjectName(QStringLiteral("MainLogo"));
     m_banner->setGeometry(0, 0, kWidth, kBannerHeight);
     m_banner->setScaledContents(true);
-    m_banner->setPixmap(deliveredBanner());
+    m_banner->setPixmap(Banner::delivered(kWidth));
 
     m_clockPanel = new QLabel(QStringLiteral("System Date:"), this);
     m_clockPanel->setObjectName(QStringLiteral("ClockPanel"));

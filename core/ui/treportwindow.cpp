@@ -18,7 +18,7 @@ TReportWindow::TReportWindow(Ui &ui, const QSqlDatabase &db, const QString &logi
 
 void TReportWindow::buildBar()
 {
-    auto *bar = new QHBoxLayout;
+    auto *bar = m_bar = new QHBoxLayout;
     const QString format = DateFormats::fromLocale().ShortDateFmt;
     m_firstEdit = new QDateEdit(this);
     m_firstEdit->setObjectName(QStringLiteral("DateTimePicker1"));
@@ -77,6 +77,17 @@ QPair<QDate, QDate> TReportWindow::monthOf(const QDate &day)
 {
     const QDate first(day.year(), day.month(), 1);
     return {first, first.addMonths(1).addDays(-1)};
+}
+
+QLabel *TReportWindow::placeTerminalControls(QWidget *allButton)
+{
+    auto *label = new QLabel(QStringLiteral("POS ID"), this);
+    label->setObjectName(QStringLiteral("LabelPosId"));
+    label->setBuddy(m_terminalBox);
+    const int at = m_bar->indexOf(m_terminalBox);
+    m_bar->insertWidget(at, label);
+    m_bar->insertWidget(at + 2, allButton);
+    return label;
 }
 
 QString TReportWindow::terminal() const

@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLabel;
 
 class TReportWindow : public TListWindow
@@ -44,6 +45,9 @@ protected:
     QDateEdit *firstEdit() const { return m_firstEdit; }
     QDateEdit *lastEdit() const { return m_lastEdit; }
     QComboBox *terminalBox() const { return m_terminalBox; }
+    // Puts the label "POS ID" just before the terminal box and `allButton` just after it, so
+    // the box is seen to be the terminal's; gives the label.
+    QLabel *placeTerminalControls(QWidget *allButton);
 
 private:
     void buildBar();
@@ -53,4 +57,5 @@ private:
     QDateEdit *m_lastEdit = nullptr;
     QComboBox *m_terminalBox = nullptr;
     QLabel *m_dateLabel = nullptr;
+    QHBoxLayout *m_bar = nullptr;
 };

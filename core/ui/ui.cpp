@@ -33,6 +33,8 @@ QMessageBox::Icon boxIcon(Ui::Icon icon)
         return QMessageBox::Critical;
     case Ui::Icon::Question:
         return QMessageBox::Question;
+    case Ui::Icon::None:
+        return QMessageBox::NoIcon;
     }
     return QMessageBox::NoIcon;
 }

@@ -20,7 +20,8 @@ public:
         Information,
         Warning,
         Critical,
-        Question
+        Question,
+        None // a box without an icon
     };
     enum class Buttons
     {

@@ -5,6 +5,8 @@
 #include "core/tests/support/logins.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/ui/banner.h"
+#include "core/ui/gridprint.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/tform_selectoption.h"
@@ -15,13 +17,16 @@
 #include "reports/ui/registerreports.h"
 #include "reports/ui/tform_salesalve.h"
 #include "reports/ui/tfrmsalvesfilter.h"
+#include "reports/ui/tfrmsumgroupbyprod.h"
 #include "reports/ui/tsalesummary.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -30,6 +35,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 class TstReportWindows : public QObject
 {
@@ -52,6 +59,11 @@ private slots:
     void viewerExportsEveryLine();
     void dailyAndMonthlyDrillDown_data();
     void dailyAndMonthlyDrillDown();
+    void posIdLabelStandsBesideItsBox_data();
+    void posIdLabelStandsBesideItsBox();
+    void printProposesAPlainFileName();
+    void categoryWindowsOpenUnderThePictureStrip_data();
+    void categoryWindowsOpenUnderThePictureStrip();
 };
 
 namespace {
@@ -223,6 +235,11 @@ void TstReportWindows::deleteAsksAdminAndLogsAfterwards()
     viewer.deleteAction()->trigger();
     QCOMPARE(viewer.model()->totalRows(), 2);
     QVERIFY(modalsShown(ui).isEmpty());
+    // The question is a plain yes/no box titled "Warning", without an icon.
+    QCOMPARE(ui.shown.value(0).kind, QString("ask"));
+    QCOMPARE(ui.shown.value(0).title, QString("Warning"));
+    QCOMPARE(ui.shown.value(0).text, TForm_SaleSalve::deleteQuestionText());
+    QVERIFY(ui.shown.value(0).icon == Ui::Icon::None);
 
     // A wrong password, then Cancel: nothing deleted, nothing logged.
     ui.answers << Ui::Answer::Yes;
@@ -617,6 +634,139 @@ void TstReportWindows::dailyAndMonthlyDrillDown()
     QVERIFY(!seen.barcode);
     // The daily summary prints from its button only.
     QCOMPARE(summary.runKey(Qt::Key_F9), kind != int(SummaryKind::Daily));
+}
+
+void TstReportWindows::posIdLabelStandsBesideItsBox_data()
+{
+    QTest::addColumn<int>("kind"); // -1: the sale-line viewer
+    QTest::newRow("daily") << int(SummaryKind::Daily);
+    QTest::newRow("monthly") << int(SummaryKind::Monthly);
+    QTest::newRow("period") << int(SummaryKind::Period);
+    QTest::newRow("viewer") << -1;
+}
+
+// The label "POS ID" sits on the box's own row, just left of it, and "ALL" just right of it.
+void TstReportWindows::posIdLabelStandsBesideItsBox()
+{
+    QFETCH(int, kind);
+    TestDatabase t(QStringLiteral("sqlite"));
+    REQUIRE_DB(t);
+    ScriptedUi ui;
+    std::unique_ptr<TReportWindow> window;
+    QComboBox *box = nullptr;
+    QPushButton *all = nullptr;
+    if (kind < 0) {
+        auto *viewer = new TForm_SaleSalve(t.dm(), ui, "1");
+        box = viewer->posBox();
+        all = viewer->allButton();
+        window.reset(viewer);
+    } else {
+        auto *summary = new TSaleSummaryWindow(SummaryKind(kind), t.dm(), ui, "1");
+        box = summary->posBox();
+        all = summary->allButton();
+        window.reset(summary);
+    }
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QList<QLabel *> labels;
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        if (label->text() == "POS ID")
+            labels << label;
+    }
+    QCOMPARE(labels.size(), 1);
+    QLabel *label = labels.first();
+    QCOMPARE(label->buddy(), box);
+    const QRect l(label->mapTo(window.get(), QPoint()), label->size());
+    const QRect b(box->mapTo(window.get(), QPoint()), box->size());
+    const QRect a(all->mapTo(window.get(), QPoint()), all->size());
+    QVERIFY(box->isVisible() && label->isVisible() && all->isVisible());
+    QVERIFY2(l.right() < b.left() && b.left() - l.right() < 30,
+             qPrintable(QString("%1 %2").arg(l.right()).arg(b.left())));
+    QVERIFY(b.right() < a.left());
+    for (const QRect &r : {l, a})
+        QVERIFY(r.center().y() >= b.top() && r.center().y() <= b.bottom());
+}
+
+// The print dialog proposes the print's document name as a file in the current folder (within
+// the home folder) or the home folder: a plain name there can be written.
+void TstReportWindows::printProposesAPlainFileName()
+{
+    TestDatabase t(QStringLiteral("sqlite"));
+    REQUIRE_DB(t);
+    QVERIFY(ReportFixture::build(t.db()).ok());
+    ScriptedUi ui;
+    TPrintForm daily(t.dm(), ui, "1");
+    QVERIFY(daily.openWindow());
+    QString title;
+    QString document;
+    ui.modalHandlers << [&](QDialog &dialog) {
+        auto *preview = qobject_cast<QPrintPreviewDialog *>(&dialog);
+        if (!preview)
+            return int(QDialog::Rejected);
+        title = preview->windowTitle();
+        document = preview->printer()->docName();
+        return int(QDialog::Accepted);
+    };
+    QVERIFY(daily.runCaption("F9-Print"));
+    QVERIFY2(title.contains('/') && title.contains(':'), qPrintable(title));
+    QCOMPARE(document, GridPrint::fileNameOf(title));
+    QVERIFY(!document.isEmpty());
+    for (const QChar c : {u'/', u'\\', u':', u'.', u',', u'*', u'?', u'<', u'>'})
+        QVERIFY2(!document.contains(c), qPrintable(document));
+    QVERIFY(document.startsWith("POS daily summary Date "));
+    QString folder = QDir::currentPath();
+    if (!folder.startsWith(QDir::homePath()))
+        folder = QDir::homePath();
+    QFile proposed(QDir(folder).filePath(document + ".pdf"));
+    const bool existed = proposed.exists();
+    QVERIFY2(proposed.open(QIODevice::Append), qPrintable(proposed.fileName()));
+    proposed.close();
+    if (!existed)
+        QVERIFY(proposed.remove());
+    QCOMPARE(GridPrint::fileNameOf("POS daily summary  ,Date:12/16/2026"),
+             QString("POS daily summary Date 12-16-2026"));
+    QCOMPARE(GridPrint::fileNameOf("Category summary  ,Date:1/1/2026 <--> 3/14/2026"),
+             QString("Category summary Date 1-1-2026 -- 3-14-2026"));
+    QCOMPARE(GridPrint::fileNameOf("Stock Alert"), QString("Stock Alert"));
+    QCOMPARE(GridPrint::fileNameOf("../..:/"), QString("print"));
+    QCOMPARE(GridPrint::fileNameOf("Date:16.12.2026"), QString("Date 16-12-2026"));
+}
+
+void TstReportWindows::categoryWindowsOpenUnderThePictureStrip_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::newRow("Category summary") << 0;
+    QTest::newRow("Category income") << 1;
+    QTest::newRow("Sale Detail Income") << 2;
+}
+
+// Each category window has the main window's banner as a strip across its top, above the
+// buttons, as wide as the window.
+void TstReportWindows::categoryWindowsOpenUnderThePictureStrip()
+{
+    QFETCH(int, window);
+    TestDatabase t(QStringLiteral("sqlite"));
+    REQUIRE_DB(t);
+    ScriptedUi ui;
+    std::unique_ptr<QDialog> w;
+    if (window == 0)
+        w = std::make_unique<TFrmSumGroupbyProd>(t.dm(), ui, "1");
+    else if (window == 1)
+        w = std::make_unique<TFrmSaleSumLiren>(t.dm(), ui, "1");
+    else
+        w = std::make_unique<TfrmSaleSumLirenDetail>(ui, t.db(), "1");
+    QVERIFY(w->windowState() & Qt::WindowMaximized);
+    w->resize(1000, 700);
+    w->showNormal();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    auto *strip = w->findChild<QLabel *>("Image1");
+    QVERIFY(strip);
+    QCOMPARE(w->layout()->itemAt(0)->widget(), strip);
+    QVERIFY(strip->isVisible());
+    QCOMPARE(strip->height(), Banner::height);
+    QVERIFY(strip->width() >= w->width() - 2 * w->layout()->contentsMargins().left() - 1);
+    QVERIFY(!strip->pixmap().isNull());
+    QCOMPARE(strip->pixmap().toImage(), Banner::delivered(800).toImage());
 }
 
 QTEST_MAIN(TstReportWindows)

@@ -25,6 +25,8 @@ private slots:
     void itemsAndFilter();
     void dailyLine_data();
     void dailyLine();
+    void lineWithoutMemoIsASale_data() { TestDatabase::addEngineRows(); }
+    void lineWithoutMemoIsASale();
     void hundredItemsHaveThreePages();
     void unreadableDateDoesNothing();
     void scrollBeforeQueryDoesNothing();
@@ -155,6 +157,35 @@ void TstSaleChart::dailyLine()
         t.db(), SaleChart::dailyStatement("0000", ReportFixture::month()), 1, false);
     QVERIFY(none.ok());
     QVERIFY(none.value().isEmpty());
+}
+
+// A line without a memo counts as a sale in both charts, as the stock counts it, and never as a
+// return.
+void TstSaleChart::lineWithoutMemoIsASale()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    QVERIFY(Sql::run(t.db(), "lines",
+                     "INSERT INTO sale_table (barcode, goodsname, number, saledate, Memo) VALUES "
+                     "('M1', 'No memo', 4, :d, NULL), ('M1', 'No memo', 2, :d, 'Retail Sale'), "
+                     "('M1', 'No memo', -1, :d, 'SaleReturn')",
+                     {{":d", sqlDate(kDay)}})
+                .ok());
+    const ReportPeriod period{kDay, kDay};
+    auto sales = SaleChart::itemsPage(t.db(), SaleChart::itemsStatement(false, period), false, 1);
+    QVERIFY2(sales.ok(), qPrintable(sales.error()));
+    QCOMPARE(sales.value().size(), 1);
+    QCOMPARE(sales.value().first().label, QString("No memo"));
+    QCOMPARE(sales.value().first().value, 6.0);
+    auto returns = SaleChart::itemsPage(t.db(), SaleChart::itemsStatement(true, period), true, 1);
+    QVERIFY(returns.ok());
+    QCOMPARE(returns.value().size(), 1);
+    QCOMPARE(returns.value().first().value, 1.0);
+    auto daily = SaleChart::dailyPage(t.db(), SaleChart::dailyStatement("M1", period), 1, false);
+    QVERIFY2(daily.ok(), qPrintable(daily.error()));
+    QCOMPARE(daily.value().size(), 2);
+    QCOMPARE(daily.value().at(1).value, 6.0);
 }
 
 void TstSaleChart::hundredItemsHaveThreePages()

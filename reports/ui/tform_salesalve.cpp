@@ -66,12 +66,8 @@ TForm_SaleSalve::TForm_SaleSalve(TDM &dm, Ui &ui, const QString &loginUser, QWid
     // The period comes from the opener and the date-range dialog.
     firstEdit()->hide();
     lastEdit()->hide();
-    auto *terminalBar = new QHBoxLayout;
-    terminalBar->addWidget(new QLabel(QStringLiteral("POS ID"), this));
     m_allButton = new QPushButton(QStringLiteral("ALL"), this);
-    terminalBar->addWidget(m_allButton);
-    terminalBar->addStretch();
-    topLayout()->addLayout(terminalBar);
+    placeTerminalControls(m_allButton);
     setTerminals(reportTerminals());
     connect(m_allButton, &QPushButton::clicked, this, [this] { showAllTerminals(); });
 
@@ -287,7 +283,7 @@ void TForm_SaleSalve::deleteCurrentLine()
     if (!m_deleteAction->isEnabled() || row < 0)
         return;
     if (ui().ask(deleteQuestionText(), QStringLiteral("Warning"), Ui::Buttons::YesNo,
-                 Ui::Icon::Warning) != Ui::Answer::Yes)
+                 Ui::Icon::None) != Ui::Answer::Yes)
         return;
     ui().message(deleteWarningText(), {}, Ui::Icon::Warning);
     TfrmAdminCheck check(m_dm, ui(), this);

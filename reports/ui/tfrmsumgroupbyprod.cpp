@@ -1,6 +1,7 @@
 #include "reports/ui/tfrmsumgroupbyprod.h"
 
 #include "core/tdm.h"
+#include "core/ui/banner.h"
 #include "core/ui/busyguard.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
@@ -10,6 +11,19 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+// The picture strip across the top of the category windows.
+void addBannerStrip(QDialog &window)
+{
+    if (auto *box = qobject_cast<QVBoxLayout *>(window.layout()))
+        box->insertWidget(0, Banner::strip(&window));
+}
+
+} // namespace
 
 TCategoryReport::TCategoryReport(CategoryReport report, TDM &dm, Ui &ui, const QString &loginUser,
                                  QWidget *parent)
@@ -20,6 +34,7 @@ TCategoryReport::TCategoryReport(CategoryReport report, TDM &dm, Ui &ui, const Q
     setObjectName(report == CategoryReport::Summary ? QStringLiteral("FrmSumGroupbyProd")
                                                     : QStringLiteral("FrmSaleSumLiren"));
     setWindowState(Qt::WindowMaximized);
+    addBannerStrip(*this);
     firstEdit()->hide();
     lastEdit()->hide();
     terminalBox()->hide();
@@ -103,6 +118,7 @@ TfrmSaleSumLirenDetail::TfrmSaleSumLirenDetail(Ui &ui, const QSqlDatabase &db,
     setWindowTitle(CategoryReports::linesCaption());
     setObjectName(QStringLiteral("frmSaleSumLirenDetail"));
     setWindowState(Qt::WindowMaximized);
+    addBannerStrip(*this);
     setCommands({
         {0, QStringLiteral("Export"), exportRight, false,
          [this] {

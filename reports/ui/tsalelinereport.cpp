@@ -153,15 +153,7 @@ void TSaleLineReport::buildBoxes()
         m_allButton->setObjectName(QStringLiteral("btnAll"));
         m_allButton->setFocusPolicy(Qt::NoFocus);
         connect(m_allButton, &QPushButton::clicked, this, [this] { allClicked(); });
-        auto *posLabel = new QLabel(QStringLiteral("POS ID"), this);
-        auto *bar = qobject_cast<QBoxLayout *>(topLayout()->itemAt(0)->layout());
-        if (const int at = bar ? bar->indexOf(terminalBox()) : -1; at >= 0) {
-            bar->insertWidget(at, posLabel);
-            bar->insertWidget(at + 2, m_allButton);
-        } else {
-            row->addWidget(posLabel);
-            row->addWidget(m_allButton);
-        }
+        placeTerminalControls(m_allButton);
     } else {
         terminalBox()->hide();
     }

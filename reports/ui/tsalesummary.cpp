@@ -88,12 +88,8 @@ TSaleSummaryWindow::TSaleSummaryWindow(SummaryKind kind, TDM &dm, Ui &ui, const 
     setWindowState(Qt::WindowMaximized);
     firstEdit()->hide();
     lastEdit()->hide();
-    auto *terminalBar = new QHBoxLayout;
-    terminalBar->addWidget(new QLabel(QStringLiteral("POS ID"), this));
     m_allButton = new QPushButton(QStringLiteral("ALL"), this);
-    terminalBar->addWidget(m_allButton);
-    terminalBar->addStretch();
-    topLayout()->addLayout(terminalBar);
+    placeTerminalControls(m_allButton);
     setTerminals(reportTerminals());
     connect(m_allButton, &QPushButton::clicked, this, [this] { showAllTerminals(); });
 

@@ -2,14 +2,14 @@
 
 #include <QDialog>
 
-void ScriptedUi::message(const QString &text, const QString &title, Icon)
+void ScriptedUi::message(const QString &text, const QString &title, Icon icon)
 {
-    shown.append({QStringLiteral("message"), title, text});
+    shown.append({QStringLiteral("message"), title, text, icon});
 }
 
-Ui::Answer ScriptedUi::ask(const QString &text, const QString &title, Buttons, Icon)
+Ui::Answer ScriptedUi::ask(const QString &text, const QString &title, Buttons, Icon icon)
 {
-    shown.append({QStringLiteral("ask"), title, text});
+    shown.append({QStringLiteral("ask"), title, text, icon});
     return answers.isEmpty() ? Answer::No : answers.takeFirst();
 }
 

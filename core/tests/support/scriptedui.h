@@ -18,7 +18,8 @@ public:
         QString kind; // "message", "ask", "input", "open", "save", "folder", "document", "help",
                       // "modal"
         QString title;
-        QString text; // for "open" and "save": the filter
+        QString text;                  // for "open" and "save": the filter
+        Icon icon = Icon::Information; // of a "message" or an "ask"
     };
 
     void message(const QString &text, const QString &title, Icon icon) override;
