@@ -37,6 +37,25 @@ QString noPageSizeText()
                           "\"High\") above 0 under \"Setting\".");
 }
 
+double pageWidthUnits(const LabelSettings &settings)
+{
+    return settings.pageWidthMm / 25.4 * 96;
+}
+
+double pageHeightUnits(const LabelSettings &settings)
+{
+    return settings.pageHeightMm / 25.4 * 96;
+}
+
+QPair<double, double> cellOf(const LabelSettings &settings, int column)
+{
+    const double left = settings.leftOffset + double(column) * settings.columnPitch;
+    const double page = pageWidthUnits(settings);
+    if (column >= settings.columns - 1)
+        return {left, page};
+    return {left, std::min(left + settings.columnPitch, page)};
+}
+
 } // namespace LabelLayout
 
 Result<LabelPages> LabelPages::build(const LabelSettings &settings, QList<LabelRow> rows,
@@ -83,24 +102,26 @@ LabelPage LabelPages::page(qint64 index) const
         const LabelEntry entry = LabelLayout::entryOf(m_rows.at(row));
         const double x = s.leftOffset + double(label - first) * s.columnPitch;
         double y = 0;
+        const int column = int(label - first);
         const auto place = [&](LabelObject::Kind kind, double left, double width, double height,
-                               const QString &text) {
-            page.objects.append({kind, QRectF(left, s.topOffset + y, width, height), text, row});
+                               const QString &text, const char *name) {
+            page.objects.append(
+                {kind, QRectF(left, s.topOffset + y, width, height), text, row, column, name});
             y += height + s.lineGap;
         };
-        const auto line = [&](const QString &text) {
-            place(LabelObject::Kind::Text, x, s.lineWidth, s.lineHeight, text);
+        const auto line = [&](const QString &text, const char *name) {
+            place(LabelObject::Kind::Text, x, s.lineWidth, s.lineHeight, text, name);
         };
-        line(entry.nameText);
-        place(LabelObject::Kind::Barcode, x + 4, 0, s.barHeight, entry.barcodeText);
+        line(entry.nameText, "Description");
+        place(LabelObject::Kind::Barcode, x + 4, 0, s.barHeight, entry.barcodeText, "Barcode");
         if (m_options.showPrice)
-            line(entry.priceText);
+            line(entry.priceText, "PRICE");
         if (m_options.showMemberPrice)
-            line(entry.memberPriceText);
+            line(entry.memberPriceText, "VIP PRICE");
         if (m_options.showSpec)
-            line(entry.specText);
+            line(entry.specText, "SPEC");
         if (m_options.showTitle)
-            line(s.title);
+            line(s.title, "TITEL");
     }
     return page;
 }

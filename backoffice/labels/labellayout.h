@@ -9,6 +9,7 @@
 #include "core/result.h"
 
 #include <QList>
+#include <QPair>
 #include <QRectF>
 #include <QString>
 
@@ -56,7 +57,9 @@ struct LabelObject
     // A barcode's width is 0: it sizes itself from its bars.
     QRectF rect;
     QString text;
-    int row = -1; // the print list row the label comes from
+    int row = -1;               // the print list row the label comes from
+    int column = 0;             // the label's column on its page, from 0
+    const char *line = nullptr; // which line a text object is ("PRICE", "TITEL", ...)
 };
 
 struct LabelPage
@@ -72,6 +75,12 @@ qint64 labelCount(int copies, Money number);
 // The message when the settings ask for no column.
 QString columnsBelowOneText();
 QString noPageSizeText();
+// The page size in layout units.
+double pageWidthUnits(const LabelSettings &settings);
+double pageHeightUnits(const LabelSettings &settings);
+// Where the label of `column` may put its barcode with the quiet zones around it: from its left
+// edge to the next label's, the last label to the page's right edge.
+QPair<double, double> cellOf(const LabelSettings &settings, int column);
 
 } // namespace LabelLayout
 

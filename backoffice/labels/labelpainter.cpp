@@ -1,16 +1,52 @@
 #include "backoffice/labels/labelpainter.h"
 
 #include <QFontMetricsF>
+#include <QStringList>
+
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
 
 namespace {
 
 constexpr double kLayoutDpi = 96;
 // The barcode's own text is small, under the bars.
 constexpr double kBarcodeTextPoints = 8;
+// A scan needs light space on either side of the bars: 10 modules (Code 128, Code 39 and the
+// rest), 11 for the EAN and UPC family (whose left side asks for 11 and right for 7).
+constexpr double kQuietModules = 10;
+constexpr double kQuietModulesEanUpc = 11;
+
+double quietModules(const LabelSymbology &symbology)
+{
+    const QString name = symbology.nameText();
+    const bool eanUpc = (name.startsWith(QLatin1String("CodeEAN")) &&
+                         !name.startsWith(QLatin1String("CodeEAN128"))) ||
+                        name.startsWith(QLatin1String("CodeUPC"));
+    return eanUpc ? kQuietModulesEanUpc : kQuietModules;
+}
+
+double unitsOfMm(double mm)
+{
+    return mm / 25.4 * kLayoutDpi;
+}
+
+double mmOfUnits(double units)
+{
+    return units / kLayoutDpi * 25.4;
+}
+
+// The widest narrow bar up to `zoom` with which `modules` and their quiet zones lie within
+// [cellLeft, cellRight], the bars starting at `barLeft` or further right.
+LabelPainter::BarFit fitBars(double modules, double quiet, QPair<double, double> cell,
+                             double barLeft, double zoom)
+{
+    const double module = std::min({zoom, (cell.second - cell.first) / (modules + 2 * quiet),
+                                    (cell.second - barLeft) / (modules + quiet)});
+    return {module, std::max(barLeft, cell.first + quiet * module), modules * module};
+}
 
 } // namespace
 
@@ -36,8 +72,81 @@ Status LabelPainter::prepare()
         }
         m_patterns.append(std::move(pattern.value()));
     }
+    // Every column's label must hold every barcode at the narrowest bars: the narrowest label
+    // decides, whichever column a barcode lands in.
+    const LabelSettings &s = m_pages.settings();
+    const double quiet = quietModules(m_symbology);
+    const double zoom = std::max(1, s.barZoom);
+    for (int i = 0; i < m_patterns.size(); ++i) {
+        if (m_patterns[i].bars.isEmpty())
+            continue;
+        for (int column = 0; column < std::max(1, s.columns); ++column) {
+            const auto cell = LabelLayout::cellOf(s, column);
+            const double barLeft = cell.first + 4;
+            const BarFit fit = fitBars(m_patterns[i].width, quiet, cell, barLeft, zoom);
+            if (fit.module >= unitsOfMm(minimumModuleMm) - 1e-9)
+                continue;
+            const double needed =
+                mmOfUnits((m_patterns[i].width + 2 * quiet) * unitsOfMm(minimumModuleMm));
+            m_patterns.clear();
+            return Status::failure(
+                QStringLiteral("The barcode \"%1\" needs %2 mm across with its quiet zones at "
+                               "the narrowest bars scanners read (%3 mm); the label in column %4 "
+                               "leaves %5 mm. Widen \"Col Width\" or the page (\"Width\") "
+                               "under \"Setting\", use fewer \"Columns\", or choose a barcode "
+                               "type that takes less room.")
+                    .arg(rows[i].barcode)
+                    .arg(needed, 0, 'f', 1)
+                    .arg(minimumModuleMm, 0, 'f', 2)
+                    .arg(column + 1)
+                    .arg(mmOfUnits(cell.second - cell.first), 0, 'f', 1));
+        }
+    }
     m_prepared = true;
     return {};
+}
+
+LabelPainter::BarFit LabelPainter::fitOf(const LabelObject &object) const
+{
+    if (object.row < 0 || object.row >= m_patterns.size())
+        return {};
+    const LabelSettings &s = m_pages.settings();
+    return fitBars(m_patterns[object.row].width, quietModules(m_symbology),
+                   LabelLayout::cellOf(s, object.column), object.rect.x(), std::max(1, s.barZoom));
+}
+
+QStringList LabelPainter::linesPastThePage() const
+{
+    const LabelSettings &s = m_pages.settings();
+    const double bottom = LabelLayout::pageHeightUnits(s) + 0.5;
+    // A text line needs its font's height below its top, whatever its box says.
+    QFont textFont(s.fontName);
+    textFont.setPixelSize(std::max(1, qRound(std::max(1, s.fontSize) * kLayoutDpi / 72)));
+    textFont.setBold(true);
+    const double textHeight = QFontMetricsF(textFont).height();
+    QStringList past;
+    const LabelPage first = m_pages.page(0);
+    for (const LabelObject &object : first.objects) {
+        if (object.column != 0)
+            break;
+        const double needed = object.kind == LabelObject::Kind::Barcode
+                                  ? object.rect.height()
+                                  : std::min(object.rect.height(), textHeight);
+        if (object.rect.top() + needed > bottom)
+            past << QString::fromLatin1(object.line);
+    }
+    return past;
+}
+
+QString LabelPainter::linesPastThePageText(int pageHeightMm, const QStringList &lines)
+{
+    QStringList quoted;
+    for (const QString &line : lines)
+        quoted << QStringLiteral("\"%1\"").arg(line);
+    return QStringLiteral("The labels are %1 mm high; %2 run past the bottom of the label and "
+                          "would be cut off. Print them so?")
+        .arg(pageHeightMm)
+        .arg(quoted.join(QStringLiteral(", ")));
 }
 
 QPageLayout LabelPainter::pageLayout() const
@@ -66,9 +175,10 @@ void LabelPainter::paintBarcode(QPainter &painter, const LabelObject &object, co
     if (object.row < 0 || object.row >= m_patterns.size())
         return;
     const BarPattern &pattern = m_patterns[object.row];
-    const double module = std::max(1, m_pages.settings().barZoom);
+    const BarFit fit = fitOf(object);
+    const double module = fit.module;
     const double width = pattern.width * module;
-    const QRectF box = object.rect;
+    const QRectF box(fit.left, object.rect.y(), width, object.rect.height());
     // The bars keep at least half the height when the text would crowd them out.
     const double barsHeight = std::max(box.height() - textHeight, box.height() / 2);
     QList<QRectF> bars;

@@ -3,8 +3,14 @@
 // Paints label pages with QPainter on any paged device (a printer, a PDF writer) or on one
 // page's painter (a preview). The layout's units become 1/96 inch whatever the device's
 // resolution; the page is the layout's page size exactly, without margins. Every barcode is
-// encoded before the first page is painted, so a barcode its type cannot take stops the print
-// before anything reaches the device.
+// encoded before the first page is painted, so a barcode its type cannot take, or that its label
+// cannot hold, stops the print before anything reaches the device.
+//
+// A barcode is drawn to fit its label: its narrow bar is the settings' zoom (in layout units)
+// when the symbol and its quiet zones fit between the label's left edge and the next label's
+// (the page's edge for the last column), and narrower where they do not, never below
+// minimumModuleMm; the bars start at the barcode's place or, when the quiet zone needs more
+// room, that much further right.
 
 #include "backoffice/labels/labellayout.h"
 #include "backoffice/labels/labelsymbology.h"
@@ -12,6 +18,7 @@
 
 #include <QFont>
 #include <QPageLayout>
+#include <QStringList>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -21,9 +28,26 @@ class LabelPainter
 public:
     explicit LabelPainter(const LabelPages &pages);
 
+    // The narrowest bar scanners read reliably (7.5 mil).
+    static constexpr double minimumModuleMm = 0.19;
+
     // Encodes the barcode of every print list row that gives labels; the first that cannot be
-    // encoded fails with a message naming it and its symbology.
+    // encoded, or that no label column can hold at the narrowest bars, fails with a message
+    // naming it.
     Status prepare();
+    // The lines of a label (by the copies dialog's captions, "Description" and "Barcode" for
+    // the first two) that run past the bottom of the page, which cuts them off.
+    QStringList linesPastThePage() const;
+    static QString linesPastThePageText(int pageHeightMm, const QStringList &lines);
+
+    struct BarFit
+    {
+        double module = 0; // layout units
+        double left = 0;   // where the bars begin
+        double width = 0;  // of the bars
+    };
+    // How the barcode of `object` is drawn: its pattern's modules in its label's cell.
+    BarFit fitOf(const LabelObject &object) const;
     bool prepared() const { return m_prepared; }
 
     const LabelPages &pages() const { return m_pages; }

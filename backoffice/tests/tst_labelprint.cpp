@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -79,6 +80,11 @@ private slots:
     void printedBarcodesScan_data();
     void printedBarcodesScan();
     void unencodableBarcodeStopsBeforeAnyPage();
+    void defaultLabelsScanInEveryColumn_data();
+    void defaultLabelsScanInEveryColumn();
+    void barcodeTooWideForItsLabelStops();
+    void linesPastThePageAreNamed_data();
+    void linesPastThePageAreNamed();
     void arialIsAMetricCompatibleFont();
 
 private:
@@ -186,6 +192,134 @@ void TstLabelPrint::unencodableBarcodeStopsBeforeAnyPage()
     const QString path = m_dir.filePath(QStringLiteral("refused.pdf"));
     QVERIFY(!painter.writePdf(path).ok());
     QVERIFY(!QFile::exists(path));
+}
+
+void TstLabelPrint::defaultLabelsScanInEveryColumn_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("symbol");
+    QTest::newRow("Code128C, the default") << "Code128C"
+                                           << "CODE-128";
+    QTest::newRow("EAN-13") << "CodeEAN13"
+                            << "EAN-13";
+}
+
+// The delivered settings: 104 mm x 19 mm, three labels a row. Each label's own cell of the page,
+// cut out alone, scans as its barcode, the third column's at the page's edge included.
+void TstLabelPrint::defaultLabelsScanInEveryColumn()
+{
+    REQUIRE_TOOLS();
+    QFETCH(QString, type);
+    QFETCH(QString, symbol);
+    LabelSettings settings = LabelSettings::defaults();
+    settings.barType = type;
+    const QStringList codes = {"6901234567892", "4006381333931", "9780201379624"};
+    QList<LabelRow> rows;
+    for (const QString &code : codes)
+        rows << item(code);
+    const auto pages =
+        LabelPages::build(settings, rows, LabelOptions{1, true, false, false, false});
+    QVERIFY(pages.ok());
+    QCOMPARE(pages.value().pageCount(), qint64(1));
+    LabelPainter painter(pages.value());
+    const Status prepared = painter.prepare();
+    QVERIFY2(prepared.ok(), qPrintable(prepared.error()));
+    QVERIFY(painter.linesPastThePage().isEmpty());
+    // The bars and their quiet zones lie on the page and inside their label.
+    const LabelPage page = pages.value().page(0);
+    int barcodes = 0;
+    for (const LabelObject &object : page.objects) {
+        if (object.kind != LabelObject::Kind::Barcode)
+            continue;
+        ++barcodes;
+        const LabelPainter::BarFit fit = painter.fitOf(object);
+        const auto cell = LabelLayout::cellOf(settings, object.column);
+        QVERIFY(fit.module >= LabelPainter::minimumModuleMm / 25.4 * 96 - 1e-9);
+        QVERIFY(fit.module <= 1);
+        QVERIFY(fit.left >= object.rect.x());
+        QVERIFY(fit.left - 10 * fit.module >= cell.first - 1e-9);
+        QVERIFY(fit.left + fit.width + 10 * fit.module <= cell.second + 1e-9);
+        QVERIFY(cell.second <= LabelLayout::pageWidthUnits(settings) + 1e-9);
+    }
+    QCOMPARE(barcodes, 3);
+    const QString stem = m_dir.filePath(QStringLiteral("default-") + type);
+    QVERIFY(painter.writePdf(stem + QStringLiteral(".pdf")).ok());
+    int exitCode = -1;
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-png"),
+         QStringLiteral("-singlefile"), stem + QStringLiteral(".pdf"), stem},
+        &exitCode);
+    QCOMPARE(exitCode, 0);
+    QImage image(stem + QStringLiteral(".png"));
+    QVERIFY(!image.isNull());
+    const double scale = image.width() / LabelLayout::pageWidthUnits(settings);
+    for (int column = 0; column < 3; ++column) {
+        const auto cell = LabelLayout::cellOf(settings, column);
+        const QRect cut(qRound(cell.first * scale), 0, qRound((cell.second - cell.first) * scale),
+                        image.height());
+        const QString file = stem + QStringLiteral("-%1.png").arg(column);
+        QVERIFY(image.copy(cut).save(file));
+        const QString decoded =
+            run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), file}).trimmed();
+        QCOMPARE(decoded, symbol + u':' + codes.at(column));
+    }
+}
+
+// A barcode no label column can hold at the narrowest bars stops the print, naming it.
+void TstLabelPrint::barcodeTooWideForItsLabelStops()
+{
+    LabelSettings settings = LabelSettings::defaults();
+    settings.barType = QStringLiteral("Code39");
+    const auto pages =
+        LabelPages::build(settings, {item("A1"), item("ABCDEFGHIJKLM")}, LabelOptions());
+    QVERIFY(pages.ok());
+    LabelPainter painter(pages.value());
+    const Status prepared = painter.prepare();
+    QVERIFY(!prepared.ok());
+    QVERIFY2(prepared.error().contains(QStringLiteral("\"ABCDEFGHIJKLM\"")),
+             qPrintable(prepared.error()));
+    QVERIFY2(prepared.error().contains(QStringLiteral("column 1 leaves 37.0 mm")),
+             qPrintable(prepared.error()));
+    QVERIFY(!painter.prepared());
+    const QString path = m_dir.filePath(QStringLiteral("too-wide.pdf"));
+    QVERIFY(!painter.writePdf(path).ok());
+    QVERIFY(!QFile::exists(path));
+    // A wider page and pitch hold it.
+    settings.pageWidthMm = 200;
+    settings.columnPitch = 240;
+    const auto wide = LabelPages::build(settings, {item("ABCDEFGHIJKLM")}, LabelOptions());
+    LabelPainter widePainter(wide.value());
+    QVERIFY2(widePainter.prepare().ok(), qPrintable(widePainter.prepare().error()));
+}
+
+void TstLabelPrint::linesPastThePageAreNamed_data()
+{
+    QTest::addColumn<int>("heightMm");
+    QTest::addColumn<QStringList>("past");
+    // Name 0-16, barcode 16-56, then 16 units a line: PRICE, VIP PRICE, SPEC, TITEL.
+    QTest::newRow("19 mm") << 19 << QStringList({"VIP PRICE", "SPEC", "TITEL"});
+    QTest::newRow("24 mm") << 24 << QStringList({"SPEC", "TITEL"});
+    QTest::newRow("32 mm") << 32 << QStringList();
+    QTest::newRow("12 mm") << 12 << QStringList({"Barcode", "PRICE", "VIP PRICE", "SPEC", "TITEL"});
+}
+
+void TstLabelPrint::linesPastThePageAreNamed()
+{
+    QFETCH(int, heightMm);
+    QFETCH(QStringList, past);
+    LabelSettings settings = LabelSettings::defaults();
+    settings.pageHeightMm = heightMm;
+    const auto pages =
+        LabelPages::build(settings, {item("12345678")}, LabelOptions{1, true, true, true, true});
+    QVERIFY(pages.ok());
+    LabelPainter painter(pages.value());
+    QVERIFY(painter.prepare().ok());
+    QCOMPARE(painter.linesPastThePage(), past);
+    if (!past.isEmpty()) {
+        const QString text = LabelPainter::linesPastThePageText(heightMm, past);
+        QVERIFY(text.contains(QStringLiteral("%1 mm").arg(heightMm)));
+        QVERIFY(text.contains(QStringLiteral("\"%1\"").arg(past.last())));
+    }
 }
 
 void TstLabelPrint::arialIsAMetricCompatibleFont()

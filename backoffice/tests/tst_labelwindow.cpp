@@ -13,10 +13,12 @@
 
 #include "core/ui/shopgrid.h"
 
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
@@ -84,6 +86,7 @@ private slots:
 
     void scanAddsARowEachTime_data() { TestDatabase::addEngineRows(); }
     void scanAddsARowEachTime();
+    void fourScansShowFourRows();
     void printBuildsWhatTheDialogsSay_data() { TestDatabase::addEngineRows(); }
     void printBuildsWhatTheDialogsSay();
     void printStopsBeforeBuilding_data();
@@ -223,6 +226,8 @@ void TstLabelWindow::scanAddsARowEachTime()
     ScriptedUi ui;
     TFrmPrnBarCode window(ui, t.db());
     QVERIFY(window.openWindow());
+    QAbstractItemModelTester tester(window.printView()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     window.PrintBarcodeLabels();
     QCOMPARE(ui.lastMessage(), TFrmPrnBarCode::noDataText());
     for (int i = 0; i < 2; ++i) {
@@ -253,6 +258,50 @@ void TstLabelWindow::scanAddsARowEachTime()
     QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM base_table"), 2);
 }
 
+// Four scans are four rows in the grid, whose copies can be changed and whose rows removed.
+void TstLabelWindow::fourScansShowFourRows()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    setProgramFolder(m_dir.path());
+    for (const char *code : {"6901234567892", "6920000000017"})
+        QVERIFY(catalogue::item(t.db(), code));
+    ScriptedUi ui;
+    TFrmPrnBarCode window(ui, t.db());
+    QVERIFY(window.openWindow());
+    QAbstractItemModelTester tester(window.printView()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const char *code : {"6901234567892", "6920000000017", "6901234567892", "6920000000017"}) {
+        window.barcodeEdit()->setText(QString::fromLatin1(code));
+        QTest::keyClick(window.barcodeEdit(), Qt::Key_Return);
+    }
+    QCOMPARE(window.qtySumLabel()->text(), QStringLiteral("Qty: 4"));
+    QTableView *view = window.printView();
+    QCOMPARE(view->verticalHeader()->count(), 4);
+    QCOMPARE(view->model()->index(2, 0).data().toString(), QStringLiteral("6901234567892"));
+    QVERIFY(view->visualRect(view->model()->index(3, 0)).isValid());
+    // The copies are typed into "Qty" in the grid.
+    const QModelIndex qty = view->model()->index(1, 4);
+    view->setCurrentIndex(qty);
+    view->edit(qty);
+    auto *editor = view->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "3");
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits once the key is through.
+    QTRY_COMPARE(window.printList().rows().at(1).number, Money::fromInt(3));
+    QCOMPARE(window.qtySumLabel()->text(), QStringLiteral("Qty: 6"));
+    view->setCurrentIndex(view->model()->index(0, 0));
+    window.deleteButton()->click();
+    QCOMPARE(view->verticalHeader()->count(), 3);
+    QCOMPARE(window.printList().rows().size(), 3);
+    QCOMPARE(view->model()->index(0, 4).data().toString(), QStringLiteral("3"));
+    QCOMPARE(window.qtySumLabel()->text(), QStringLiteral("Qty: 5"));
+}
+
 void TstLabelWindow::printBuildsWhatTheDialogsSay()
 {
     QFETCH(QString, engine);
@@ -277,7 +326,15 @@ void TstLabelWindow::printBuildsWhatTheDialogsSay()
         window.barcodeEdit()->setText(QString::fromLatin1(barcode));
         window.scanBarcode();
     }
+    // The member price line (and the price line it brings) runs past a 19 mm label: the print
+    // says so first, and a No prints nothing.
     ui.modalHandlers = {copiesAnswer(QStringLiteral(" 4 "), true)};
+    window.printButton()->click();
+    QCOMPARE(pages, qint64(-1));
+    QCOMPARE(ui.shown.back().kind, QStringLiteral("ask"));
+    QCOMPARE(ui.shown.back().text, LabelPainter::linesPastThePageText(19, {"VIP PRICE"}));
+    ui.modalHandlers = {copiesAnswer(QStringLiteral(" 4 "), true)};
+    ui.answers = {Ui::Answer::Yes};
     window.printButton()->click();
     QCOMPARE(pages, qint64(3)); // 8 labels, 3 a page
     QVERIFY(QFile::exists(pdf));

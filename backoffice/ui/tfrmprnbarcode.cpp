@@ -44,10 +44,21 @@ public:
         : QAbstractTableModel(parent), m_list(list)
     {}
 
-    void reset()
+    // Every change of the list's rows goes through here, so the grid hears of it.
+    void append(const LabelRow &row)
     {
-        beginResetModel();
-        endResetModel();
+        const int at = int(m_list.rows().size());
+        beginInsertRows({}, at, at);
+        m_list.add(row);
+        endInsertRows();
+    }
+    void removeAt(int index)
+    {
+        if (index < 0 || index >= m_list.rows().size())
+            return;
+        beginRemoveRows({}, index, index);
+        m_list.remove(index);
+        endRemoveRows();
     }
 
     int rowCount(const QModelIndex &parent = {}) const override
@@ -266,7 +277,7 @@ void TFrmPrnBarCode::addSelected()
     if (rows.isEmpty())
         return;
     for (int row : rows) {
-        m_printList.add(LabelPrintList::entryOf(
+        m_printModel->append(LabelPrintList::entryOf(
             [this, row](const QString &field) { return m_goodsModel->rawValue(row, field); }));
     }
     listChanged();
@@ -287,7 +298,7 @@ void TFrmPrnBarCode::scanBarcode()
         m_barcodeEdit->setFocus();
         return;
     }
-    m_printList.add(*found.value());
+    m_printModel->append(*found.value());
     m_barcodeEdit->clear();
     listChanged();
 }
@@ -297,7 +308,7 @@ void TFrmPrnBarCode::deleteSelected()
     const QModelIndex current = m_printView->currentIndex();
     if (!current.isValid())
         return;
-    m_printList.remove(current.row());
+    m_printModel->removeAt(current.row());
     listChanged();
 }
 
@@ -312,8 +323,6 @@ void TFrmPrnBarCode::openSettings()
 
 void TFrmPrnBarCode::listChanged()
 {
-    if (m_printModel->rowCount() != m_printList.rows().size())
-        m_printModel->reset();
     m_qtySumLabel->setText(QStringLiteral("Qty: ") + m_printList.numberSum().toShortest());
 }
 
@@ -354,6 +363,11 @@ void TFrmPrnBarCode::PrintBarcodeLabels()
             return;
         }
     }
+    if (const QStringList past = painter.linesPastThePage();
+        !past.isEmpty() &&
+        !m_ui.confirm(LabelPainter::linesPastThePageText(m_settings.pageHeightMm, past),
+                      windowTitle()))
+        return;
     m_previewer(painter);
 }
 
