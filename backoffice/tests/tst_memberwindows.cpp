@@ -150,6 +150,20 @@ private slots:
         QVERIFY(!prices.store(p)); // unscripted: No
         QCOMPARE(ui.shown.last().kind, QStringLiteral("ask"));
         QCOMPARE(value(t.db(), "SELECT count(*) FROM CtmemberPrice").toInt(), 1);
+        // A row that cannot be stored says why before anyone is asked about the overlap.
+        const int asked = int(ui.shown.size());
+        MemberPrice backwards = p;
+        backwards.BeginDate = QDate(2024, 6, 30);
+        backwards.EndDate = QDate(2024, 5, 15);
+        QVERIFY(!prices.store(backwards));
+        QCOMPARE(ui.lastMessage(), QStringLiteral("The start date lies after the end date."));
+        MemberPrice noPrice = p;
+        noPrice.Tprice = Money::invalid();
+        QVERIFY(!prices.store(noPrice));
+        QCOMPARE(ui.lastMessage(), QStringLiteral("The price is not a number."));
+        QCOMPARE(int(ui.shown.size()), asked + 2);
+        for (qsizetype i = asked; i < ui.shown.size(); ++i)
+            QCOMPARE(ui.shown.at(i).kind, QStringLiteral("message"));
         ui.answers = {Ui::Answer::Yes};
         QVERIFY(prices.store(p));
         QCOMPARE(value(t.db(), "SELECT count(*) FROM CtmemberPrice").toInt(), 2);
