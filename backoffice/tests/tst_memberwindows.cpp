@@ -6,12 +6,15 @@
 #include "core/optionkeys.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/ui/editgrid.h"
 #include "core/ui/querymodel.h"
+#include "core/ui/shopgrid.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 using namespace memberfixture;
@@ -129,6 +132,31 @@ private slots:
         window.showAtLoginBox()->setChecked(false);
         window.reject();
         QCOMPARE(readOptionText(Opt::BirthDayWarning), QStringLiteral("1"));
+    }
+
+    void priceRowNeedsTheRightToChange()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(Sql::run(t.db(), "price",
+                         "INSERT INTO CtmemberPrice (Barcode, Tprice, TypePrice, BeginDate, "
+                         "EndDate) VALUES ('690', 5, 1, '2026-01-01', '2026-12-31')")
+                    .ok());
+        ScriptedUi ui;
+        Tfrm_MemberPrice prices(ui, t.db(), QStringLiteral("2"));
+        QVERIFY(prices.openWindow());
+        EditGridModel *rows = prices.editModel();
+        prices.grid()->view()->setCurrentIndex(rows->index(0, rows->columnOf("Tprice")));
+        QVERIFY(!prices.editGrid()->editCurrentCell());
+        QCOMPARE(ui.lastMessage(), QStringLiteral("Permission denied!"));
+        QVERIFY(!rows->isEditing());
+        QCOMPARE(prices.editGrid()->delegate()->openEditor(), nullptr);
+        // Nor may such a user start a row.
+        prices.newPrice();
+        QVERIFY(!rows->isEditing());
+        QCOMPARE(ui.messages().size(), 2);
+        QCOMPARE(ui.lastMessage(), QStringLiteral("Permission denied!"));
+        QCOMPARE(value(t.db(), "SELECT Tprice FROM CtmemberPrice").toDouble(), 5.0);
     }
 
     void overlappingPriceAsksFirst()

@@ -12,9 +12,11 @@
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/ui/editgrid.h"
+
 #include "core/ui/gridprint.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
+#include <QTableView>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -252,6 +254,19 @@ void TstStockWindows::countCancelledSavesNoLine()
     QVERIFY(sheet.editGrid()->post());
     QCOMPARE(catalogue::count(t.db(), "SELECT Diff_Number FROM PAN_salve"), 2);
     QCOMPARE(grid->index(0, TForm_Pan_Salve::DiffColumn).data().toString(), QString("2.00"));
+    // A stored line whose count is taken away stays in editing, and says so.
+    QVERIFY(grid->editRow(0).ok());
+    QVERIFY(grid->setData(grid->index(0, TForm_Pan_Salve::CountedColumn), ""));
+    QVERIFY(!sheet.editGrid()->post());
+    QCOMPARE(ui.lastMessage(), QString("Please input \"Physical Qty\" in grid"));
+    QVERIFY(grid->isEditing());
+    // Enter in the count asks for a number and stays there.
+    sheet.editGrid()->setCurrentCell(0, "Fact_Number");
+    sheet.editGrid()->enter();
+    QCOMPARE(ui.lastMessage(), QString("Please Input Quantity in Grid"));
+    QCOMPARE(sheet.lineGrid()->currentIndex().column(), int(TForm_Pan_Salve::CountedColumn));
+    sheet.editGrid()->cancel();
+    QCOMPARE(catalogue::count(t.db(), "SELECT Diff_Number FROM PAN_salve"), 2);
 }
 
 void TstStockWindows::unknownCodeSavesNoLine()

@@ -177,6 +177,9 @@ void TForm_InPSalve::buildEditor()
         },
         this);
     m_editModel->setEditor(m_editor.get());
+    m_editModel->setReadOnlyText([this](int column, const QVariant &value) {
+        return model()->columns().value(column).text(value);
+    });
     m_editModel->setColumn(
         {QStringLiteral("barcode"), CellKind::Text, QStringLiteral("Barcode"), {}, {}, false, 60});
     m_editModel->setColumn({QStringLiteral("INprice"), CellKind::Money});

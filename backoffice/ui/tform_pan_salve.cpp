@@ -108,6 +108,10 @@ void TForm_Pan_Salve::buildUi()
         m_rows, kFields,
         [this](int row) { return StocktakeLineEditor::valuesOf(m_rows->rows().at(row)); }, this);
     m_model->setEditor(m_editor.get());
+    m_model->setReadOnlyText([](int column, const QVariant &value) {
+        return column == BookColumn || column == DiffColumn ? quantityText(value)
+                                                            : value.toString();
+    });
     m_model->setColumn(
         {QStringLiteral("barcode"), CellKind::Text, QStringLiteral("Barcode"), {}, {}, false, 60});
     m_model->setColumn(

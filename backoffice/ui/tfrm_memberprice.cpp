@@ -96,6 +96,9 @@ Tfrm_MemberPrice::Tfrm_MemberPrice(Ui &ui, const QSqlDatabase &db, const QString
     m_editModel = new EditGridModel(
         model(), fields, [this](int row) { return model()->rowValues(row); }, this);
     m_editModel->setEditor(m_editor.get());
+    m_editModel->setReadOnlyText([this](int column, const QVariant &value) {
+        return model()->columns().value(column).text(value);
+    });
     m_editModel->setColumn(
         {QStringLiteral("Barcode"), CellKind::Text, QStringLiteral("Barcode"), {}, {}, false, 100});
     m_editModel->setColumn({QStringLiteral("Tprice"), CellKind::Money});

@@ -255,7 +255,7 @@ QString EditGridModel::textOf(int column, const QVariant &value) const
 {
     const EditColumn *c = this->column(column);
     if (!c)
-        return plainText(value);
+        return m_readOnlyText ? m_readOnlyText(column, value) : plainText(value);
     if (value.isNull() || !value.isValid())
         return {};
     switch (c->kind) {

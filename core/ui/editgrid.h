@@ -62,6 +62,12 @@ public:
                   QObject *parent = nullptr);
 
     void setEditor(RecordEditor *editor) { m_editor = editor; }
+    // How a value of a column that cannot be typed into shows in the row being edited (the
+    // list's own column format); as it is when not given.
+    void setReadOnlyText(std::function<QString(int column, const QVariant &value)> text)
+    {
+        m_readOnlyText = std::move(text);
+    }
     RecordEditor *editor() const { return m_editor; }
     void setColumn(const EditColumn &column);
     const EditColumn *column(int column) const;
@@ -121,6 +127,7 @@ private:
     QStringList m_fields;
     RowValues m_rowValues;
     RecordEditor *m_editor = nullptr;
+    std::function<QString(int, const QVariant &)> m_readOnlyText;
     QHash<int, EditColumn> m_columns;
     bool m_inserting = false;
     bool m_modified = false;
