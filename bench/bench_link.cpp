@@ -6,9 +6,10 @@
 //
 // Then the acknowledgement worker alone: 4,000 acknowledged GUIDs applied through AckWorker (its
 // queue, its thread and connection, one UPDATE per batch) until none is pending, against the
-// bare work: the same UPDATE statement per batch of the same GUIDs, each in its own write
-// transaction as the worker's, through the engine's C interface (sqlite3 / libpq) on one
-// connection opened beforehand. "ratio ack_apply_4000 ENGINE".
+// bare work: the same UPDATE statement per batch of the same GUIDs (the batch's JSON list made
+// by the same call), each in its own write transaction as the worker's, through the engine's C
+// interface (sqlite3 / libpq) on one connection opened beforehand. The worker is handed the 4,000
+// at once, as a flood reaches it. "ratio ack_apply_4000 ENGINE".
 //
 //   build/bench/bench_link
 
@@ -302,9 +303,6 @@ void compareAcks(Shop &shop, const char *engine)
             return;
         }
     }
-    QList<QByteArray> batches;
-    for (int first = 0; first < kAcks; first += AckWorker::kBatch)
-        batches << AckWorker::guidList(guids.mid(first, AckWorker::kBatch)).toUtf8();
     BareAcks bareAcks(db);
     if (!bareAcks.ready()) {
         std::printf("error ack_apply_4000 %s: no bare connection\n", engine);
@@ -318,14 +316,15 @@ void compareAcks(Shop &shop, const char *engine)
     bench::compare(
         "ack_apply_4000", engine, 15,
         [&] {
-            for (const QString &guid : std::as_const(guids))
-                worker.add(guid);
+            worker.add(guids);
             while (worker.pending() > 0)
                 QThread::usleep(20);
             return true;
         },
         [&] {
-            for (const QByteArray &batch : std::as_const(batches)) {
+            for (int first = 0; first < kAcks; first += AckWorker::kBatch) {
+                const QByteArray batch =
+                    AckWorker::guidList(guids.mid(first, AckWorker::kBatch)).toUtf8();
                 if (!bareAcks.apply(batch))
                     return false;
             }

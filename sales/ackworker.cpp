@@ -54,12 +54,19 @@ QString AckWorker::guidList(const QStringList &guidSigns)
 
 void AckWorker::add(const QString &guidSign)
 {
+    add(QStringList{guidSign});
+}
+
+void AckWorker::add(const QStringList &guidSigns)
+{
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_queued.contains(guidSign))
-            return;
-        m_queued.insert(guidSign);
-        m_queue.push_back(guidSign);
+        for (const QString &guidSign : guidSigns) {
+            if (m_queued.contains(guidSign))
+                continue;
+            m_queued.insert(guidSign);
+            m_queue.push_back(guidSign);
+        }
     }
     m_wake.notify_one();
 }

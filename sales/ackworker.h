@@ -34,6 +34,8 @@ public:
     AckWorker &operator=(const AckWorker &) = delete;
 
     void add(const QString &guidSign);
+    // The acknowledgements of one read at once: the worker is woken once for them all.
+    void add(const QStringList &guidSigns);
     // Queued or being applied.
     qsizetype pending() const;
 

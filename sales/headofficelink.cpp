@@ -174,16 +174,19 @@ void HeadOfficeLink::onReadyRead()
     // Past the bound, the rest stays in the socket until the worker caught up (onApplied()).
     while (pendingAcks() < kMostWaiting && m_socket.bytesAvailable() > 0) {
         const QByteArray bytes = m_socket.read(UploadAck::kSize * 64);
+        QStringList received;
         for (const UploadAck &ack : m_framer.take(bytes)) {
-            if (ack.type != UploadAck::kReceived)
-                continue;
-            ++m_acknowledged;
-            if (!m_acks) {
-                m_acks = std::make_unique<AckWorker>(m_settings);
-                connect(m_acks.get(), &AckWorker::applied, this, &HeadOfficeLink::onApplied);
-            }
-            m_acks->add(ack.GuidSign);
+            if (ack.type == UploadAck::kReceived)
+                received << ack.GuidSign;
         }
+        if (received.isEmpty())
+            continue;
+        m_acknowledged += int(received.size());
+        if (!m_acks) {
+            m_acks = std::make_unique<AckWorker>(m_settings);
+            connect(m_acks.get(), &AckWorker::applied, this, &HeadOfficeLink::onApplied);
+        }
+        m_acks->add(received);
     }
 }
 
