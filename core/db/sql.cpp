@@ -174,6 +174,37 @@ void dropStatements(const QString &connectionName)
     }
 }
 
+// SQLite refuses to close a handle that still has statements, and QtSql then forgets the handle
+// all the same: a connection closed without forgetStatements() leaves its handle open, with any
+// transaction and lock it held, and only its statements' owner can free it.
+void freeHandle(NativeStatements &orphan)
+{
+    const bool held = !orphan.prepared.isEmpty();
+    orphan.prepared.clear();
+    if (held && orphan.handle && sqlite3_close(orphan.handle) != SQLITE_OK)
+        qWarning("%s:%d: a closed connection's database handle stays open: %s", __FILE__, __LINE__,
+                 sqlite3_errmsg(orphan.handle));
+}
+
+// Frees the statements of a handle the connection no longer holds (closed or opened afresh
+// behind the runner's back), and the handle with them.
+void sweepNative(const QSqlDatabase &db)
+{
+    NativeStatements orphan;
+    {
+        QMutexLocker lock(&statementsMutex);
+        auto found = nativeByConnection.find(db.connectionName());
+        if (found == nativeByConnection.end())
+            return;
+        const void *current = db.isOpen() ? nativeHandle(db) : nullptr;
+        if (found->handle == current)
+            return;
+        orphan = std::move(*found);
+        nativeByConnection.erase(found);
+    }
+    freeHandle(orphan);
+}
+
 void dropAllStatements()
 {
     QHash<QString, Statements> dropped;
@@ -182,6 +213,14 @@ void dropAllStatements()
     dropped.swap(statementsByConnection);
     droppedNative.swap(nativeByConnection);
     lock.unlock();
+    for (auto entry = droppedNative.begin(); entry != droppedNative.end(); ++entry) {
+        const QSqlDatabase db = QSqlDatabase::contains(entry.key())
+                                    ? QSqlDatabase::database(entry.key(), false)
+                                    : QSqlDatabase();
+        const void *current = db.isOpen() ? nativeHandle(db) : nullptr;
+        if (entry->handle != current)
+            freeHandle(*entry);
+    }
 }
 
 // What a statement gave back, read whole before its engine statement is made ready again.
@@ -275,12 +314,13 @@ Result<std::shared_ptr<NativeStatement>> nativeStatement(const QSqlDatabase &db,
                                                          const char *name, const QString &statement)
 {
     // Statements of a handle that is gone are freed below, outside the lock.
-    QHash<QString, std::shared_ptr<NativeStatement>> stale;
+    NativeStatements orphan;
     {
         QMutexLocker lock(&statementsMutex);
         NativeStatements &connection = nativeByConnection[db.connectionName()];
         if (connection.handle != handle) {
-            stale.swap(connection.prepared);
+            orphan.handle = connection.handle;
+            orphan.prepared.swap(connection.prepared);
             connection.handle = handle;
         }
         if (auto found = connection.prepared.find(statement); found != connection.prepared.end()) {
@@ -290,7 +330,7 @@ Result<std::shared_ptr<NativeStatement>> nativeStatement(const QSqlDatabase &db,
             return *found;
         }
     }
-    stale.clear();
+    freeHandle(orphan);
     auto fresh = std::make_shared<NativeStatement>();
     const QByteArray text = statement.toUtf8();
     if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &fresh->statement,
@@ -567,6 +607,7 @@ void setReopener(const QString &connectionName, std::function<Status()> reopener
 
 Status reopenIfLost(const QSqlDatabase &db)
 {
+    sweepNative(db);
     std::function<Status()> reopener;
     {
         QMutexLocker lock(&watchedMutex);
@@ -653,6 +694,7 @@ Result<QList<QVariantList>> rows(const QSqlDatabase &db, const char *name, const
 
 void forgetStatements(const QSqlDatabase &db)
 {
+    sweepNative(db);
     dropStatements(db.connectionName());
 }
 
