@@ -4,7 +4,6 @@
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
 #include "core/rights.h"
-#include "core/ui/rightcheck.h"
 
 #include <QSet>
 

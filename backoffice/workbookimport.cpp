@@ -3,7 +3,6 @@
 #include "core/dateformats.h"
 #include "core/db/transaction.h"
 #include "core/rights.h"
-#include "core/ui/rightcheck.h"
 #include "core/xlsx/xlsxpatcher.h"
 
 #include <QDir>

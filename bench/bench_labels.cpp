@@ -1,7 +1,8 @@
-// Building and rendering 10,000 labels to PDF (layout, barcodes and painting) against libzint
-// alone encoding the same 10,000 barcodes, alternating the two; then the peak memory, and the
-// same for a print of 100,000 labels, whose pages are made one at a time, to PDF and in the
-// window's preview of large prints.
+// Building and rendering 10,000 labels to PDF (layout, barcodes and painting) against cairo
+// writing the same vector PDF, alternating the two: the same pages and label objects, each text
+// drawn in the labels' bold font and each barcode as the rectangles libzint gives for it, with its
+// digits below. Then the peak memory, and the same for a print of 100,000 labels, whose pages are
+// made one at a time, to PDF and in the window's preview of large prints.
 
 #include "backoffice/labels/labellayout.h"
 #include "backoffice/labels/labelpainter.h"
@@ -11,11 +12,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
+#include <cairo-pdf.h>
+#include <cairo.h>
 #include <sys/resource.h>
 #include <zint.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -61,22 +66,73 @@ bool printToPdf(const QList<LabelRow> &rows, const LabelOptions &options, const 
     return painter.prepare().ok() && painter.writePdf(path).ok();
 }
 
-bool zintAlone(const QList<LabelRow> &rows)
+// The bare side: the pages laid out as the project lays them out, each drawn by cairo's own calls.
+bool cairoPdf(const QList<LabelRow> &rows, const LabelOptions &options, const QString &path)
 {
-    for (const LabelRow &row : rows) {
-        zint_symbol *symbol = ZBarcode_Create();
-        symbol->symbology = BARCODE_CODE128;
-        symbol->input_mode = UNICODE_MODE;
-        symbol->show_hrt = 0;
-        const QByteArray bytes = row.barcode.toUtf8();
-        const int error = ZBarcode_Encode_and_Buffer_Vector(
-            symbol, reinterpret_cast<const unsigned char *>(bytes.constData()), int(bytes.size()),
-            0);
-        ZBarcode_Delete(symbol);
-        if (error >= ZINT_ERROR)
-            return false;
+    const auto built = LabelPages::build(LabelSettings::defaults(), rows, options);
+    if (!built.ok())
+        return false;
+    const LabelPages &pages = built.value();
+    const LabelSettings &s = pages.settings();
+    // Layout units are pixels at 96 dpi; PDF units are points.
+    constexpr double kToPoints = 72.0 / 96.0;
+    const double pageWidth = s.pageWidthMm * 72.0 / 25.4;
+    const double pageHeight = s.pageHeightMm * 72.0 / 25.4;
+    cairo_surface_t *surface =
+        cairo_pdf_surface_create(QFile::encodeName(path).constData(), pageWidth, pageHeight);
+    cairo_t *cr = cairo_create(surface);
+    const QByteArray family = s.fontName.toUtf8();
+    cairo_select_font_face(cr, family.constData(), CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    const double textSize = std::max(1, s.fontSize) * 96.0 / 72.0;
+    constexpr double kBarcodeTextSize = 8 * 96.0 / 72.0;
+    const double module = std::max(1, s.barZoom);
+    bool ok = true;
+    for (qint64 index = 0; index < pages.pageCount() && ok; ++index) {
+        cairo_save(cr);
+        cairo_scale(cr, kToPoints, kToPoints);
+        const LabelPage page = pages.page(index);
+        for (const LabelObject &object : page.objects) {
+            const QByteArray text = object.text.toUtf8();
+            if (object.kind == LabelObject::Kind::Text) {
+                cairo_set_font_size(cr, textSize);
+                cairo_move_to(cr, object.rect.x(), object.rect.y() + textSize);
+                cairo_show_text(cr, text.constData());
+                continue;
+            }
+            const QByteArray data = pages.rows().value(object.row).barcode.toUtf8();
+            zint_symbol *symbol = ZBarcode_Create();
+            symbol->symbology = BARCODE_CODE128;
+            symbol->input_mode = UNICODE_MODE;
+            symbol->show_hrt = 0;
+            const int error = ZBarcode_Encode_and_Buffer_Vector(
+                symbol, reinterpret_cast<const unsigned char *>(data.constData()), int(data.size()),
+                0);
+            if (error >= ZINT_ERROR || !symbol->vector) {
+                ZBarcode_Delete(symbol);
+                ok = false;
+                break;
+            }
+            const double barsHeight =
+                std::max(object.rect.height() - kBarcodeTextSize * 1.2, object.rect.height() / 2);
+            const double symbolHeight = std::max(1.0, double(symbol->vector->height));
+            for (const zint_vector_rect *bar = symbol->vector->rectangles; bar; bar = bar->next)
+                cairo_rectangle(cr, object.rect.x() + bar->x * module,
+                                object.rect.y() + bar->y / symbolHeight * barsHeight,
+                                bar->width * module, bar->height / symbolHeight * barsHeight);
+            cairo_fill(cr);
+            cairo_set_font_size(cr, kBarcodeTextSize);
+            cairo_move_to(cr, object.rect.x(), object.rect.y() + barsHeight + kBarcodeTextSize);
+            cairo_show_text(cr, text.constData());
+            ZBarcode_Delete(symbol);
+        }
+        cairo_restore(cr);
+        cairo_show_page(cr);
     }
-    return true;
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return ok;
 }
 
 } // namespace
@@ -87,12 +143,13 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
+    const QString barePdf = dir.filePath(QStringLiteral("bare.pdf"));
 
     const QList<LabelRow> rows = catalogue(10000);
     const LabelOptions options = allLines();
     bench::compare(
-        "labels_pdf_10000", "none", 5, [&] { return printToPdf(rows, options, pdf); },
-        [&] { return zintAlone(rows); });
+        "labels_pdf", "none", 5, [&] { return printToPdf(rows, options, pdf); },
+        [&] { return cairoPdf(rows, options, barePdf); });
     std::printf("peak_memory_kb labels_pdf_10000 %ld\n", peakKilobytes());
 
     // One item, 100,000 copies: the layout holds one row, the pages stream to the file.

@@ -22,13 +22,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -259,7 +263,9 @@ void BM_PostBill(benchmark::State &state)
 }
 
 // Side by side with the bare statements: each round times a batch of the project's path and a
-// batch of the bare work on the same data, alternating, and the medians are compared.
+// batch of the bare work on the same data, alternating, and the medians are compared. The
+// "barcode_to_line" and "post_N_lines" bare sides run the same statements through QtSql; the
+// "scan_vs_c" and "post_N_vs_c" ones through the engines' C interfaces (below).
 
 constexpr int kRounds = 41;
 
@@ -400,6 +406,277 @@ void comparePosting(Shop *shop, const char *engine, int lines)
         });
 }
 
+// The same work through the engines' own C interfaces on the same connection (the sqlite3 and
+// PGconn handles under QtSql): each statement prepared once, its values bound and every column
+// read. The scan reads the item with its dated price; the posting takes the numbering lock (on
+// PostgreSQL), reads the day's highest sale number and inserts the bill's lines in one
+// transaction begun as the project begins it, so both sides do the same statements with the same
+// sync.
+namespace native {
+
+constexpr auto kItemSqlite = R"(SELECT b.id, b.barcode, b.goodsname, b.unit, b.INprice, b.price,
+    b.Tax1, b.Tax2, b.Ypdm, p.TypePrice, p.Tprice, p.Auid
+    FROM base_table b LEFT JOIN CtmemberPrice p ON p.Auid = (SELECT min(Auid) FROM CtmemberPrice
+    WHERE BeginDate <= ?1 AND EndDate >= ?1 AND Barcode = ?2)
+    WHERE b.barcode = ?2 ORDER BY b.id)";
+constexpr auto kItemPostgres = R"(SELECT b.id, b.barcode, b.goodsname, b.unit, b.INprice, b.price,
+    b.Tax1, b.Tax2, b.Ypdm, p.TypePrice, p.Tprice, p.Auid
+    FROM base_table b LEFT JOIN CtmemberPrice p ON p.Auid = (SELECT min(Auid) FROM CtmemberPrice
+    WHERE BeginDate <= $1 AND EndDate >= $1 AND Barcode = $2)
+    WHERE b.barcode = $2 ORDER BY b.id)";
+constexpr auto kMaxSeriesSqlite = R"(SELECT SaleSeries FROM sale_table
+    WHERE saledate = ?1 AND SaleSeries >= ?2 AND SaleSeries < ?3
+    ORDER BY SaleSeries DESC LIMIT 1)";
+constexpr auto kMaxSeriesPostgres = R"(SELECT SaleSeries FROM sale_table
+    WHERE saledate = $1 AND SaleSeries >= $2 AND SaleSeries < $3
+    ORDER BY SaleSeries DESC LIMIT 1)";
+constexpr auto kLockPostgres = R"(SELECT pg_advisory_xact_lock(1397704014, hashtext($1)))";
+constexpr auto kLineSqlite = R"(INSERT INTO sale_table (barcode, goodsname, number, saleprice,
+    allprice, Taxs, saledate, SaleTime, Memo, PresonSale, jinshouren, MemberId, GuidSign,
+    ShangZhuan, ComputerNo, SaleSeries, CashType, StockPrice)
+    VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, 1, ?14, ?15, ?16, ?17))";
+constexpr auto kLinePostgres = R"(INSERT INTO sale_table (barcode, goodsname, number, saleprice,
+    allprice, Taxs, saledate, SaleTime, Memo, PresonSale, jinshouren, MemberId, GuidSign,
+    ShangZhuan, ComputerNo, SaleSeries, CashType, StockPrice)
+    VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, 1, $14, $15, $16, $17))";
+
+template <typename Handle> Handle *handleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    return *static_cast<Handle *const *>(handle.constData());
+}
+
+// Every column of the current row, read as the engine holds it.
+void readRow(sqlite3_stmt *statement)
+{
+    const int columns = sqlite3_column_count(statement);
+    for (int c = 0; c < columns; ++c) {
+        switch (sqlite3_column_type(statement, c)) {
+        case SQLITE_INTEGER:
+            benchmark::DoNotOptimize(sqlite3_column_int64(statement, c));
+            break;
+        case SQLITE_FLOAT:
+            benchmark::DoNotOptimize(sqlite3_column_double(statement, c));
+            break;
+        case SQLITE_NULL:
+            break;
+        default:
+            benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
+            benchmark::DoNotOptimize(sqlite3_column_bytes(statement, c));
+        }
+    }
+}
+
+void bindText(sqlite3_stmt *statement, int index, const QByteArray &text)
+{
+    sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+bool execSqlite(sqlite3 *handle, const char *statement)
+{
+    return sqlite3_exec(handle, statement, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool execPostgres(PGconn *connection, const char *statement)
+{
+    PGresult *result = PQexec(connection, statement);
+    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+    PQclear(result);
+    return ok;
+}
+
+// Runs a prepared PostgreSQL statement with text values and reads every column of every row.
+bool runPostgres(PGconn *connection, const char *name, const std::vector<QByteArray> &values)
+{
+    std::vector<const char *> pointers;
+    pointers.reserve(values.size());
+    for (const QByteArray &value : values)
+        pointers.push_back(value.constData());
+    PGresult *result = PQexecPrepared(connection, name, int(pointers.size()), pointers.data(),
+                                      nullptr, nullptr, 0);
+    const ExecStatusType status = PQresultStatus(result);
+    const bool ok = status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
+    for (int row = 0; ok && row < PQntuples(result); ++row) {
+        for (int c = 0; c < PQnfields(result); ++c) {
+            benchmark::DoNotOptimize(PQgetvalue(result, row, c));
+            benchmark::DoNotOptimize(PQgetlength(result, row, c));
+        }
+    }
+    PQclear(result);
+    return ok;
+}
+
+bool preparePostgres(PGconn *connection, const char *name, const char *statement)
+{
+    PGresult *result = PQprepare(connection, name, statement, 0, nullptr);
+    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+    if (!ok)
+        std::printf("# %s: %s\n", name, PQerrorMessage(connection));
+    PQclear(result);
+    return ok;
+}
+
+QByteArray itemCode(int item)
+{
+    return QStringLiteral("69%1").arg(item, 11, 10, QLatin1Char('0')).toLatin1();
+}
+
+void compareScan(Shop *shop, const char *engine)
+{
+    const QSqlDatabase db = shop->dm->MainConn();
+    const bool sqlite = Dialect::of(db).isSqlite();
+    PosOptions options;
+    Bill bill(options);
+    SaleEntry entry(db, bill, options);
+    std::mt19937 random(13);
+    std::uniform_int_distribution<int> item(1, kItems);
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite && sqlite3_prepare_v2(handleOf<sqlite3>(db), kItemSqlite, -1, &statement, nullptr) !=
+                      SQLITE_OK) {
+        std::printf("error scan_vs_c %s bare: %s\n", engine, sqlite3_errmsg(handleOf<sqlite3>(db)));
+        return;
+    }
+    if (!sqlite && !preparePostgres(handleOf<PGconn>(db), "bare_scan", kItemPostgres))
+        return;
+    bool ok = true;
+    compare(
+        "scan_vs_c", engine, 50,
+        [&] {
+            const EntryResult added = entry.run(QString::fromLatin1(itemCode(item(random))));
+            ok = ok && added.lineAdded;
+            if (bill.count() >= 100)
+                bill.clearScreen();
+        },
+        [&] {
+            const QByteArray code = itemCode(item(random));
+            const QByteArray today = QDate::currentDate().toString(Qt::ISODate).toLatin1();
+            if (!sqlite) {
+                ok = runPostgres(handleOf<PGconn>(db), "bare_scan", {today, code}) && ok;
+                return;
+            }
+            bindText(statement, 1, today);
+            bindText(statement, 2, code);
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                readRow(statement);
+            sqlite3_reset(statement);
+        });
+    if (!ok)
+        std::printf("error scan_vs_c %s: a scan failed\n", engine);
+    sqlite3_finalize(statement);
+    if (!sqlite)
+        execPostgres(handleOf<PGconn>(db), "DEALLOCATE bare_scan");
+}
+
+void comparePost(Shop *shop, const char *engine, int lines)
+{
+    const QSqlDatabase db = shop->dm->MainConn();
+    const bool sqlite = Dialect::of(db).isSqlite();
+    Bill bill;
+    for (int i = 0; i < lines; ++i) {
+        NewLine line;
+        line.barcode = QString::fromLatin1(itemCode(i + 1));
+        line.goodsname = QStringLiteral("Item");
+        line.unit = QStringLiteral("pcs");
+        line.price = QStringLiteral("2.50");
+        line.LineStockPrice = QStringLiteral("1");
+        (void)bill.addLine(line);
+    }
+    Checkout checkout(db);
+    sqlite3 *handle = sqlite ? handleOf<sqlite3>(db) : nullptr;
+    PGconn *connection = sqlite ? nullptr : handleOf<PGconn>(db);
+    sqlite3_stmt *maxSeries = nullptr;
+    sqlite3_stmt *insertLine = nullptr;
+    if (sqlite) {
+        if (sqlite3_prepare_v2(handle, kMaxSeriesSqlite, -1, &maxSeries, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(handle, kLineSqlite, -1, &insertLine, nullptr) != SQLITE_OK) {
+            std::printf("error post_%d_vs_c %s bare: %s\n", lines, engine, sqlite3_errmsg(handle));
+            return;
+        }
+    } else if (!preparePostgres(connection, "bare_lock", kLockPostgres) ||
+               !preparePostgres(connection, "bare_series", kMaxSeriesPostgres) ||
+               !preparePostgres(connection, "bare_line", kLinePostgres)) {
+        return;
+    }
+    qlonglong guid = 0;
+    bool ok = true;
+    const QByteArray name = "post_" + QByteArray::number(lines) + "_vs_c";
+    compare(
+        name.constData(), engine, 5,
+        [&] {
+            SaleContext context;
+            context.user = QStringLiteral("1");
+            context.computerMark = QStringLiteral("09");
+            context.now = QDateTime::currentDateTime();
+            ok = checkout.post(bill, context).ok() && ok;
+        },
+        [&] {
+            const QDateTime now = QDateTime::currentDateTime();
+            const QByteArray today = now.date().toString(Qt::ISODate).toLatin1();
+            const QByteArray time = now.time().toString(QStringLiteral("HH:mm:ss")).toLatin1();
+            QByteArray series;
+            if (sqlite) {
+                ok = execSqlite(handle, "BEGIN IMMEDIATE") && ok;
+                bindText(maxSeries, 1, today);
+                bindText(maxSeries, 2, "SA07");
+                bindText(maxSeries, 3, "SA08");
+                if (sqlite3_step(maxSeries) == SQLITE_ROW)
+                    series = reinterpret_cast<const char *>(sqlite3_column_text(maxSeries, 0));
+                sqlite3_reset(maxSeries);
+            } else {
+                ok = execPostgres(connection, "BEGIN") && ok;
+                ok = runPostgres(connection, "bare_lock", {"sale_table SA07"}) && ok;
+                PGresult *result = PQexecPrepared(
+                    connection, "bare_series", 3,
+                    std::array<const char *, 3>{today.constData(), "SA07", "SA08"}.data(), nullptr,
+                    nullptr, 0);
+                if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0)
+                    series = PQgetvalue(result, 0, 0);
+                PQclear(result);
+            }
+            const int next = series.isEmpty() ? 1 : series.mid(4).toInt() + 1;
+            series = "SA07" + QByteArray::number(next).rightJustified(5, '0');
+            for (int i = 0; i < lines; ++i) {
+                const QByteArray barcode = itemCode(i + 1);
+                const QByteArray id = "{bare-" + QByteArray::number(++guid) + '}';
+                if (sqlite) {
+                    bindText(insertLine, 1, barcode);
+                    bindText(insertLine, 2, "Item    pcs");
+                    sqlite3_bind_double(insertLine, 3, 1);
+                    sqlite3_bind_double(insertLine, 4, 2.5);
+                    sqlite3_bind_double(insertLine, 5, 2.5);
+                    sqlite3_bind_double(insertLine, 6, 0);
+                    bindText(insertLine, 7, today);
+                    bindText(insertLine, 8, time);
+                    bindText(insertLine, 9, "Retail Sale");
+                    bindText(insertLine, 10, "1");
+                    bindText(insertLine, 11, "");
+                    sqlite3_bind_int64(insertLine, 12, 0);
+                    bindText(insertLine, 13, id);
+                    bindText(insertLine, 14, "07");
+                    bindText(insertLine, 15, series);
+                    sqlite3_bind_int64(insertLine, 16, 1);
+                    sqlite3_bind_double(insertLine, 17, 1);
+                    ok = sqlite3_step(insertLine) == SQLITE_DONE && ok;
+                    sqlite3_reset(insertLine);
+                } else {
+                    ok = runPostgres(connection, "bare_line",
+                                     {barcode, "Item    pcs", "1", "2.5", "2.5", "0", today, time,
+                                      "Retail Sale", "1", "", "0", id, "07", series, "1", "1"}) &&
+                         ok;
+                }
+            }
+            ok = (sqlite ? execSqlite(handle, "COMMIT") : execPostgres(connection, "COMMIT")) && ok;
+        });
+    if (!ok)
+        std::printf("error %s %s: a post failed\n", name.constData(), engine);
+    sqlite3_finalize(maxSeries);
+    sqlite3_finalize(insertLine);
+    if (!sqlite)
+        execPostgres(connection, "DEALLOCATE ALL");
+}
+
+} // namespace native
+
 void runComparisons()
 {
     for (int engine = 0; engine < 2; ++engine) {
@@ -412,6 +689,9 @@ void runComparisons()
         compareBarcodeToLine(shop, name);
         for (int lines : {1, 10, 100})
             comparePosting(shop, name, lines);
+        native::compareScan(shop, name);
+        for (int lines : {1, 10, 100})
+            native::comparePost(shop, name, lines);
     }
 }
 

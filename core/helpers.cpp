@@ -2,6 +2,7 @@
 
 #include "core/db/dialect.h"
 #include "core/db/sql.h"
+#include "core/db/sqlscrollable.h"
 #include "core/inifile.h"
 #include "core/programfolder.h"
 
@@ -169,38 +170,46 @@ Result<QList<TDataRec>> KindChildren(const QSqlDatabase &db, const QString &pare
     return rows;
 }
 
+namespace {
+
+// The helpers' values bind in order to the statement's placeholders by position.
+SqlValues positional(const QVariantList &values)
+{
+    SqlValues bound;
+    bound.reserve(values.size());
+    for (const QVariant &value : values)
+        bound.append({QString(), value});
+    return bound;
+}
+
+} // namespace
+
 Status RunSQL(const QSqlDatabase &db, const QString &statement, const QVariantList &values)
 {
-    QSqlQuery query(db);
-    if (!query.prepare(statement))
-        return fail(Sql::failureText(db, "a statement", query.lastError()));
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values[i]);
-    if (!query.exec())
-        return fail(Sql::failureText(db, "a statement", query.lastError()));
-    return {};
+    return Status::from(Sql::run(db, "a statement", statement, positional(values)));
 }
 
 bool OpenSQLQuery(const QSqlDatabase &db, QSqlQuery &query, const QString &statement,
                   const QVariantList &values)
 {
-    query = QSqlQuery(db);
-    if (!query.prepare(statement))
+    auto opened = Sql::exec(db, "a statement", statement, positional(values));
+    if (!opened) {
+        query = QSqlQuery(db);
         return false;
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values[i]);
-    return query.exec();
+    }
+    query = std::move(opened.value());
+    return true;
 }
 
 bool OpenSQLDataSet(const QSqlDatabase &db, QSqlQueryModel &model, const QString &statement,
                     const QVariantList &values)
 {
-    QSqlQuery query;
-    if (!OpenSQLQuery(db, query, statement, values)) {
+    auto opened = Sql::scrollable(db, "a statement", statement, positional(values));
+    if (!opened) {
         model.clear();
         return false;
     }
-    model.setQuery(std::move(query));
+    model.setQuery(std::move(opened.value()));
     return !model.lastError().isValid();
 }
 

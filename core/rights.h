@@ -14,6 +14,12 @@
 #include <QSqlDatabase>
 #include <QString>
 
+// What a refused command says.
+inline QString permissionDeniedText()
+{
+    return QStringLiteral("Permission denied!");
+}
+
 // "C" open or use, "N" new, "E" edit, "D" delete; compared exactly, so "c" is refused.
 Result<bool> CheckRight(const QSqlDatabase &db, const QString &loginUser, int code,
                         const QString &mode);

@@ -1,4 +1,5 @@
 #include "core/db/sql.h"
+#include "core/db/sqlscrollable.h"
 
 #include "core/db/dialect.h"
 #include "core/db/transaction.h"
@@ -11,6 +12,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlResult>
+
+#include <sqlite3.h>
 
 #include <memory>
 
@@ -63,8 +66,19 @@ bool reopenFirst(const QSqlDatabase &db)
     return Transaction::depth(db) == 0;
 }
 
+void bindAll(QSqlQuery &query, const SqlValues &values)
+{
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const auto &[placeholder, value] = values[i];
+        if (placeholder.isEmpty())
+            query.bindValue(int(i), value);
+        else
+            query.bindValue(placeholder, value);
+    }
+}
+
 Result<QSqlQuery> prepareAndRun(const QSqlDatabase &db, const char *name, const QString &statement,
-                                const SqlValues &values)
+                                const SqlValues &values, bool forwardOnly = true)
 {
     // Inside a transaction a fresh connection would run the rest of the work outside it.
     if (reopenFirst(db)) {
@@ -72,7 +86,7 @@ Result<QSqlQuery> prepareAndRun(const QSqlDatabase &db, const char *name, const 
             return fail(reopened.error());
     }
     QSqlQuery query(db);
-    query.setForwardOnly(true);
+    query.setForwardOnly(forwardOnly);
     // PostgreSQL cannot prepare DDL; a statement without values has nothing to bind anyway.
     if (values.isEmpty()) {
         if (!query.exec(statement))
@@ -81,8 +95,7 @@ Result<QSqlQuery> prepareAndRun(const QSqlDatabase &db, const char *name, const 
     }
     if (!query.prepare(statement))
         return fail(Sql::failureText(db, name, query.lastError()));
-    for (const auto &[placeholder, value] : values)
-        query.bindValue(placeholder, value);
+    bindAll(query, values);
     if (!query.exec())
         return fail(Sql::failureText(db, name, query.lastError()));
     return query;
@@ -110,6 +123,30 @@ struct Statements
 QMutex statementsMutex;
 QHash<QString, Statements> statementsByConnection;
 
+// The hot statements of a data module's connection on SQLite run through the engine's own
+// interface on the handle under QtSql: prepared once, values bound straight from the QVariants and
+// every row read at once, without QtSql's per-statement work (its record of column names and
+// types, its value vectors). Values are bound and read as QtSql's driver binds and reads them, so
+// callers see the same QVariant types either way. Only connections whose owner registered a
+// reopener take this path: their owner frees the statements before it closes them.
+struct NativeStatement
+{
+    sqlite3_stmt *statement = nullptr;
+    bool busy = false;
+    NativeStatement() = default;
+    NativeStatement(const NativeStatement &) = delete;
+    NativeStatement &operator=(const NativeStatement &) = delete;
+    ~NativeStatement() { sqlite3_finalize(statement); }
+};
+
+struct NativeStatements
+{
+    sqlite3 *handle = nullptr;
+    QHash<QString, std::shared_ptr<NativeStatement>> prepared;
+};
+
+QHash<QString, NativeStatements> nativeByConnection; // guarded by statementsMutex
+
 const void *nativeHandle(const QSqlDatabase &db)
 {
     const QSqlDriver *driver = db.driver();
@@ -125,8 +162,10 @@ const void *nativeHandle(const QSqlDatabase &db)
 void dropStatements(const QString &connectionName)
 {
     QHash<QString, std::shared_ptr<Prepared>> dropped;
+    NativeStatements droppedNative;
     {
         QMutexLocker lock(&statementsMutex);
+        droppedNative = nativeByConnection.take(connectionName);
         auto found = statementsByConnection.find(connectionName);
         if (found == statementsByConnection.end())
             return;
@@ -135,12 +174,243 @@ void dropStatements(const QString &connectionName)
     }
 }
 
+// SQLite refuses to close a handle that still has statements, and QtSql then forgets the handle
+// all the same: a connection closed without forgetStatements() leaves its handle open, with any
+// transaction and lock it held, and only its statements' owner can free it.
+void freeHandle(NativeStatements &orphan)
+{
+    const bool held = !orphan.prepared.isEmpty();
+    orphan.prepared.clear();
+    if (held && orphan.handle && sqlite3_close(orphan.handle) != SQLITE_OK)
+        qWarning("%s:%d: a closed connection's database handle stays open: %s", __FILE__, __LINE__,
+                 sqlite3_errmsg(orphan.handle));
+}
+
+// Frees the statements of a handle the connection no longer holds (closed or opened afresh
+// behind the runner's back), and the handle with them.
+void sweepNative(const QSqlDatabase &db)
+{
+    NativeStatements orphan;
+    {
+        QMutexLocker lock(&statementsMutex);
+        auto found = nativeByConnection.find(db.connectionName());
+        if (found == nativeByConnection.end())
+            return;
+        const void *current = db.isOpen() ? nativeHandle(db) : nullptr;
+        if (found->handle == current)
+            return;
+        orphan = std::move(*found);
+        nativeByConnection.erase(found);
+    }
+    freeHandle(orphan);
+}
+
 void dropAllStatements()
 {
     QHash<QString, Statements> dropped;
+    QHash<QString, NativeStatements> droppedNative;
     QMutexLocker lock(&statementsMutex);
     dropped.swap(statementsByConnection);
+    droppedNative.swap(nativeByConnection);
     lock.unlock();
+    for (auto entry = droppedNative.begin(); entry != droppedNative.end(); ++entry) {
+        const QSqlDatabase db = QSqlDatabase::contains(entry.key())
+                                    ? QSqlDatabase::database(entry.key(), false)
+                                    : QSqlDatabase();
+        const void *current = db.isOpen() ? nativeHandle(db) : nullptr;
+        if (entry->handle != current)
+            freeHandle(*entry);
+    }
+}
+
+// What a statement gave back, read whole before its engine statement is made ready again.
+enum class Want
+{
+    Effect,
+    FirstValue,
+    Rows,
+    NewId
+};
+
+struct Outcome
+{
+    QList<QVariantList> rows;
+    int changes = 0;
+    qlonglong newId = 0;
+};
+
+bool isWatched(const QSqlDatabase &db)
+{
+    QMutexLocker lock(&watchedMutex);
+    return watched.contains(db.connectionName());
+}
+
+QSqlError sqliteError(sqlite3 *handle, const char *what)
+{
+    return QSqlError(QString::fromLatin1(what), QString::fromUtf8(sqlite3_errmsg(handle)),
+                     QSqlError::StatementError, QString::number(sqlite3_extended_errcode(handle)));
+}
+
+// As QtSql's SQLite driver binds a value.
+int bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
+{
+    if (value.isNull())
+        return sqlite3_bind_null(statement, index);
+    switch (value.typeId()) {
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()),
+                                 SQLITE_TRANSIENT);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(statement, index, value.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(statement, index, value.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(statement, index, value.toLongLong());
+    case QMetaType::QDateTime: {
+        const QByteArray text = value.toDateTime().toString(Qt::ISODateWithMs).toUtf8();
+        return sqlite3_bind_text(statement, index, text.constData(), int(text.size()),
+                                 SQLITE_TRANSIENT);
+    }
+    case QMetaType::QTime: {
+        const QByteArray text = value.toTime().toString(u"hh:mm:ss.zzz").toUtf8();
+        return sqlite3_bind_text(statement, index, text.constData(), int(text.size()),
+                                 SQLITE_TRANSIENT);
+    }
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        return sqlite3_bind_text(statement, index, text.constData(), int(text.size()),
+                                 SQLITE_TRANSIENT);
+    }
+    }
+}
+
+// As QtSql's SQLite driver reads a column.
+QVariant columnValue(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    default:
+        return QString::fromUtf8(
+            reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+            sqlite3_column_bytes(statement, column));
+    }
+}
+
+// The engine's statement for this text on this handle, prepared now when it is not; null when
+// it is in use already (a statement run inside another's reading).
+Result<std::shared_ptr<NativeStatement>> nativeStatement(const QSqlDatabase &db, sqlite3 *handle,
+                                                         const char *name, const QString &statement)
+{
+    // Statements of a handle that is gone are freed below, outside the lock.
+    NativeStatements orphan;
+    {
+        QMutexLocker lock(&statementsMutex);
+        NativeStatements &connection = nativeByConnection[db.connectionName()];
+        if (connection.handle != handle) {
+            orphan.handle = connection.handle;
+            orphan.prepared.swap(connection.prepared);
+            connection.handle = handle;
+        }
+        if (auto found = connection.prepared.find(statement); found != connection.prepared.end()) {
+            if ((*found)->busy)
+                return std::shared_ptr<NativeStatement>();
+            (*found)->busy = true;
+            return *found;
+        }
+    }
+    freeHandle(orphan);
+    auto fresh = std::make_shared<NativeStatement>();
+    const QByteArray text = statement.toUtf8();
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &fresh->statement,
+                           nullptr) != SQLITE_OK)
+        return fail(Sql::failureText(db, name, sqliteError(handle, "Unable to execute statement")));
+    fresh->busy = true;
+    // Freed while the connections are still open, not among the static destructors.
+    static const bool freedAtExit = [] {
+        qAddPostRoutine(dropAllStatements);
+        return true;
+    }();
+    Q_UNUSED(freedAtExit);
+    QMutexLocker lock(&statementsMutex);
+    nativeByConnection[db.connectionName()].prepared.insert(statement, fresh);
+    return fresh;
+}
+
+// Runs the statement through the engine's own interface when the connection takes that path;
+// nothing when it does not.
+std::optional<Result<Outcome>> runNative(const QSqlDatabase &db, const char *name,
+                                         const QString &statement, const SqlValues &values,
+                                         Want want)
+{
+    if (values.isEmpty() || !db.isOpen() || !Dialect::of(db).isSqlite() || !isWatched(db))
+        return std::nullopt;
+    auto *handle = static_cast<sqlite3 *>(const_cast<void *>(nativeHandle(db)));
+    if (!handle)
+        return std::nullopt;
+    auto prepared = nativeStatement(db, handle, name, statement);
+    if (!prepared.ok())
+        return Result<Outcome>(fail(prepared.error()));
+    if (!prepared.value())
+        return std::nullopt;
+    const std::shared_ptr<NativeStatement> held = prepared.value();
+    sqlite3_stmt *s = held->statement;
+    const auto done = [&held, s] {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        QMutexLocker lock(&statementsMutex);
+        held->busy = false;
+    };
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const auto &[placeholder, value] = values[i];
+        const int index = placeholder.isEmpty()
+                              ? int(i) + 1
+                              : sqlite3_bind_parameter_index(s, placeholder.toUtf8().constData());
+        // A value the statement has no placeholder for is left out, as QtSql leaves it.
+        if (index == 0)
+            continue;
+        if (bindValue(s, index, value) != SQLITE_OK) {
+            const QSqlError error = sqliteError(handle, "Unable to bind parameters");
+            done();
+            return Result<Outcome>(fail(Sql::failureText(db, name, error)));
+        }
+    }
+    Outcome outcome;
+    const int columns = sqlite3_column_count(s);
+    for (;;) {
+        const int stepped = sqlite3_step(s);
+        if (stepped == SQLITE_DONE)
+            break;
+        if (stepped != SQLITE_ROW) {
+            const QSqlError error = sqliteError(handle, "Unable to fetch row");
+            done();
+            return Result<Outcome>(fail(Sql::failureText(db, name, error)));
+        }
+        if (want == Want::Rows || (want == Want::FirstValue && outcome.rows.isEmpty())) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int c = 0; c < columns; ++c)
+                row.append(columnValue(s, c));
+            outcome.rows.append(std::move(row));
+        }
+        if (want == Want::FirstValue)
+            break;
+    }
+    outcome.changes = sqlite3_changes(handle);
+    outcome.newId = sqlite3_last_insert_rowid(handle);
+    done();
+    return Result<Outcome>(std::move(outcome));
 }
 
 // The statement prepared on this very connection, prepared now when it is not; null when it
@@ -230,13 +500,19 @@ bool finalised(const QSqlDatabase &db, const QSqlQuery &query)
 
 // Runs the statement through its prepared copy on this connection and hands the executed query
 // to `use` before it is made ready for the next call; without values it runs unprepared.
-template <typename Use>
+template <typename Use, typename FromOutcome>
 auto runCached(const QSqlDatabase &db, const char *name, const QString &statement,
-               const SqlValues &values, Use use) -> decltype(use(std::declval<QSqlQuery &>()))
+               const SqlValues &values, Use use, Want want, FromOutcome fromOutcome)
+    -> decltype(use(std::declval<QSqlQuery &>()))
 {
     if (reopenFirst(db)) {
         if (auto reopened = Sql::reopenIfLost(db); !reopened)
             return fail(reopened.error());
+    }
+    if (auto native = runNative(db, name, statement, values, want)) {
+        if (!native->ok())
+            return fail(native->error());
+        return fromOutcome(native->value());
     }
     std::shared_ptr<Prepared> prepared;
     if (!values.isEmpty()) {
@@ -254,8 +530,7 @@ auto runCached(const QSqlDatabase &db, const char *name, const QString &statemen
     QSqlQuery &query = prepared->query;
     const bool reused = prepared->reused;
     prepared->reused = true;
-    for (const auto &[placeholder, value] : values)
-        query.bindValue(placeholder, value);
+    bindAll(query, values);
     const bool gone = finalised(db, query);
     if (!gone && query.exec()) {
         auto used = use(query);
@@ -332,6 +607,7 @@ void setReopener(const QString &connectionName, std::function<Status()> reopener
 
 Status reopenIfLost(const QSqlDatabase &db)
 {
+    sweepNative(db);
     std::function<Status()> reopener;
     {
         QMutexLocker lock(&watchedMutex);
@@ -361,44 +637,64 @@ Result<QSqlQuery> exec(const QSqlDatabase &db, const char *name, const QString &
     return prepareAndRun(db, name, statement, values);
 }
 
+Result<QSqlQuery> scrollable(const QSqlDatabase &db, const char *name, const QString &statement,
+                             const SqlValues &values)
+{
+    return prepareAndRun(db, name, statement, values, false);
+}
+
 Result<int> run(const QSqlDatabase &db, const char *name, const QString &statement,
                 const SqlValues &values)
 {
-    return runCached(db, name, statement, values,
-                     [](QSqlQuery &query) -> Result<int> { return query.numRowsAffected(); });
+    return runCached(
+        db, name, statement, values,
+        [](QSqlQuery &query) -> Result<int> { return query.numRowsAffected(); }, Want::Effect,
+        [](const Outcome &outcome) -> Result<int> { return outcome.changes; });
 }
 
 Result<QVariant> scalar(const QSqlDatabase &db, const char *name, const QString &statement,
                         const SqlValues &values)
 {
-    return runCached(db, name, statement, values, [](QSqlQuery &query) -> Result<QVariant> {
-        if (!query.next())
-            return QVariant();
-        return query.value(0);
-    });
+    return runCached(
+        db, name, statement, values,
+        [](QSqlQuery &query) -> Result<QVariant> {
+            if (!query.next())
+                return QVariant();
+            return query.value(0);
+        },
+        Want::FirstValue,
+        [](const Outcome &outcome) -> Result<QVariant> {
+            if (outcome.rows.isEmpty() || outcome.rows.constFirst().isEmpty())
+                return QVariant();
+            return outcome.rows.constFirst().constFirst();
+        });
 }
 
 Result<QList<QVariantList>> rows(const QSqlDatabase &db, const char *name, const QString &statement,
                                  const SqlValues &values)
 {
-    return runCached(db, name, statement, values,
-                     [](QSqlQuery &query) -> Result<QList<QVariantList>> {
-                         QList<QVariantList> read;
-                         // Asked before the first row, the record holds no values to copy.
-                         const int columns = query.record().count();
-                         while (query.next()) {
-                             QVariantList row;
-                             row.reserve(columns);
-                             for (int c = 0; c < columns; ++c)
-                                 row.append(query.value(c));
-                             read.append(std::move(row));
-                         }
-                         return read;
-                     });
+    return runCached(
+        db, name, statement, values,
+        [](QSqlQuery &query) -> Result<QList<QVariantList>> {
+            QList<QVariantList> read;
+            // Asked before the first row, the record holds no values to copy.
+            const int columns = query.record().count();
+            while (query.next()) {
+                QVariantList row;
+                row.reserve(columns);
+                for (int c = 0; c < columns; ++c)
+                    row.append(query.value(c));
+                read.append(std::move(row));
+            }
+            return read;
+        },
+        Want::Rows,
+        [](Outcome &outcome) -> Result<QList<QVariantList>> { return std::move(outcome.rows); });
 }
 
 void forgetStatements(const QSqlDatabase &db)
 {
+    sweepNative(db);
     dropStatements(db.connectionName());
 }
 
@@ -407,14 +703,22 @@ Result<qlonglong> insert(const QSqlDatabase &db, const char *name, const QString
 {
     const Dialect dialect = Dialect::of(db);
     const bool sqlite = dialect.isSqlite();
-    auto read = runCached(db, name, statement + dialect.returningClause(idColumn), values,
-                          [sqlite](QSqlQuery &query) -> Result<QVariant> {
-                              if (sqlite)
-                                  return query.lastInsertId();
-                              if (query.next())
-                                  return query.value(0);
-                              return QVariant();
-                          });
+    auto read = runCached(
+        db, name, statement + dialect.returningClause(idColumn), values,
+        [sqlite](QSqlQuery &query) -> Result<QVariant> {
+            if (sqlite)
+                return query.lastInsertId();
+            if (query.next())
+                return query.value(0);
+            return QVariant();
+        },
+        Want::NewId,
+        [](const Outcome &outcome) -> Result<QVariant> {
+            // As QtSql: no id when the statement inserted nothing ever.
+            if (outcome.newId == 0)
+                return QVariant();
+            return QVariant(outcome.newId);
+        });
     if (!read)
         return fail(read.error());
     const QVariant id = read.value();

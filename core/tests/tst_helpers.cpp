@@ -2,6 +2,8 @@
 #include "core/helpers.h"
 #include "core/tests/support/testdb.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTest>
 
@@ -164,6 +166,40 @@ private slots:
         QVERIFY(OpenSQLDataSet(t.db(), model, "SELECT UnitNO, UnitName FROM UnitInfo"));
         QCOMPARE(model.rowCount(), 1);
         QVERIFY(!OpenSQLDataSet(t.db(), model, "SELECT nothing FROM nowhere"));
+    }
+
+    // The helpers run through the one runner: after the server dropped the session, the first
+    // statement says so and the next one runs on a fresh connection.
+    void statementHelpersReopenALostConnection()
+    {
+        TestDatabase t(QStringLiteral("postgres"));
+        REQUIRE_DB(t);
+        QVERIFY(RunSQL(t.db(), "INSERT INTO UnitInfo (UnitNO, UnitName) VALUES (:no, :name)",
+                       {8, "Crate"}));
+        QSqlQuery backend;
+        QVERIFY(OpenSQLQuery(t.db(), backend, "SELECT pg_backend_pid()"));
+        QVERIFY(backend.next());
+        const QVariant pid = backend.value(0);
+        backend = QSqlQuery();
+        const QString killer = QStringLiteral("tst-helpers-killer");
+        {
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(t.db(), killer);
+            QVERIFY2(other.open(), qPrintable(other.lastError().text()));
+            QSqlQuery end(other);
+            QVERIFY(end.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid.toInt())));
+            end = QSqlQuery();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(killer);
+        const Status lost =
+            RunSQL(t.db(), "UPDATE UnitInfo SET UnitName = :name WHERE UnitNO = :no", {"Bin", 8});
+        QVERIFY(!lost.ok());
+        QCOMPARE(lost.error(), Sql::connectionLostText());
+        QSqlQueryModel model;
+        QVERIFY(
+            OpenSQLDataSet(t.db(), model, "SELECT UnitName FROM UnitInfo WHERE UnitNO = :no", {8}));
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("Crate"));
     }
 
     void kindChildren_data() { TestDatabase::addEngineRows(); }

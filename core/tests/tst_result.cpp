@@ -1,4 +1,5 @@
 #include "core/result.h"
+#include "core/tests/support/verify.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -32,6 +33,25 @@ private slots:
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("no table")));
         QCOMPARE(answer.value(), false);
         QCOMPARE(answer.valueOr(true), true);
+    }
+
+    void verifyOkPassesASuccess()
+    {
+        int evaluated = 0;
+        const auto success = [&evaluated]() -> Result<int> {
+            ++evaluated;
+            return 4;
+        };
+        QVERIFY_OK(success());
+        QVERIFY_OK(Status());
+        QCOMPARE(evaluated, 1);
+    }
+
+    // The failure's own words are the test's message.
+    void verifyOkShowsTheError()
+    {
+        QEXPECT_FAIL("", "a failed result must fail the check", Abort);
+        QVERIFY_OK(Status::failure(QStringLiteral("The database refused the row: no such table")));
     }
 
     void aFalseAnswerIsStillASuccess()

@@ -1,5 +1,6 @@
 #include "core/db/sql.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -106,6 +107,57 @@ private slots:
                      .value()
                      .toInt(),
                  3);
+    }
+
+    // Whichever way the runner reaches the engine, a value comes back as QtSql gives it.
+    void valuesReadAsQtSqlReadsThem_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QVariant>("value");
+        const QList<std::pair<const char *, QVariant>> values{
+            {"int", QVariant(42)},
+            {"long long", QVariant(qlonglong(1) << 40)},
+            {"double", QVariant(2.5)},
+            {"negative double", QVariant(-0.3)},
+            {"bool", QVariant(true)},
+            {"text", QVariant(QStringLiteral("Grüner Tee 绿茶"))},
+            {"empty text", QVariant(QStringLiteral(""))},
+            {"null text", QVariant(QMetaType::fromType<QString>())},
+            {"null double", QVariant(QMetaType::fromType<double>())},
+            {"date text", sqlDate(QDate(2026, 6, 1))},
+        };
+        for (const QString &engine : TestDatabase::engines()) {
+            for (const auto &[name, value] : values)
+                QTest::newRow(qPrintable(engine + u' ' + QLatin1String(name))) << engine << value;
+        }
+    }
+    void valuesReadAsQtSqlReadsThem()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QVariant, value);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY_OK(makeProbe(t.db(), "main"));
+        QVERIFY_OK(Sql::run(t.db(), "the probe value", "UPDATE probe SET word = :w WHERE id = :id",
+                            {{":w", value}, {":id", 1}}));
+        const QString statement = QStringLiteral("SELECT word, id, :v FROM probe WHERE id = :id");
+        QSqlQuery plain(t.db());
+        QVERIFY(plain.prepare(statement));
+        plain.bindValue(QStringLiteral(":v"), value);
+        plain.bindValue(QStringLiteral(":id"), 1);
+        QVERIFY2(plain.exec() && plain.next(), qPrintable(plain.lastError().text()));
+        for (int round = 0; round < 2; ++round) {
+            auto read = Sql::rows(t.db(), "the probe", statement, {{":v", value}, {":id", 1}});
+            QVERIFY_OK(read);
+            QCOMPARE(read.value().size(), 1);
+            const QVariantList &row = read.value().constFirst();
+            QCOMPARE(row.size(), 3);
+            for (int c = 0; c < 3; ++c) {
+                QCOMPARE(row[c].metaType(), plain.value(c).metaType());
+                QCOMPARE(row[c].isNull(), plain.value(c).isNull());
+                QCOMPARE(row[c], plain.value(c));
+            }
+        }
     }
 };
 

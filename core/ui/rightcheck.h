@@ -4,14 +4,11 @@
 // the command. A refusal says "Permission denied!"; a failing query shows only the general error
 // box, as the refusal it causes is no verdict on the user's rights.
 
+#include "core/rights.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
 class Ui;
 
 bool AllowedOrSay(Ui &ui, const QSqlDatabase &db, const QString &loginUser, int code);
-
-inline QString permissionDeniedText()
-{
-    return QStringLiteral("Permission denied!");
-}
