@@ -3,6 +3,7 @@
 #include "core/tests/support/testdb.h"
 #include "core/ui/editgrid.h"
 #include "core/ui/querymodel.h"
+#include "core/ui/rowsmodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -94,6 +95,31 @@ QVariantList stored(const QSqlDatabase &db)
     return rows;
 }
 
+// Rows the window holds itself: a post writes the record into them at once, so the list grows
+// while the grid still shows the row being appended.
+class MemoryEditor : public RecordEditor
+{
+public:
+    explicit MemoryEditor(RowsModel<QVariantMap> &rows)
+        : RecordEditor(QSqlDatabase(), {}), m_rows(rows)
+    {}
+
+protected:
+    Result<qlonglong> write() override
+    {
+        QList<QVariantMap> rows = m_rows.rows();
+        if (state() == State::Editing)
+            rows[original().value("row").toInt()] = values();
+        else
+            rows.append(values());
+        m_rows.setRows(rows);
+        return qlonglong(rows.size());
+    }
+
+private:
+    RowsModel<QVariantMap> &m_rows;
+};
+
 } // namespace
 
 class TestEditGrid : public QObject
@@ -110,6 +136,7 @@ private slots:
     void vetoAndRefusal();
     void saveTakesTheOpenCell_data() { TestDatabase::addEngineRows(); }
     void saveTakesTheOpenCell();
+    void heldRowsGrowWhileAppending();
     void enterMoves_data() { TestDatabase::addEngineRows(); }
     void enterMoves();
 };
@@ -320,6 +347,44 @@ void TestEditGrid::saveTakesTheOpenCell()
     QTest::keyClick(&view, Qt::Key_Escape);
     QVERIFY(!f.model.isEditing());
     QCOMPARE(stored(database.db()).value(0).toStringList().value(3), QString(""));
+}
+
+void TestEditGrid::heldRowsGrowWhileAppending()
+{
+    RowsModel<QVariantMap> rows({{"Name",
+                                  [](const QVariantMap &r) {
+                                      return r.value("name");
+                                  }},
+                                 {"Rate", [](const QVariantMap &r) {
+                                      return r.value("rate");
+                                  }}});
+    MemoryEditor editor(rows);
+    EditGridModel model(&rows, {"name", "rate"}, [&rows](int row) {
+        QVariantMap values = rows.rows().at(row);
+        values.insert("row", row);
+        return values;
+    });
+    model.setEditor(&editor);
+    model.setColumn({"name", CellKind::Text});
+    model.setColumn({"rate", CellKind::Number, "Rate"});
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    for (int n = 1; n <= 3; ++n) {
+        QVERIFY(model.insertRow().ok());
+        QCOMPARE(model.rowCount(), n);
+        QVERIFY(model.setData(model.index(n - 1, 0), QString("row %1").arg(n)));
+        QVERIFY(!model.setData(model.index(n - 1, 1), "1,5"));
+        QCOMPARE(model.index(n - 1, 1).data().toString(), QString("1,5"));
+        QVERIFY(!model.post().ok());
+        QVERIFY(model.setData(model.index(n - 1, 1), QString::number(n)));
+        QVERIFY(model.post().ok());
+        QCOMPARE(model.rowCount(), n);
+        QCOMPARE(model.index(n - 1, 0).data().toString(), QString("row %1").arg(n));
+    }
+    QVERIFY(model.editRow(1).ok());
+    QVERIFY(model.setData(model.index(1, 1), "7"));
+    QVERIFY(model.post().ok());
+    QCOMPARE(rows.rows().at(1).value("rate").toString(), QString("7"));
+    QCOMPARE(model.rowCount(), 3);
 }
 
 void TestEditGrid::enterMoves()
