@@ -202,6 +202,8 @@ Result<QString> checkCard(const QSqlDatabase &db, const QString &typed,
 Result<qlonglong> save(const QSqlDatabase &db, Member member)
 {
     const bool isNew = member.Auid == 0;
+    if (!member.CtLevel || *member.CtLevel < 1 || *member.CtLevel > 3)
+        return fail(noLevelText());
     if (member.CtName.trimmed().isEmpty() || member.CtSex.trimmed().isEmpty() ||
         member.CtHomeAddr.trimmed().isEmpty() || !member.CtAge.isValid())
         return fail(incompleteText());
