@@ -203,6 +203,8 @@ namespace {
 Result<qlonglong> store(const QSqlDatabase &db, Member member)
 {
     const bool isNew = member.Auid == 0;
+    if (!member.CtLevel || *member.CtLevel < 1 || *member.CtLevel > 3)
+        return fail(noLevelText());
     if (member.CtName.trimmed().isEmpty() || member.CtSex.trimmed().isEmpty() ||
         member.CtHomeAddr.trimmed().isEmpty() || !member.CtAge.isValid())
         return fail(incompleteText());

@@ -50,6 +50,12 @@ inline QString incompleteText()
 {
     return QStringLiteral("Please fill in data integrity!");
 }
+// A member without a level has no price factor, and every scan of an item with a member price
+// would stop the counter.
+inline QString noLevelText()
+{
+    return QStringLiteral("Please choose the member's Type: a member needs a level.");
+}
 inline QString savedText()
 {
     return QStringLiteral("Save is ok");

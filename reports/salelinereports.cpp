@@ -2,26 +2,25 @@
 
 #include "core/users.h"
 #include "reports/reportcolumns.h"
+#include "reports/saleamounts.h"
 
 #include <QDateTime>
 
 namespace {
 
-// A line's gross amount: quantity times price, negated for a return. Written out again where it
-// is used, since neither engine lets a select list reuse its own alias.
-#define SHOP_GROSS                                                                                 \
-    "CASE WHEN a.Memo = 'SaleReturn' THEN -(a.number * a.saleprice) "                              \
-    "ELSE a.number * a.saleprice END"
-
-constexpr auto kAmountsOfLines =
-    "SELECT a.*, b.INprice, " SHOP_GROSS " AS Amt, (" SHOP_GROSS ") - a.allprice AS zhekou "
-    "FROM sale_table a JOIN base_table b ON a.barcode = b.barcode";
+// The lines with their gross amount and its difference to the amount, the discount.
+constexpr auto kAmountsOfLines = R"(SELECT a.*, b.INprice, %1 AS Amt, (%1) - a.allprice AS zhekou
+    FROM sale_table a JOIN base_table b ON a.barcode = b.barcode)";
 // The payment type by its name; any other value, the none of a return included, shows empty.
-constexpr auto kPaymentTypes =
-    "SELECT a.*, b.INprice, " SHOP_GROSS " AS Amt, (" SHOP_GROSS ") - a.allprice AS zhekou, "
-    "CASE a.CashType WHEN 1 THEN 'Cash' WHEN 2 THEN 'Visa' "
-    "WHEN 3 THEN 'Coupon' WHEN 4 THEN 'Other' END AS CashTypeName "
-    "FROM sale_table a JOIN base_table b ON a.barcode = b.barcode";
+constexpr auto kPaymentTypes = R"(SELECT a.*, b.INprice, %1 AS Amt, (%1) - a.allprice AS zhekou,
+    CASE a.CashType WHEN 1 THEN 'Cash' WHEN 2 THEN 'Visa'
+    WHEN 3 THEN 'Coupon' WHEN 4 THEN 'Other' END AS CashTypeName
+    FROM sale_table a JOIN base_table b ON a.barcode = b.barcode)";
+
+QString withGross(const char *text)
+{
+    return QString::fromLatin1(text).arg(grossAmountSql(QStringLiteral("a"), QStringLiteral("b")));
+}
 constexpr auto kTerminalParameter = ":CpterNo IN ('ALL', a.ComputerNo)";
 
 // Profit against the item's cost now, not the cost stored with the line; no cost, no profit.
@@ -42,8 +41,6 @@ constexpr auto kReturns = R"(SELECT a.*, b.INprice, w.UserName AS userName,
 
 constexpr auto kMemberSales = R"(SELECT a.*, m.CtName
     FROM sale_table a JOIN CtMember m ON a.MemberId = m.Auid)";
-
-#undef SHOP_GROSS
 
 constexpr auto Sum = GridColumn::Footer::Sum;
 constexpr auto Text = GridColumn::Footer::Text;
@@ -171,10 +168,10 @@ Statement base(SaleLineReport report, const QString &terminal)
     case SaleLineReport::Returns:
         return {"returns report", QString::fromLatin1(kReturns)};
     case SaleLineReport::Salesperson:
-        return {"salesperson report", QString::fromLatin1(kAmountsOfLines)};
+        return {"salesperson report", withGross(kAmountsOfLines)};
     case SaleLineReport::PaymentType: {
         const QString chosen = terminal.isEmpty() ? QStringLiteral("ALL") : terminal;
-        return Statement("payment type report", QString::fromLatin1(kPaymentTypes))
+        return Statement("payment type report", withGross(kPaymentTypes))
             .withCondition(QString::fromLatin1(kTerminalParameter),
                            {{QStringLiteral(":CpterNo"), chosen}});
     }

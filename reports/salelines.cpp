@@ -2,19 +2,15 @@
 
 #include "core/db/sql.h"
 #include "core/helpers.h"
+#include "reports/saleamounts.h"
 
 #include <QLocale>
 
 namespace {
 
-// The gross amount of a line: quantity times price, negated for a return.
-constexpr auto kAmt = "CASE WHEN sale_table.Memo = 'SaleReturn' "
-                      "THEN -(sale_table.number * sale_table.saleprice) "
-                      "ELSE sale_table.number * sale_table.saleprice END";
-
 QString lineColumns()
 {
-    const QString amt = QString::fromLatin1(kAmt);
+    const QString amt = grossAmountSql(QStringLiteral("sale_table"), QStringLiteral("base_table"));
     return QStringLiteral("sale_table.*, %1 AS Amt, (%1) - sale_table.allprice AS zhekou").arg(amt);
 }
 

@@ -186,15 +186,18 @@ bool Bill::DeleteLine(int n)
 
 void Bill::retax(BillLine &line, Money oldBase, Money newBase) const
 {
-    const Money L = *number(line.total);
-    if (line.taxFlagsKnown) {
-        line.LineTaxs = computeLineTax(L, line.tax1, line.tax2, m_options.tax).taxs;
+    // The tax follows the edit in proportion to the changed price or quantity, from the tax the
+    // line had; a line that had no base to scale from keeps no tax.
+    if (oldBase.isZero()) {
+        line.LineTaxs = Money().toString(2);
         return;
     }
-    // Without the item's flags the old tax can only follow the change in proportion.
     const Money oldTax = *number(line.LineTaxs);
-    const auto ratio = newBase.dividedBy(oldBase);
-    line.LineTaxs = (ratio ? cents(oldTax * *ratio) : Money()).toString(2);
+    Money scaled = (oldTax * newBase).dividedBy(oldBase).value_or(Money());
+    // The product can leave the range where the scaled tax does not.
+    if (!scaled.isValid())
+        scaled = oldTax * newBase.dividedBy(oldBase).value_or(Money());
+    line.LineTaxs = cents(scaled).toString(2);
 }
 
 Status Bill::editPrice(const QString &typedPrice)
@@ -355,7 +358,8 @@ Status Bill::confirmBillDiscount(const QString &percent)
 
 void Bill::cancelBillDiscount()
 {
-    endBillDiscount();
+    // DiscountPercent stays for the next line; entryDone then gives the other discount's back.
+    m_billDiscountOn = false;
 }
 
 void Bill::endBillDiscount()
@@ -377,13 +381,17 @@ Status Bill::confirmLockedDiscount(const QString &percent)
 void Bill::cancelLockedDiscount()
 {
     m_lockedDiscountOn = false;
-    m_discountPercent = m_billDiscountOn ? m_billPercent : kNoDiscount;
 }
 
 void Bill::entryDone()
 {
-    if (!m_billDiscountOn && !m_lockedDiscountOn)
-        m_discountPercent = kNoDiscount;
+    // With both discounts on, the one confirmed last stays; a cancelled one has served its one
+    // more line.
+    if (m_billDiscountOn && m_lockedDiscountOn)
+        return;
+    m_discountPercent = m_billDiscountOn     ? m_billPercent
+                        : m_lockedDiscountOn ? m_lockedPercent
+                                             : kNoDiscount;
 }
 
 void Bill::clearLines()

@@ -32,9 +32,6 @@ struct BillLine
     QString LineTaxs = QStringLiteral("0.00");  // line tax, "0.00"
     bool tax1 = false;
     bool tax2 = false;
-    // False for lines brought back from a held bill, whose flags were not kept: their tax then
-    // follows edits in proportion instead of being computed afresh.
-    bool taxFlagsKnown = true;
 
     static QString describe(const QString &goodsname, const QString &unit);
 };
@@ -130,7 +127,8 @@ public:
     bool DeleteLine(int n);
 
     // Edits of CurrentLine. The line total becomes quantity x price (no discount, member factor
-    // or scale amount again) and its tax is computed afresh from that total by the tax rules.
+    // or scale amount again) and its tax T becomes T x p'/p for a new price, T x q'/q for a new
+    // quantity (0 when the old value was 0).
     // Fail, changing nothing, without a current line, when the value is not a number (or the
     // line discount not a percent from 0 to 100), or when an amount would leave Money's range.
     Status editPrice(const QString &typedPrice);       // price dialog
@@ -173,14 +171,14 @@ public:
     // "/02" confirmed with a percent; fails, changing nothing, when it is not a number from 0 to
     // 100.
     Status confirmBillDiscount(const QString &percent);
-    // "/02" cancelled: the bill discount is off and the next line gets none from it (a locked
-    // discount keeps its percent).
+    // "/02" cancelled: the bill discount is off; DiscountPercent stays as it is for exactly one
+    // more line, after which the locked discount's percent (or none) applies.
     void cancelBillDiscount();
     // "/66" confirmed: the percent stays across sales until a "/66" dialog is cancelled; fails,
     // changing nothing, when it is not a number from 0 to 100.
     Status confirmLockedDiscount(const QString &percent);
-    // "/66" cancelled: the locked discount is off and the next line gets none from it (a bill
-    // discount keeps its percent).
+    // "/66" cancelled: the locked discount is off; DiscountPercent stays as it is for exactly
+    // one more line, after which the bill discount's percent (or none) applies.
     void cancelLockedDiscount();
     // End of every entry, whether a line was added or the code was not found.
     void entryDone();

@@ -101,7 +101,6 @@ BillLine lineOf(const QVariantList &row)
                               ? QString()
                               : Money::fromVariant(row.at(StockPriceColumn)).toShortest();
     line.LineTaxs = Money::fromVariant(row.at(TaxsColumn)).toString(2);
-    line.taxFlagsKnown = false;
     return line;
 }
 

@@ -105,6 +105,13 @@ private slots:
         Member missing = complete("M2");
         missing.CtHomeAddr.clear();
         QCOMPARE(Members::save(t.db(), missing).error(), Members::incompleteText());
+        // No level, or one that is none of the three: refused, as the card number is.
+        for (const std::optional<int> level :
+             {std::optional<int>(), std::optional<int>(0), std::optional<int>(4)}) {
+            Member levelless = complete("M2");
+            levelless.CtLevel = level;
+            QCOMPARE(Members::save(t.db(), levelless).error(), Members::noLevelText());
+        }
 
         auto id = Members::save(t.db(), complete(" M2 "));
         QVERIFY2(id.ok(), qPrintable(id.error()));

@@ -1,7 +1,9 @@
+#include "backoffice/stock.h"
 #include "core/db/statement.h"
 #include "core/tests/support/testdb.h"
 #include "reports/categoryreports.h"
 #include "reports/salelinereports.h"
+#include "reports/salelines.h"
 #include "reports/shiftreports.h"
 #include "reports/supplierreports.h"
 #include "reports/tests/linefixture.h"
@@ -132,6 +134,8 @@ private slots:
     void familyBoxes();
     void familyComputedColumns_data();
     void familyComputedColumns();
+    void caseSaleShowsItsGross_data();
+    void caseSaleShowsItsGross();
     void categorySummaries_data();
     void categorySummaries();
     void categoryLinesCarryStockAndProfit_data();
@@ -355,6 +359,139 @@ void TstReportStatements::familyComputedColumns()
     QVERIFY(returned.value("cashtypename").toString().isEmpty());
     QCOMPARE(rowOf(SaleLineReport::Cashier, 2).value("username").toString(), QString("Bob"));
     QCOMPARE(rowOf(SaleLineReport::MemberSales, 9).value("ctname").toString(), QString("Ann"));
+}
+
+void TstReportStatements::caseSaleShowsItsGross_data()
+{
+    TestDatabase::addEngineRows();
+}
+
+// Water sold by the bottle (1.20) and by the case of 6 (6.50, extra barcode 7001C). The counter
+// stores a case sale's quantity in bottles and the case's price: one case is number 6,
+// saleprice 6.50, allprice 6.50. Every report that shows a gross amount shows it per case sold,
+// so the case carries no discount unless it was given one.
+void TstReportStatements::caseSaleShowsItsGross()
+{
+    QFETCH(QString, engine);
+    Fixture f(engine);
+    FILL(f);
+    const QSqlDatabase db = f.t.db();
+    QVERIFY(linefixture::run(db, "INSERT INTO base_table (barcode, goodsname, unit, number, "
+                                 "INprice, price, ProKindId) VALUES ('7001', 'Water', 'btl', 0, "
+                                 "0.5, 1.2, '102')")
+                .ok());
+    auto water = Sql::scalar(db, "water", "SELECT id FROM base_table WHERE barcode = '7001'");
+    QVERIFY2(water.ok(), qPrintable(water.error()));
+    // A second pack whose name ends like the case's must not be taken for it.
+    for (const char *pack : {"('7001C', 'case', 6, 6.5)", "('7001S', 'six case', 36, 36)",
+                             "('7001B', 'btl', 1, 1.1)"}) {
+        QVERIFY(linefixture::run(db,
+                                 QStringLiteral("INSERT INTO BaseDetail (Mid, Barcode, Danwei, "
+                                                "huanSuan, xiaojia) VALUES (:mid, %1)")
+                                     .arg(QString::fromLatin1(pack).mid(1).chopped(1)),
+                                 {{":mid", water.value()}})
+                    .ok());
+    }
+    struct Sold
+    {
+        const char *goodsname;
+        double number, saleprice, allprice;
+        const char *memo;
+        double gross, discount;
+    };
+    const QList<Sold> sold{
+        {"Water    case", 6, 6.5, 6.5, "Retail Sale", 6.5, 0},    // one case
+        {"Water    case", 12, 6.5, 11.7, "Retail Sale", 13, 1.3}, // two cases at 90 percent
+        {"Water    six case", 36, 36, 36, "Retail Sale", 36, 0},  // the bigger pack
+        {"Water    btl", 2, 1.2, 2.4, "Retail Sale", 2.4, 0},     // two bottles
+        {"Water    btl", -1, -1.2, -1.2, "SaleReturn", -1.2, 0},  // a bottle back
+        {"Water", 3, 1.2, 3.6, "Retail Sale", 3.6, 0},            // no unit in the name
+    };
+    QMap<qlonglong, Sold> ofId;
+    for (const Sold &line : sold) {
+        auto id = Sql::insert(
+            db, "case sale",
+            QStringLiteral("INSERT INTO sale_table (barcode, goodsname, number, saleprice, "
+                           "allprice, Taxs, saledate, SaleTime, Memo, PresonSale, jinshouren, "
+                           "ComputerNo, SaleSeries, CashType) VALUES ('7001', :n, :q, :p, :a, 0, "
+                           ":d, '10:00:00', :m, '2', 'Sam', '01', 'SA0126031800001', 1)"),
+            QStringLiteral("id"),
+            {{":n", line.goodsname},
+             {":q", line.number},
+             {":p", line.saleprice},
+             {":a", line.allprice},
+             {":d", sqlDate(march(18))},
+             {":m", line.memo}});
+        QVERIFY2(id.ok(), qPrintable(id.error()));
+        ofId.insert(id.value(), line);
+    }
+    const auto check = [&](const Statement &statement) {
+        int seen = 0;
+        for (const QVariantMap &row : readAll(db, statement)) {
+            const qlonglong id = row.value("id").toLongLong();
+            if (!ofId.contains(id))
+                continue;
+            ++seen;
+            const Sold &line = ofId.value(id);
+            QVERIFY2(
+                qFuzzyCompare(1 + row.value("amt").toDouble(), 1 + line.gross),
+                qPrintable(
+                    QStringLiteral("%1: %2").arg(line.goodsname).arg(row.value("amt").toDouble())));
+            QVERIFY2(qFuzzyCompare(1 + row.value("zhekou").toDouble(), 1 + line.discount),
+                     qPrintable(QStringLiteral("%1: %2")
+                                    .arg(line.goodsname)
+                                    .arg(row.value("zhekou").toDouble())));
+        }
+        QCOMPARE(seen, int(sold.size()));
+    };
+    SaleLineQuery viewer;
+    viewer.period = kMarch;
+    check(viewer.statement());
+    viewer.barcode = QStringLiteral("7001");
+    check(viewer.statement());
+    viewer.barcode.reset();
+    viewer.find = SaleLineFind{SaleLineFind::Column::GoodsName, QStringLiteral("water")};
+    check(viewer.statement());
+    viewer.find.reset();
+    QVERIFY(RebuildStockTables(db).ok());
+    viewer.categoryId = QStringLiteral("102");
+    check(viewer.statement());
+    check(SaleLineReports::statement(SaleLineReport::Salesperson, kMarch));
+    check(SaleLineReports::statement(SaleLineReport::PaymentType, kMarch));
+
+    // The footers add up the same gross amounts; the fixture's own lines keep theirs.
+    double soldGross = 0;
+    double soldDiscount = 0;
+    for (const Sold &line : sold) {
+        soldGross += line.gross;
+        soldDiscount += line.discount;
+    }
+    double fixtureGross = 0;
+    double fixtureAmount = 0;
+    for (const Line &l : linefixture::lines()) {
+        if (inMarch(l) && inCatalogue(l)) {
+            fixtureGross += gross(l);
+            fixtureAmount += l.allprice;
+        }
+    }
+    viewer.categoryId.reset();
+    QVERIFY(qFuzzyCompare(1 + footer(db, viewer.statement(), "Amt"), 1 + fixtureGross + soldGross));
+    QVERIFY(qFuzzyCompare(1 + footer(db, viewer.statement(), "zhekou"),
+                          1 + fixtureGross - fixtureAmount + soldDiscount));
+
+    // The category summary counts the case in bottles and its amount as sold.
+    for (const CategoryReport report : {CategoryReport::Summary, CategoryReport::Income}) {
+        bool found = false;
+        for (const QVariantMap &row : readAll(db, CategoryReports::summary(report, kMarch))) {
+            if (row.value("selfid").toString() != QLatin1String("102"))
+                continue;
+            found = true;
+            QCOMPARE(row.value("salenumber").toDouble(), 5 + 6 + 12 + 36 + 2 - 1 + 3.0);
+            QVERIFY(qFuzzyCompare(1 + row.value("salecount").toDouble(),
+                                  1 + 14 + 6.5 + 11.7 + 36 + 2.4 - 1.2 + 3.6));
+        }
+        QVERIFY(found);
+    }
 }
 
 void TstReportStatements::categorySummaries_data()

@@ -2,6 +2,7 @@
 #include "core/db/transaction.h"
 #include "core/helpers.h"
 #include "core/tests/support/testdb.h"
+#include "reports/salesummary.h"
 #include "sales/bill.h"
 #include "sales/checkout.h"
 #include "sales/tender.h"
@@ -221,6 +222,56 @@ private slots:
                  QList<QStringList>({{"1.5"}, {"3.99"}, {"2.25"}}));
         QCOMPARE(posted.value().rows.size(), 4);
         QCOMPARE(posted.value().rows.last().allprice, amount);
+    }
+
+    // The concession row keeps the sale's terminal and time, so a terminal's daily summary sums
+    // to the money its drawer took, the rounding of the total format and the concessions
+    // included.
+    void terminalSummaryEqualsItsDrawer_data() { TestDatabase::addEngineRows(); }
+    void terminalSummaryEqualsItsDrawer()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY(Sql::run(t.db(), "item",
+                         "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, "
+                         "ProKindId) VALUES ('A1', 'Item A1', 'pcs', 0.8, 1, '1')")
+                    .ok());
+        PosOptions options;
+        options.XiaoShuWei = 1;
+        struct Sale
+        {
+            const char *terminal;
+            QStringList prices;
+            const char *concession;
+        };
+        // 1.05 + 2.12 is collected as 3.2; 2.50 less a concession of 0.30 as 2.2.
+        const QList<Sale> sales{
+            {"02", {"1.05", "2.12"}, ""}, {"02", {"2.50"}, "0.30"}, {"03", {"5.00"}, ""}};
+        for (const Sale &sale : sales) {
+            Bill bill(options);
+            for (const QString &price : sale.prices)
+                QVERIFY(bill.addLine(line("A1", price)).ok());
+            SaleContext c = context(false, QString::fromLatin1(sale.concession));
+            c.computerMark = QString::fromLatin1(sale.terminal);
+            auto posted = Checkout(t.db()).post(bill, c);
+            QVERIFY2(posted.ok(), qPrintable(posted.error()));
+        }
+        QCOMPARE(rows(t.db(), "SELECT ComputerNo, SaleTime FROM sale_table WHERE barcode = "
+                              "'0x00' ORDER BY id"),
+                 QList<QStringList>({{"02", "14:05:09"}, {"02", "14:05:09"}}));
+        const ReportPeriod day{QDate(2026, 3, 4), QDate(2026, 3, 4)};
+        for (const auto &[terminal, drawer] :
+             {std::pair{"02", "5.40"}, std::pair{"03", "5.00"}, std::pair{"", "10.40"}}) {
+            auto summary =
+                saleSummaryStatement(SummaryKind::Daily, day, QString::fromLatin1(terminal))
+                    .exec(t.db());
+            QVERIFY2(summary.ok(), qPrintable(summary.error()));
+            Money total;
+            while (summary.value().next())
+                total += Money::fromVariant(summary.value().value("salecount"));
+            QCOMPARE(total.toString(2), QString::fromLatin1(drawer));
+        }
     }
 
     void noSalespersonIsTheEmptyText_data() { TestDatabase::addEngineRows(); }

@@ -60,6 +60,20 @@ void scan(QWidget *target, const QString &code)
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
 }
 
+// Answers the discount dialog with a percent, confirmed or cancelled.
+std::function<int(QDialog &)> discount(const QString &percent, bool confirm)
+{
+    return [percent, confirm](QDialog &dialog) {
+        auto &d = static_cast<TFrm_PosZhekouInput &>(dialog);
+        d.numberEdit()->setText(percent);
+        if (confirm)
+            d.confirm();
+        else
+            d.cancelButton()->click();
+        return d.result();
+    };
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
@@ -427,8 +441,13 @@ private slots:
             return tender.result();
         };
         QTest::keyClick(s.form->entryEdit(), Qt::Key_F10);
+        // The cashier hears that the sale is in, and how to get its receipt or stop printing.
         QCOMPARE(s.ui.messages(),
-                 QStringList{QStringLiteral("Windwos print error,Please check equipment")});
+                 QStringList{QStringLiteral(
+                     "Windwos print error,Please check equipment\nThe sale was saved. Press F8 "
+                     "to print its receipt again once the printer works, or tick \"Pos Not "
+                     "print\" in the options to sell without a receipt.")});
+        QCOMPARE(Sql::scalar(t.db(), "n", "SELECT count(*) FROM sale_table").value().toInt(), 1);
     }
 
     void posNotPrintSendsNothing()
@@ -639,17 +658,6 @@ private slots:
         REQUIRE_DB(t);
         addItem(t, "1", "A", 10);
         Screen s(t);
-        const auto discount = [](const QString &percent, bool confirm) {
-            return [percent, confirm](QDialog &dialog) {
-                auto &d = static_cast<TFrm_PosZhekouInput &>(dialog);
-                d.numberEdit()->setText(percent);
-                if (confirm)
-                    d.confirm();
-                else
-                    d.cancelButton()->click();
-                return d.result();
-            };
-        };
         s.ui.modalHandlers << discount("90", true);
         s.type("/02");
         s.type("1");
@@ -672,6 +680,64 @@ private slots:
         s.ui.modalHandlers << discount("50", true);
         QTest::keyClick(s.form->entryEdit(), Qt::Key_F3);
         QCOMPARE(s.cell(0, BillModel::PriceEach), QStringLiteral("5.00"));
+    }
+
+    // A cancelled "/02" or "/66" after a confirmed one: the earlier percent serves one more line.
+    void cancelledDiscountServesOneMoreLine_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::newRow("/02") << "/02";
+        QTest::newRow("/66") << "/66";
+    }
+    void cancelledDiscountServesOneMoreLine()
+    {
+        QFETCH(QString, word);
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 10);
+        Screen s(t);
+        s.ui.modalHandlers << discount("90", true);
+        s.type(word);
+        s.type("1");
+        s.ui.modalHandlers << discount("50", false);
+        s.type(word);
+        s.type("1");
+        s.type("1");
+        QCOMPARE(s.cell(0, BillModel::LineTotal), QStringLiteral("9.00"));
+        QCOMPARE(s.cell(1, BillModel::LineTotal), QStringLiteral("9.00"));
+        QCOMPARE(s.cell(2, BillModel::LineTotal), QStringLiteral("10.00"));
+        QVERIFY(s.ui.messages().isEmpty());
+    }
+
+    // The price edit scales the line's tax with the price: bread of 3.20 whose tax is 0.50,
+    // repriced at 4.00, is taxed 0.50 x 4.00 / 3.20 = 0.625, shown 0.63.
+    void priceEditScalesTheTax()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(Sql::run(t.db(), "bread",
+                         "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
+                         "Tax2, Ypdm, ProKindId) VALUES ('2001', 'Bread', 'pcs', 1, 3.2, 1, 0, 0, "
+                         "'1')")
+                    .ok());
+        QVERIFY(t.writeFile("Option.ini", "[Tax]\r\nTaxType=2\r\nTax1Rate=18.5\r\n"));
+        Screen s(t);
+        s.type("2001");
+        QCOMPARE(s.form->bill().line(0).LineTaxs, QStringLiteral("0.50"));
+        QCOMPARE(s.form->taxesBox()->text(), QStringLiteral("0.50"));
+        s.ui.modalHandlers << [](QDialog &dialog) {
+            auto &price = static_cast<TFrmPosPriceInput &>(dialog);
+            price.priceEdit()->setText("4.00");
+            price.confirm();
+            return price.result();
+        };
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F2);
+        QCOMPARE(s.cell(0, BillModel::PriceEach), QStringLiteral("4.00"));
+        QCOMPARE(s.cell(0, BillModel::LineTotal), QStringLiteral("4.00"));
+        QCOMPARE(s.form->bill().line(0).LineTaxs, QStringLiteral("0.63"));
+        QCOMPARE(s.form->taxesBox()->text(), QStringLiteral("0.63"));
+        QCOMPARE(s.form->subtotalBox()->text(), QStringLiteral("3.37"));
+        QCOMPARE(s.form->totalBox()->text(), QStringLiteral("4.0"));
     }
 
     void memberAndSalesperson()

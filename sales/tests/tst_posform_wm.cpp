@@ -5,16 +5,21 @@
 #include "core/session.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/xkeys.h"
+#include "core/ui/ui.h"
 #include "sales/ui/tposform.h"
 #include "sales/ui/tsqform.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+
+using namespace xkeys;
 
 namespace {
 
@@ -26,27 +31,6 @@ void addItem(TestDatabase &t, const QString &barcode, const QString &name, doubl
                          {{":b", barcode}, {":n", name}, {":p", price}});
     QVERIFY2(done.ok(), qPrintable(done.error()));
 }
-
-// Real key strokes through the X server, so the window manager sees them first (xdotool's
-// names: "ctrl+alt+m", "alt+F4").
-bool pressKeys(const QString &keys)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}) == 0;
-}
-
-bool typeText(const QString &text)
-{
-    return QProcess::execute(
-               QStringLiteral("xdotool"),
-               {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"), text}) == 0;
-}
-
-#define REQUIRE_WM()                                                                               \
-    do {                                                                                           \
-        if (QGuiApplication::platformName() != QLatin1String("xcb") ||                             \
-            qEnvironmentVariable("SHOPDESK_WM").isEmpty())                                         \
-            QSKIP("Needs a window manager: run under scripts/wmrun.");                             \
-    } while (false)
 
 // Runs the form as the main window does (modally, through exec) and works it from inside the
 // modal run; the checks are collected and compared once exec has returned.
@@ -226,6 +210,142 @@ private slots:
             QCOMPARE(asked.kind, QStringLiteral("ask"));
             QCOMPARE(asked.text, QStringLiteral("Are you sure want to exit?"));
         }
+    }
+
+    // A box of the sale screen is up ("Member Price error" for a member without a level, "Barcode
+    // not found!") and the scanner reads the next code: the code is kept from the box, whose
+    // buttons it never reaches, and becomes the next line once the cashier has closed the box.
+    void codeScannedWhileABoxIsUpBecomesTheNextLine_data()
+    {
+        QTest::addColumn<QString>("first");     // what the cashier scans first
+        QTest::addColumn<bool>("burst");        // the next code comes in the same burst
+        QTest::addColumn<bool>("member");       // a member without a level is on the bill
+        QTest::addColumn<QString>("box");       // the box the first scan opens
+        QTest::addColumn<QStringList>("lines"); // the bill's barcodes at the end
+        QTest::newRow("member price error")
+            << "1" << false << true << "Member Price error" << QStringList{"1", "2"};
+        QTest::newRow("member price error, one burst")
+            << "1" << true << true << "Member Price error" << QStringList{"1", "2"};
+        QTest::newRow("barcode not found")
+            << "9" << false << false << "Barcode not found!" << QStringList{"2"};
+        QTest::newRow("barcode not found, one burst")
+            << "9" << true << false << "Barcode not found!" << QStringList{"2"};
+    }
+    void codeScannedWhileABoxIsUpBecomesTheNextLine()
+    {
+        REQUIRE_WM();
+        QFETCH(QString, first);
+        QFETCH(bool, burst);
+        QFETCH(bool, member);
+        QFETCH(QString, box);
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        addItem(t, "1", "A", 4);
+        addItem(t, "2", "B", 5);
+        // As a member saved before levels were required: no level, so no price factor.
+        auto auid = Sql::insert(t.db(), "member",
+                                "INSERT INTO CtMember (CtMemberNO, CtName) VALUES ('V0', 'Ann')",
+                                QStringLiteral("Auid"));
+        QVERIFY2(auid.ok(), qPrintable(auid.error()));
+        WidgetUi ui;
+        Session session;
+        session.LoginUser = QStringLiteral("1");
+        TPosForm form(t.dm(), ui, session);
+        ModalRun modal{form};
+        const auto boxUp = [] {
+            auto *up = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            return up && up->isActiveWindow() ? up : nullptr;
+        };
+        QString shownText;
+        bool keptOpen = false;
+        QString entryWhileUp = QStringLiteral("(not seen)");
+        int boxesClosed = 0;
+        // The boxes run their own modal loops inside the entry, so the cashier's part is played
+        // from a timer, which every loop serves.
+        enum class Stage
+        {
+            Scan,
+            BoxUp,
+            Kept,
+            Closing,
+            Done
+        };
+        Stage stage = Stage::Scan;
+        QMessageBox *closing = nullptr;
+        QElapsedTimer clock;
+        QTimer cashier;
+        cashier.setInterval(50);
+        QObject::connect(&cashier, &QTimer::timeout, [&] {
+            switch (stage) {
+            case Stage::Scan:
+                if (member)
+                    form.SetMember(QStringLiteral("V0"), int(auid.value()));
+                stage = Stage::BoxUp;
+                clock.start();
+                scanCodes(burst ? QStringList{first, QStringLiteral("2")} : QStringList{first});
+                return;
+            case Stage::BoxUp:
+                if (!boxUp()) {
+                    if (clock.elapsed() > 5000)
+                        stage = Stage::Done;
+                    return;
+                }
+                shownText = boxUp()->text();
+                entryWhileUp = form.entryEdit()->text();
+                if (!burst)
+                    scanCodes({QStringLiteral("2")});
+                stage = Stage::Kept;
+                clock.start();
+                return;
+            case Stage::Kept:
+                if (clock.elapsed() < 500)
+                    return;
+                // Neither the digits nor the scanner's Enter have worked the box.
+                keptOpen = boxUp() != nullptr;
+                stage = Stage::Closing;
+                return;
+            case Stage::Closing:
+                // The cashier closes each box; the kept code then becomes a line (and, for the
+                // member, opens the box again).
+                if (closing && boxUp() == closing) {
+                    if (clock.elapsed() > 3000)
+                        stage = Stage::Done;
+                    return;
+                }
+                if (closing) {
+                    ++boxesClosed;
+                    closing = nullptr;
+                    clock.start();
+                    return;
+                }
+                if (boxUp()) {
+                    closing = boxUp();
+                    clock.start();
+                    pressKeys(QStringLiteral("Return"));
+                } else if (clock.elapsed() > 1000) {
+                    stage = Stage::Done;
+                }
+                return;
+            case Stage::Done:
+                return;
+            }
+        });
+        modal.run([&] {
+            cashier.start();
+            (void)QTest::qWaitFor([&] { return stage == Stage::Done; }, 20000);
+            cashier.stop();
+        });
+        QVERIFY(!modal.returnedEarly);
+        QCOMPARE(shownText, box);
+        QVERIFY(keptOpen);
+        QCOMPARE(entryWhileUp, first);
+        QFETCH(QStringList, lines);
+        QStringList barcodes;
+        for (const BillLine &line : form.bill().lines())
+            barcodes << line.barcode;
+        QCOMPARE(barcodes, lines);
+        QCOMPARE(boxesClosed, member ? 2 : 1);
+        QVERIFY(form.entryEdit()->text().isEmpty());
     }
 
     // A scanner or a fast hand types on while the tender dialog opens: the keys reach it in order.

@@ -173,12 +173,15 @@ private slots:
     void saleSurvivesARestart_data()
     {
         QTest::addColumn<bool>("payFirst");
-        QTest::newRow("scan after the restart") << false;
-        QTest::newRow("pay after the restart") << true;
+        QTest::addColumn<bool>("scanAgain"); // the refused code is scanned again, not retried
+        QTest::newRow("scan after the restart, Enter retries") << false << false;
+        QTest::newRow("scan after the restart, scanned again") << false << true;
+        QTest::newRow("pay after the restart") << true << false;
     }
     void saleSurvivesARestart()
     {
         QFETCH(bool, payFirst);
+        QFETCH(bool, scanAgain);
         TestDatabase t(QStringLiteral("postgres"));
         REQUIRE_DB(t);
         QVERIFY(Sql::run(t.db(), "item",
@@ -220,8 +223,14 @@ private slots:
         if (payFirst) {
             type("1");
         } else {
-            // The refused code stays in the box; Enter tries it again.
+            // The refused code stays in the box, selected: Enter tries it again, and a new scan
+            // replaces it rather than running on from it.
             QCOMPARE(form.entryEdit()->text(), QStringLiteral("1"));
+            QCOMPARE(form.entryEdit()->selectedText(), QStringLiteral("1"));
+            if (scanAgain) {
+                QTest::keyClicks(form.entryEdit(), "1");
+                QCOMPARE(form.entryEdit()->text(), QStringLiteral("1"));
+            }
             QTest::keyClick(form.entryEdit(), Qt::Key_Return);
         }
         QCOMPARE(form.billModel()->rowCount(), 2);

@@ -106,9 +106,9 @@ QLabel *makeStatusLabel(QWidget *parent, const char *name, const QString &text)
 } // namespace
 
 TPosForm::TPosForm(TDM &dm, Ui &ui, Session &session, QWidget *parent)
-    : QDialog(parent), m_dm(dm), m_ui(ui), m_session(session),
+    : QDialog(parent), m_dm(dm), m_ui(ui), m_boxes(ui), m_session(session),
       m_heldBills(dm.MainConn(), HeldBills::newScreenSign()),
-      m_printer(std::make_unique<ReceiptPrinter>(ui))
+      m_printer(std::make_unique<ReceiptPrinter>(m_boxes))
 {
     setObjectName(QStringLiteral("PosForm"));
     setWindowTitle(QStringLiteral("Point of Sale"));
@@ -120,6 +120,9 @@ TPosForm::TPosForm(TDM &dm, Ui &ui, Session &session, QWidget *parent)
     resize(800, 570);
     setWindowState(Qt::WindowMaximized);
     buildUi();
+    // A scanned code is never lost to a box of this window: what is typed while one is up goes
+    // to the code box once it has closed.
+    m_boxes.setCodeBox(m_entryEdit);
 
     m_clock = new QTimer(this);
     m_clock->setObjectName(QStringLiteral("TimerSystem"));
@@ -424,13 +427,13 @@ void TPosForm::prepareForSale()
     }
     m_receiptTemplate = ReceiptTemplateName(m_options.PagerStr);
     if (auto freed = m_heldBills.freeClaimsOfEarlierRuns(); !freed.ok())
-        m_ui.message(freed.error(), QString(), Ui::Icon::Warning);
+        m_boxes.message(freed.error(), QString(), Ui::Icon::Warning);
     refreshLines();
     NextSaleNumber();
     if (auto opened = m_display.OpenDisplay(m_options.GuXian, m_options.GuXianPort,
                                             m_options.Bosh_bote, m_options.LanPos_bote);
         !opened)
-        m_ui.message(opened.error(), QString(), Ui::Icon::Warning);
+        m_boxes.message(opened.error(), QString(), Ui::Icon::Warning);
     m_display.ShowOnDisplay(PoleDisplay::Initialise, QString());
     m_entryEdit->setFocus();
 
@@ -440,7 +443,7 @@ void TPosForm::prepareForSale()
     connect(m_link.get(), &HeadOfficeLink::labelChanged, m_linkStateLabel, &QLabel::setText);
     connect(m_link.get(), &HeadOfficeLink::noticeWanted, this, &TPosForm::showLinkNotice);
     connect(m_link.get(), &HeadOfficeLink::message, this, [this](const QString &text) {
-        m_ui.message(text, QStringLiteral("Error"), Ui::Icon::Critical);
+        m_boxes.message(text, QStringLiteral("Error"), Ui::Icon::Critical);
     });
     m_linkTimer->start();
 }
@@ -472,7 +475,7 @@ void TPosForm::NextSaleNumber()
     auto number = NextSaleSeries(m_dm.MainConn(), QStringLiteral("SA") + m_options.ComputerMark,
                                  QDate::currentDate());
     if (!number) {
-        m_ui.message(number.error(), QString(), Ui::Icon::Critical);
+        m_boxes.message(number.error(), QString(), Ui::Icon::Critical);
         return;
     }
     showSaleNumber(number.value());
@@ -527,13 +530,13 @@ void TPosForm::fitColumns()
 
 bool TPosForm::allowed(int code)
 {
-    return code == 0 || AllowedOrSay(m_ui, m_dm.MainConn(), m_session.LoginUser, code);
+    return code == 0 || AllowedOrSay(m_boxes, m_dm.MainConn(), m_session.LoginUser, code);
 }
 
 bool TPosForm::needLines()
 {
     if (m_bill.isEmpty()) {
-        m_ui.message(QStringLiteral("Not Item Data"));
+        m_boxes.message(QStringLiteral("Not Item Data"));
         return false;
     }
     const Status open = m_bill.changeable();
@@ -544,7 +547,7 @@ bool TPosForm::needLines()
 void TPosForm::showError(const Status &status)
 {
     if (!status)
-        m_ui.message(status.error(), QString(), Ui::Icon::Critical);
+        m_boxes.message(status.error(), QString(), Ui::Icon::Critical);
 }
 
 void TPosForm::saleReturns()
@@ -682,13 +685,16 @@ void TPosForm::enterText(const QString &text)
         m_display.ShowOnDisplay(PoleDisplay::UnitPrice, result.displayPrice);
     }
     if (result.memberPriceError)
-        m_ui.message(QStringLiteral("Member Price error"), QStringLiteral("Error"),
-                     Ui::Icon::Critical);
+        m_boxes.message(QStringLiteral("Member Price error"), QStringLiteral("Error"),
+                        Ui::Icon::Critical);
     if (!result.message.isEmpty())
-        m_ui.message(result.message, result.messageTitle,
-                     result.messageTitle == QLatin1String("Error") ? Ui::Icon::Critical
-                                                                   : Ui::Icon::Information);
+        m_boxes.message(result.message, result.messageTitle,
+                        result.messageTitle == QLatin1String("Error") ? Ui::Icon::Critical
+                                                                      : Ui::Icon::Information);
     m_entryEdit->setText(result.entryText);
+    // A code that did not become a line stays selected: the next scan replaces it, and Enter
+    // alone tries it again.
+    m_entryEdit->selectAll();
     if (result.openPriceDialog)
         priceEdit();
 }
@@ -773,7 +779,7 @@ void TPosForm::deleteSelectedLine()
     if (selected.isEmpty())
         return;
     if (!DeleteLine(selected.first().row() + 1))
-        m_ui.message(QStringLiteral("Warning! Create mistaked!"));
+        m_boxes.message(QStringLiteral("Warning! Create mistaked!"));
 }
 
 void TPosForm::memberCard()
@@ -820,7 +826,7 @@ ReceiptData TPosForm::receiptOfBill(const QString &saleNumber) const
 void TPosForm::checkout()
 {
     if (m_bill.isEmpty()) {
-        m_ui.message(QStringLiteral("No Data!,please input Stock code and Enter"));
+        m_boxes.message(QStringLiteral("No Data!,please input Stock code and Enter"));
         return;
     }
     TSqForm tender(m_ui, this);
@@ -850,8 +856,8 @@ void TPosForm::checkout()
         // Nothing was written: the bill stays on screen, with its member and salesperson, to be
         // tried again; no receipt, no drawer.
         qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(posted.error()));
-        m_ui.message(Checkout::failureMessage(posted.error()), QStringLiteral("Warning"),
-                     Ui::Icon::Critical);
+        m_boxes.message(Checkout::failureMessage(posted.error()), QStringLiteral("Warning"),
+                        Ui::Icon::Critical);
         return;
     }
     m_shiftOpened = true;
@@ -870,8 +876,12 @@ void TPosForm::checkout()
         if (auto printed = m_printer->PrintReceipt(ReceiptPrinter::Print, *m_lastReceipt,
                                                    m_receiptTemplate, this);
             !printed)
-            m_ui.message(QStringLiteral("Windwos print error,Please check equipment"),
-                         QStringLiteral("Error"), Ui::Icon::Critical);
+            m_boxes.message(
+                QStringLiteral("Windwos print error,Please check equipment\nThe sale "
+                               "was saved. Press F8 to print its receipt again once the "
+                               "printer works, or tick \"Pos Not print\" in the "
+                               "options to sell without a receipt."),
+                QStringLiteral("Error"), Ui::Icon::Critical);
     }
     m_bill.setLastSaleNumber(posted->saleNumber);
     // The number after the one just taken, without a second look into the day's sales.
@@ -886,13 +896,13 @@ void TPosForm::checkout()
 void TPosForm::holdBill()
 {
     if (m_bill.isEmpty()) {
-        m_ui.message(QStringLiteral("No Data"));
+        m_boxes.message(QStringLiteral("No Data"));
         return;
     }
     auto held = m_heldBills.HoldBill(m_bill);
     if (!held) {
         qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(held.error()));
-        m_ui.message(
+        m_boxes.message(
             QStringLiteral("The bill was not held and stays on the screen.\n%1").arg(held.error()),
             QStringLiteral("Warning"), Ui::Icon::Critical);
         return;
@@ -901,7 +911,7 @@ void TPosForm::holdBill()
     ExecuteCommand(QStringLiteral("/04"));
     m_model->refresh();
     m_currentLineLabel->setText(QStringLiteral("Current#"));
-    m_ui.message(QStringLiteral("Push ok!"));
+    m_boxes.message(QStringLiteral("Push ok!"));
 }
 
 void TPosForm::recallHeldBill()
@@ -915,7 +925,7 @@ void TPosForm::recallHeldBill()
     if (list.ChosenBillNo == QLatin1String("0") || list.ChosenBillNo.isEmpty())
         return;
     if (auto recalled = m_heldBills.RecallHeldBill(m_bill, list.ChosenBillNo); !recalled) {
-        m_ui.message(recalled.error(), QStringLiteral("Warning"), Ui::Icon::Warning);
+        m_boxes.message(recalled.error(), QStringLiteral("Warning"), Ui::Icon::Warning);
         return;
     }
     m_salespersonLabel->setText(QStringLiteral("SALESPERSON:") + m_bill.BillSalesperson());
@@ -938,15 +948,15 @@ void TPosForm::clearAfterSale()
 void TPosForm::reprint()
 {
     if (!m_lastReceipt || m_lastReceipt->rows.isEmpty()) {
-        m_ui.message(QStringLiteral("**No Data**"));
+        m_boxes.message(QStringLiteral("**No Data**"));
         return;
     }
     if (auto printed =
             m_printer->PrintReceipt(ReceiptPrinter::Print, *m_lastReceipt, m_receiptTemplate, this);
         !printed)
-        m_ui.message(QStringLiteral("Windwos print error!,please check drives!"));
+        m_boxes.message(QStringLiteral("Windwos print error!,please check drives!"));
     else
-        m_ui.message(QStringLiteral("Print is ok!"));
+        m_boxes.message(QStringLiteral("Print is ok!"));
 }
 
 void TPosForm::openDrawer()
@@ -975,7 +985,7 @@ void TPosForm::printerSettings()
 
 void TPosForm::setTax()
 {
-    if (!AllowedOrSay(m_ui, m_dm.MainConn(), m_session.LoginUser, 10706))
+    if (!AllowedOrSay(m_boxes, m_dm.MainConn(), m_session.LoginUser, 10706))
         return;
     TForm_AllOption options(m_ui, this);
     options.showPage(TForm_AllOption::Page::Taxes);
@@ -999,8 +1009,8 @@ void TPosForm::toggleFullScreen()
 bool TPosForm::cashierAgreesToClose()
 {
     return m_bill.isEmpty() ||
-           m_ui.ask(QStringLiteral("Are you sure want to exit?"), QStringLiteral("Warning"),
-                    Ui::Buttons::YesNo, Ui::Icon::Warning) != Ui::Answer::No;
+           m_boxes.ask(QStringLiteral("Are you sure want to exit?"), QStringLiteral("Warning"),
+                       Ui::Buttons::YesNo, Ui::Icon::Warning) != Ui::Answer::No;
 }
 
 void TPosForm::closeAsking()

@@ -5,6 +5,7 @@
 // entry box, and dispatches command words, keys, buttons and the line menu.
 
 #include "core/session.h"
+#include "core/ui/keykeepingui.h"
 #include "sales/bill.h"
 #include "sales/commands.h"
 #include "sales/heldbills.h"
@@ -33,7 +34,6 @@ class QTableView;
 class QTimer;
 class ReceiptPrinter;
 class TDM;
-class Ui;
 
 class TPosForm : public QDialog
 {
@@ -170,7 +170,10 @@ private:
     bool cashierAgreesToClose();
 
     TDM &m_dm;
+    // The windows this one opens get m_ui; this window's own boxes go through m_boxes, which
+    // keeps the keys typed while one is up for the code box.
     Ui &m_ui;
+    KeyKeepingUi m_boxes;
     Session &m_session;
     PosOptions m_options;
     Bill m_bill;

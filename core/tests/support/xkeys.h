@@ -1,0 +1,56 @@
+#pragma once
+
+// Real key strokes through the X server for the tests under a window manager (scripts/wmrun), so
+// the window manager and Qt's own delivery see them as a person's keys; xdotool's key names
+// ("Return", "alt+s", "ctrl+alt+m").
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStringList>
+#include <QTest>
+
+namespace xkeys {
+
+inline bool pressKeys(const QString &keys)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}) == 0;
+}
+
+// The text as typed, without a Return.
+inline bool typeText(const QString &text)
+{
+    return QProcess::execute(
+               QStringLiteral("xdotool"),
+               {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"), text}) == 0;
+}
+
+// Each text typed and confirmed with Return, as a clerk fills the fields.
+inline bool typeLines(const QStringList &lines)
+{
+    for (const QString &line : lines) {
+        if (!typeText(line) || !pressKeys(QStringLiteral("Return")))
+            return false;
+    }
+    return true;
+}
+
+// What a scanner sends: each code of digits and its Return in one burst of key strokes.
+inline bool scanCodes(const QStringList &codes)
+{
+    QStringList args{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("1")};
+    for (const QString &code : codes) {
+        for (const QChar digit : code)
+            args << QString(digit);
+        args << QStringLiteral("Return");
+    }
+    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+}
+
+} // namespace xkeys
+
+#define REQUIRE_WM()                                                                               \
+    do {                                                                                           \
+        if (QGuiApplication::platformName() != QLatin1String("xcb") ||                             \
+            qEnvironmentVariable("SHOPDESK_WM").isEmpty())                                         \
+            QSKIP("Needs a window manager: run under scripts/wmrun.");                             \
+    } while (false)

@@ -1,0 +1,164 @@
+// The keys typed while a box is up: kept from the box and handed to the code box once it has
+// closed; only a key that works the box, pressed on the box, closes it.
+
+#include "core/tests/support/scriptedui.h"
+#include "core/ui/keykeepingui.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+// One key of a step: where it arrives ("code": the code box's window, as a key typed before
+// the box appeared; "box": the box) and what it is (a text, or a key name).
+struct Step
+{
+    QString where;
+    QString key;
+};
+
+int keyOf(const QString &name)
+{
+    if (name == QLatin1String("Return"))
+        return Qt::Key_Return;
+    if (name == QLatin1String("Escape"))
+        return Qt::Key_Escape;
+    if (name == QLatin1String("Space"))
+        return Qt::Key_Space;
+    if (name == QLatin1String("Tab"))
+        return Qt::Key_Tab;
+    return 0;
+}
+
+// Shows a real box for each message or question and works it with the steps, as the keys would
+// come in while it is up; records after which step the box had gone.
+class BoxUi : public ScriptedUi
+{
+public:
+    QList<Step> steps;
+    QWidget *codeBox = nullptr;
+    int closedAfter = -1; // 1-based step after which the box was gone; -1: it stayed
+    Answer answer = Answer::Cancel;
+
+    void message(const QString &text, const QString &title, Icon) override
+    {
+        QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
+        work(box);
+    }
+    Answer ask(const QString &text, const QString &title, Buttons, Icon) override
+    {
+        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        work(box);
+        return answer;
+    }
+
+private:
+    void work(QMessageBox &box)
+    {
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        for (int i = 0; i < steps.size(); ++i) {
+            const Step &step = steps.at(i);
+            QWidget *onBox = box.focusWidget()     ? box.focusWidget()
+                             : box.defaultButton() ? static_cast<QWidget *>(box.defaultButton())
+                                                   : box.buttons().first();
+            QWidget *target = step.where == QLatin1String("box") ? onBox : codeBox;
+            if (const int key = keyOf(step.key))
+                QTest::keyClick(target, Qt::Key(key));
+            else
+                QTest::keyClicks(target, step.key);
+            if (!box.isVisible() && closedAfter < 0)
+                closedAfter = i + 1;
+        }
+        answer = box.clickedButton() == box.button(QMessageBox::Yes)  ? Answer::Yes
+                 : box.clickedButton() == box.button(QMessageBox::No) ? Answer::No
+                                                                      : Answer::Cancel;
+        box.hide();
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Step>)
+
+class TstKeyKeepingUi : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keysGoToTheCodeBox_data()
+    {
+        QTest::addColumn<bool>("question");
+        QTest::addColumn<QList<Step>>("steps");
+        QTest::addColumn<int>("closedAfter");
+        QTest::addColumn<QString>("code");   // what the code box holds afterwards
+        QTest::addColumn<int>("entered");    // Enters that reached it
+        QTest::addColumn<QString>("answer"); // for a question
+
+        const auto box = [](const char *key) {
+            return Step{"box", key};
+        };
+        const auto code = [](const char *key) {
+            return Step{"code", key};
+        };
+        QTest::newRow("a code scanned while the box is up")
+            << false << QList<Step>{box("1002"), box("Return"), box("Return")} << 3 << "1002" << 1
+            << "";
+        QTest::newRow("keys typed before the box appeared never close it")
+            << false << QList<Step>{code("7"), code("Return"), code("Return"), box("Escape")} << 4
+            << "7" << 2 << "";
+        QTest::newRow("a code underway takes its blank and its Enter")
+            << false << QList<Step>{box("4"), box("Space"), box("5"), box("Return"), box("Space")}
+            << 5 << "4 5" << 1 << "";
+        QTest::newRow("no key works the box: it stays")
+            << false << QList<Step>{box("12"), box("Return")} << -1 << "12" << 1 << "";
+        QTest::newRow("letters never reach the buttons of a question")
+            << true << QList<Step>{box("yn"), box("Escape")} << 2 << "yn" << 0 << "No";
+        QTest::newRow("the cashier's Enter answers a question")
+            << true << QList<Step>{box("Return")} << 1 << "" << 0 << "Yes";
+        QTest::newRow("Tab moves between the buttons")
+            << true << QList<Step>{box("Tab"), box("Space")} << 2 << "" << 0 << "No";
+    }
+    void keysGoToTheCodeBox()
+    {
+        QFETCH(bool, question);
+        QFETCH(QList<Step>, steps);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *codeBox = new QLineEdit(&window);
+        layout->addWidget(codeBox);
+        window.show();
+        QSignalSpy entered(codeBox, &QLineEdit::returnPressed);
+
+        BoxUi inner;
+        inner.steps = steps;
+        inner.codeBox = codeBox;
+        KeyKeepingUi ui(inner);
+        ui.setCodeBox(codeBox);
+        Ui::Answer given = Ui::Answer::Cancel;
+        if (question)
+            given = ui.ask(QStringLiteral("Are you sure want to exit?"), QStringLiteral("Warning"),
+                           Ui::Buttons::YesNo);
+        else
+            ui.message(QStringLiteral("Member Price error"), QStringLiteral("Error"));
+        // Nothing reaches the code box while the box is up, nor before its caller is done.
+        QCOMPARE(codeBox->text(), QString());
+        QCOMPARE(entered.count(), 0);
+        QTRY_COMPARE(ui.keptKeys(), 0);
+        QTEST(inner.closedAfter, "closedAfter");
+        QTEST(codeBox->text(), "code");
+        QTEST(int(entered.count()), "entered");
+        QFETCH(QString, answer);
+        if (question)
+            QCOMPARE(given, answer == QLatin1String("Yes") ? Ui::Answer::Yes : Ui::Answer::No);
+    }
+};
+
+QTEST_MAIN(TstKeyKeepingUi)
+#include "tst_keykeepingui.moc"
