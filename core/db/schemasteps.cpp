@@ -215,6 +215,11 @@ constexpr Step kSteps[] = {
     {">Create View StockSup ", ">StockSup ", Kind::View, "StockSup", "StockSup", "", ""},
     {">Create View Stockwarning ", ">Stockwarning ", Kind::View, "Stockwarning", "Stockwarning", "",
      ""},
+    // "Find Name" of the goods list reads a range of names in code point order ("C" on
+    // PostgreSQL, where the column keeps the database's collation).
+    {">add Index ix_base_table_goodsname ", ">ix_base_table_goodsname ", Kind::Index, "base_table",
+     "ix_base_table_goodsname", "CREATE INDEX ix_base_table_goodsname ON base_table (goodsname);",
+     "CREATE INDEX ix_base_table_goodsname ON base_table (goodsname COLLATE \"C\");"},
 #undef SHOP_INDEX_STEP
 };
 

@@ -86,6 +86,7 @@ const char *const kUndo[] = {
     "DROP VIEW StockInfo;",
     "DROP VIEW StockSup;",
     "DROP VIEW Stockwarning;",
+    "DROP INDEX ix_base_table_goodsname;",
 };
 
 // A connection of the test's own to a file, closed and removed when it goes.
