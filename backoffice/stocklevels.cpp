@@ -78,6 +78,15 @@ Statement withPrefix(const Statement &statement, const QString &column, const QS
         {{QStringLiteral(":prefix"), prefix}, {QStringLiteral(":after"), after}});
 }
 
+// The stock views give an item's barcode, not its id: items that share a barcode are told apart
+// by their name and unit after it.
+QList<OrderColumn> viewOrder(QList<OrderColumn> order, const QString &barcode)
+{
+    order << OrderColumn{barcode} << OrderColumn{QStringLiteral("goodsname"), false, true}
+          << OrderColumn{QStringLiteral("unit"), false, true};
+    return order;
+}
+
 bool wholeCatalogue(const QString &kindId)
 {
     return kindId.isEmpty() || kindId == QLatin1String("1");
@@ -170,7 +179,7 @@ namespace StockAlert {
 Statement rows()
 {
     return Statement("stock_alert_rows", QString::fromUtf8(kAlertRows))
-        .ordered({}, {QStringLiteral("barcode")});
+        .ordered(viewOrder({}, QStringLiteral("barcode")), {QStringLiteral("barcode")});
 }
 
 GridColumns columns()
@@ -196,14 +205,15 @@ QString allSuppliers()
 Statement all()
 {
     return Statement("replenishment_all", QString::fromUtf8(kStockInfoByQty))
-        .ordered({{QStringLiteral("Qty"), false, true}}, {QStringLiteral("Barcode")});
+        .ordered(viewOrder({{QStringLiteral("Qty"), false, true}}, QStringLiteral("Barcode")),
+                 {QStringLiteral("Barcode")});
 }
 
 Statement ofSupplier(const QString &name)
 {
     return Statement("replenishment_supplier", QString::fromUtf8(kStockOfSupplier),
                      {{QStringLiteral(":name"), name}})
-        .ordered({}, {QStringLiteral("Barcode")});
+        .ordered(viewOrder({}, QStringLiteral("Barcode")), {QStringLiteral("Barcode")});
 }
 
 Statement ofCategory(const QString &kindId)
@@ -212,7 +222,8 @@ Statement ofCategory(const QString &kindId)
         return all();
     return withPrefix(Statement("replenishment_category", QString::fromUtf8(kStockInfoByQty)),
                       QStringLiteral("ProKindId"), kindId)
-        .ordered({{QStringLiteral("Qty"), false, true}}, {QStringLiteral("Barcode")});
+        .ordered(viewOrder({{QStringLiteral("Qty"), false, true}}, QStringLiteral("Barcode")),
+                 {QStringLiteral("Barcode")});
 }
 
 Result<QStringList> supplierChoices(const QSqlDatabase &db)

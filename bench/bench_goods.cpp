@@ -277,8 +277,8 @@ void run()
         compare(
             "found_row_page", engine,
             [&] {
-                const QString code = codes.at(projectRound++ % 2);
-                auto placed = model.findFirst(QStringLiteral("barcode"), code);
+                const QString wanted = codes.at(projectRound++ % 2);
+                auto placed = model.findFirst(QStringLiteral("barcode"), wanted);
                 if (!placed.ok() || !placed.value())
                     return false;
                 const int row = int(*placed.value());

@@ -225,8 +225,8 @@ void TstStock::replenishmentPutsUnknownStockFirst()
         QCOMPARE(next.value().size(), 1);
         const QVariantList &row = next.value().first();
         paged << row.value(0).toString();
-        // The order's values: Qty, then Barcode.
-        boundary = {row.value(3), row.value(0)};
+        // The order's values: Qty, then barcode, name and unit.
+        boundary = {row.value(3), row.value(0), row.value(1), row.value(2)};
     }
     QCOMPARE(paged, expected);
 }
