@@ -8,7 +8,7 @@
 namespace {
 
 const QString kRanking = QStringLiteral(
-    "SELECT m.Auid, m.CtMemberNO, m.CtName, sum(s.allPrice) AS Jifen FROM CtMember m "
+    "SELECT m.CtMemberNO, m.CtName, sum(s.allPrice) AS Jifen, m.Auid FROM CtMember m "
     "JOIN sale_table s ON s.MemberId = m.Auid "
     "GROUP BY m.Auid, m.CtMemberNO, m.CtName");
 const QString kAllPoints = QStringLiteral(

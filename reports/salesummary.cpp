@@ -27,9 +27,14 @@ Statement saleSummaryStatement(SummaryKind kind, const ReportPeriod &period,
         order.append({QStringLiteral("saledate"), false, true});
         key << QStringLiteral("saledate");
     }
-    summary = summary.ordered(order, key);
     if (!terminal.isEmpty())
         summary = summary.withCondition(QStringLiteral("sale_table.ComputerNo = :terminal"),
                                         {{QStringLiteral(":terminal"), terminal}});
-    return withPeriod(summary, QStringLiteral("sale_table.saledate"), period);
+    summary = withPeriod(summary, QStringLiteral("sale_table.saledate"), period);
+    // Ordered from outside: both tables have a barcode, so a bare name in the grouping's own
+    // ORDER BY would be ambiguous.
+    return Statement(summary.name(),
+                     QStringLiteral("SELECT * FROM (%1) shop_summary").arg(summary.body()),
+                     summary.values())
+        .ordered(order, key);
 }
