@@ -24,7 +24,12 @@ struct GoodsView
     QString selectText() const;
     QString countText() const;
     // The view as the list's model reads it.
-    Statement statement() const { return Statement(name, selectText(), values); }
+    // By barcode, then by id among items that share one.
+    Statement statement() const
+    {
+        return Statement(name, selectText(), values)
+            .ordered({{QStringLiteral("barcode"), false, true}}, {QStringLiteral("id")});
+    }
 };
 
 // The catalogue's columns as the list reads them.

@@ -101,7 +101,8 @@ QString priceTitle(int mode)
 
 Statement listStatement(int mode)
 {
-    return Statement("member_prices_list", kList, {{":MbType", mode}});
+    return Statement("member_prices_list", kList, {{":MbType", mode}})
+        .ordered({}, {QStringLiteral("Auid")});
 }
 
 Result<QList<MemberPrice>> ofMode(const QSqlDatabase &db, int mode)

@@ -15,7 +15,7 @@ const QString kColumns = QStringLiteral(
 const QString kList = QStringLiteral(
     "SELECT Auid, CtMemberNO, CtName, CtSex, CtAge, CtHomeAddr, CtTel, CtLevel, CASE CtLevel "
     "WHEN 1 THEN 'Gold member' WHEN 2 THEN 'Argentine member' WHEN 3 THEN 'Public member' ELSE '' "
-    "END AS LevelName, CtActivate, CtMemo FROM CtMember %1 ORDER BY CtMemberNO");
+    "END AS LevelName, CtActivate, CtMemo FROM CtMember %1");
 const QString kById =
     QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM CtMember WHERE Auid = :auid");
 const QString kCardUsed =
@@ -145,8 +145,11 @@ QString sexFromKey(const QString &text)
 
 Statement listStatement(bool withoutBirthday)
 {
-    return withoutBirthday ? Statement("members_without_birthday", kList.arg("WHERE CtAge IS NULL"))
-                           : Statement("members_list", kList.arg(QString()));
+    const Statement list =
+        withoutBirthday ? Statement("members_without_birthday", kList.arg("WHERE CtAge IS NULL"))
+                        : Statement("members_list", kList.arg(QString()));
+    // Card numbers are unique where set; the record's id orders the ones without.
+    return list.ordered({{QStringLiteral("CtMemberNO"), false, true}}, {QStringLiteral("Auid")});
 }
 
 Result<Member> byId(const QSqlDatabase &db, qlonglong auid)

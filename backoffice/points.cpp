@@ -7,10 +7,10 @@
 
 namespace {
 
-const QString kRanking =
-    QStringLiteral("SELECT m.CtMemberNO, m.CtName, sum(s.allPrice) AS Jifen FROM CtMember m "
-                   "JOIN sale_table s ON s.MemberId = m.Auid GROUP BY m.CtMemberNO, m.CtName "
-                   "ORDER BY Jifen DESC");
+const QString kRanking = QStringLiteral(
+    "SELECT m.CtMemberNO, m.CtName, sum(s.allPrice) AS Jifen, m.Auid FROM CtMember m "
+    "JOIN sale_table s ON s.MemberId = m.Auid "
+    "GROUP BY m.Auid, m.CtMemberNO, m.CtName");
 const QString kAllPoints = QStringLiteral(
     "SELECT sum(s.allPrice) FROM sale_table s JOIN CtMember m ON s.MemberId = m.Auid "
     "WHERE m.CtMemberNO = :card");
@@ -57,7 +57,8 @@ QString giftQuestion(const QString &card, qlonglong points)
 
 Statement rankingStatement()
 {
-    return Statement("points_ranking", kRanking);
+    return Statement("points_ranking", kRanking)
+        .ordered({{QStringLiteral("Jifen"), true, true}}, {QStringLiteral("Auid")});
 }
 
 Result<PointsAccount> account(const QSqlDatabase &db, const QString &card)

@@ -118,7 +118,8 @@ namespace StockDocuments {
 
 Statement list(int type)
 {
-    return Statement("stock documents", QString::fromUtf8(kList), {{QStringLiteral(":JP"), type}});
+    return Statement("stock documents", QString::fromUtf8(kList), {{QStringLiteral(":JP"), type}})
+        .ordered({}, {QStringLiteral("Inpid")});
 }
 
 Statement list(int type, const QDate &from, const QDate &to)
@@ -126,7 +127,8 @@ Statement list(int type, const QDate &from, const QDate &to)
     return Statement("stock documents of a period", QString::fromUtf8(kListPeriod),
                      {{QStringLiteral(":JP"), type},
                       {QStringLiteral(":date1"), sqlDate(from)},
-                      {QStringLiteral(":date2"), sqlDate(to)}});
+                      {QStringLiteral(":date2"), sqlDate(to)}})
+        .ordered({}, {QStringLiteral("Inpid")});
 }
 
 GridColumns listColumns(const StockDocumentType &type)
@@ -260,7 +262,8 @@ Status saveHeader(const QSqlDatabase &db, const DocumentHeader &header)
 Statement lines(qlonglong documentId)
 {
     return Statement("stock document lines", QString::fromUtf8(kLines),
-                     {{QStringLiteral(":id"), documentId}});
+                     {{QStringLiteral(":id"), documentId}})
+        .ordered({}, {QStringLiteral("SalveID")});
 }
 
 GridColumns lineColumns(const StockDocumentType &type, bool hideCost, bool hideTotal)
@@ -465,6 +468,7 @@ Statement statement(int type, const QDate &from, const QDate &to, const QString 
                    {{QStringLiteral(":date1"), sqlDate(from)},
                     {QStringLiteral(":date2"), sqlDate(to)},
                     {QStringLiteral(":JinType"), type}});
+    base = base.ordered({{QStringLiteral("Inpid")}}, {QStringLiteral("SalveID")});
     if (barcode.isEmpty())
         return base;
     return base.withCondition(QStringLiteral("s.barcode = :barcode"),

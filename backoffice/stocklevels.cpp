@@ -8,32 +8,40 @@ namespace {
 
 constexpr auto kStockRows = R"(SELECT b.barcode AS Barcode, b.goodsname AS goodsname,
     b.unit AS unit, t.Qty AS Qty, b.INprice AS InPrice, t.Qty * b.INprice AS Amt,
-    b.price AS Price, t.Qty * b.price AS Amt1
+    b.price AS Price, t.Qty * b.price AS Amt1, b.id AS id
     FROM tmp2 t JOIN base_table b ON b.barcode = t.barcode
-    WHERE b.barcode <> '0x00'
-    ORDER BY b.barcode)";
+    WHERE b.barcode <> '0x00')";
 
+// Each part reads its rows through its barcode index alone; the item's name and unit are read
+// once for the whole ledger (of the first item with the barcode, as the rest of the back office
+// does), so an item listed twice does not repeat every movement. The opening stock is one row
+// per item with the barcode.
 constexpr auto kLedgerBase = R"(SELECT 0 AS part, b.goodsname AS goodsname,
     b.barcode AS barcode, b.unit AS unit, CAST(:dt0 AS VARCHAR(30)) AS dt,
-    CAST(:t0 AS VARCHAR(40)) AS mType, b.number AS Number
+    CAST(:t0 AS VARCHAR(40)) AS mType, b.number AS Number, b.id AS rid
     FROM base_table b WHERE b.barcode = :b0)";
 
-constexpr auto kLedgerSales = R"(SELECT %1 AS part, b.goodsname, s.barcode, b.unit,
-    CAST(s.saledate AS VARCHAR(30)), CAST(:t%1 AS VARCHAR(40)), -s.number
-    FROM sale_table s JOIN base_table b ON b.barcode = s.barcode
-    WHERE s.barcode = :b%1 AND %2)";
+constexpr auto kLedgerSales = R"(SELECT %1, NULL, s.barcode, NULL,
+    CAST(s.saledate AS VARCHAR(30)), CAST(:t%1 AS VARCHAR(40)), -s.number, s.id
+    FROM sale_table s WHERE s.barcode = :b%1 AND %2)";
 
-constexpr auto kLedgerDocuments = R"(SELECT %1 AS part, b.goodsname, l.barcode, b.unit,
-    CAST(h.Pan_date AS VARCHAR(30)), CAST(:t%1 AS VARCHAR(40)), %2
+constexpr auto kLedgerDocuments = R"(SELECT %1, NULL, l.barcode, NULL,
+    CAST(h.Pan_date AS VARCHAR(30)), CAST(:t%1 AS VARCHAR(40)), %2, l.SalveID
     FROM InProduct_Salve l JOIN InProduct h ON h.Inpid = l.InPid
-    JOIN base_table b ON b.barcode = l.barcode
     WHERE l.barcode = :b%1 AND h.Jinhuo = %3 AND h.Out_Sign = '*')";
 
-constexpr auto kLedgerStocktakes = R"(SELECT %1 AS part, b.goodsname, l.barcode, b.unit,
-    CAST(m.Pan_date AS VARCHAR(30)), CAST(:t%1 AS VARCHAR(40)), l.Diff_Number
+constexpr auto kLedgerStocktakes = R"(SELECT %1, NULL, l.barcode, NULL,
+    CAST(m.Pan_date AS VARCHAR(30)), CAST(:t%1 AS VARCHAR(40)), l.Diff_Number, l.PanSalveID
     FROM PAN_salve l JOIN PAN_MAIN m ON m.PanId = l.PanID
-    JOIN base_table b ON b.barcode = l.barcode
     WHERE l.barcode = :b%1 AND m.Out_Sign = '*')";
+
+constexpr auto kLedger = R"(SELECT ledger.part AS part,
+    COALESCE(ledger.goodsname, item.goodsname) AS goodsname, ledger.barcode AS barcode,
+    COALESCE(ledger.unit, item.unit) AS unit, ledger.dt AS dt, ledger.mType AS mType,
+    ledger.Number AS Number, ledger.rid AS rid
+    FROM (%1) ledger
+    CROSS JOIN (SELECT goodsname, unit FROM base_table WHERE barcode = :bi
+                ORDER BY id LIMIT 1) item)";
 
 constexpr auto kSaleReturn = "SaleReturn";
 
@@ -70,6 +78,15 @@ Statement withPrefix(const Statement &statement, const QString &column, const QS
         {{QStringLiteral(":prefix"), prefix}, {QStringLiteral(":after"), after}});
 }
 
+// The stock views give an item's barcode, not its id: items that share a barcode are told apart
+// by their name and unit after it.
+QList<OrderColumn> viewOrder(QList<OrderColumn> order, const QString &barcode)
+{
+    order << OrderColumn{barcode} << OrderColumn{QStringLiteral("goodsname"), false, true}
+          << OrderColumn{QStringLiteral("unit"), false, true};
+    return order;
+}
+
 bool wholeCatalogue(const QString &kindId)
 {
     return kindId.isEmpty() || kindId == QLatin1String("1");
@@ -81,11 +98,13 @@ namespace StockLevels {
 
 Statement rows(const QString &kindId)
 {
+    const QList<OrderColumn> order{{QStringLiteral("Barcode")}};
     const Statement all("stock_window_rows", QString::fromUtf8(kStockRows));
     if (wholeCatalogue(kindId))
-        return all;
+        return all.ordered(order, {QStringLiteral("id")});
     return withPrefix(Statement("stock_window_category", all.text()), QStringLiteral("b.ProKindId"),
-                      kindId);
+                      kindId)
+        .ordered(order, {QStringLiteral("id")});
 }
 
 GridColumns columns(bool costMasked, bool totalMasked)
@@ -135,12 +154,12 @@ Statement ledger(const QString &barcode)
             type.ledgerText);
     }
     add(QString::fromUtf8(kLedgerStocktakes).arg(part + 1), QStringLiteral("Take Inventory"));
-    // Wrapped whole, so that the lists' derived forms (count, sums, pages) see one statement.
+    values << qMakePair(QStringLiteral(":bi"), QVariant(barcode));
     return Statement("stock_ledger",
-                     QStringLiteral("SELECT * FROM (") +
-                         parts.join(QStringLiteral("\nUNION ALL\n")) +
-                         QStringLiteral(") ledger ORDER BY part, dt"),
-                     values);
+                     QString::fromUtf8(kLedger).arg(parts.join(QStringLiteral("\nUNION ALL\n"))),
+                     values)
+        .ordered({{QStringLiteral("part")}, {QStringLiteral("dt"), false, true}},
+                 {QStringLiteral("part"), QStringLiteral("rid")});
 }
 
 GridColumns ledgerColumns()
@@ -159,7 +178,8 @@ namespace StockAlert {
 
 Statement rows()
 {
-    return Statement("stock_alert_rows", QString::fromUtf8(kAlertRows));
+    return Statement("stock_alert_rows", QString::fromUtf8(kAlertRows))
+        .ordered(viewOrder({}, QStringLiteral("barcode")), {QStringLiteral("barcode")});
 }
 
 Side sideOf(const QVariant &warnSide)
@@ -189,13 +209,16 @@ QString allSuppliers()
 
 Statement all()
 {
-    return Statement("replenishment_all", QString::fromUtf8(kStockInfoByQty));
+    return Statement("replenishment_all", QString::fromUtf8(kStockInfoByQty))
+        .ordered(viewOrder({{QStringLiteral("Qty"), false, true}}, QStringLiteral("Barcode")),
+                 {QStringLiteral("Barcode")});
 }
 
 Statement ofSupplier(const QString &name)
 {
     return Statement("replenishment_supplier", QString::fromUtf8(kStockOfSupplier),
-                     {{QStringLiteral(":name"), name}});
+                     {{QStringLiteral(":name"), name}})
+        .ordered(viewOrder({}, QStringLiteral("Barcode")), {QStringLiteral("Barcode")});
 }
 
 Statement ofCategory(const QString &kindId)
@@ -203,7 +226,9 @@ Statement ofCategory(const QString &kindId)
     if (wholeCatalogue(kindId))
         return all();
     return withPrefix(Statement("replenishment_category", QString::fromUtf8(kStockInfoByQty)),
-                      QStringLiteral("ProKindId"), kindId);
+                      QStringLiteral("ProKindId"), kindId)
+        .ordered(viewOrder({{QStringLiteral("Qty"), false, true}}, QStringLiteral("Barcode")),
+                 {QStringLiteral("Barcode")});
 }
 
 Result<QStringList> supplierChoices(const QSqlDatabase &db)

@@ -69,7 +69,8 @@ QString numberPrefix()
 
 Statement sheets()
 {
-    return Statement("stocktake_sheets", QString::fromUtf8(kSheets));
+    return Statement("stocktake_sheets", QString::fromUtf8(kSheets))
+        .ordered({}, {QStringLiteral("PanId")});
 }
 
 Status deleteSheet(const QSqlDatabase &db, qlonglong sheetId)
@@ -192,7 +193,8 @@ Status StocktakeSheet::takeSnapshot()
 
 Statement StocktakeSheet::lines() const
 {
-    return Statement("stocktake_lines", QString::fromUtf8(kLines), {{QStringLiteral(":id"), m_id}});
+    return Statement("stocktake_lines", QString::fromUtf8(kLines), {{QStringLiteral(":id"), m_id}})
+        .ordered({}, {QStringLiteral("PanSalveID")});
 }
 
 Result<QList<StocktakeLine>> StocktakeSheet::readLines() const

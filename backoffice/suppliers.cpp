@@ -87,8 +87,9 @@ QString label(const QString &field)
 
 Statement list()
 {
-    return Statement("suppliers", QStringLiteral("SELECT auid, %1 FROM suppliers ORDER BY auid")
-                                      .arg(fields().join(QStringLiteral(", "))));
+    return Statement("suppliers", QStringLiteral("SELECT auid, %1 FROM suppliers")
+                                      .arg(fields().join(QStringLiteral(", "))))
+        .ordered({}, {QStringLiteral("auid")});
 }
 
 GridColumns columns()

@@ -52,7 +52,7 @@ Result<QList<UnitRow>> all(const QSqlDatabase &db)
 
 Statement listStatement()
 {
-    return Statement("units_list", kAll);
+    return Statement("units_list", kAll).ordered({}, {QStringLiteral("UnitNO")});
 }
 
 Result<int> nextNumber(const QSqlDatabase &db)

@@ -1,6 +1,8 @@
 // The goods list on a catalogue of 100,000 items: opening it (the count and the first screen), a
 // category click and a barcode prefix find, each against the bare statements that do the same
-// work on the same data, alternating the two. One line per comparison:
+// work on the same data, alternating the two. The catalogue then grows to 1,000,000 items for the
+// window's "F5-Find Barcode" and "Find Name" (a match in the middle) and for showing the found
+// row; the finds' times at both sizes give their growth. One line per comparison:
 // "ratio NAME ENGINE VALUE" (the list's path / the bare work, the medians). PostgreSQL runs when
 // SHOPDESK_PG_PORT (with SHOPDESK_PG_HOST and SHOPDESK_PG_USER) names a running cluster.
 //
@@ -12,6 +14,7 @@
 #include "bench/benchdb.h"
 #include "core/db/schema.h"
 #include "core/db/sql.h"
+#include "core/grid/prefixfind.h"
 #include "core/tests/support/catalogue.h"
 #include "core/ui/querymodel.h"
 
@@ -24,11 +27,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
 
 constexpr int kItems = 100000;
+constexpr int kGrownItems = 1000000;
 constexpr int kRounds = 21;
 constexpr int kScreenRows = 40;
 
@@ -75,6 +80,52 @@ bool openList(QueryModel &model, const GoodsView &view, qlonglong expected)
         for (int column = 0; column < model.columnCount(); ++column)
             (void)model.data(model.index(row, column));
     return model.lastError().isEmpty();
+}
+
+// The bare find: the first row of the list's order in the index range of the prefix on the
+// searched column, read whole, prepared once. "C" ranges on PostgreSQL, as the window's find.
+struct BareFind
+{
+    QSqlQuery query;
+    bool prepare(const QSqlDatabase &db, const QString &column, bool sqlite)
+    {
+        query = QSqlQuery(db);
+        query.setForwardOnly(true);
+        const QString c = sqlite ? column : column + QStringLiteral(" COLLATE \"C\"");
+        return query.prepare(QStringLiteral("SELECT ") + kBareColumns +
+                             QStringLiteral(" FROM base_table WHERE ") + c +
+                             QStringLiteral(" >= :p AND ") + c +
+                             QStringLiteral(" < :s ORDER BY barcode, id LIMIT 1"));
+    }
+    // The row's order values (barcode, id) when found.
+    std::optional<std::pair<QString, qlonglong>> run(const QString &prefix)
+    {
+        query.bindValue(QStringLiteral(":p"), prefix);
+        query.bindValue(QStringLiteral(":s"), Sql::prefixSuccessor(prefix));
+        if (!query.exec() || !query.next())
+            return std::nullopt;
+        for (int column = 0; column < 20; ++column)
+            (void)query.value(column).toString();
+        return std::pair{query.value(1).toString(), query.value(0).toLongLong()};
+    }
+};
+
+bool projectFind(const QSqlDatabase &db, const QString &column, const QString &prefix)
+{
+    auto found = findFirstByPrefix(db, GoodsList::all().statement(), column, prefix);
+    return found.ok() && found.value().has_value();
+}
+
+template <typename Work> double medianTime(Work work, bool *ok)
+{
+    std::vector<qint64> times;
+    QElapsedTimer timer;
+    for (int round = 0; round < kRounds; ++round) {
+        timer.start();
+        *ok = *ok && work();
+        times.push_back(timer.nsecsElapsed());
+    }
+    return bench::median(times);
 }
 
 // The bare work: the count and the same first page, read column by column.
@@ -166,6 +217,91 @@ void run()
                 if (!count.exec() || !count.next() || count.value(0).toLongLong() == 0)
                     return false;
                 return bareList(count, page, find.values, find.expected);
+            });
+
+        // The window's finds at 100,000 items, then on the catalogue grown to a million.
+        const QString middleCode = QStringLiteral("7000250");
+        const QString middleName = QStringLiteral("Item 25000");
+        bool ok = true;
+        const double barcodeSmall =
+            medianTime([&] { return projectFind(db, QStringLiteral("barcode"), middleCode); }, &ok);
+        const double nameSmall = medianTime(
+            [&] { return projectFind(db, QStringLiteral("goodsname"), middleName); }, &ok);
+        if (auto grown = CatalogueBuilder(db).items(kGrownItems - kItems, QStringLiteral("72"));
+            !grown.ok() || !ok) {
+            std::printf("error goods_find %s %s\n", engine, qPrintable(grown.error()));
+            continue;
+        }
+        (void)Sql::run(db, "analyze", QStringLiteral("ANALYZE"));
+        BareFind bareBarcode;
+        BareFind bareName;
+        if (!bareBarcode.prepare(db, QStringLiteral("barcode"), sqlite) ||
+            !bareName.prepare(db, QStringLiteral("goodsname"), sqlite)) {
+            std::printf("error goods_find %s bare\n", engine);
+            continue;
+        }
+        // Bare: the index range lookup of the first match, its row read whole.
+        compare(
+            "goods_find_barcode", engine,
+            [&] { return projectFind(db, QStringLiteral("barcode"), middleCode); },
+            [&] { return bareBarcode.run(middleCode).has_value(); });
+        compare(
+            "goods_find_name", engine,
+            [&] { return projectFind(db, QStringLiteral("goodsname"), middleName); },
+            [&] { return bareName.run(middleName).has_value(); });
+        const double barcodeLarge =
+            medianTime([&] { return projectFind(db, QStringLiteral("barcode"), middleCode); }, &ok);
+        const double nameLarge = medianTime(
+            [&] { return projectFind(db, QStringLiteral("goodsname"), middleName); }, &ok);
+        if (ok) {
+            // The project's own find at 1,000,000 items against itself at 100,000.
+            std::printf("ratio goods_find_growth %s %.2f\n", engine,
+                        std::max(barcodeLarge / barcodeSmall, nameLarge / nameSmall));
+            std::printf("# goods_find_growth %s barcode %.2f name %.2f\n", engine,
+                        barcodeLarge / barcodeSmall, nameLarge / nameSmall);
+        }
+        // Showing the found row: the window's find placing the grid on it, against the bare
+        // lookup of the first match and one page read by an index seek from it.
+        if (!model.setStatement(GoodsList::all().statement()).ok())
+            continue;
+        QSqlQuery seek(db);
+        seek.setForwardOnly(true);
+        seek.prepare(QStringLiteral("SELECT ") + kBareColumns +
+                     QStringLiteral(" FROM base_table WHERE (barcode, id) >= (:b, :id) ORDER BY "
+                                    "barcode, id LIMIT %1")
+                         .arg(pageRows));
+        // Two matches far apart in turn, so that each find moves the grid's window.
+        const QStringList codes{middleCode, QStringLiteral("7205000")};
+        int projectRound = 0;
+        int bareRound = 0;
+        compare(
+            "found_row_page", engine,
+            [&] {
+                const QString wanted = codes.at(projectRound++ % 2);
+                auto placed = model.findFirst(QStringLiteral("barcode"), wanted);
+                if (!placed.ok() || !placed.value())
+                    return false;
+                const int row = int(*placed.value());
+                for (int r = row; r < row + kScreenRows; ++r)
+                    for (int column = 0; column < model.columnCount(); ++column)
+                        (void)model.data(model.index(r, column));
+                return model.lastError().isEmpty();
+            },
+            [&] {
+                const auto found = bareBarcode.run(codes.at(bareRound++ % 2));
+                if (!found)
+                    return false;
+                seek.bindValue(QStringLiteral(":b"), found->first);
+                seek.bindValue(QStringLiteral(":id"), found->second);
+                if (!seek.exec())
+                    return false;
+                int rows = 0;
+                while (seek.next()) {
+                    for (int column = 0; column < 20; ++column)
+                        (void)seek.value(column).toString();
+                    ++rows;
+                }
+                return rows == pageRows;
             });
     }
 }

@@ -2,7 +2,8 @@
 // and, when SHOPDESK_PG_HOST / SHOPDESK_PG_PORT / SHOPDESK_PG_USER name a running cluster, on
 // PostgreSQL: opening a list (count, footer sums and the first screen) against a bare count and
 // first page; the prefix find over the whole list against a bare index range; the .xlsx export
-// against a bare libxlsxwriter loop over the same rows. The two run in turn and the medians are
+// against a bare libxlsxwriter loop over the same rows. The catalogue then grows to 1,000,000
+// items for the find-first of a match near the end. The two run in turn and the medians are
 // compared: one "ratio NAME ENGINE VALUE" line each (the layer's time / the bare time).
 
 #include "core/db/schema.h"
@@ -28,6 +29,7 @@
 namespace {
 
 constexpr int kItems = 100000;
+constexpr int kGrownItems = 1000000;
 constexpr int kScreen = 40;
 
 GridColumns columns()
@@ -41,12 +43,14 @@ GridColumns columns()
     return {barcode, name, cost, price};
 }
 
-const QString kList = QStringLiteral("SELECT barcode, goodsname, INprice, price FROM base_table "
-                                     "WHERE barcode <> :pseudo ORDER BY barcode");
+const QString kList =
+    QStringLiteral("SELECT id, barcode, goodsname, INprice, price FROM base_table "
+                   "WHERE barcode <> :pseudo ORDER BY barcode, id");
 
 Statement list()
 {
-    return Statement("bench list", kList, {{":pseudo", "0x00"}});
+    return Statement("bench list", kList, {{":pseudo", "0x00"}})
+        .ordered({{"barcode", false, true}}, {"id"});
 }
 
 double median(std::vector<double> values)
@@ -104,7 +108,7 @@ bool bareOpen(const QSqlDatabase &db)
         return false;
     int rows = 0;
     while (page.next())
-        rows += !page.value(0).toString().isEmpty();
+        rows += !page.value(1).toString().isEmpty();
     return rows == kScreen;
 }
 
@@ -119,22 +123,25 @@ bool layerOpen(const QSqlDatabase &db)
     return rows == kScreen && model.rowCount() == kItems;
 }
 
-bool bareFind(const QSqlDatabase &db, const QString &prefix)
+// The bare find: the index range of the prefix in the list's order, its first row read whole
+// (every column the list gives), prepared once.
+bool bareFind(QSqlQuery &query, const QString &prefix)
 {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare("SELECT barcode FROM base_table WHERE barcode >= :p AND barcode < :s "
-                       "ORDER BY barcode LIMIT 1"))
-        return false;
+    query.bindValue(":pseudo", "0x00");
     query.bindValue(":p", prefix);
     query.bindValue(":s", Sql::prefixSuccessor(prefix));
-    return query.exec() && query.next();
+    if (!query.exec() || !query.next())
+        return false;
+    for (int c = 0; c < 5; ++c)
+        (void)query.value(c);
+    return query.value(1).toString().startsWith(prefix);
 }
 
 bool layerFind(const QSqlDatabase &db, const QString &prefix)
 {
     auto found = findFirstByPrefix(db, list(), "barcode", prefix);
-    return found.ok() && found.value().has_value();
+    return found.ok() && found.value().has_value() &&
+           found.value()->value(1).toString().startsWith(prefix);
 }
 
 bool bareExport(const QSqlDatabase &db, const QString &file)
@@ -158,12 +165,12 @@ bool bareExport(const QSqlDatabase &db, const QString &file)
         worksheet_write_string(sheet, 0, lxw_col_t(c), titles[c], nullptr);
     lxw_row_t row = 1;
     while (query.next()) {
-        worksheet_write_string(sheet, row, 0, query.value(0).toString().toUtf8().constData(),
+        worksheet_write_string(sheet, row, 0, query.value(1).toString().toUtf8().constData(),
                                nullptr);
-        worksheet_write_string(sheet, row, 1, query.value(1).toString().toUtf8().constData(),
+        worksheet_write_string(sheet, row, 1, query.value(2).toString().toUtf8().constData(),
                                nullptr);
-        worksheet_write_number(sheet, row, 2, query.value(2).toDouble(), number);
-        worksheet_write_number(sheet, row, 3, query.value(3).toDouble(), number);
+        worksheet_write_number(sheet, row, 2, query.value(3).toDouble(), number);
+        worksheet_write_number(sheet, row, 3, query.value(4).toDouble(), number);
         ++row;
     }
     return workbook_close(book) == LXW_NO_ERROR;
@@ -179,11 +186,21 @@ void run(const QSqlDatabase &db, const char *engine)
     compare(
         "list_open_100000", engine, 21, [&] { return layerOpen(db); },
         [&] { return bareOpen(db); });
+    QSqlQuery find(db);
+    find.setForwardOnly(true);
+    const QString collate = QString::fromLatin1(engine) == "sqlite" ? "" : " COLLATE \"C\"";
+    if (!find.prepare("SELECT id, barcode, goodsname, INprice, price FROM base_table WHERE barcode "
+                      "<> :pseudo AND barcode" +
+                      collate + " >= :p AND barcode" + collate +
+                      " < :s ORDER BY barcode, id LIMIT 1")) {
+        std::printf("error find %s %s\n", engine, qPrintable(find.lastError().text()));
+        return;
+    }
     for (const char *prefix : {"69000001", "6900999"}) {
         const QByteArray name = QByteArray("prefix_find_") + prefix;
         compare(
             name.constData(), engine, 21, [&] { return layerFind(db, prefix); },
-            [&] { return bareFind(db, prefix); });
+            [&] { return bareFind(find, prefix); });
     }
     QTemporaryDir dir;
     const QString a = dir.filePath("layer.xlsx");
@@ -191,6 +208,15 @@ void run(const QSqlDatabase &db, const char *engine)
     compare(
         "xlsx_export_100000", engine, 3, [&] { return exportXlsx(db, list(), columns(), a).ok(); },
         [&] { return bareExport(db, b); });
+    // The same catalogue grown to a million items (filled once); a match near the end.
+    if (auto grown = CatalogueBuilder(db).items(kGrownItems - kItems, "71"); !grown.ok()) {
+        std::printf("error catalogue %s %s\n", engine, qPrintable(grown.error()));
+        return;
+    }
+    (void)Sql::run(db, "analyze", "ANALYZE");
+    compare(
+        "layer_find_first", engine, 21, [&] { return layerFind(db, "71089999"); },
+        [&] { return bareFind(find, "71089999"); });
 }
 
 } // namespace

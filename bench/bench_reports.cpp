@@ -187,21 +187,33 @@ void compareCategorySummary(const QSqlDatabase &db, const char *engine, const Re
             auto sums = OpenCategorySummary(db, report, period);
             return sums.ok() && openList(model, sums.value());
         };
-        BareList bare(db, grouped, summedFields(columns));
-        bench::compare(summary ? "category_summary" : "category_income", engine, kRounds, project,
-                       [&] { return bare.run(); });
+        // Bare: the grouping read once, its rows counted and the footer columns summed while
+        // they are read, the first screen's cells taken on the way.
         QSqlQuery once(db);
         once.setForwardOnly(true);
         once.prepare(grouped.text());
-        bench::compare(summary ? "category_summary_vs_grouping" : "category_income_vs_grouping",
-                       engine, kRounds, project, [&] {
+        const QStringList summed = summedFields(columns);
+        bench::compare(summary ? "category_summary" : "category_income", engine, kRounds, project,
+                       [&] {
                            for (const auto &[name, value] : grouped.values())
                                once.bindValue(name, value);
                            if (!once.exec())
                                return false;
+                           const QSqlRecord record = once.record();
+                           QList<int> sumAt;
+                           for (const QString &field : summed)
+                               sumAt << record.indexOf(field);
+                           std::vector<double> sums(summed.size());
                            int rows = 0;
-                           while (once.next())
+                           while (once.next()) {
+                               for (qsizetype i = 0; i < sumAt.size(); ++i)
+                                   sums[size_t(i)] += once.value(sumAt.at(i)).toDouble();
+                               if (rows < kScreenRows) {
+                                   for (int c = 0; c < record.count(); ++c)
+                                       (void)once.value(c).toString();
+                               }
                                ++rows;
+                           }
                            once.finish();
                            return rows > 0;
                        });
@@ -209,6 +221,49 @@ void compareCategorySummary(const QSqlDatabase &db, const char *engine, const Re
 }
 
 namespace {
+
+// What the viewer's totals cost when the terminal rides as a parameter that may mean "every
+// terminal" (":CpterNo IN ('ALL', ComputerNo)"), under PostgreSQL's generic plan (what a prepared
+// statement gets after its fifth run) and under a plan made for the value: the cause of the
+// viewer's slowness there, printed as a comment line.
+void timeGenericPlan(const QSqlDatabase &db, const SaleLineQuery &query)
+{
+    const Statement lines = query.statement();
+    const QString text =
+        QStringLiteral("SELECT count(*), sum(t.allprice) FROM (%1) t")
+            .arg(lines
+                     .withCondition(QStringLiteral(":CpterNo IN ('ALL', sale_table.ComputerNo)"),
+                                    {{QStringLiteral(":CpterNo"), "ALL"}})
+                     .body());
+    SqlValues values = lines.values();
+    values.append({QStringLiteral(":CpterNo"), QStringLiteral("ALL")});
+    double times[2] = {0, 0};
+    const char *modes[2] = {"force_generic_plan", "force_custom_plan"};
+    for (int m = 0; m < 2; ++m) {
+        QSqlQuery set(db);
+        (void)set.exec(QStringLiteral("SET plan_cache_mode = %1").arg(modes[m]));
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(text);
+        std::vector<qint64> runs;
+        QElapsedTimer timer;
+        for (int round = 0; round < 3; ++round) {
+            for (const auto &[name, value] : values)
+                q.bindValue(name, value);
+            timer.start();
+            if (!q.exec() || !q.next())
+                return;
+            runs.push_back(timer.nsecsElapsed());
+            q.finish();
+        }
+        times[m] = bench::median(runs);
+    }
+    QSqlQuery reset(db);
+    (void)reset.exec(QStringLiteral("RESET plan_cache_mode"));
+    std::printf("# viewer_terminal_parameter postgres generic plan %.1f ms, custom plan %.1f ms\n",
+                times[0] / 1e6, times[1] / 1e6);
+    std::fflush(stdout);
+}
 
 void compareSummaries(const QSqlDatabase &db, const char *engine)
 {
@@ -230,6 +285,14 @@ void compareSummaries(const QSqlDatabase &db, const char *engine)
     lines.period = month;
     compareReportOpening(db, "viewer_open_month", engine, lines.statement(),
                          TForm_SaleSalve::lineColumns());
+
+    // Two years of lines, all terminals: the statement adds no terminal condition then.
+    SaleLineQuery twoYears;
+    twoYears.period = {QDate(2025, 1, 1), QDate(2026, 12, 31)};
+    compareReportOpening(db, "viewer_open_two_years", engine, twoYears.statement(),
+                         TForm_SaleSalve::lineColumns());
+    if (QString::fromLatin1(engine) == QLatin1String("postgres"))
+        timeGenericPlan(db, twoYears);
 
     // The first page alone, a year's against a month's.
     SaleLineQuery yearLines;

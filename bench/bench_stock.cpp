@@ -163,36 +163,31 @@ bool openList(QueryModel &model, const Statement &statement)
     return model.lastError().isEmpty();
 }
 
-// The bare work of a list: the count, the sums, and the first page, by hand-written statements.
+// The bare work of a list: the count with the sums in one pass, and the first page, by the same
+// statement prepared once.
 struct BareList
 {
     QSqlQuery count;
-    QSqlQuery sums;
     QSqlQuery page;
     SqlValues values;
 
     BareList(const QSqlDatabase &db, const QString &text, const QString &sumColumns,
              SqlValues bound)
-        : count(db), sums(db), page(db), values(std::move(bound))
+        : count(db), page(db), values(std::move(bound))
     {
-        count.prepare(QStringLiteral("SELECT COUNT(*) FROM (") + text + QStringLiteral(") q"));
-        if (!sumColumns.isEmpty())
-            sums.prepare(QStringLiteral("SELECT ") + sumColumns + QStringLiteral(" FROM (") + text +
-                         QStringLiteral(") q"));
+        const QString sums = sumColumns.isEmpty() ? QString() : QStringLiteral(", ") + sumColumns;
+        count.prepare(QStringLiteral("SELECT COUNT(*)") + sums + QStringLiteral(" FROM (") + text +
+                      QStringLiteral(") q"));
         page.prepare(text + QStringLiteral(" LIMIT %1").arg(QueryModel::pageSize));
     }
 
-    bool run(bool withSums)
+    bool run()
     {
         for (const auto &[name, value] : values) {
             count.bindValue(name, value);
-            if (withSums)
-                sums.bindValue(name, value);
             page.bindValue(name, value);
         }
         if (!count.exec() || !count.next() || count.value(0).toLongLong() == 0)
-            return false;
-        if (withSums && (!sums.exec() || !sums.next()))
             return false;
         if (!page.exec())
             return false;
@@ -252,24 +247,6 @@ struct BareRebuild
     }
 };
 
-// The stock alert written out without the views: the item's terms summed per barcode, a limit
-// of 0 being no limit.
-const QString kBareAlert = QStringLiteral(R"(SELECT b.barcode, b.goodsname, b.unit,
-    NULLIF(b.shangxian, 0) AS Shangxian, NULLIF(b.xiaxian, 0) AS xiaXian, k.Qty,
-    b.price AS Price, CASE WHEN k.Qty > NULLIF(b.shangxian, 0) THEN 1 ELSE -1 END AS WarnSide
-    FROM base_table b JOIN (SELECT x.barcode, SUM(x.n) AS Qty FROM (
-        SELECT barcode, number AS n FROM base_table
-        UNION ALL SELECT barcode, -number FROM sale_table
-        UNION ALL SELECT l.barcode, CASE WHEN h.Jinhuo IN (1, 4, 7, 8) THEN l.InNumber
-                                         WHEN h.Jinhuo IN (2, 3, 5, 6, 9) THEN -l.InNumber END
-            FROM InProduct_Salve l JOIN InProduct h ON h.Inpid = l.InPid WHERE h.Out_Sign = '*'
-        UNION ALL SELECT t.barcode, t.Diff_Number FROM PAN_salve t
-            JOIN PAN_MAIN m ON m.PanId = t.PanID WHERE m.Out_Sign = '*') x
-        GROUP BY x.barcode) k ON k.barcode = b.barcode
-    WHERE b.barcode <> '0x00'
-      AND (k.Qty > NULLIF(b.shangxian, 0) OR k.Qty < NULLIF(b.xiaxian, 0))
-    ORDER BY b.barcode)");
-
 void run()
 {
     for (const bool sqlite : {true, false}) {
@@ -287,6 +264,7 @@ void run()
         // The ledger of an item whose history stays as it is while the others' grows.
         const Statement ledger = StockLevels::ledger(firstItem);
         QueryModel ledgerModel(db, StockLevels::ledgerColumns());
+        // Bare: the ledger's own statement, counted and summed in one pass, then its first page.
         BareList bareLedger(db, ledger.text(), QStringLiteral("SUM(Number)"), ledger.values());
         std::vector<qint64> before;
         QElapsedTimer timer;
@@ -309,16 +287,17 @@ void run()
 
         (void)RebuildStockTables(db);
         QueryModel stockModel(db, StockLevels::columns(false, false));
+        // Bare: the window's statement, its count and three sums in one pass, then its first page.
         BareList bareStock(db, StockLevels::rows().text(),
                            QStringLiteral("SUM(Qty), SUM(Amt), SUM(Amt1)"), {});
         bench::compare(
             "stock_window_open", engine, kRounds,
             [&] { return openList(stockModel, StockLevels::rows()); },
-            [&] { return bareStock.run(true); });
+            [&] { return bareStock.run(); });
 
         bench::compare(
             "stock_ledger", engine, kRounds, [&] { return openList(ledgerModel, ledger); },
-            [&] { return bareLedger.run(true); });
+            [&] { return bareLedger.run(); });
         std::vector<qint64> after;
         for (int round = 0; round < kRounds; ++round) {
             timer.start();
@@ -329,11 +308,12 @@ void run()
                     bench::median(after) / bench::median(before));
 
         QueryModel alertModel(db, StockAlert::columns());
-        BareList bareAlert(db, kBareAlert, {}, {});
+        // Bare: the alert's own statement on the database's view, counted, then its first page.
+        BareList bareAlert(db, StockAlert::rows().text(), {}, {});
         bench::compare(
             "stock_alert", engine, kRounds,
             [&] { return openList(alertModel, StockAlert::rows()); },
-            [&] { return bareAlert.run(false); });
+            [&] { return bareAlert.run(); });
         std::fflush(stdout);
     }
 }

@@ -79,7 +79,8 @@ Statement summary(CategoryReport report, const ReportPeriod &period)
     const Statement base = report == CategoryReport::Summary
                                ? Statement("category summary", QString::fromLatin1(kSummary))
                                : Statement("category income", QString::fromLatin1(kIncome));
-    return withPeriod(base, QStringLiteral("a.saledate"), period);
+    return withPeriod(base.ordered({}, {QStringLiteral("selfId")}), QStringLiteral("a.saledate"),
+                      period);
 }
 
 QString linesCaption()
@@ -104,7 +105,8 @@ GridColumns lineColumns()
 Statement lines(const QString &categoryId, const ReportPeriod &period)
 {
     return withPeriod(Statement("category lines", QString::fromLatin1(kLines),
-                                {{QStringLiteral(":category"), categoryId}}),
+                                {{QStringLiteral(":category"), categoryId}})
+                          .ordered({}, {QStringLiteral("id")}),
                       QStringLiteral("a.saledate"), period);
 }
 
@@ -139,5 +141,6 @@ Result<Statement> OpenCategorySummary(const QSqlDatabase &db, CategoryReport rep
         !filled.ok())
         return fail(filled.error());
     return Statement(summary ? "category summary sums" : "category income sums",
-                     QString::fromLatin1(summary ? kSummaryOfSums : kIncomeOfSums));
+                     QString::fromLatin1(summary ? kSummaryOfSums : kIncomeOfSums))
+        .ordered({}, {QStringLiteral("selfId")});
 }

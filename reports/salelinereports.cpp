@@ -21,7 +21,7 @@ QString withGross(const char *text)
 {
     return QString::fromLatin1(text).arg(grossAmountSql(QStringLiteral("a"), QStringLiteral("b")));
 }
-constexpr auto kTerminalParameter = ":CpterNo IN ('ALL', a.ComputerNo)";
+constexpr auto kTerminalCondition = "a.ComputerNo = :CpterNo";
 
 // Profit against the item's cost now, not the cost stored with the line; no cost, no profit.
 constexpr auto kIncome = R"(SELECT a.*, b.INprice, a.allprice - a.number * b.INprice AS Gain
@@ -29,8 +29,7 @@ constexpr auto kIncome = R"(SELECT a.*, b.INprice, a.allprice - a.number * b.INp
 
 constexpr auto kCashier = R"(SELECT a.*, b.INprice, w.UserName AS userName
     FROM sale_table a JOIN base_table b ON a.barcode = b.barcode
-    JOIN worker_table w ON a.PresonSale = w.workername
-    ORDER BY a.id)";
+    JOIN worker_table w ON a.PresonSale = w.workername)";
 
 // The stored price of a return is negative; the report shows it as the price the goods had.
 constexpr auto kReturns = R"(SELECT a.*, b.INprice, w.UserName AS userName,
@@ -158,7 +157,7 @@ GridColumns columns(SaleLineReport report)
     return {};
 }
 
-Statement base(SaleLineReport report, const QString &terminal)
+Statement unordered(SaleLineReport report, const QString &terminal)
 {
     switch (report) {
     case SaleLineReport::Income:
@@ -170,15 +169,23 @@ Statement base(SaleLineReport report, const QString &terminal)
     case SaleLineReport::Salesperson:
         return {"salesperson report", withGross(kAmountsOfLines)};
     case SaleLineReport::PaymentType: {
-        const QString chosen = terminal.isEmpty() ? QStringLiteral("ALL") : terminal;
-        return Statement("payment type report", withGross(kPaymentTypes))
-            .withCondition(QString::fromLatin1(kTerminalParameter),
-                           {{QStringLiteral(":CpterNo"), chosen}});
+        // Only a chosen terminal narrows the lines ("ALL", or none, lets every one through).
+        const Statement all("payment type report", withGross(kPaymentTypes));
+        if (terminal.isEmpty() || terminal == QLatin1String("ALL"))
+            return all;
+        return all.withCondition(QString::fromLatin1(kTerminalCondition),
+                                 {{QStringLiteral(":CpterNo"), terminal}});
     }
     case SaleLineReport::MemberSales:
         return {"member sales report", QString::fromLatin1(kMemberSales)};
     }
     return {};
+}
+
+// Every report lists its lines in the order they were written; the line's id tells them apart.
+Statement base(SaleLineReport report, const QString &terminal)
+{
+    return unordered(report, terminal).ordered({}, {QStringLiteral("id")});
 }
 
 Statement filtered(const Statement &statement, const SaleLineFilter &filter)

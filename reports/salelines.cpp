@@ -14,12 +14,10 @@ QString lineColumns()
     return QStringLiteral("sale_table.*, %1 AS Amt, (%1) - sale_table.allprice AS zhekou").arg(amt);
 }
 
-// The terminal parameter lets every line through as "ALL", else only the lines of that terminal.
-constexpr auto kTerminalCondition = ":CpterNo IN ('ALL', sale_table.ComputerNo)";
-
-// The order the lines were written in: pages read one after another meet every line once, and
-// the first page of a period is read from the index on (saledate, id) however long the period.
-constexpr auto kLineOrder = "ORDER BY sale_table.saledate, sale_table.id";
+// Only a chosen terminal narrows the lines. A parameter that may stand for "every terminal"
+// (":CpterNo IN ('ALL', ComputerNo)") leaves PostgreSQL's generic plan, which a prepared statement
+// gets after a few runs, unable to tell the two cases apart: it plans for neither well.
+constexpr auto kTerminalCondition = "sale_table.ComputerNo = :CpterNo";
 
 QString plainNumber(double value)
 {
@@ -50,19 +48,20 @@ QString SaleLineQuery::terminalParameter() const
 
 Statement SaleLineQuery::baseStatement() const
 {
-    const SqlValues terminalValue{{QStringLiteral(":CpterNo"), terminalParameter()}};
     // By category the lines also carry the item's stock, and items without a stock row drop out.
     const QString stock = categoryId ? QStringLiteral(", tmp2.Qty AS Qty") : QString();
     const QString stockJoin =
         categoryId ? QStringLiteral(" JOIN tmp2 ON tmp2.barcode = sale_table.barcode") : QString();
     Statement lines(categoryId ? "sale lines of a category" : "sale lines",
                     QStringLiteral("SELECT %1%2 FROM sale_table "
-                                   "JOIN base_table ON base_table.barcode = sale_table.barcode%3 "
-                                   "WHERE %4 %5")
-                        .arg(lineColumns(), stock, stockJoin,
-                             QString::fromLatin1(kTerminalCondition),
-                             QString::fromLatin1(kLineOrder)),
-                    terminalValue);
+                                   "JOIN base_table ON base_table.barcode = sale_table.barcode%3")
+                        .arg(lineColumns(), stock, stockJoin));
+    // The order the lines were written in: the first page of a period is read from the index on
+    // (saledate, id) however long the period.
+    lines = lines.ordered({{QStringLiteral("saledate")}}, {QStringLiteral("id")});
+    if (terminalParameter() != allTerminals())
+        lines = lines.withCondition(QString::fromLatin1(kTerminalCondition),
+                                    {{QStringLiteral(":CpterNo"), terminalParameter()}});
     if (categoryId)
         lines = lines.withCondition(QStringLiteral("base_table.ProKindId = :kind"),
                                     {{QStringLiteral(":kind"), *categoryId}});

@@ -13,15 +13,28 @@ Statement saleSummaryStatement(SummaryKind kind, const ReportPeriod &period,
                        "sum(sale_table.number) AS salenumber, sum(sale_table.allprice) AS %2, "
                        "sum(sale_table.Taxs) AS %3 FROM sale_table "
                        "JOIN base_table ON base_table.barcode = sale_table.barcode "
-                       "GROUP BY sale_table.barcode, sale_table.goodsname%4 "
-                       "ORDER BY sale_table.barcode, sale_table.goodsname%4")
+                       "GROUP BY sale_table.barcode, sale_table.goodsname%4")
             .arg(daily ? QStringLiteral("sale_table.saledate, ") : QString(),
                  daily ? QStringLiteral("salecount") : QStringLiteral("SaleCount"),
                  kind == SummaryKind::Monthly ? QStringLiteral("saleTax")
                                               : QStringLiteral("SaleTax"),
                  daily ? QStringLiteral(", sale_table.saledate") : QString()));
+    // A group is told apart by what it groups by.
+    QList<OrderColumn> order{{QStringLiteral("barcode")},
+                             {QStringLiteral("goodsname"), false, true}};
+    QStringList key{QStringLiteral("barcode"), QStringLiteral("goodsname")};
+    if (daily) {
+        order.append({QStringLiteral("saledate"), false, true});
+        key << QStringLiteral("saledate");
+    }
     if (!terminal.isEmpty())
         summary = summary.withCondition(QStringLiteral("sale_table.ComputerNo = :terminal"),
                                         {{QStringLiteral(":terminal"), terminal}});
-    return withPeriod(summary, QStringLiteral("sale_table.saledate"), period);
+    summary = withPeriod(summary, QStringLiteral("sale_table.saledate"), period);
+    // Ordered from outside: both tables have a barcode, so a bare name in the grouping's own
+    // ORDER BY would be ambiguous.
+    return Statement(summary.name(),
+                     QStringLiteral("SELECT * FROM (%1) shop_summary").arg(summary.body()),
+                     summary.values())
+        .ordered(order, key);
 }

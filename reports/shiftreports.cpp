@@ -5,8 +5,7 @@
 namespace {
 
 constexpr auto kHandovers = R"(SELECT J.*, w.UserName, J.xiaoshouAmt - J.tuihuoAmt AS ZongAmt
-    FROM JiaoJieban J JOIN worker_table w ON J.UserId = w.workername
-    ORDER BY J.mData, J.UserId, J.daoban)";
+    FROM JiaoJieban J JOIN worker_table w ON J.UserId = w.workername)";
 
 constexpr auto kLines = R"(SELECT * FROM sale_table
     WHERE id >= :first AND id <= :last AND PresonSale = :user)";
@@ -59,8 +58,16 @@ GridColumns detailColumns()
 
 Statement handovers(const ReportPeriod &period)
 {
-    return withPeriod(Statement("shift handovers", QString::fromLatin1(kHandovers)),
-                      QStringLiteral("J.mData"), period);
+    // A handover is told apart by its number and the first sale line of its shift.
+    const Statement handovers =
+        Statement("shift handovers", QString::fromLatin1(kHandovers))
+            .ordered({{QStringLiteral("mData")},
+                      {QStringLiteral("UserId"), false, true},
+                      {QStringLiteral("daoban"), false, true},
+                      {QStringLiteral("Danhao"), false, true},
+                      {QStringLiteral("Sale_StId"), false, true}},
+                     {QStringLiteral("Danhao"), QStringLiteral("Sale_StId")});
+    return withPeriod(handovers, QStringLiteral("J.mData"), period);
 }
 
 Statement lines(const ShiftLines &shift)
@@ -68,7 +75,8 @@ Statement lines(const ShiftLines &shift)
     return Statement("shift lines", QString::fromLatin1(kLines),
                      {{QStringLiteral(":first"), shift.firstId},
                       {QStringLiteral(":last"), shift.lastId},
-                      {QStringLiteral(":user"), shift.user}});
+                      {QStringLiteral(":user"), shift.user}})
+        .ordered({}, {QStringLiteral("id")});
 }
 
 QString noCurrentRowText()

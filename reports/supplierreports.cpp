@@ -6,14 +6,14 @@ namespace {
 
 constexpr auto kPurchases = R"(SELECT pd1.Pan_date AS pan_date, pd1.Pan_sn AS pan_sn, pd1.Memo,
     ps1.barcode, ps1.goodsname, ps1.unit, ps1.INprice AS Inprice, ps1.InNumber,
-    ps1.INprice * ps1.InNumber AS xiaoji
+    ps1.INprice * ps1.InNumber AS xiaoji, ps1.SalveID AS SalveID
     FROM InProduct pd1 JOIN InProduct_Salve ps1 ON pd1.Inpid = ps1.InPid
     WHERE pd1.Jinhuo = 1)";
 
 constexpr auto kSales = R"(SELECT st.saledate AS Saledate, st.Memo, st.barcode, st.goodsname,
     ps1.unit, ps1.INprice AS Inprice, st.number AS saleNumber, st.saleprice,
     st.allprice AS salexiaoji, st.saleprice - ps1.INprice AS maoli,
-    (st.saleprice - ps1.INprice) * st.number AS maoliheji
+    (st.saleprice - ps1.INprice) * st.number AS maoliheji, st.id AS id, ps1.SalveID AS SalveID
     FROM InProduct pd1 JOIN InProduct_Salve ps1 ON pd1.Inpid = ps1.InPid
     JOIN sale_table st ON ps1.barcode = st.barcode
     WHERE pd1.Jinhuo = 1 AND st.Memo <> 'SaleReturn')";
@@ -67,9 +67,12 @@ GridColumns columns(SupplierReport report)
 Statement statement(SupplierReport report, const ReportPeriod &period,
                     std::optional<qlonglong> supplier)
 {
+    // A sale line meets every purchase line of its item, so the pair tells the rows apart.
     Statement base = report == SupplierReport::Purchases
                          ? Statement("supplier purchases", QString::fromLatin1(kPurchases))
-                         : Statement("supplier sales", QString::fromLatin1(kSales));
+                               .ordered({}, {QStringLiteral("SalveID")})
+                         : Statement("supplier sales", QString::fromLatin1(kSales))
+                               .ordered({}, {QStringLiteral("id"), QStringLiteral("SalveID")});
     if (supplier)
         base = base.withCondition(QStringLiteral("pd1.SuppId = :supplier"),
                                   {{QStringLiteral(":supplier"), *supplier}});

@@ -39,6 +39,8 @@ private slots:
     void ledgerHasThirteenParts();
     void categoryTakesItsSubtree_data() { TestDatabase::addEngineRows(); }
     void categoryTakesItsSubtree();
+    void replenishmentPutsUnknownStockFirst_data() { TestDatabase::addEngineRows(); }
+    void replenishmentPutsUnknownStockFirst();
     void alertHonoursNullLimits_data() { TestDatabase::addEngineRows(); }
     void alertHonoursNullLimits();
     void alertCountsZeroLimitsAsUnset_data() { TestDatabase::addEngineRows(); }
@@ -198,6 +200,39 @@ void TstStock::pseudoItemCountsButIsNoRow()
     QCOMPARE(column(db, StockLevels::rows()), QStringList{"A"});
     QCOMPARE(column(db, Replenishment::all()), QStringList{"A"});
     QCOMPARE(column(db, StockAlert::rows()), QStringList{"A"});
+}
+
+// "order by Qty": an item whose stock is unknown (no base, no movement) comes first on both
+// engines, as SQLite orders NULLs, then the rest by quantity; in the whole list and page by page.
+void TstStock::replenishmentPutsUnknownStockFirst()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    const QSqlDatabase db = t.db();
+    QVERIFY(itemA(db));
+    QVERIFY(catalogue::item(db, "B"));
+    QVERIFY(catalogue::item(db, "C"));
+    QVERIFY(stock::setBase(db, "A", 4));
+    QVERIFY(stock::setBase(db, "B", QVariant(QMetaType(QMetaType::Double))));
+    QVERIFY(stock::setBase(db, "C", -1));
+    const QStringList expected{"B", "C", "A"};
+    QCOMPARE(column(db, Replenishment::all()), expected);
+    auto first = Replenishment::all().rowsFrom(db, {}, true, 1);
+    QVERIFY2(first.ok(), qPrintable(first.error()));
+    QCOMPARE(first.value().first().value(0).toString(), QString("B"));
+    QStringList paged;
+    QVariantList boundary;
+    for (int i = 0; i < 3; ++i) {
+        auto next = Replenishment::all().rowsFrom(db, boundary, true, 1);
+        QVERIFY2(next.ok(), qPrintable(next.error()));
+        QCOMPARE(next.value().size(), 1);
+        const QVariantList &row = next.value().first();
+        paged << row.value(0).toString();
+        // The order's values: Qty, then barcode, name and unit.
+        boundary = {row.value(3), row.value(0), row.value(1), row.value(2)};
+    }
+    QCOMPARE(paged, expected);
 }
 
 void TstStock::connectionsKeepTheirOwnFigures()

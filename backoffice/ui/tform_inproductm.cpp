@@ -71,28 +71,18 @@ qlonglong TForm_InProductM::currentId() const
     return model()->rawValue(row, QStringLiteral("Inpid")).toLongLong();
 }
 
-int TForm_InProductM::rowOfDocument(qlonglong id) const
-{
-    const Statement &shown = model()->statement();
-    const SqlValues values{{QStringLiteral(":located"), id}};
-    auto present = shown.withCondition(QStringLiteral("Inpid = :located"), values).count(db());
-    if (!present.ok() || present.value() == 0)
-        return -1;
-    // The list is ordered by id: the rows before it are those of smaller ids.
-    auto before = shown.withCondition(QStringLiteral("Inpid < :located"), values).count(db());
-    return before.ok() ? int(before.value()) : -1;
-}
-
 void TForm_InProductM::reopen(qlonglong current)
 {
     if (Status refreshed = model()->refresh(); !refreshed.ok()) {
         showFailure(refreshed.error());
         return;
     }
-    const int row = current != 0 ? rowOfDocument(current) : -1;
-    if (row >= 0)
-        grid()->setCurrentRow(row);
-    else if (!grid()->isEmpty())
+    QString error;
+    if (current != 0 && grid()->placeOnKey(current, &error))
+        return;
+    if (!error.isEmpty())
+        showFailure(error);
+    if (!grid()->isEmpty())
         grid()->setCurrentRow(0);
 }
 

@@ -26,8 +26,6 @@ public:
     void filter();
     // The list for a period (what the date-range dialog gives), from and to both included.
     bool filterPeriod(const QDate &from, const QDate &to);
-    // The row of the document with this id in the list, -1 when the list does not show it.
-    int rowOfDocument(qlonglong id) const;
 
 private:
     qlonglong currentId() const;

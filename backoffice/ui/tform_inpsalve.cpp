@@ -357,16 +357,13 @@ void TForm_InPSalve::refreshLines(qlonglong current)
     }
     if (grid()->isEmpty())
         return;
-    int row = int(model()->totalRows()) - 1;
-    if (current != 0) {
-        for (int r = 0; r < model()->totalRows(); ++r) {
-            if (model()->rawValue(r, QStringLiteral("SalveID")).toLongLong() == current) {
-                row = r;
-                break;
-            }
-        }
-    }
-    grid()->setCurrentRow(row);
+    // The line in hand, found by its id; else the last line.
+    QString error;
+    if (current != 0 && grid()->placeOnKey(current, &error))
+        return;
+    if (!error.isEmpty())
+        showFailure(error);
+    grid()->setCurrentRow(int(model()->totalRows()) - 1);
 }
 
 void TForm_InPSalve::scan()

@@ -71,12 +71,9 @@ void TForm_Pan_main::runSheet(qlonglong sheetId)
     if (!open(Stocktake::sheets()))
         return;
     // Back on the sheet in hand, found by its id.
-    for (int row = 0; row < model()->totalRows(); ++row) {
-        if (model()->rawValue(row, QStringLiteral("PanId")).toLongLong() == shown) {
-            grid()->setCurrentRow(row);
-            return;
-        }
-    }
+    QString error;
+    if (!grid()->placeOnKey(shown, &error) && !error.isEmpty())
+        showFailure(error);
 }
 
 void TForm_Pan_main::newSheet()

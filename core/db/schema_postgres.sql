@@ -283,6 +283,8 @@ CREATE INDEX ix_pan_salve_panid ON PAN_salve (PanID);
 CREATE INDEX ix_guadandetail_danhao ON GuadanDetail (Danhao);
 CREATE UNIQUE INDEX ux_guadanmain_danhao ON GuadanMain (Danhao);
 CREATE INDEX ix_base_table_prokindid ON base_table (ProKindId);
+-- "Find Name" ranges names in code point order, as it ranges codes.
+CREATE INDEX ix_base_table_goodsname ON base_table (goodsname COLLATE "C");
 -- A number is given once per kind; a writer whose number another terminal took draws again.
 CREATE UNIQUE INDEX ux_inproduct_jinhuo_pan_sn ON InProduct (Jinhuo, Pan_sn);
 CREATE UNIQUE INDEX ux_pan_main_pan_sn ON PAN_MAIN (Pan_SN);

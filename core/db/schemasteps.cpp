@@ -235,6 +235,11 @@ constexpr Step kSteps[] = {
     // A limit of 0 is no limit, as the goods list's filters have it; the alert tells its side.
     {">Recreate View Stockwarning ", ">Stockwarning WarnSide ", Kind::ViewColumn, "Stockwarning",
      "WarnSide", "", ""},
+    // "Find Name" of the goods list reads a range of names in code point order ("C" on
+    // PostgreSQL, where the column keeps the database's collation).
+    {">add Index ix_base_table_goodsname ", ">ix_base_table_goodsname ", Kind::Index, "base_table",
+     "ix_base_table_goodsname", "CREATE INDEX ix_base_table_goodsname ON base_table (goodsname);",
+     "CREATE INDEX ix_base_table_goodsname ON base_table (goodsname COLLATE \"C\");"},
 #undef SHOP_INDEX_STEP
 };
 

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 bool isWordChar(QChar c)
@@ -94,7 +96,247 @@ QString withoutOrder(const QString &text)
     return own;
 }
 
+// The text without a closing top-level ORDER BY (one that a LIMIT follows stays: it picks rows).
+QString withoutOwnOrder(const QString &text)
+{
+    QString own = withoutTrailingSemicolon(text);
+    const auto word = [&own](QLatin1StringView w) {
+        return scanTopLevel(own, [&](qsizetype i) { return wordAt(own, i, w); });
+    };
+    const qsizetype order = word(QLatin1StringView("ORDER"));
+    if (order < own.size() && word(QLatin1StringView("LIMIT")) == own.size() &&
+        word(QLatin1StringView("OFFSET")) == own.size() &&
+        word(QLatin1StringView("FETCH")) == own.size())
+        own = own.left(order).trimmed();
+    return own;
+}
+
+bool hasTopLevelWord(const QString &text, QLatin1StringView w)
+{
+    return scanTopLevel(text, [&](qsizetype i) { return wordAt(text, i, w); }) < text.size();
+}
+
+// Where NULLs go in one column read in one direction: as the smallest value, so first when the
+// column is read ascending and last when descending (SQLite's own order; PostgreSQL is told).
+QString direction(bool descending, bool nullable)
+{
+    QString text = descending ? QStringLiteral(" DESC") : QString();
+    if (nullable)
+        text += descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+    return text;
+}
+
 } // namespace
+
+QList<OrderColumn> ListOrder::columns() const
+{
+    QList<OrderColumn> all = sort;
+    for (const QString &k : key) {
+        const bool listed = std::any_of(all.cbegin(), all.cend(), [&](const OrderColumn &c) {
+            return c.column.compare(k, Qt::CaseInsensitive) == 0;
+        });
+        if (!listed)
+            all.append(OrderColumn{k, false, false});
+    }
+    return all;
+}
+
+namespace {
+
+// One read of a unique order from a boundary: the values its condition binds, each under a name
+// of its own.
+struct Seek
+{
+    SqlValues values;
+    int next = 0;
+
+    QString bind(const QVariant &value)
+    {
+        const QString name = QStringLiteral(":shop_s%1").arg(next++);
+        values.append({name, value});
+        return name;
+    }
+};
+
+// Rows strictly after `boundary` in `columns` read in the given directions, NULL as the smallest
+// value. With no NULL in reach and one direction, a row value compares the whole order, which both
+// engines read as one index seek; otherwise the comparison is spelt out column by column.
+QString seekCondition(const QList<OrderColumn> &columns, const QList<bool> &descending,
+                      const QList<bool> &nullable, const QVariantList &boundary, qsizetype from,
+                      const QString &q, Seek &seek)
+{
+    bool plain = true;
+    for (qsizetype i = from; i < columns.size(); ++i) {
+        if (nullable.at(i) || boundary.value(i).isNull() || descending.at(i) != descending.at(from))
+            plain = false;
+    }
+    const auto name = [&](qsizetype i) {
+        return q + u'.' + columns.at(i).column;
+    };
+    if (plain) {
+        QStringList names;
+        QStringList values;
+        for (qsizetype i = from; i < columns.size(); ++i) {
+            names << name(i);
+            values << seek.bind(boundary.at(i));
+        }
+        const QString op = descending.at(from) ? QStringLiteral(" < ") : QStringLiteral(" > ");
+        if (names.size() == 1)
+            return names.first() + op + values.first();
+        // A leading bound on the first column lets every engine start the index range there.
+        const QString lead =
+            name(from) + (descending.at(from) ? QStringLiteral(" <= ") : QStringLiteral(" >= ")) +
+            seek.bind(boundary.at(from));
+        return lead + QStringLiteral(" AND (") + names.join(QStringLiteral(", ")) + u')' + op +
+               u'(' + values.join(QStringLiteral(", ")) + u')';
+    }
+    QString lead;
+    if (!boundary.value(from).isNull() && (!descending.at(from) || !nullable.at(from)))
+        lead = name(from) +
+               (descending.at(from) ? QStringLiteral(" <= ") : QStringLiteral(" >= ")) +
+               seek.bind(boundary.at(from)) + QStringLiteral(" AND ");
+    // after(i) = greater(i) OR (equal(i) AND after(i + 1)), the last column strictly greater.
+    QString after;
+    for (qsizetype i = columns.size() - 1; i >= from; --i) {
+        const QVariant value = boundary.value(i);
+        const bool down = descending.at(i);
+        QString greater;
+        QString equal;
+        if (value.isNull()) {
+            greater = down ? QStringLiteral("1 = 0") : name(i) + QStringLiteral(" IS NOT NULL");
+            equal = name(i) + QStringLiteral(" IS NULL");
+        } else {
+            const QString bound = seek.bind(value);
+            greater = name(i) + (down ? QStringLiteral(" < ") : QStringLiteral(" > ")) + bound;
+            if (down && nullable.at(i))
+                greater =
+                    u'(' + greater + QStringLiteral(" OR ") + name(i) + QStringLiteral(" IS NULL)");
+            equal = name(i) + QStringLiteral(" = ") + seek.bind(value);
+        }
+        after = after.isEmpty() ? greater
+                                : u'(' + greater + QStringLiteral(" OR (") + equal +
+                                      QStringLiteral(" AND ") + after + QStringLiteral("))");
+    }
+    return lead + u'(' + after + u')';
+}
+
+} // namespace
+
+QString Statement::text() const
+{
+    if (!m_order.isUnique())
+        return m_text;
+    if (hasTopLevelWord(m_text, QLatin1StringView("LIMIT")) ||
+        hasTopLevelWord(m_text, QLatin1StringView("OFFSET")))
+        return QStringLiteral("SELECT * FROM (%1) shop_l ORDER BY %2")
+            .arg(m_text, orderClause(QStringLiteral("shop_l"), true, 0));
+    return m_text + QStringLiteral(" ORDER BY ") + orderClause(QString(), true, 0);
+}
+
+QString Statement::orderClause(const QString &qualifier, bool forward, qsizetype from) const
+{
+    const QList<OrderColumn> columns = m_order.columns();
+    QStringList parts;
+    for (qsizetype i = from; i < columns.size(); ++i) {
+        const OrderColumn &c = columns.at(i);
+        const QString name = qualifier.isEmpty() ? c.column : qualifier + u'.' + c.column;
+        parts << name + direction(c.descending != !forward, c.nullable);
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+Statement Statement::ordered(QList<OrderColumn> sort, QStringList key) const
+{
+    return ordered(ListOrder{std::move(sort), std::move(key)});
+}
+
+Statement Statement::ordered(ListOrder order) const
+{
+    Statement statement(m_name, withoutOwnOrder(m_text), m_values);
+    statement.m_order = std::move(order);
+    return statement;
+}
+
+Status Statement::checkOrder() const
+{
+    if (!m_order.isUnique())
+        return Status::failure(
+            QStringLiteral("The list \"%1\" has no unique order: its statement names no key.")
+                .arg(QString::fromUtf8(m_name)));
+    for (const OrderColumn &c : m_order.columns()) {
+        if (!isPlainName(c.column))
+            return Status::failure(QStringLiteral("The column \"%1\" cannot order the list \"%2\".")
+                                       .arg(c.column, QString::fromUtf8(m_name)));
+    }
+    return {};
+}
+
+Result<QList<QVariantList>> Statement::rowsFrom(const QSqlDatabase &db,
+                                                const QVariantList &boundary, bool forward,
+                                                int limit) const
+{
+    if (Status checked = checkOrder(); !checked.ok())
+        return fail(checked.error());
+    const QList<OrderColumn> columns = m_order.columns();
+    const OrderColumn &first = columns.first();
+    // A nullable first column is read as two runs, its NULLs and the rest, so that each run is in
+    // the order of a plain index on it (PostgreSQL's indexes keep NULLs last).
+    struct Run
+    {
+        int nulls; // -1: no split, 1: the NULLs, 0: the rest
+    };
+    QList<Run> runs{{-1}};
+    if (first.nullable) {
+        // Read ascending, the NULLs come first; read descending, last.
+        const bool descending = first.descending != !forward;
+        runs = descending ? QList<Run>{{0}, {1}} : QList<Run>{{1}, {0}};
+    }
+    qsizetype start = 0;
+    if (!boundary.isEmpty() && first.nullable) {
+        const int boundaryRun = boundary.value(0).isNull() ? 1 : 0;
+        while (start < runs.size() && runs.at(start).nulls != boundaryRun)
+            ++start;
+    }
+    QList<QVariantList> rows;
+    for (qsizetype r = start; r < runs.size() && rows.size() < limit; ++r) {
+        const Run run = runs.at(r);
+        const qsizetype from = run.nulls == 1 ? 1 : 0;
+        QList<bool> descending;
+        QList<bool> nullable;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            descending << (columns.at(i).descending != !forward);
+            nullable << (columns.at(i).nullable && !(i == 0 && run.nulls == 0));
+        }
+        Seek seek;
+        seek.values = m_values;
+        QStringList conditions;
+        if (run.nulls == 1)
+            conditions << QStringLiteral("shop_l.%1 IS NULL").arg(first.column);
+        else if (run.nulls == 0)
+            conditions << QStringLiteral("shop_l.%1 IS NOT NULL").arg(first.column);
+        if (r == start && !boundary.isEmpty() && from < columns.size())
+            conditions << seekCondition(columns, descending, nullable, boundary, from,
+                                        QStringLiteral("shop_l"), seek);
+        QStringList order;
+        for (qsizetype i = from; i < columns.size(); ++i)
+            order << QStringLiteral("shop_l.") + columns.at(i).column +
+                         direction(descending.at(i), nullable.at(i));
+        QString text = QStringLiteral("SELECT shop_l.* FROM (%1) shop_l").arg(m_text);
+        if (!conditions.isEmpty())
+            text += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        text += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) +
+                QStringLiteral(" LIMIT :shop_limit");
+        seek.values.append({QStringLiteral(":shop_limit"), limit - int(rows.size())});
+        const QByteArray name = m_name + (forward ? ".next" : ".previous");
+        auto read = Sql::rows(db, name.constData(), text, seek.values);
+        if (!read.ok())
+            return fail(read.error());
+        rows.append(read.value());
+    }
+    if (!forward)
+        std::reverse(rows.begin(), rows.end());
+    return rows;
+}
 
 qsizetype Statement::tailPosition(const QString &text)
 {
@@ -138,22 +380,120 @@ Statement Statement::withCondition(const QString &condition, const SqlValues &va
         narrowed += u' ' + text.mid(tail);
     SqlValues all = m_values;
     all.append(values);
-    return Statement(m_name, narrowed, all);
+    Statement statement(m_name, narrowed, all);
+    statement.m_order = m_order;
+    return statement;
 }
 
 Result<Statement> Statement::orderedBy(const QString &column, bool descending) const
 {
     if (!isPlainName(column))
         return fail(QStringLiteral("The column \"%1\" cannot order a list.").arg(column));
-    const QString text = QStringLiteral("SELECT * FROM (%1) shop_sorted ORDER BY shop_sorted.%2%3")
-                             .arg(withoutTrailingSemicolon(m_text), column,
-                                  descending ? QStringLiteral(" DESC") : QString());
-    return Statement(m_name + ".sorted", text, m_values);
+    if (!m_order.isUnique())
+        return fail(QStringLiteral("The list \"%1\" has no key to order its ties by.")
+                        .arg(QString::fromUtf8(m_name)));
+    ListOrder order{{OrderColumn{column, descending, true}}, m_order.key};
+    Statement sorted = ordered(order);
+    sorted.m_name = m_name + ".sorted";
+    return sorted;
+}
+
+Result<std::optional<QVariantList>> Statement::orderValuesAt(const QSqlDatabase &db,
+                                                             const QVariantList &boundary,
+                                                             bool forward, qlonglong distance) const
+{
+    // Read in chunks of the order's columns only, each chunk seeking from the last one read.
+    Statement keys(m_name + ".keys",
+                   QStringLiteral("SELECT %1 FROM (%2) shop_k")
+                       .arg(
+                           [this] {
+                               QStringList names;
+                               for (const OrderColumn &c : m_order.columns())
+                                   names << QStringLiteral("shop_k.") + c.column;
+                               return names.join(QStringLiteral(", "));
+                           }(),
+                           m_text),
+                   m_values);
+    keys.m_order = m_order;
+    QVariantList from = boundary;
+    qlonglong left = distance;
+    constexpr qlonglong chunk = 8192;
+    while (left > 0) {
+        const int want = int(std::min(left, chunk));
+        auto read = keys.rowsFrom(db, from, forward, want);
+        if (!read.ok())
+            return fail(read.error());
+        if (read.value().size() < want)
+            return std::optional<QVariantList>();
+        from = forward ? read.value().last() : read.value().first();
+        left -= want;
+    }
+    return std::optional<QVariantList>(from);
+}
+
+Result<qlonglong> Statement::rowsBefore(const QSqlDatabase &db, const QVariantList &boundary) const
+{
+    if (Status checked = checkOrder(); !checked.ok())
+        return fail(checked.error());
+    const QList<OrderColumn> columns = m_order.columns();
+    QList<bool> descending;
+    QList<bool> nullable;
+    for (const OrderColumn &c : columns) {
+        descending << !c.descending;
+        nullable << c.nullable;
+    }
+    Seek seek;
+    seek.values = m_values;
+    const QString condition =
+        seekCondition(columns, descending, nullable, boundary, 0, QStringLiteral("shop_b"), seek);
+    const QString text =
+        QStringLiteral("SELECT COUNT(*) FROM (%1) shop_b WHERE %2").arg(m_text, condition);
+    const QByteArray name = m_name + ".before";
+    auto counted = Sql::scalar(db, name.constData(), text, seek.values);
+    if (!counted.ok())
+        return fail(counted.error());
+    return counted.value().toLongLong();
+}
+
+Result<std::optional<QVariantList>>
+Statement::firstWhere(const QSqlDatabase &db, const QString &condition, const SqlValues &values,
+                      const QString &rangeColumn, const QVariantList &after) const
+{
+    if (Status checked = checkOrder(); !checked.ok())
+        return fail(checked.error());
+    Statement narrowed(m_name + ".first",
+                       QStringLiteral("SELECT shop_f.* FROM (%1) shop_f WHERE %2")
+                           .arg(m_text, QString(condition).replace(QStringLiteral("shop_l."),
+                                                                   QStringLiteral("shop_f."))),
+                       m_values + values);
+    narrowed.m_order = m_order;
+    for (OrderColumn &c : narrowed.m_order.sort) {
+        if (c.column.compare(rangeColumn, Qt::CaseInsensitive) == 0)
+            c.nullable = false;
+    }
+    if (!after.isEmpty()) {
+        auto rows = narrowed.rowsFrom(db, after, true, 1);
+        if (!rows.ok())
+            return fail(rows.error());
+        if (rows.value().isEmpty())
+            return std::optional<QVariantList>();
+        return std::optional<QVariantList>(rows.value().first());
+    }
+    // The first match is one sorted read of the narrowed rows: the range's index gives them.
+    const QString text =
+        QStringLiteral("SELECT shop_l.* FROM (%1) shop_l ORDER BY %2 LIMIT 1")
+            .arg(narrowed.m_text, narrowed.orderClause(QStringLiteral("shop_l"), true, 0));
+    auto rows = Sql::rows(db, narrowed.m_name.constData(), text, narrowed.m_values);
+    if (!rows.ok())
+        return fail(rows.error());
+    if (rows.value().isEmpty())
+        return std::optional<QVariantList>();
+    return std::optional<QVariantList>(rows.value().first());
 }
 
 Result<QSqlQuery> Statement::exec(const QSqlDatabase &db) const
 {
-    return Sql::exec(db, m_name.constData(), m_text, m_values);
+    return Sql::exec(db, m_name.constData(), text(), m_values);
 }
 
 Result<qlonglong> Statement::count(const QSqlDatabase &db) const
@@ -171,7 +511,7 @@ Result<QList<QVariantList>> Statement::page(const QSqlDatabase &db, qlonglong of
                                             int limit) const
 {
     const QByteArray name = m_name + ".page";
-    const QString own = withoutTrailingSemicolon(m_text);
+    const QString own = withoutTrailingSemicolon(text());
     // A statement with its own LIMIT is paged from outside, so both limits hold.
     const bool limited = scanTopLevel(own, [&](qsizetype i) {
                              return wordAt(own, i, QLatin1StringView("LIMIT"));

@@ -8,6 +8,11 @@
 //
 // The derived forms (count, sums, a page, an order, a prefix find) wrap the statement whole, so
 // they see exactly the rows the list shows.
+//
+// A list's statement carries its order as a value: its sort columns, then a key that tells its
+// rows apart. Only such a unique order gives every row one place, so that pages read one after
+// the other show each row once; the list layer refuses a statement without one. NULLs sort as the
+// smallest value on both engines (first ascending, last descending), as SQLite orders them.
 
 #include "core/db/sql.h"
 #include "core/money.h"
@@ -21,6 +26,24 @@
 
 #include <optional>
 
+// One column of a list's order: a plain result column name.
+struct OrderColumn
+{
+    QString column;
+    bool descending = false;
+    bool nullable = false; // may hold NULL: PostgreSQL is told where NULLs go
+};
+
+struct ListOrder
+{
+    QList<OrderColumn> sort;
+    QStringList key; // result columns that are never NULL and together tell rows apart
+
+    bool isUnique() const { return !key.isEmpty(); }
+    // The sort columns, then the key columns not already among them (ascending).
+    QList<OrderColumn> columns() const;
+};
+
 class Statement
 {
 public:
@@ -30,16 +53,50 @@ public:
     {}
 
     const QByteArray &name() const { return m_name; }
-    const QString &text() const { return m_text; }
+    // The whole text, its order included.
+    QString text() const;
+    // The text without the order: what counts, sums and pages wrap.
+    const QString &body() const { return m_text; }
+    const ListOrder &order() const { return m_order; }
+    bool hasUniqueOrder() const { return m_order.isUnique(); }
     const SqlValues &values() const { return m_values; }
     bool isEmpty() const { return m_text.trimmed().isEmpty(); }
 
     // This statement narrowed by `condition` (ANDed to an existing WHERE), with its values
     // added after the statement's own. An empty condition gives the statement unchanged.
     Statement withCondition(const QString &condition, const SqlValues &values = {}) const;
-    // The same rows ordered by a column of the result (a plain name, never user text): the
-    // statement is wrapped, so its own ORDER BY is overridden. Fails on a name that is not plain.
+    // The same rows in the given unique order (plain result column names); an ORDER BY of the
+    // text's own is dropped, the order given replaces it.
+    Statement ordered(QList<OrderColumn> sort, QStringList key) const;
+    Statement ordered(ListOrder order) const;
+    // The same rows ordered by one column of the result (a plain name, never user text), then by
+    // the statement's key, so ties keep one order. Fails on a name that is not plain, or on a
+    // statement without a key.
     Result<Statement> orderedBy(const QString &column, bool descending) const;
+    // Whether the order is unique and names only plain columns; the failure says why not.
+    Status checkOrder() const;
+
+    // Up to `limit` rows that follow (`forward`) or precede the row whose order values are
+    // `boundary` (in ListOrder::columns() order), read by a seek on the order's columns, never by
+    // OFFSET; an empty boundary reads from the first (or, backward, the last) row. Rows come in
+    // the list's order either way.
+    Result<QList<QVariantList>> rowsFrom(const QSqlDatabase &db, const QVariantList &boundary,
+                                         bool forward, int limit) const;
+    // The order values of the `distance`th row after (or before) the boundary, reading only the
+    // order's columns; nullopt when the list ends before it.
+    Result<std::optional<QVariantList>> orderValuesAt(const QSqlDatabase &db,
+                                                      const QVariantList &boundary, bool forward,
+                                                      qlonglong distance) const;
+    // How many rows come before the row with these order values.
+    Result<qlonglong> rowsBefore(const QSqlDatabase &db, const QVariantList &boundary) const;
+    // The first row, in the list's order, among those narrowed by `condition` (written on the
+    // result's names, qualified "shop_l."), after the row with order values `after` when given: a
+    // range on an indexed column reads only that range. `rangeColumn` names a column that the
+    // condition keeps from being NULL (the column it ranges on), or is empty.
+    Result<std::optional<QVariantList>> firstWhere(const QSqlDatabase &db, const QString &condition,
+                                                   const SqlValues &values,
+                                                   const QString &rangeColumn = {},
+                                                   const QVariantList &after = {}) const;
 
     // The statement's rows, positioned before the first.
     Result<QSqlQuery> exec(const QSqlDatabase &db) const;
@@ -55,9 +112,13 @@ public:
     static bool isPlainName(const QString &name);
 
 private:
+    // The ORDER BY list from the `from`th order column on, read forward or backward.
+    QString orderClause(const QString &qualifier, bool forward, qsizetype from) const;
+
     QByteArray m_name;
     QString m_text;
     SqlValues m_values;
+    ListOrder m_order;
 };
 
 // The sums of the named result columns over every row of the statement, by SQL (a null sum, from

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -46,8 +47,18 @@ Statement goodsList(const QString &prefix = "69")
 {
     return Statement("goods list",
                      "SELECT id, barcode, goodsname, INprice, price, ProKindId FROM "
-                     "base_table WHERE barcode >= :from ORDER BY barcode",
-                     {{":from", prefix}});
+                     "base_table WHERE barcode >= :from",
+                     {{":from", prefix}})
+        .ordered({{"barcode", false, true}}, {"id"});
+}
+
+// Every row's id as a view meets them scrolling down one row at a time (and so page by page).
+QList<qlonglong> scrolledIds(QueryModel &model, int step = 1)
+{
+    QList<qlonglong> ids;
+    for (int row = 0; row < model.rowCount(); row += step)
+        ids << model.rawValue(row, "id").toLongLong();
+    return ids;
 }
 
 class GoodsWindow : public TListWindow
@@ -143,6 +154,15 @@ private slots:
     void modelPassesTheModelTester();
     void sortAndFindWorkOnTheWholeResult_data() { TestDatabase::addEngineRows(); }
     void sortAndFindWorkOnTheWholeResult();
+    void scrollingTiesShowsEveryRowOnce_data();
+    void scrollingTiesShowsEveryRowOnce();
+    void listWithoutKeyIsRefused();
+    void nullsComeFirstOnBothEngines_data() { TestDatabase::addEngineRows(); }
+    void nullsComeFirstOnBothEngines();
+    void findPlacesTheGridByKey_data() { TestDatabase::addEngineRows(); }
+    void findPlacesTheGridByKey();
+    void rowOfKeyFindsTheRowThroughSql_data() { TestDatabase::addEngineRows(); }
+    void rowOfKeyFindsTheRowThroughSql();
     void gridShowsFooterAndCount();
     void maskedColumnShowsStars();
     void commandsAreGuarded();
@@ -217,6 +237,201 @@ void tst_ListLayer::sortAndFindWorkOnTheWholeResult()
     QVERIFY(!grid.findFirst("barcode", "690000001%"));
     QCOMPARE(grid.currentRow(), 4999);
     QVERIFY(model.heldRows() <= 3 * QueryModel::pageSize);
+}
+
+void tst_ListLayer::scrollingTiesShowsEveryRowOnce_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<bool>("backward");
+    for (const char *engine : {"sqlite", "postgres"}) {
+        QTest::newRow(qPrintable(QString("%1 ascending").arg(engine))) << engine << false << false;
+        QTest::newRow(qPrintable(QString("%1 descending").arg(engine))) << engine << true << false;
+        QTest::newRow(qPrintable(QString("%1 scrolled up").arg(engine))) << engine << false << true;
+    }
+}
+
+// 5,000 sale lines on 7 days: the report's sort column is all ties. Read page after page in
+// either direction, every line shows exactly once and in the report's order.
+void tst_ListLayer::scrollingTiesShowsEveryRowOnce()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, descending);
+    QFETCH(bool, backward);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    QVERIFY(CatalogueBuilder(t.db()).items(10, "69").ok());
+    const QString days = "CASE id % 7 WHEN 0 THEN '2026-03-01' WHEN 1 THEN '2026-03-02' WHEN 2 "
+                         "THEN '2026-03-03' WHEN 3 THEN '2026-03-04' WHEN 4 THEN '2026-03-05' "
+                         "WHEN 5 THEN '2026-03-06' ELSE '2026-03-07' END";
+    QVERIFY(Sql::run(t.db(), "lines",
+                     engine == "sqlite"
+                         ? "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i "
+                           "< 5000) INSERT INTO sale_table (barcode, goodsname, number, saleprice, "
+                           "allprice, Memo) SELECT '690000001', 'Item 1', 1, 2, 2, 'Retail Sale' "
+                           "FROM n"
+                         : "INSERT INTO sale_table (barcode, goodsname, number, saleprice, "
+                           "allprice, Memo) SELECT '690000001', 'Item 1', 1, 2, 2, 'Retail Sale' "
+                           "FROM generate_series(1, 5000)")
+                .ok());
+    QVERIFY(Sql::run(t.db(), "days",
+                     QString("UPDATE sale_table SET saledate = %1").arg(days) +
+                         (engine == "sqlite" ? QString() : QString("::date")))
+                .ok());
+    const Statement report =
+        Statement("lines report",
+                  "SELECT a.id, a.saledate, a.barcode, a.allprice FROM sale_table a")
+            .ordered({{"saledate", descending}}, {"id"});
+    GridColumns columns{{"saledate", "SaleDate"}, {"allprice", "Total", "#.00"}};
+    columns[1].footer = GridColumn::Footer::Sum;
+    QueryModel model(t.db(), columns);
+    QVERIFY(model.setStatement(report).ok());
+    QCOMPARE(model.rowCount(), 5000);
+    QList<qlonglong> ids;
+    if (backward) {
+        // From the last row up: the window grows towards the start by seeks from its first row.
+        for (int row = 4999; row >= 0; --row)
+            ids.prepend(model.rawValue(row, "id").toLongLong());
+    } else {
+        ids = scrolledIds(model);
+    }
+    QVERIFY2(model.lastError().isEmpty(), qPrintable(model.lastError()));
+    QVERIFY(model.heldRows() <= QueryModel::maxPages * QueryModel::pageSize);
+    auto all = Sql::rows(t.db(), "every line", report.text());
+    QVERIFY2(all.ok(), qPrintable(all.error()));
+    QList<qlonglong> expected;
+    for (const QVariantList &row : all.value())
+        expected << row.value(0).toLongLong();
+    QCOMPARE(QSet<qlonglong>(ids.cbegin(), ids.cend()).size(), 5000);
+    QCOMPARE(ids, expected);
+    // Each day's lines in the order of their ids, the days in the chosen order.
+    for (qsizetype i = 1; i < ids.size(); ++i) {
+        const QString before =
+            readDate(model.rawValue(int(i - 1), "saledate")).toString(Qt::ISODate);
+        const QString after = readDate(model.rawValue(int(i), "saledate")).toString(Qt::ISODate);
+        QVERIFY(descending ? before >= after : before <= after);
+        if (before == after)
+            QVERIFY(ids.at(i - 1) < ids.at(i));
+    }
+    // Sorting by a column of ties keeps the key as the tiebreak.
+    model.sort(0, descending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    const QList<qlonglong> sorted = scrolledIds(model);
+    QCOMPARE(QSet<qlonglong>(sorted.cbegin(), sorted.cend()).size(), 5000);
+}
+
+void tst_ListLayer::listWithoutKeyIsRefused()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QueryModel model(t.db(), goodsColumns());
+    const Status refused = model.setStatement(
+        Statement("loose list", "SELECT id, barcode FROM base_table ORDER BY barcode"));
+    QVERIFY(!refused.ok());
+    QVERIFY2(refused.error().contains("no unique order"), qPrintable(refused.error()));
+    QCOMPARE(model.rowCount(), 0);
+    const Status unknown = model.setStatement(
+        Statement("list", "SELECT id, barcode FROM base_table").ordered({{"price"}}, {"id"}));
+    QVERIFY(!unknown.ok());
+    QVERIFY(!Statement("list", "SELECT 1").orderedBy("barcode", false).ok());
+}
+
+// A column that holds NULLs orders them first ascending and last descending on both engines,
+// also when pages are read one after another across them.
+void tst_ListLayer::nullsComeFirstOnBothEngines()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    QVERIFY(CatalogueBuilder(t.db()).items(600, "69").ok());
+    QVERIFY(
+        Sql::run(t.db(), "no cost", "UPDATE base_table SET INprice = NULL WHERE id % 3 = 0").ok());
+    const Statement byCost =
+        Statement("by cost", "SELECT id, barcode, goodsname, INprice, price, ProKindId FROM "
+                             "base_table WHERE barcode <> '0x00'")
+            .ordered({{"INprice", false, true}}, {"id"});
+    QueryModel model(t.db(), goodsColumns());
+    QVERIFY(model.setStatement(byCost).ok());
+    QCOMPARE(model.rowCount(), 600);
+    const QList<qlonglong> ids = scrolledIds(model);
+    // The 200 items without cost first, by id, then the rest by cost.
+    for (int i = 0; i < 200; ++i) {
+        QVERIFY(model.rawValue(i, "INprice").isNull());
+        QCOMPARE(ids.at(i), qlonglong(3 * (i + 1)));
+    }
+    QVERIFY(!model.rawValue(200, "INprice").isNull());
+    QCOMPARE(QSet<qlonglong>(ids.cbegin(), ids.cend()).size(), 600);
+    auto whole = Sql::rows(t.db(), "whole", byCost.text());
+    QVERIFY(whole.ok());
+    QCOMPARE(whole.value().first().value(0).toLongLong(), 3);
+    model.sort(columnByTitle(model.columns(), "Cost Price"), Qt::DescendingOrder);
+    QVERIFY(!model.rawValue(0, "INprice").isNull());
+    QVERIFY(model.rawValue(599, "INprice").isNull());
+    const QList<qlonglong> down = scrolledIds(model);
+    QCOMPARE(QSet<qlonglong>(down.cbegin(), down.cend()).size(), 600);
+}
+
+// A find far from both ends of a long list reads only the rows around the match; the grid shows
+// the found row, and scrolling up to the start puts every row at its exact position.
+void tst_ListLayer::findPlacesTheGridByKey()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    QVERIFY(CatalogueBuilder(t.db()).items(20000, "69").ok());
+    QueryModel model(t.db(), goodsColumns());
+    QVERIFY(model.setStatement(goodsList()).ok());
+    QCOMPARE(model.rawValue(0, "barcode").toString(), QString("690000001"));
+    auto found = model.findFirst("goodsname", "Item 1234");
+    QVERIFY2(found.ok(), qPrintable(found.error()));
+    QVERIFY(found.value().has_value());
+    const int row = int(*found.value());
+    // "Item 1234" itself, the first of "Item 1234..." in barcode order.
+    QCOMPARE(model.rawValue(row, "goodsname").toString(), QString("Item 1234"));
+    QCOMPARE(model.rawValue(row + 1, "goodsname").toString(), QString("Item 1235"));
+    QCOMPARE(model.rawValue(row - 1, "goodsname").toString(), QString("Item 1233"));
+    QVERIFY(model.heldRows() <= 2 * QueryModel::pageSize);
+    // Up to the start: the rows move to their exact places, the found one to row 1233.
+    for (int r = row; r >= 0; --r)
+        (void)model.rawValue(r, "id");
+    QCoreApplication::processEvents();
+    QVERIFY(model.positionsExact());
+    QCOMPARE(model.rawValue(1233, "goodsname").toString(), QString("Item 1234"));
+    QCOMPARE(model.rawValue(0, "barcode").toString(), QString("690000001"));
+    ShopGrid grid;
+    grid.setModel(&model);
+    QVERIFY(grid.findFirst("barcode", "69001999"));
+    QCOMPARE(model.rawValue(grid.currentRow(), "barcode").toString(), QString("690019990"));
+    QVERIFY(!grid.findFirst("goodsname", "Item 1234%"));
+    QVERIFY(!grid.findFirst("barcode", "7"));
+    // A match near the end is at its exact row at once.
+    QVERIFY(grid.findFirst("barcode", "690020000"));
+    QCOMPARE(grid.currentRow(), 19999);
+    QVERIFY(model.lastError().isEmpty());
+}
+
+void tst_ListLayer::rowOfKeyFindsTheRowThroughSql()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    QVERIFY(CatalogueBuilder(t.db()).items(300, "69").ok());
+    QueryModel model(t.db(), goodsColumns());
+    QVERIFY(model.setStatement(goodsList()).ok());
+    model.sort(columnByTitle(model.columns(), "Selling price"), Qt::DescendingOrder);
+    auto id = Sql::scalar(t.db(), "id", "SELECT id FROM base_table WHERE barcode = '690000010'");
+    QVERIFY(id.ok());
+    auto row = model.rowOfKey(id.value());
+    QVERIFY2(row.ok(), qPrintable(row.error()));
+    QCOMPARE(row.value().value_or(-1), 290);
+    QVERIFY(model.positionsExact());
+    QCOMPARE(model.rawValue(290, "barcode").toString(), QString("690000010"));
+    auto missing = model.rowOfKey(QVariant(qlonglong(999999)));
+    QVERIFY(missing.ok());
+    QVERIFY(!missing.value());
+    ShopGrid grid;
+    grid.setModel(&model);
+    QVERIFY(grid.placeOnKey(id.value()));
+    QCOMPARE(grid.currentRow(), 290);
 }
 
 void tst_ListLayer::gridShowsFooterAndCount()
@@ -427,7 +642,8 @@ void tst_ListLayer::recordEditorInsertsAndUpdates()
                 .setStatement(Statement("one",
                                         "SELECT id, barcode, goodsname, INprice, price, "
                                         "ProKindId FROM base_table WHERE id = :id",
-                                        {{":id", id.value()}}))
+                                        {{":id", id.value()}})
+                                  .ordered({}, {"id"}))
                 .ok());
     QVERIFY(editor.edit(model.rowValues(0)).ok());
     QCOMPARE(editor.edits, 1);

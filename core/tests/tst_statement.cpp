@@ -128,12 +128,22 @@ void tst_Statement::pagesFollowTheStatementOrder()
     REQUIRE_DB(t);
     CatalogueBuilder build(t.db());
     QVERIFY(build.items(50, "5").ok());
-    const Statement list("goods", "SELECT barcode FROM base_table WHERE barcode LIKE '5%' ORDER "
-                                  "BY barcode DESC");
+    const Statement list = Statement("goods", "SELECT barcode, id FROM base_table WHERE barcode "
+                                              "LIKE '5%' ORDER BY id")
+                               .ordered({{"barcode", true}}, {"id"});
     auto page = list.page(t.db(), 10, 5);
     QVERIFY2(page.ok(), qPrintable(page.error()));
     QCOMPARE(page.value().size(), 5);
     QCOMPARE(page.value().first().first().toString(), QString("50000040"));
+    // Pages read by seeks from the row before them give the same rows.
+    auto first = list.rowsFrom(t.db(), {}, true, 10);
+    QVERIFY2(first.ok(), qPrintable(first.error()));
+    auto next = list.rowsFrom(t.db(), first.value().last(), true, 5);
+    QVERIFY2(next.ok(), qPrintable(next.error()));
+    QCOMPARE(next.value(), page.value());
+    auto back = list.rowsFrom(t.db(), next.value().first(), false, 10);
+    QVERIFY(back.ok());
+    QCOMPARE(back.value(), first.value());
     auto sorted = list.orderedBy("barcode", false);
     QVERIFY(sorted.ok());
     QCOMPARE(sorted.value().page(t.db(), 0, 1).value().first().first().toString(),
@@ -147,10 +157,13 @@ void tst_Statement::pagesFollowTheStatementOrder()
 
 void tst_Statement::orderRefusesNamesThatAreNotPlain()
 {
-    const Statement list("goods", "SELECT * FROM base_table");
+    const Statement list = Statement("goods", "SELECT * FROM base_table").ordered({}, {"id"});
     QVERIFY(!list.orderedBy("barcode; DELETE FROM base_table", false).ok());
     QVERIFY(!list.orderedBy("", false).ok());
     QVERIFY(list.orderedBy("goodsname", true).ok());
+    QVERIFY(!Statement("goods", "SELECT * FROM base_table").orderedBy("goodsname", true).ok());
+    QVERIFY(
+        !Statement("goods", "SELECT * FROM base_table").ordered({}, {"id; --"}).checkOrder().ok());
 }
 
 void tst_Statement::prefixFindIsLiteralAndExact_data()
@@ -184,16 +197,18 @@ void tst_Statement::prefixFindIsLiteralAndExact()
     REQUIRE_DB(t);
     CatalogueBuilder build(t.db());
     // Positions 0..7 in the list's order (by id).
-    for (const char *code : {"A%1", "A_1", "ABC", "AXB", "Ab", "ab", "69-1", "690"})
+    const QStringList codes{"A%1", "A_1", "ABC", "AXB", "Ab", "ab", "69-1", "690"};
+    for (const QString &code : codes)
         QVERIFY(build.item({code, QString("item ") + code}).ok());
-    const Statement list("goods", "SELECT id, barcode FROM base_table WHERE barcode <> '0x00' "
-                                  "ORDER BY id");
+    const Statement list =
+        Statement("goods", "SELECT id, barcode FROM base_table WHERE barcode <> '0x00'")
+            .ordered({}, {"id"});
     auto found = findFirstByPrefix(t.db(), list, "barcode", prefix);
     QVERIFY2(found.ok(), qPrintable(found.error()));
     if (expected < 0)
         QVERIFY(!found.value().has_value());
     else
-        QCOMPARE(found.value().value_or(-1), qlonglong(expected));
+        QCOMPARE(found.value().value_or(QVariantList()).value(1).toString(), codes.at(expected));
 }
 
 void tst_Statement::prefixFindAgreesWithReadingTheList_data()
@@ -205,12 +220,12 @@ void tst_Statement::prefixFindAgreesWithReadingTheList_data()
     for (const QString &engine : engines) {
         QTest::newRow(qPrintable(engine + ": by barcode")) << engine << "barcode"
                                                            << "barcode";
-        QTest::newRow(qPrintable(engine + ": by barcode asc")) << engine << "b.barcode ASC"
-                                                               << "barcode";
         QTest::newRow(qPrintable(engine + ": by name")) << engine << "goodsname"
                                                         << "goodsname";
         QTest::newRow(qPrintable(engine + ": name by barcode")) << engine << "barcode DESC"
                                                                 << "goodsname";
+        QTest::newRow(qPrintable(engine + ": barcode by name")) << engine << "goodsname DESC"
+                                                                << "barcode";
     }
 }
 
@@ -230,11 +245,12 @@ void tst_Statement::prefixFindAgreesWithReadingTheList()
     QVERIFY(Sql::run(t.db(), "null barcode",
                      "INSERT INTO base_table (barcode, goodsname) VALUES (NULL, NULL)")
                 .ok());
-    const Statement list("goods",
-                         "SELECT b.id, b.barcode, b.goodsname FROM base_table b WHERE "
-                         "b.id > :from ORDER BY " +
-                             order,
-                         {{":from", 1}});
+    const QStringList words = order.split(' ');
+    const Statement list =
+        Statement("goods",
+                  "SELECT b.id, b.barcode, b.goodsname FROM base_table b WHERE b.id > :from",
+                  {{":from", 1}})
+            .ordered({{words.first(), words.size() > 1, true}}, {"id"});
     auto all = Sql::rows(t.db(), "all", list.text(), list.values());
     QVERIFY(all.ok());
     const int position = column == QLatin1String("barcode") ? 1 : 2;
@@ -245,13 +261,13 @@ void tst_Statement::prefixFindAgreesWithReadingTheList()
         for (qsizetype r = 0; r < all.value().size(); ++r) {
             const QVariant value = all.value().at(r).at(position);
             if (!value.isNull() && value.toString().startsWith(prefix)) {
-                expected = r;
+                expected = all.value().at(r).at(0).toLongLong();
                 break;
             }
         }
         auto found = findFirstByPrefix(t.db(), list, column, prefix);
         QVERIFY2(found.ok(), qPrintable(found.error()));
-        QCOMPARE(found.value().value_or(-1), expected);
+        QCOMPARE(found.value() ? found.value()->at(0).toLongLong() : -1, expected);
     }
 }
 

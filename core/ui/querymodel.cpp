@@ -2,8 +2,31 @@
 
 #include "core/grid/prefixfind.h"
 
+#include <QMetaObject>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
+
+namespace {
+
+// Field names by statement text (bound values do not change them), lower case.
+QHash<QString, QStringList> &fieldNamesByText()
+{
+    static QHash<QString, QStringList> names;
+    return names;
+}
+
+// A read this close to the window extends it; farther, the window moves there.
+constexpr qlonglong nearRows = 4 * QueryModel::pageSize;
+constexpr qsizetype maxRows = qsizetype(QueryModel::maxPages) * QueryModel::pageSize;
+
+} // namespace
+
+void QueryModel::forgetFieldNames()
+{
+    fieldNamesByText().clear();
+}
 
 QueryModel::QueryModel(const QSqlDatabase &db, GridColumns columns, QObject *parent)
     : QAbstractTableModel(parent), m_db(db), m_columns(std::move(columns))
@@ -34,14 +57,21 @@ Status QueryModel::refresh()
 Status QueryModel::reread()
 {
     beginResetModel();
-    m_pages.clear();
-    m_pageOrder.clear();
+    m_rows.clear();
+    m_first = 0;
+    m_exact = true;
+    m_atStart = false;
+    m_atEnd = false;
+    m_pendingShift = 0;
+    m_pendingExact = false;
     m_lastError.clear();
     m_total = 0;
     m_sums.clear();
     m_resultFields.clear();
     Status status;
-    if (!m_shown.isEmpty()) {
+    if (!m_shown.isEmpty())
+        status = m_shown.checkOrder();
+    if (status.ok() && !m_shown.isEmpty()) {
         // The base statement: the order does not change a count or a sum.
         const QStringList fields = summedFields(m_columns);
         auto totals = statementTotals(m_db, m_base, fields);
@@ -63,19 +93,327 @@ Status QueryModel::reread()
     return status;
 }
 
-// The result's field names, which a page read does not give: a query for no rows has them.
+// The result's field names, which a page read does not give: a query for no rows has them, asked
+// once per statement text.
 Status QueryModel::readFieldNames()
 {
     m_fieldIndex.fill(-1, m_columns.size());
-    auto query = m_shown.withCondition(QStringLiteral("1 = 0")).exec(m_db);
-    if (!query.ok())
-        return Status::failure(query.error());
-    const QSqlRecord record = query.value().record();
-    for (int i = 0; i < record.count(); ++i)
-        m_resultFields << record.fieldName(i).toLower();
+    const QString text = m_shown.body();
+    auto known = fieldNamesByText().constFind(text);
+    if (known != fieldNamesByText().constEnd()) {
+        m_resultFields = *known;
+    } else {
+        auto query = Statement(m_shown.name(), text, m_shown.values())
+                         .withCondition(QStringLiteral("1 = 0"))
+                         .exec(m_db);
+        if (!query.ok())
+            return Status::failure(query.error());
+        const QSqlRecord record = query.value().record();
+        for (int i = 0; i < record.count(); ++i)
+            m_resultFields << record.fieldName(i).toLower();
+        fieldNamesByText().insert(text, m_resultFields);
+    }
     for (qsizetype c = 0; c < m_columns.size(); ++c)
         m_fieldIndex[c] = int(m_resultFields.indexOf(m_columns.at(c).field.toLower()));
+    m_orderIndex.clear();
+    for (const OrderColumn &c : m_shown.order().columns()) {
+        const int at = int(m_resultFields.indexOf(c.column.toLower()));
+        if (at < 0)
+            return Status::failure(QStringLiteral("The list \"%1\" is ordered by \"%2\", which it "
+                                                  "does not give.")
+                                       .arg(QString::fromUtf8(m_shown.name()), c.column));
+        m_orderIndex << at;
+    }
+    m_keyIndex.clear();
+    for (const QString &k : m_shown.order().key)
+        m_keyIndex << int(m_resultFields.indexOf(k.toLower()));
     return {};
+}
+
+QVariantList QueryModel::orderValues(const QVariantList &row) const
+{
+    QVariantList values;
+    for (int at : m_orderIndex)
+        values << row.value(at);
+    return values;
+}
+
+qlonglong QueryModel::windowRowOf(const QVariantList &row) const
+{
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        bool same = true;
+        for (int at : m_keyIndex) {
+            if (m_rows.at(i).value(at) != row.value(at)) {
+                same = false;
+                break;
+            }
+        }
+        if (same)
+            return m_first + i;
+    }
+    return -1;
+}
+
+void QueryModel::trim(bool keepEnd) const
+{
+    const qsizetype over = m_rows.size() - maxRows;
+    if (over <= 0)
+        return;
+    if (keepEnd) {
+        m_rows.remove(0, over);
+        m_first += over;
+        m_atStart = false;
+    } else {
+        m_rows.remove(m_rows.size() - over, over);
+        m_atEnd = false;
+    }
+}
+
+// Extends the window by `rows` rows after its end (or before its start) by a seek from the row at
+// that edge. A short read has met the list's end: positions that were estimates become exact.
+bool QueryModel::extend(bool forward, qlonglong rows) const
+{
+    const QVariantList boundary = orderValues(forward ? m_rows.last() : m_rows.first());
+    const int want = int(std::max<qlonglong>(rows, pageSize));
+    auto read = m_shown.rowsFrom(m_db, boundary, forward, want);
+    if (!read.ok()) {
+        m_lastError = read.error();
+        return false;
+    }
+    const QList<QVariantList> &got = read.value();
+    if (forward) {
+        m_rows.append(got);
+        if (got.size() < want) {
+            m_atEnd = true;
+            if (!m_exact)
+                queueShift(m_total - (m_first + m_rows.size()), true);
+        } else if (!m_exact && m_first + m_rows.size() >= m_total) {
+            // The estimate put the end too early: count where the window really starts.
+            auto before = m_shown.rowsBefore(m_db, orderValues(m_rows.first()));
+            if (before.ok())
+                queueShift(before.value() - m_first, true);
+        }
+        trim(true);
+    } else {
+        m_rows = got + m_rows;
+        m_first -= got.size();
+        if (got.size() < want) {
+            m_atStart = true;
+            if (!m_exact)
+                queueShift(-m_first, true);
+        } else if (!m_exact && m_first <= 0) {
+            auto before = m_shown.rowsBefore(m_db, orderValues(m_rows.first()));
+            if (before.ok())
+                queueShift(before.value() - m_first, true);
+        }
+        trim(false);
+    }
+    return true;
+}
+
+// Moves the window to a page around `row`, from the nearest place whose position is known: the
+// list's start or end, or (positions being exact) the window's edges. Only the order's columns
+// of the rows between are read.
+bool QueryModel::jumpTo(qlonglong row) const
+{
+    const qlonglong start = std::max<qlonglong>(0, row - pageSize / 2);
+    struct From
+    {
+        qlonglong cost;
+        int kind; // 0 list start, 1 list end, 2 window end, 3 window start
+    };
+    QList<From> from{{start, 0}, {m_total - start + 1, 1}};
+    if (m_exact && !m_rows.isEmpty()) {
+        const qlonglong end = m_first + m_rows.size();
+        if (start >= end)
+            from.append({start - end, 2});
+        else if (start < m_first)
+            from.append({m_first - start + 1, 3});
+    }
+    const From best = *std::min_element(
+        from.cbegin(), from.cend(), [](const From &a, const From &b) { return a.cost < b.cost; });
+    QVariantList boundary;
+    if (start > 0) {
+        Result<std::optional<QVariantList>> at = std::optional<QVariantList>();
+        switch (best.kind) {
+        case 0:
+            at = m_shown.orderValuesAt(m_db, {}, true, start);
+            break;
+        case 1:
+            at = m_shown.orderValuesAt(m_db, {}, false, best.cost);
+            break;
+        case 2:
+            at = best.cost == 0
+                     ? Result<std::optional<QVariantList>>(
+                           std::optional<QVariantList>(orderValues(m_rows.last())))
+                     : m_shown.orderValuesAt(m_db, orderValues(m_rows.last()), true, best.cost);
+            break;
+        default:
+            at = m_shown.orderValuesAt(m_db, orderValues(m_rows.first()), false, best.cost - 1);
+            break;
+        }
+        if (!at.ok()) {
+            m_lastError = at.error();
+            return false;
+        }
+        if (!at.value())
+            return false;
+        boundary = *at.value();
+    }
+    auto read = m_shown.rowsFrom(m_db, boundary, true, pageSize);
+    if (!read.ok()) {
+        m_lastError = read.error();
+        return false;
+    }
+    m_rows = read.value();
+    m_first = start;
+    m_exact = true;
+    m_pendingShift = 0;
+    m_pendingExact = false;
+    m_atStart = start == 0;
+    m_atEnd = m_rows.size() < pageSize;
+    return true;
+}
+
+bool QueryModel::readAround(qlonglong row) const
+{
+    if (m_rows.isEmpty())
+        return jumpTo(row);
+    const qlonglong end = m_first + m_rows.size();
+    // Past an end the window has met there is no row: the count was older than the rows, or
+    // the positions are estimates that a queued shift mends.
+    if (row >= end) {
+        if (m_atEnd)
+            return false;
+        if (row - end < nearRows)
+            return extend(true, row - end + 1);
+    } else if (row < m_first) {
+        if (m_atStart)
+            return false;
+        if (m_first - row <= nearRows)
+            return extend(false, m_first - row);
+    }
+    return jumpTo(row);
+}
+
+const QVariantList *QueryModel::rowAt(qlonglong row) const
+{
+    if (row < 0 || row >= m_total)
+        return nullptr;
+    const auto held = [&]() -> const QVariantList * {
+        const qlonglong at = row - m_first;
+        return at >= 0 && at < m_rows.size() ? &m_rows.at(at) : nullptr;
+    };
+    if (const QVariantList *found = held())
+        return found;
+    if (!readAround(row))
+        return nullptr;
+    return held();
+}
+
+// The view is told of a move of every row in one layout change, after the read that found it.
+void QueryModel::queueShift(qlonglong delta, bool exact) const
+{
+    m_pendingShift += delta;
+    m_pendingExact = m_pendingExact || exact;
+    if (m_shiftQueued)
+        return;
+    m_shiftQueued = true;
+    QMetaObject::invokeMethod(
+        const_cast<QueryModel *>(this), [this] { const_cast<QueryModel *>(this)->applyShift(); },
+        Qt::QueuedConnection);
+}
+
+void QueryModel::applyShift()
+{
+    m_shiftQueued = false;
+    const qlonglong delta = m_pendingShift;
+    m_pendingShift = 0;
+    if (delta == 0) {
+        m_exact = m_exact || m_pendingExact;
+        m_pendingExact = false;
+        return;
+    }
+    emit layoutAboutToBeChanged();
+    m_first += delta;
+    m_exact = m_exact || m_pendingExact;
+    m_pendingExact = false;
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    for (const QModelIndex &index : before) {
+        const qlonglong moved = index.row() + delta;
+        after << (moved >= 0 && moved < m_total ? this->index(int(moved), index.column())
+                                                : QModelIndex());
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+}
+
+// Reads the rows on both sides of `row` and makes it part of the window. Its position is exact
+// when a side meets an end of the list, or the list is short enough to count; else an estimate.
+Result<std::optional<qlonglong>> QueryModel::placeOn(const QVariantList &row)
+{
+    if (const qlonglong held = windowRowOf(row); held >= 0)
+        return std::optional<qlonglong>(held);
+    // One page in all: a screen's worth before the row, the rest after it.
+    const QVariantList boundary = orderValues(row);
+    const int half = pageSize / 8;
+    const int ahead = pageSize - half - 1;
+    auto before = m_shown.rowsFrom(m_db, boundary, false, half);
+    if (!before.ok())
+        return fail(before.error());
+    auto after = m_shown.rowsFrom(m_db, boundary, true, ahead);
+    if (!after.ok())
+        return fail(after.error());
+    const qlonglong beforeCount = before.value().size();
+    const qlonglong afterCount = after.value().size();
+    const bool atStart = beforeCount < half;
+    const bool atEnd = afterCount < ahead;
+    qlonglong position = 0;
+    bool exact = true;
+    if (atStart) {
+        position = beforeCount;
+    } else if (atEnd) {
+        position = m_total - 1 - afterCount;
+    } else if (m_total <= 2 * pageSize) {
+        auto counted = m_shown.rowsBefore(m_db, boundary);
+        if (!counted.ok())
+            return fail(counted.error());
+        position = counted.value();
+    } else {
+        position = std::clamp<qlonglong>(m_total / 2, beforeCount, m_total - 1 - afterCount);
+        exact = false;
+    }
+    emit layoutAboutToBeChanged();
+    const QModelIndexList persistent = persistentIndexList();
+    // Rows the view holds keep their place when they stay in the window under their key.
+    QList<QVariantList> keys;
+    for (const QModelIndex &index : persistent) {
+        const qlonglong at = index.row() - m_first;
+        keys << (at >= 0 && at < m_rows.size() ? m_rows.at(at) : QVariantList());
+    }
+    const bool wasExact = m_exact;
+    m_rows = before.value();
+    m_rows.append(row);
+    m_rows.append(after.value());
+    m_first = position - beforeCount;
+    m_exact = exact;
+    m_pendingShift = 0;
+    m_pendingExact = false;
+    m_atStart = atStart;
+    m_atEnd = atEnd;
+    QModelIndexList moved;
+    for (qsizetype i = 0; i < persistent.size(); ++i) {
+        const QModelIndex &index = persistent.at(i);
+        qlonglong target = keys.at(i).isEmpty() ? -1 : windowRowOf(keys.at(i));
+        if (target < 0 && wasExact && exact)
+            target = index.row();
+        moved << (target >= 0 && target < m_total ? this->index(int(target), index.column())
+                                                  : QModelIndex());
+    }
+    changePersistentIndexList(persistent, moved);
+    emit layoutChanged();
+    return std::optional<qlonglong>(position);
 }
 
 void QueryModel::setColumnMasked(const QString &field, bool masked)
@@ -114,70 +452,76 @@ std::optional<Money> QueryModel::sum(const QString &field) const
     return *found;
 }
 
-const QList<QVariantList> *QueryModel::pageOf(int row) const
-{
-    if (row < 0 || row >= m_total)
-        return nullptr;
-    const qlonglong page = row / pageSize;
-    if (auto found = m_pages.constFind(page); found != m_pages.constEnd()) {
-        m_pageOrder.removeOne(page);
-        m_pageOrder.append(page);
-        return &*found;
-    }
-    auto read = m_shown.page(m_db, page * pageSize, pageSize);
-    if (!read.ok()) {
-        m_lastError = read.error();
-        return nullptr;
-    }
-    while (m_pageOrder.size() >= maxPages)
-        m_pages.remove(m_pageOrder.takeFirst());
-    m_pageOrder.append(page);
-    return &*m_pages.insert(page, read.value());
-}
-
 QVariant QueryModel::rawValue(int row, const QString &field) const
 {
-    const QList<QVariantList> *page = pageOf(row);
-    if (!page)
+    const QVariantList *values = rowAt(row);
+    if (!values)
         return {};
     const qsizetype position = m_resultFields.indexOf(field.toLower());
-    const qsizetype inPage = row % pageSize;
-    if (position < 0 || inPage >= page->size())
+    if (position < 0)
         return {};
-    return page->at(inPage).value(position);
+    return values->value(position);
 }
 
 QVariantMap QueryModel::rowValues(int row) const
 {
     QVariantMap values;
-    const QList<QVariantList> *page = pageOf(row);
-    const qsizetype inPage = row % pageSize;
-    if (!page || inPage >= page->size())
+    const QVariantList *cells = rowAt(row);
+    if (!cells)
         return values;
-    const QVariantList &cells = page->at(inPage);
-    for (qsizetype i = 0; i < m_resultFields.size() && i < cells.size(); ++i)
-        values.insert(m_resultFields.at(i), cells.at(i));
+    for (qsizetype i = 0; i < m_resultFields.size() && i < cells->size(); ++i)
+        values.insert(m_resultFields.at(i), cells->at(i));
     // The description's own spelling of each field as well, since PostgreSQL lowers names.
     for (const GridColumn &column : m_columns) {
         const qsizetype i = m_resultFields.indexOf(column.field.toLower());
-        if (i >= 0 && i < cells.size())
-            values.insert(column.field, cells.at(i));
+        if (i >= 0 && i < cells->size())
+            values.insert(column.field, cells->at(i));
     }
     return values;
 }
 
-Result<std::optional<qlonglong>> QueryModel::findFirst(const QString &field,
-                                                       const QString &prefix) const
+Result<std::optional<qlonglong>> QueryModel::findFirst(const QString &field, const QString &prefix)
 {
-    return findFirstByPrefix(m_db, m_shown, field, prefix);
+    if (!Statement::isPlainName(field))
+        return fail(QStringLiteral("The column \"%1\" cannot be searched.").arg(field));
+    if (m_shown.isEmpty() || m_total == 0)
+        return std::optional<qlonglong>();
+    auto found = findFirstByPrefix(m_db, m_shown, field, prefix);
+    if (!found.ok())
+        return fail(found.error());
+    if (!found.value())
+        return std::optional<qlonglong>();
+    return placeOn(*found.value());
+}
+
+Result<std::optional<qlonglong>> QueryModel::rowOfKey(const QVariantList &key)
+{
+    if (m_shown.isEmpty() || m_total == 0)
+        return std::optional<qlonglong>();
+    const QStringList &names = m_shown.order().key;
+    if (key.size() != names.size())
+        return fail(QStringLiteral("The list \"%1\" has %2 key columns, not %3.")
+                        .arg(QString::fromUtf8(m_shown.name()))
+                        .arg(names.size())
+                        .arg(key.size()));
+    QStringList conditions;
+    SqlValues values;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString name = QStringLiteral(":shop_key%1").arg(i);
+        conditions << QStringLiteral("shop_l.%1 = %2").arg(names.at(i), name);
+        values.append({name, key.at(i)});
+    }
+    auto found = m_shown.firstWhere(m_db, conditions.join(QStringLiteral(" AND ")), values);
+    if (!found.ok())
+        return fail(found.error());
+    if (!found.value())
+        return std::optional<qlonglong>();
+    return placeOn(*found.value());
 }
 
 int QueryModel::heldRows() const
 {
-    int held = 0;
-    for (const auto &page : m_pages)
-        held += int(page.size());
-    return held;
+    return int(m_rows.size());
 }
 
 int QueryModel::rowCount(const QModelIndex &parent) const
@@ -199,12 +543,11 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const
         return QVariant::fromValue(column.alignment);
     if (role != Qt::DisplayRole && role != RawValueRole)
         return {};
-    const QList<QVariantList> *page = pageOf(index.row());
-    const qsizetype inPage = index.row() % pageSize;
-    if (!page || inPage >= page->size())
+    const QVariantList *row = rowAt(index.row());
+    if (!row)
         return {};
     const int position = m_fieldIndex.value(index.column(), -1);
-    const QVariant value = position < 0 ? QVariant() : page->at(inPage).value(position);
+    const QVariant value = position < 0 ? QVariant() : row->value(position);
     if (role == RawValueRole)
         return column.masked ? QVariant() : value;
     return column.text(value);

@@ -2,9 +2,15 @@
 
 // A read-only grid model over a statement that never holds the whole result: the database counts
 // the rows and sums the footer columns, and the rows are read a page at a time when a view asks
-// for them, a bounded number of pages being kept. Cells show as the column description formats
+// for them, a bounded window of rows being kept. Cells show as the column description formats
 // them (masked columns "***"). Sorting reorders the statement in the database. One thread: the
 // connection's.
+//
+// The statement must have a unique order (its sort columns, then its key): pages are read by a
+// seek from the key of the row next to them, never by OFFSET, so a row is shown once however the
+// list is scrolled. A find, or a row asked for by its key, places the window on that row without
+// counting the rows before it: its position is then an estimate (the scroll bar's place) until
+// the window meets either end of the list, when the rows are moved to their exact positions.
 
 #include "core/db/statement.h"
 #include "core/grid/gridcolumn.h"
@@ -51,9 +57,18 @@ public:
     // A cell or a row by field, read through the page cache; an invalid QVariant past the end.
     QVariant rawValue(int row, const QString &field) const;
     QVariantMap rowValues(int row) const;
-    // Where the first row whose field begins with prefix sits in the whole result; nullopt
-    // when none does.
-    Result<std::optional<qlonglong>> findFirst(const QString &field, const QString &prefix) const;
+    // Places the window on the first row, in the list's order, whose field begins with prefix
+    // (an index range on the field) and gives its row; nullopt when none does.
+    Result<std::optional<qlonglong>> findFirst(const QString &field, const QString &prefix);
+    // Places the window on the row whose key (the statement's key columns, in order) is `key`
+    // and gives its row; nullopt when the list has no such row.
+    Result<std::optional<qlonglong>> rowOfKey(const QVariantList &key);
+    Result<std::optional<qlonglong>> rowOfKey(const QVariant &key)
+    {
+        return rowOfKey(QVariantList{key});
+    }
+    // Whether rows are at their exact positions (false after a find far from both ends).
+    bool positionsExact() const { return m_exact; }
 
     // How many rows the model holds now, for tests: never the whole of a long list.
     int heldRows() const;
@@ -61,6 +76,8 @@ public:
     const QString &lastError() const { return m_lastError; }
     static constexpr int pageSize = 256;
     static constexpr int maxPages = 16;
+    // The field names of each statement text read, so a list opens without asking again.
+    static void forgetFieldNames();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -76,7 +93,16 @@ signals:
 private:
     Status reread();
     Status readFieldNames();
-    const QList<QVariantList> *pageOf(int row) const;
+    const QVariantList *rowAt(qlonglong row) const;
+    bool readAround(qlonglong row) const;
+    bool extend(bool forward, qlonglong rows) const;
+    bool jumpTo(qlonglong row) const;
+    void trim(bool keepEnd) const;
+    QVariantList orderValues(const QVariantList &row) const;
+    Result<std::optional<qlonglong>> placeOn(const QVariantList &row);
+    qlonglong windowRowOf(const QVariantList &row) const;
+    void queueShift(qlonglong delta, bool exact) const;
+    void applyShift();
 
     QSqlDatabase m_db;
     GridColumns m_columns;
@@ -88,7 +114,16 @@ private:
     qlonglong m_total = 0;
     QHash<QString, Money> m_sums;
     QStringList m_resultFields;
-    mutable QHash<qlonglong, QList<QVariantList>> m_pages;
-    mutable QList<qlonglong> m_pageOrder; // least recently used first
+    QList<int> m_orderIndex; // result position of each order column
+    QList<int> m_keyIndex;   // result position of each key column
+    // The window: consecutive rows of the list from view row m_first on.
+    mutable QList<QVariantList> m_rows;
+    mutable qlonglong m_first = 0;
+    mutable bool m_exact = true;
+    mutable bool m_atStart = false; // the window's first row is the list's first
+    mutable bool m_atEnd = false;   // the window's last row is the list's last
+    mutable qlonglong m_pendingShift = 0;
+    mutable bool m_pendingExact = false;
+    mutable bool m_shiftQueued = false;
     mutable QString m_lastError;
 };

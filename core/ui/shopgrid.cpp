@@ -139,6 +139,22 @@ bool ShopGrid::findFirst(const QString &field, const QString &prefix, QString *e
     return true;
 }
 
+bool ShopGrid::placeOnKey(const QVariant &key, QString *error)
+{
+    if (!m_model)
+        return false;
+    auto found = m_model->rowOfKey(key);
+    if (!found.ok()) {
+        if (error)
+            *error = found.error();
+        return false;
+    }
+    if (!found.value())
+        return false;
+    setCurrentRow(int(*found.value()));
+    return true;
+}
+
 void ShopGrid::rebuildFooter()
 {
     qDeleteAll(m_footerLabels);

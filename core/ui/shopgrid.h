@@ -44,6 +44,9 @@ public:
     // Moves to the first row whose field begins with prefix; false when none does (or the
     // find failed, error then set).
     bool findFirst(const QString &field, const QString &prefix, QString *error = nullptr);
+    // Moves to the row whose key (the list's key columns) is `key`; false when the list has no
+    // such row (or the read failed, error then set).
+    bool placeOnKey(const QVariant &key, QString *error = nullptr);
 
 private:
     void applyColumns();

@@ -94,6 +94,7 @@ const char *const kUndo[] = {
     "FROM StockInfo\n"
     "WHERE (shangxian IS NOT NULL AND Qty > shangxian) OR (xiaxian IS NOT NULL AND Qty < "
     "xiaxian);",
+    "DROP INDEX ix_base_table_goodsname;",
 };
 
 // A connection of the test's own to a file, closed and removed when it goes.
