@@ -27,8 +27,8 @@ GridColumns priceColumns()
 Statement priceList()
 {
     return Statement("price list",
-                     "SELECT Auid, Barcode, Tprice, BeginDate, Ctmemo FROM CtmemberPrice "
-                     "ORDER BY Auid");
+                     "SELECT Auid, Barcode, Tprice, BeginDate, Ctmemo FROM CtmemberPrice")
+        .ordered({}, {QStringLiteral("Auid")});
 }
 
 // Dated prices over their own statements; refuses a row without a barcode, and drops a new row
