@@ -671,8 +671,13 @@ void comparePost(Shop *shop, const char *engine, int lines)
         std::printf("error %s %s: a post failed\n", name.constData(), engine);
     sqlite3_finalize(maxSeries);
     sqlite3_finalize(insertLine);
-    if (!sqlite)
-        execPostgres(connection, "DEALLOCATE ALL");
+    // Only the bare side's own statements: the runner's and QtSql's stay prepared on this
+    // connection for the project's next round.
+    if (!sqlite) {
+        for (const char *statement :
+             {"DEALLOCATE bare_lock", "DEALLOCATE bare_series", "DEALLOCATE bare_line"})
+            execPostgres(connection, statement);
+    }
 }
 
 } // namespace native
