@@ -2,6 +2,7 @@
 
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
+#include "core/goods/cataloguelock.h"
 #include "core/helpers.h"
 
 #include <QtGlobal>
@@ -55,10 +56,24 @@ Result<Outcome> change(const QSqlDatabase &db, qlonglong itemId, const QString &
         return Outcome::Nothing;
     if (fresh == oldBarcode)
         return fail(sameText());
+    const auto refused = [&db, &fresh](const QString &error) -> Result<Outcome> {
+        // Another writer stored the barcode between the check and the write, and the barcode's
+        // unique index refused this change: the check, asked again, says so in its own words.
+        if (Transaction::depth(db) == 0) {
+            auto used = Sql::scalar(db, "barcode_change_used", kUsed,
+                                    {{QStringLiteral(":barcode"), fresh}});
+            if (used.ok() && used.value().toInt() > 0)
+                return fail(usedText());
+        }
+        return fail(error);
+    };
+    QString failed;
     {
         Transaction transaction(db);
         if (!transaction.begun())
             return fail(transaction.begun().error());
+        if (Status locked = LockCatalogue(db); !locked)
+            return fail(locked.error());
         auto used =
             Sql::scalar(db, "barcode_change_used", kUsed, {{QStringLiteral(":barcode"), fresh}});
         if (!used.ok())
@@ -68,16 +83,25 @@ Result<Outcome> change(const QSqlDatabase &db, qlonglong itemId, const QString &
         const SqlValues values{{QStringLiteral(":new"), fresh},
                                {QStringLiteral(":old"), oldBarcode}};
         for (const Update &update : updates()) {
-            if (auto done = Sql::run(db, update.name, update.text, values); !done.ok())
-                return fail(done.error());
+            if (auto done = Sql::run(db, update.name, update.text, values); !done.ok()) {
+                failed = done.error();
+                break;
+            }
         }
-        auto item = Sql::run(db, "barcode_change_item", kItem,
-                             {{QStringLiteral(":new"), fresh}, {QStringLiteral(":id"), itemId}});
-        if (!item.ok())
-            return fail(item.error());
-        if (Status committed = transaction.commit(); !committed)
-            return fail(committed.error());
+        if (failed.isEmpty()) {
+            auto item =
+                Sql::run(db, "barcode_change_item", kItem,
+                         {{QStringLiteral(":new"), fresh}, {QStringLiteral(":id"), itemId}});
+            if (!item.ok())
+                failed = item.error();
+        }
+        if (failed.isEmpty()) {
+            if (Status committed = transaction.commit(); !committed)
+                failed = committed.error();
+        }
     }
+    if (!failed.isEmpty())
+        return refused(failed);
     // The log tells what happened; a change that was rolled back never reaches it. A log that
     // cannot be written does not undo a committed change.
     if (Status logged = AppendLog(logFileName(), logLine(oldBarcode, fresh)); !logged)

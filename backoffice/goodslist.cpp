@@ -1,6 +1,7 @@
 #include "backoffice/goodslist.h"
 
 #include "core/db/transaction.h"
+#include "core/goods/cataloguelock.h"
 
 #include <QSqlRecord>
 
@@ -76,6 +77,8 @@ Status ensurePseudoItem(const QSqlDatabase &db)
     Transaction transaction(db);
     if (!transaction.begun())
         return transaction.begun();
+    if (Status locked = LockCatalogue(db); !locked)
+        return locked;
     const QString barcode = QStringLiteral("0x00");
     auto found = Sql::scalar(db, "pseudo_item_exists", kPseudoItemExists,
                              {{QStringLiteral(":barcode"), barcode}});

@@ -3,6 +3,7 @@
 #include "backoffice/digits.h"
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
+#include "core/goods/cataloguelock.h"
 #include "core/money.h"
 
 namespace {
@@ -88,12 +89,28 @@ Status ItemEditor::check() const
 
 Status ItemEditor::store()
 {
-    if (Status checked = check(); !checked)
-        return checked;
+    Status stored = storeOnce();
+    if (stored.ok() || Transaction::depth(m_db) > 0)
+        return stored;
+    // Another writer stored the barcode between the check and the write, and the barcode's
+    // unique index refused this one: the check, asked again, says so in its own words.
+    auto used = barcodeInUse(m_db, m_record.barcode.trimmed(), m_record.id);
+    if (used.ok() && used.value())
+        return Status::failure(ItemTexts::barcodeUsed());
+    return stored;
+}
+
+Status ItemEditor::storeOnce()
+{
     m_record.barcode = m_record.barcode.trimmed();
     Transaction transaction(m_db);
     if (!transaction.begun())
         return transaction.begun();
+    // The check and the write are one step for every writer of new items.
+    if (Status locked = LockCatalogue(m_db); !locked)
+        return locked;
+    if (Status checked = check(); !checked)
+        return checked;
     SqlValues values{{QStringLiteral(":barcode"), m_record.barcode},
                      {QStringLiteral(":goodsname"), m_record.goodsname},
                      {QStringLiteral(":guige"), m_record.guige},

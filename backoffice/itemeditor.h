@@ -106,6 +106,8 @@ public:
 
 private:
     Status check() const;
+    // One attempt of store(), in its transaction under the catalogue's lock.
+    Status storeOnce();
 
     QSqlDatabase m_db;
     Mode m_mode;

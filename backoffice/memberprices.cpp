@@ -74,6 +74,13 @@ Status checkShape(const MemberPrice &p)
 
 namespace MemberPrices {
 
+Status check(const MemberPrice &price)
+{
+    MemberPrice trimmed = price;
+    trimmed.Barcode = trimmed.Barcode.trimmed();
+    return checkShape(trimmed);
+}
+
 QString importedText(const ImportCount &count)
 {
     return QStringLiteral("Import Ok! Count:  %1. Added %2, skipped %3.")
@@ -229,3 +236,66 @@ Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginU
 }
 
 } // namespace MemberPrices
+
+MemberPriceEditor::MemberPriceEditor(const QSqlDatabase &db, int mode)
+    : RecordEditor(db, {}), m_mode(mode)
+{}
+
+MemberPrice MemberPriceEditor::price() const
+{
+    const auto field = [this](const char *name) {
+        const QString key = QString::fromLatin1(name);
+        const QVariant v = value(key);
+        return v.isValid() ? v : value(key.toLower());
+    };
+    MemberPrice p;
+    p.Auid = field("Auid").toLongLong();
+    p.Barcode = field("Barcode").toString().trimmed();
+    const QVariant price = field("Tprice");
+    if (price.isNull())
+        p.Tprice = Money::invalid();
+    else if (price.typeId() == QMetaType::QString)
+        p.Tprice = Money::parse(price.toString().trimmed()).value_or(Money::invalid());
+    else
+        p.Tprice = Money::fromVariant(price);
+    p.TypePrice = m_mode;
+    p.BeginDate = readDate(field("BeginDate"));
+    p.EndDate = readDate(field("EndDate"));
+    p.Ctmemo = field("Ctmemo").toString();
+    return p;
+}
+
+QVariantMap MemberPriceEditor::valuesOf(const MemberPrice &price)
+{
+    return {{QStringLiteral("Auid"), price.Auid},
+            {QStringLiteral("Barcode"), price.Barcode},
+            {QStringLiteral("Tprice"),
+             price.Tprice.isValid() ? QVariant(price.Tprice.toShortest()) : QVariant()},
+            {QStringLiteral("BeginDate"), price.BeginDate},
+            {QStringLiteral("EndDate"), price.EndDate},
+            {QStringLiteral("Ctmemo"), price.Ctmemo}};
+}
+
+Status MemberPriceEditor::beforePost()
+{
+    const MemberPrice p = price();
+    if (state() == State::Inserting && p.Barcode.isEmpty() && value("Tprice").isNull() &&
+        !p.BeginDate.isValid() && !p.EndDate.isValid() && p.Ctmemo.isEmpty()) {
+        cancel();
+        return fail(QString());
+    }
+    // The row is checked before anyone is asked about other rows.
+    if (Status checked = MemberPrices::check(p); !checked.ok())
+        return checked;
+    auto others = MemberPrices::overlapping(db(), p, m_mode);
+    if (!others.ok())
+        return Status::failure(others.error());
+    if (!others.value().isEmpty() && m_confirm && !m_confirm(p, others.value()))
+        return fail(QString());
+    return {};
+}
+
+Result<qlonglong> MemberPriceEditor::write()
+{
+    return MemberPrices::save(db(), price(), m_mode);
+}

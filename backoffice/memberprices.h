@@ -6,6 +6,7 @@
 
 #include "backoffice/members.h"
 #include "core/db/statement.h"
+#include "core/grid/recordeditor.h"
 #include "core/money.h"
 #include "core/result.h"
 
@@ -13,6 +14,8 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+
+#include <functional>
 
 struct MemberPrice
 {
@@ -58,6 +61,10 @@ Result<QList<MemberPrice>> overlapping(const QSqlDatabase &db, const MemberPrice
 // The warning to confirm before such a row is saved.
 QString overlapQuestion(const MemberPrice &price, const QList<MemberPrice> &others);
 
+// Why the row cannot be stored (the barcode trimmed and required, the price a number, both days
+// given and the first not after the last); ok when it can.
+Status check(const MemberPrice &price);
+
 // Stores a new row (Auid 0) or changes one, with TypePrice = mode; the barcode is trimmed and
 // required, both days required and the first not after the last. Gives the row's Auid.
 Result<qlonglong> save(const QSqlDatabase &db, MemberPrice price, int mode);
@@ -73,3 +80,32 @@ Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginU
                                    const WorkbookImport::ImportProgress &progress = {});
 
 } // namespace MemberPrices
+
+// One dated price row edited in the grid: fields "Auid", "Barcode", "Tprice" (a number or its
+// text), "BeginDate", "EndDate" (days, or their stored texts) and "Ctmemo". A post checks the row
+// first, then asks `confirmOverlap` when other rows of its barcode and mode meet its days (a No
+// keeps the row in editing), then stores it with TypePrice = the mode. A new row left blank is
+// dropped without a word.
+class MemberPriceEditor : public RecordEditor
+{
+public:
+    using OverlapConfirm =
+        std::function<bool(const MemberPrice &price, const QList<MemberPrice> &others)>;
+
+    MemberPriceEditor(const QSqlDatabase &db, int mode);
+    void setMode(int mode) { m_mode = mode; }
+    int mode() const { return m_mode; }
+    void setOverlapConfirm(OverlapConfirm confirm) { m_confirm = std::move(confirm); }
+
+    // The record as a price (a price that is no number gives an invalid amount).
+    MemberPrice price() const;
+    static QVariantMap valuesOf(const MemberPrice &price);
+
+protected:
+    Status beforePost() override;
+    Result<qlonglong> write() override;
+
+private:
+    int m_mode;
+    OverlapConfirm m_confirm;
+};

@@ -200,7 +200,9 @@ Result<QString> checkCard(const QSqlDatabase &db, const QString &typed,
     return card;
 }
 
-Result<qlonglong> save(const QSqlDatabase &db, Member member)
+namespace {
+
+Result<qlonglong> store(const QSqlDatabase &db, Member member)
 {
     const bool isNew = member.Auid == 0;
     if (member.CtName.trimmed().isEmpty() || member.CtSex.trimmed().isEmpty() ||
@@ -246,6 +248,23 @@ Result<qlonglong> save(const QSqlDatabase &db, Member member)
     if (const Status committed = transaction.commit(); !committed.ok())
         return fail(committed.error());
     return auid;
+}
+
+} // namespace
+
+Result<qlonglong> save(const QSqlDatabase &db, Member member)
+{
+    const QString card = member.CtMemberNO;
+    const std::optional<qlonglong> own =
+        member.Auid == 0 ? std::nullopt : std::optional<qlonglong>(member.Auid);
+    auto saved = store(db, std::move(member));
+    if (saved.ok() || Transaction::depth(db) > 0)
+        return saved;
+    // Another till stored the same card between the check and the write, and the card's unique
+    // index refused this one: the check, asked again, says so in its own words.
+    if (auto again = checkCard(db, card, own); !again.ok() && again.error() == cardUsedText())
+        return fail(cardUsedText());
+    return saved;
 }
 
 Status remove(const QSqlDatabase &db, qlonglong auid)

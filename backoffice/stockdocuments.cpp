@@ -550,3 +550,63 @@ QString caption(int type)
 }
 
 } // namespace DocumentLineReport
+
+DocumentLineEditor::DocumentLineEditor(const QSqlDatabase &db, qlonglong documentId)
+    : RecordEditor(db, {}), m_documentId(documentId)
+{}
+
+DocumentLine DocumentLineEditor::line() const
+{
+    const auto text = [this](const char *name) {
+        const QVariant v = value(QString::fromLatin1(name));
+        if (v.isNull() || !v.isValid())
+            return QString();
+        if (v.typeId() == QMetaType::QString)
+            return v.toString();
+        return Money::fromVariant(v).toShortest();
+    };
+    DocumentLine l;
+    l.id = value(QStringLiteral("SalveID")).toLongLong();
+    l.barcode = text("barcode").trimmed();
+    l.goodsname = value(QStringLiteral("goodsname")).toString();
+    l.unit = value(QStringLiteral("unit")).toString();
+    l.INprice = text("INprice").trimmed();
+    l.InNumber = text("InNumber").trimmed();
+    l.Memo = value(QStringLiteral("Memo")).toString();
+    return l;
+}
+
+QVariantMap DocumentLineEditor::valuesOf(const DocumentLine &line)
+{
+    return {{QStringLiteral("SalveID"), line.id},
+            {QStringLiteral("barcode"), line.barcode},
+            {QStringLiteral("goodsname"), line.goodsname},
+            {QStringLiteral("unit"), line.unit},
+            {QStringLiteral("INprice"), line.INprice},
+            {QStringLiteral("InNumber"), line.InNumber},
+            {QStringLiteral("Memo"), line.Memo}};
+}
+
+Status DocumentLineEditor::beforePost()
+{
+    const DocumentLine l = line();
+    const bool fresh = l.id == 0;
+    const auto check = StockDocuments::checkQuantity(l.InNumber);
+    // A new line whose lookup never found an item, or without a quantity, is no line.
+    if (fresh && (l.goodsname.isEmpty() || check == StockDocuments::QuantityCheck::NotNumber)) {
+        cancel();
+        return Status::failure(StockDocumentTexts::lastRowEmpty());
+    }
+    if (check != StockDocuments::QuantityCheck::Ok)
+        return Status::failure(StockDocumentTexts::quantityError());
+    return {};
+}
+
+Result<qlonglong> DocumentLineEditor::write()
+{
+    DocumentLine l = line();
+    if (Status saved = StockDocuments::saveLine(db(), m_documentId, l); !saved.ok())
+        return fail(saved.error());
+    setValue(QStringLiteral("SalveID"), l.id);
+    return l.id;
+}

@@ -8,6 +8,7 @@
 #include "backoffice/stockdocumenttypes.h"
 #include "core/db/statement.h"
 #include "core/grid/gridcolumn.h"
+#include "core/grid/recordeditor.h"
 #include "core/result.h"
 
 #include <QDate>
@@ -171,6 +172,28 @@ Result<int> importFile(const QSqlDatabase &db, qlonglong documentId, const QStri
 Result<QList<SupplierChoice>> suppliers(const QSqlDatabase &db);
 
 } // namespace StockDocuments
+
+// One line of a document edited in the grid: fields "SalveID" (0 or missing for a new line),
+// "barcode", "goodsname", "unit", "INprice", "InNumber", "Memo" (amounts as numbers or texts).
+// A post saves it as saveLine() does, after the line's checks: a new line without an item or
+// whose quantity is no number is dropped with lastRowEmpty(); a stored line whose quantity is no
+// number above zero stays in editing with quantityError().
+class DocumentLineEditor : public RecordEditor
+{
+public:
+    DocumentLineEditor(const QSqlDatabase &db, qlonglong documentId);
+    void setDocumentId(qlonglong id) { m_documentId = id; }
+
+    DocumentLine line() const;
+    static QVariantMap valuesOf(const DocumentLine &line);
+
+protected:
+    Status beforePost() override;
+    Result<qlonglong> write() override;
+
+private:
+    qlonglong m_documentId;
+};
 
 // The lines of every document of a kind dated in a period, counted in stock or not, with the
 // line value; narrowed to one barcode when one is given.

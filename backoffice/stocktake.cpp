@@ -315,3 +315,75 @@ Status StocktakeSheet::saveHeader(const QDate &date, const QString &memo)
     m_memo = memo;
     return {};
 }
+
+StocktakeLineEditor::StocktakeLineEditor(const QSqlDatabase &db, StocktakeSheet *sheet)
+    : RecordEditor(db, {}), m_sheet(sheet)
+{}
+
+StocktakeLine StocktakeLineEditor::line() const
+{
+    StocktakeLine l;
+    l.rowId = value(QStringLiteral("rowId")).toLongLong();
+    l.barcode = value(QStringLiteral("barcode")).toString().trimmed();
+    l.goodsname = value(QStringLiteral("goodsname")).toString();
+    l.unit = value(QStringLiteral("unit")).toString();
+    l.Old_Number = value(QStringLiteral("Old_Number"));
+    const QVariant fact = value(QStringLiteral("Fact_Number"));
+    l.Fact_Number = fact.typeId() == QMetaType::Double ? QString::number(fact.toDouble(), 'g', 15)
+                                                       : fact.toString().trimmed();
+    l.Diff_Number = value(QStringLiteral("Diff_Number"));
+    l.Memo = value(QStringLiteral("Memo")).toString();
+    return l;
+}
+
+QVariantMap StocktakeLineEditor::valuesOf(const StocktakeLine &line)
+{
+    return {{QStringLiteral("rowId"), line.rowId},
+            {QStringLiteral("barcode"), line.barcode},
+            {QStringLiteral("goodsname"), line.goodsname},
+            {QStringLiteral("unit"), line.unit},
+            {QStringLiteral("Old_Number"), line.Old_Number},
+            {QStringLiteral("Fact_Number"), line.Fact_Number},
+            {QStringLiteral("Diff_Number"), line.Diff_Number},
+            {QStringLiteral("Memo"), line.Memo}};
+}
+
+std::optional<double> StocktakeLineEditor::difference() const
+{
+    const StocktakeLine l = line();
+    if (l.Fact_Number.isEmpty())
+        return std::nullopt;
+    const auto book = quantity(l.Old_Number);
+    const auto fact = quantity(l.Fact_Number);
+    if (!book || !fact)
+        return std::nullopt;
+    return *fact - *book;
+}
+
+Status StocktakeLineEditor::beforePost()
+{
+    const StocktakeLine l = line();
+    const bool fresh = l.rowId == 0;
+    const auto diff = difference();
+    if (fresh && (l.goodsname.isEmpty() || !diff)) {
+        cancel();
+        return Status::failure(lastRowEmptyText());
+    }
+    if (!diff)
+        return Status::failure(physicalQtyText());
+    setValue(QStringLiteral("Diff_Number"), *diff);
+    return {};
+}
+
+Result<qlonglong> StocktakeLineEditor::write()
+{
+    if (!m_sheet)
+        return fail(QStringLiteral("The stocktake sheet is not open."));
+    StocktakeLine l = line();
+    auto saved = m_sheet->saveLine(l);
+    if (!saved.ok())
+        return saved;
+    setValue(QStringLiteral("rowId"), l.rowId);
+    setValue(QStringLiteral("Diff_Number"), l.Diff_Number);
+    return l.rowId;
+}

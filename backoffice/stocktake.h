@@ -10,6 +10,7 @@
 
 #include "core/db/statement.h"
 #include "core/goods/goodslookup.h"
+#include "core/grid/recordeditor.h"
 #include "core/result.h"
 
 #include <QDate>
@@ -97,4 +98,37 @@ private:
     // The stock per barcode when the sheet opened, and what this sheet's lines held then.
     QHash<QString, double> m_stock;
     QHash<QString, double> m_sheetAtOpen;
+};
+
+// One line of a sheet edited in the grid: fields "rowId" (0 for a new line), "barcode",
+// "goodsname", "unit", "Old_Number", "Fact_Number", "Diff_Number", "Memo". A post stores it
+// through the sheet (its difference computed again) when both quantities are numbers; otherwise
+// a new line is dropped with lastRowEmptyText() and a stored one stays in editing with
+// physicalQtyText(). A new line without an item is dropped the same way.
+class StocktakeLineEditor : public RecordEditor
+{
+public:
+    StocktakeLineEditor(const QSqlDatabase &db, StocktakeSheet *sheet);
+    void setSheet(StocktakeSheet *sheet) { m_sheet = sheet; }
+
+    StocktakeLine line() const;
+    static QVariantMap valuesOf(const StocktakeLine &line);
+    // Fact_Number - Old_Number of the record; nullopt when either is no number.
+    std::optional<double> difference() const;
+
+    static QString lastRowEmptyText()
+    {
+        return QStringLiteral("Error,last row is empty. want to delete it");
+    }
+    static QString physicalQtyText()
+    {
+        return QStringLiteral("Please input \"Physical Qty\" in grid");
+    }
+
+protected:
+    Status beforePost() override;
+    Result<qlonglong> write() override;
+
+private:
+    StocktakeSheet *m_sheet;
 };

@@ -126,6 +126,13 @@ Status store(const QSqlDatabase &db, qlonglong itemId, const QList<ExtraBarcode>
         const QString barcode = row.Barcode.trimmed();
         if (barcode.isEmpty())
             continue;
+        // A number that is not one is refused rather than stored as nothing.
+        for (const QString &number : {row.huanSuan, row.xiaojia}) {
+            if (!number.trimmed().isEmpty() && numberOrNull(number).isNull())
+                return Status::failure(
+                    QStringLiteral("The text \"%1\" of the extra barcode %2 is not a number.")
+                        .arg(number, barcode));
+        }
         auto inserted = Sql::run(db, "extra_barcodes_insert", kExtraInsert,
                                  {{QStringLiteral(":mid"), itemId},
                                   {QStringLiteral(":barcode"), barcode},
@@ -139,3 +146,69 @@ Status store(const QSqlDatabase &db, qlonglong itemId, const QList<ExtraBarcode>
 }
 
 } // namespace ExtraBarcodes
+
+ExtraBarcodeEditor::ExtraBarcodeEditor(const QSqlDatabase &db, qlonglong itemId,
+                                       QList<ExtraBarcode> rows)
+    : RecordEditor(db, {}), m_itemId(itemId), m_rows(std::move(rows))
+{}
+
+QVariantMap ExtraBarcodeEditor::valuesOf(const ExtraBarcode &row, int place)
+{
+    return {{QStringLiteral("Barcode"), row.Barcode},
+            {QStringLiteral("Danwei"), row.Danwei},
+            {QStringLiteral("huanSuan"), row.huanSuan},
+            {QStringLiteral("xiaojia"), row.xiaojia},
+            {QStringLiteral("row"), place}};
+}
+
+ExtraBarcode ExtraBarcodeEditor::rowOf() const
+{
+    const auto text = [this](const char *field) {
+        return value(QString::fromLatin1(field)).toString();
+    };
+    return {text("Barcode").trimmed(), text("Danwei"), text("huanSuan"), text("xiaojia")};
+}
+
+Status ExtraBarcodeEditor::beforePost()
+{
+    const ExtraBarcode row = rowOf();
+    if (!row.Barcode.isEmpty())
+        return {};
+    if (state() == State::Inserting && row.Danwei.trimmed().isEmpty() &&
+        row.huanSuan.trimmed().isEmpty() && row.xiaojia.trimmed().isEmpty()) {
+        cancel();
+        return fail(QString());
+    }
+    return fail(noBarcodeText());
+}
+
+Result<qlonglong> ExtraBarcodeEditor::write()
+{
+    QList<ExtraBarcode> rows = m_rows;
+    int place = int(rows.size());
+    if (state() == State::Editing) {
+        place = original().value(QStringLiteral("row")).toInt();
+        if (place < 0 || place >= rows.size())
+            return fail(QStringLiteral("The extra barcode being edited is no longer listed."));
+        rows[place] = rowOf();
+    } else {
+        rows.append(rowOf());
+    }
+    if (Status stored = ExtraBarcodes::store(db(), m_itemId, rows); !stored.ok())
+        return fail(stored.error());
+    m_rows = rows;
+    setValue(QStringLiteral("row"), place);
+    return qlonglong(place);
+}
+
+Status ExtraBarcodeEditor::removeRow(int place)
+{
+    if (place < 0 || place >= m_rows.size())
+        return fail(QStringLiteral("There is no extra barcode to delete."));
+    QList<ExtraBarcode> rows = m_rows;
+    rows.removeAt(place);
+    if (Status stored = ExtraBarcodes::store(db(), m_itemId, rows); !stored.ok())
+        return stored;
+    m_rows = rows;
+    return {};
+}

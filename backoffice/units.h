@@ -3,6 +3,7 @@
 // Package units (UnitInfo) and an item's extra barcodes (BaseDetail), without their windows.
 
 #include "core/db/statement.h"
+#include "core/grid/recordeditor.h"
 #include "core/result.h"
 
 #include <QList>
@@ -68,3 +69,33 @@ Result<QList<ExtraBarcode>> of(const QSqlDatabase &db, qlonglong itemId);
 Status store(const QSqlDatabase &db, qlonglong itemId, const QList<ExtraBarcode> &rows);
 
 } // namespace ExtraBarcodes
+
+// The extra barcodes of one item edited a row at a time, as its window's grid does: each post
+// stores the item's whole list in one transaction (the rows have no key of their own). A row's
+// fields are "Barcode", "Danwei", "huanSuan", "xiaojia" and, for a stored row, its place "row".
+// A new row left without any text is dropped without a word; a row with text but no barcode is
+// refused.
+class ExtraBarcodeEditor : public RecordEditor
+{
+public:
+    ExtraBarcodeEditor(const QSqlDatabase &db, qlonglong itemId, QList<ExtraBarcode> rows);
+
+    const QList<ExtraBarcode> &rows() const { return m_rows; }
+    static QVariantMap valuesOf(const ExtraBarcode &row, int place);
+    // Removes the stored row at `place` and stores the rest.
+    Status removeRow(int place);
+    static QString noBarcodeText()
+    {
+        return QStringLiteral("An extra barcode row needs its barcode.");
+    }
+
+protected:
+    Status beforePost() override;
+    Result<qlonglong> write() override;
+
+private:
+    ExtraBarcode rowOf() const;
+
+    qlonglong m_itemId;
+    QList<ExtraBarcode> m_rows;
+};

@@ -1,5 +1,8 @@
 // Backup and restore of a database of 1,000,000 sale lines, against the bare work of the same
-// size in the same run: a plain file copy on SQLite, a bare pg_dump / pg_restore on PostgreSQL.
+// size in the same run. The backup's bare side on SQLite is a bare VACUUM INTO through the sqlite3
+// C interface on a connection of its own (what the program runs: a consistent online copy, not a
+// file copy); on PostgreSQL a bare pg_dump -Fc. The restore's bare side is a plain copy of the
+// backup file over a target on SQLite, a bare pg_restore in one transaction on PostgreSQL.
 // Prints "ratio backup ENGINE VALUE" and "ratio restore ENGINE VALUE". PostgreSQL runs when
 // SHOPDESK_PG_PORT names a running cluster (SHOPDESK_PG_HOST, SHOPDESK_PG_USER as in the tests).
 
@@ -19,6 +22,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -44,6 +49,23 @@ bool run(const QString &program, const QStringList &arguments)
         return false;
     }
     return true;
+}
+
+// VACUUM INTO through the C interface, as the program does it through its own side connection.
+bool bareVacuumInto(const QString &live, const QString &target)
+{
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(live).constData(), &db, SQLITE_OPEN_READWRITE,
+                              nullptr) == SQLITE_OK;
+    sqlite3_stmt *statement = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, &statement, nullptr) == SQLITE_OK;
+    const QByteArray file = QFile::encodeName(target);
+    ok = ok && sqlite3_bind_text(statement, 1, file.constData(), int(file.size()), SQLITE_STATIC) ==
+                   SQLITE_OK;
+    ok = ok && sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return ok;
 }
 
 QStringList serverArguments(const QString &database)
@@ -151,7 +173,7 @@ void benchEngine(bool sqlite, const QString &folder)
         [&] {
             QFile::remove(bareFile);
             if (sqlite)
-                return QFile::copy(live, bareFile);
+                return bareVacuumInto(live, bareFile);
             return run(pgDump, QStringList{QStringLiteral("-Fc"), QStringLiteral("-f"), bareFile} +
                                    serverArguments(name));
         });

@@ -1,14 +1,24 @@
 // What the head-office link adds to posting a bill: a 100-line bill posted while the link is up
 // with a head office on 127.0.0.1 (its records queued and written to the socket), against the
 // same bill posted offline, alternating, on SQLite and, when SHOPDESK_PG_PORT names a running
-// cluster, on PostgreSQL. The acknowledgements' updates run on worker threads after the post
-// and are waited for, untimed, before the next round.
+// cluster, on PostgreSQL. The acknowledgements' updates run on the link's worker thread after the
+// post and are waited for, untimed, before the next round. "ratio link_post_100_lines ENGINE".
+//
+// Then the acknowledgement worker alone: 4,000 acknowledged GUIDs applied through AckWorker (its
+// queue, its thread and connection, one UPDATE per batch) until none is pending, against the
+// bare work: the same UPDATE statement per batch of the same GUIDs (the batch's JSON list made
+// by the same call), each in its own write transaction as the worker's, through the engine's C
+// interface (sqlite3 / libpq) on one connection opened beforehand. The worker is handed the 4,000
+// at once, as a flood reaches it. "ratio ack_apply_4000 ENGINE".
 //
 //   build/bench/bench_link
 
+#include "bench/benchcompare.h"
+#include "core/db/dialect.h"
 #include "core/db/schema.h"
 #include "core/db/sql.h"
 #include "core/tdm.h"
+#include "sales/ackworker.h"
 #include "sales/bill.h"
 #include "sales/checkout.h"
 #include "sales/headofficelink.h"
@@ -17,8 +27,14 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlError>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QUuid>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -166,8 +182,7 @@ void compareLink(Shop &shop, const char *engine)
             return false;
         }
         expected += kLines;
-        if (!waitFor(
-                [&] { return link.acknowledged() >= expected && link.runningWorkers() == 0; })) {
+        if (!waitFor([&] { return link.acknowledged() >= expected && link.pendingAcks() == 0; })) {
             std::printf("error link_post_100_lines %s: %d of %d acknowledged\n", engine,
                         link.acknowledged(), expected);
             return false;
@@ -202,6 +217,130 @@ void compareLink(Shop &shop, const char *engine)
     std::fflush(stdout);
 }
 
+// The same UPDATE per batch through the C interface, each batch in its own write transaction.
+class BareAcks
+{
+public:
+    explicit BareAcks(const QSqlDatabase &like) : m_sqlite(Dialect::of(like).isSqlite())
+    {
+        const QByteArray statement =
+            AckWorker::sqlMarkUploaded(like)
+                .replace(QStringLiteral(":guids"),
+                         m_sqlite ? QStringLiteral("?1") : QStringLiteral("$1"))
+                .toUtf8();
+        if (m_sqlite) {
+            if (sqlite3_open_v2(QFile::encodeName(like.databaseName()).constData(), &m_db,
+                                SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+                return;
+            sqlite3_busy_timeout(m_db, 5000);
+            m_ready = sqlite3_prepare_v2(m_db, statement.constData(), -1, &m_update, nullptr) ==
+                      SQLITE_OK;
+        } else {
+            const QByteArray info = QStringLiteral("host='%1' port='%2' user='%3' dbname='%4'")
+                                        .arg(like.hostName())
+                                        .arg(like.port())
+                                        .arg(like.userName(), like.databaseName())
+                                        .toUtf8();
+            m_pg = PQconnectdb(info.constData());
+            if (PQstatus(m_pg) != CONNECTION_OK)
+                return;
+            PGresult *prepared = PQprepare(m_pg, "acks", statement.constData(), 1, nullptr);
+            m_ready = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+            PQclear(prepared);
+        }
+    }
+    ~BareAcks()
+    {
+        sqlite3_finalize(m_update);
+        sqlite3_close(m_db);
+        if (m_pg)
+            PQfinish(m_pg);
+    }
+    bool ready() const { return m_ready; }
+
+    bool apply(const QByteArray &guids)
+    {
+        if (m_sqlite) {
+            bool ok = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+            sqlite3_bind_text(m_update, 1, guids.constData(), int(guids.size()), SQLITE_STATIC);
+            ok = ok && sqlite3_step(m_update) == SQLITE_DONE;
+            sqlite3_reset(m_update);
+            return sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+        }
+        PQclear(PQexec(m_pg, "BEGIN"));
+        const char *values[] = {guids.constData()};
+        PGresult *done = PQexecPrepared(m_pg, "acks", 1, values, nullptr, nullptr, 0);
+        const bool ok = PQresultStatus(done) == PGRES_COMMAND_OK;
+        PQclear(done);
+        PGresult *committed = PQexec(m_pg, "COMMIT");
+        const bool saved = PQresultStatus(committed) == PGRES_COMMAND_OK;
+        PQclear(committed);
+        return ok && saved;
+    }
+
+private:
+    bool m_sqlite;
+    bool m_ready = false;
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_update = nullptr;
+    PGconn *m_pg = nullptr;
+};
+
+void compareAcks(Shop &shop, const char *engine)
+{
+    constexpr int kAcks = 4000;
+    const QSqlDatabase db = shop.dm->MainConn();
+    QStringList guids;
+    for (int i = 0; i < kAcks; ++i) {
+        const QString guid = QUuid::createUuid().toString().toUpper();
+        guids << guid;
+        if (!Sql::run(db, "ack line",
+                      QStringLiteral("INSERT INTO sale_table (barcode, number, GuidSign, "
+                                     "ShangZhuan) VALUES ('A', 1, :g, 1)"),
+                      {{QStringLiteral(":g"), guid}})
+                 .ok()) {
+            std::printf("error ack_apply_4000 %s: the lines cannot be written\n", engine);
+            return;
+        }
+    }
+    BareAcks bareAcks(db);
+    if (!bareAcks.ready()) {
+        std::printf("error ack_apply_4000 %s: no bare connection\n", engine);
+        return;
+    }
+    AckWorker worker(ConnectionSettings::of(db));
+    // The worker's connection opens with its first acknowledgement, before the timed rounds.
+    worker.add(guids.front());
+    while (worker.pending() > 0)
+        QThread::usleep(100);
+    bench::compare(
+        "ack_apply_4000", engine, 15,
+        [&] {
+            worker.add(guids);
+            while (worker.pending() > 0)
+                QThread::usleep(20);
+            return true;
+        },
+        [&] {
+            for (int first = 0; first < kAcks; first += AckWorker::kBatch) {
+                const QByteArray batch =
+                    AckWorker::guidList(guids.mid(first, AckWorker::kBatch)).toUtf8();
+                if (!bareAcks.apply(batch))
+                    return false;
+            }
+            return true;
+        });
+    QCoreApplication::processEvents();
+    const int uploaded =
+        Sql::scalar(db, "uploaded",
+                    QStringLiteral("SELECT count(*) FROM sale_table WHERE ShangZhuan = 2 AND "
+                                   "barcode = 'A'"))
+            .value()
+            .toInt();
+    if (uploaded != kAcks)
+        std::printf("error ack_apply_4000 %s: %d of %d lines marked\n", engine, uploaded, kAcks);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -215,6 +354,7 @@ int main(int argc, char **argv)
             continue;
         }
         compareLink(*shop, name);
+        compareAcks(*shop, name);
     }
     return 0;
 }

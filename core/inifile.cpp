@@ -133,6 +133,11 @@ QString IniFile::refusal(const QString &section, const QString &key, const QStri
         return QStringLiteral("The value of %1 holds a line break, which a settings file cannot "
                               "keep.")
             .arg(k);
+    // The reader trims values, so blanks at either end would not read back.
+    if (value != value.trimmed())
+        return QStringLiteral("The value of %1 begins or ends with a blank, which a settings "
+                              "file cannot keep.")
+            .arg(k);
     return {};
 }
 

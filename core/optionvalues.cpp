@@ -240,7 +240,9 @@ Status OptionValues::save(IniFile &ini) const
     // Changes go to a copy, so a refused one leaves the caller's file as it was read.
     IniFile changed = ini;
     for (const auto &[key, value] : entries) {
-        if (Status set = changed.setString(key->sectionName(), key->keyName(), value); !set.ok())
+        // What the boxes hold, without the blanks at either end that the file cannot keep.
+        if (Status set = changed.setString(key->sectionName(), key->keyName(), value.trimmed());
+            !set.ok())
             return set;
     }
     if (Status saved = changed.save(); !saved.ok())

@@ -1,9 +1,12 @@
 #include "core/startup.h"
 
+#include "core/maintenance/backup.h"
 #include "core/programfolder.h"
 #include "core/secretsettings.h"
 #include "core/tdm.h"
 #include "core/users.h"
+
+#include <QFileInfo>
 
 Result<DbIniSettings> OpenInstallation(TDM &dm)
 {
@@ -27,6 +30,9 @@ Result<DbIniSettings> OpenInstallation(TDM &dm)
     const QString dataSource = ini.Local == QLatin1String("1")
                                    ? programFile(QStringLiteral("DATA/Torvel.db"))
                                    : ini.ServerName;
+    // A restore killed midway leaves its incoming copy beside the file; nothing else will.
+    if (ini.Local == QLatin1String("1"))
+        DatabaseBackup::removeStaleRestoreCopies(QFileInfo(dataSource).absolutePath());
     if (auto connected =
             dm.ConnectDatabase(dataSource, ini.DatabaseName, ini.Local, ini.Password, ini.UserName);
         !connected.ok())

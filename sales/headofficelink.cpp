@@ -1,17 +1,11 @@
 #include "sales/headofficelink.h"
 
-#include "core/db/sql.h"
-#include "core/db/transaction.h"
-
-#include <QSqlError>
-#include <QThread>
-
-#include <atomic>
-#include <mutex>
+#include "sales/ackworker.h"
 
 namespace {
 
-constexpr auto kMarkUploaded = R"(UPDATE sale_table SET ShangZhuan = 2 WHERE GuidSign = :guid)";
+// Bounds what the socket reads ahead of the link: a flood waits in the kernel's buffers.
+constexpr qint64 kReadBuffer = 64 * 1024;
 
 // The error numbers the head office's people know the failures by.
 int errorNumber(QAbstractSocket::SocketError error)
@@ -42,59 +36,7 @@ QString errorText(QAbstractSocket::SocketError error)
     }
 }
 
-// A bare UPDATE on SQLite reads first and fails at once, without waiting, when another worker
-// wrote in between; a transaction that takes the write lock first waits its turn instead.
-Status applyAck(const QSqlDatabase &db, const QString &guidSign)
-{
-    Transaction transaction(db);
-    if (auto begun = transaction.begun(); !begun)
-        return begun;
-    auto done = Sql::run(db, "the uploaded sale line", QString::fromUtf8(kMarkUploaded),
-                         {{":guid", guidSign}});
-    if (!done.ok())
-        return fail(done.error());
-    return transaction.commit();
-}
-
-// Runs on the worker's thread: the connection is made, used and removed there.
-void markUploaded(const HeadOfficeLink::DbSettings &settings, const QString &guidSign)
-{
-    static std::atomic<quint64> workers{0};
-    const QString name = QStringLiteral("HeadOfficeAck-%1").arg(++workers);
-    // SQLite takes one writer at a time anyway; a hundred workers of one bill polling for its lock
-    // outlast the busy timeout and drop their updates, so they queue here instead.
-    static std::mutex sqliteWriters;
-    std::unique_lock<std::mutex> turn(sqliteWriters, std::defer_lock);
-    if (settings.driver == QLatin1String("QSQLITE"))
-        turn.lock();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, name);
-        db.setDatabaseName(settings.databaseName);
-        db.setHostName(settings.hostName);
-        db.setPort(settings.port);
-        db.setUserName(settings.userName);
-        db.setPassword(settings.password);
-        db.setConnectOptions(settings.connectOptions);
-        if (!db.open()) {
-            qWarning("%s:%d: the acknowledgement of %s found no database: %s", __FILE__, __LINE__,
-                     qPrintable(guidSign), qPrintable(db.lastError().text()));
-        } else {
-            if (auto marked = applyAck(db, guidSign); !marked)
-                qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(marked.error()));
-            Sql::forgetStatements(db);
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
 } // namespace
-
-HeadOfficeLink::DbSettings HeadOfficeLink::DbSettings::of(const QSqlDatabase &db)
-{
-    return {db.driverName(), db.databaseName(), db.hostName(),      db.port(),
-            db.userName(),   db.password(),     db.connectOptions()};
-}
 
 HeadOfficeLink::HeadOfficeLink(DbSettings settings, int initialState, QObject *parent)
     : QObject(parent), m_settings(std::move(settings)),
@@ -103,21 +45,19 @@ HeadOfficeLink::HeadOfficeLink(DbSettings settings, int initialState, QObject *p
     connect(&m_socket, &QAbstractSocket::connected, this, [this] { m_wasConnected = true; });
     connect(&m_socket, &QAbstractSocket::errorOccurred, this, &HeadOfficeLink::onError);
     connect(&m_socket, &QIODevice::readyRead, this, &HeadOfficeLink::onReadyRead);
+    m_socket.setReadBufferSize(kReadBuffer);
 }
 
 HeadOfficeLink::~HeadOfficeLink()
 {
     m_socket.disconnect(this);
     m_socket.abort();
-    for (QThread *worker : std::as_const(m_workers)) {
-        worker->wait();
-        delete worker;
-    }
+    m_acks.reset();
 }
 
-QString HeadOfficeLink::sqlMarkUploaded()
+qsizetype HeadOfficeLink::pendingAcks() const
 {
-    return QString::fromUtf8(kMarkUploaded);
+    return m_acks ? m_acks->pending() : 0;
 }
 
 bool HeadOfficeLink::isActive() const
@@ -231,23 +171,29 @@ void HeadOfficeLink::SendQueuedRecords()
 
 void HeadOfficeLink::onReadyRead()
 {
-    for (const UploadAck &ack : m_framer.take(m_socket.readAll())) {
-        if (ack.type != UploadAck::kReceived)
+    // Past the bound, the rest stays in the socket until the worker caught up (onApplied()).
+    while (pendingAcks() < kMostWaiting && m_socket.bytesAvailable() > 0) {
+        const QByteArray bytes = m_socket.read(UploadAck::kSize * 64);
+        QStringList received;
+        for (const UploadAck &ack : m_framer.take(bytes)) {
+            if (ack.type == UploadAck::kReceived)
+                received << ack.GuidSign;
+        }
+        if (received.isEmpty())
             continue;
-        ++m_acknowledged;
-        startWorker(ack.GuidSign);
+        m_acknowledged += int(received.size());
+        if (!m_acks) {
+            m_acks = std::make_unique<AckWorker>(m_settings);
+            connect(m_acks.get(), &AckWorker::applied, this, &HeadOfficeLink::onApplied);
+        }
+        m_acks->add(received);
     }
 }
 
-void HeadOfficeLink::startWorker(const QString &guidSign)
+void HeadOfficeLink::onApplied(const QStringList &guidSigns)
 {
-    QThread *worker = QThread::create(markUploaded, m_settings, guidSign);
-    m_workers.append(worker);
-    connect(worker, &QThread::finished, this, [this, worker, guidSign] {
-        m_workers.removeOne(worker);
-        worker->wait();
-        delete worker;
+    for (const QString &guidSign : guidSigns)
         emit ackApplied(guidSign);
-    });
-    worker->start();
+    if (m_socket.bytesAvailable() > 0)
+        onReadyRead();
 }

@@ -1,22 +1,28 @@
 #pragma once
 
 // The sale screen's link to the head office: a TCP client that sends each sale line as a
-// SaleUploadRecord and, for every acknowledgement, marks that line uploaded (ShangZhuan 2) on a
-// worker thread with a database connection of its own. Everything but the workers runs on the
-// thread that owns the object (the user-interface thread). No widgets: the sale screen shows
-// labelChanged(), noticeWanted() and message() as it sees fit.
+// SaleUploadRecord and, for every acknowledgement, marks that line uploaded (ShangZhuan 2) through
+// one worker thread with a database connection of its own (AckWorker), made at the first
+// acknowledgement. However fast acknowledgements come, threads, connections and memory stay
+// bounded: past a number of acknowledgements waiting for the worker, the link stops reading
+// the socket until the worker caught up, so the head office is held back and nothing is dropped.
+// Everything but the worker runs on the thread that owns the object (the user-interface thread). No
+// widgets: the sale screen shows labelChanged(), noticeWanted() and message() as it sees fit.
 
+#include "core/db/connectionsettings.h"
 #include "sales/uploadrecord.h"
 
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QTcpSocket>
 
+#include <memory>
 #include <optional>
 
-class QThread;
+class AckWorker;
 
 class HeadOfficeLink : public QObject
 {
@@ -29,22 +35,15 @@ public:
         Offline = 2
     };
 
-    // What a worker needs to open a connection like the data module's on its own thread.
-    struct DbSettings
-    {
-        QString driver;
-        QString databaseName;
-        QString hostName;
-        int port = -1;
-        QString userName;
-        QString password;
-        QString connectOptions;
+    // What the worker needs to open a connection like the data module's on its own thread.
+    using DbSettings = ConnectionSettings;
 
-        static DbSettings of(const QSqlDatabase &db);
-    };
+    // Acknowledgements read and waiting for the worker, at most; the socket's own buffer holds
+    // what comes meanwhile.
+    static constexpr qsizetype kMostWaiting = 20000;
 
     HeadOfficeLink(DbSettings settings, int initialState, QObject *parent = nullptr);
-    // Waits for the workers still running.
+    // Applies the acknowledgements still waiting, then ends the worker.
     ~HeadOfficeLink() override;
 
     static QString onlineText() { return QStringLiteral("SERVICE STATE:ONLINE"); }
@@ -76,11 +75,9 @@ public:
     void SendQueuedRecords();
     qsizetype queuedCount() const { return m_queue.size(); }
 
-    // Acknowledgements of type 201 received, and workers still running.
+    // Acknowledgements of type 201 received, and those not applied yet.
     int acknowledged() const { return m_acknowledged; }
-    qsizetype runningWorkers() const { return m_workers.size(); }
-
-    static QString sqlMarkUploaded();
+    qsizetype pendingAcks() const;
 
 signals:
     void labelChanged(const QString &text);
@@ -88,7 +85,7 @@ signals:
     void noticeWanted();
     // What the cashier is told of an error of a link that was up.
     void message(const QString &text);
-    // A worker finished applying the acknowledgement of `guidSign`.
+    // The worker applied the acknowledgement of `guidSign`.
     void ackApplied(const QString &guidSign);
 
 private:
@@ -96,7 +93,7 @@ private:
     void goneOffline();
     void onError(QAbstractSocket::SocketError error);
     void onReadyRead();
-    void startWorker(const QString &guidSign);
+    void onApplied(const QStringList &guidSigns);
 
     struct Queued
     {
@@ -113,5 +110,5 @@ private:
     QList<Queued> m_queue;
     int m_lastBatch = 0;
     int m_acknowledged = 0;
-    QList<QThread *> m_workers;
+    std::unique_ptr<AckWorker> m_acks;
 };

@@ -11,6 +11,7 @@
 #include "core/tests/support/gridprobe.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/ui/editgrid.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/tform_selectoption.h"
@@ -328,7 +329,9 @@ private slots:
         // Changing the quantity of a masked line keeps its stored price.
         editor.grid()->setCurrentRow(0);
         editor.modifyRow();
-        editor.lineQuantityEdit()->setText("6");
+        EditGridModel *lines = editor.editModel();
+        QVERIFY(lines->isEditing());
+        QVERIFY(lines->setData(lines->index(0, 4), "6"));
         QVERIFY(editor.saveLine());
         QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM InProduct_Salve WHERE INprice = "
                                           "2.5 AND InNumber = 6"),
@@ -380,7 +383,8 @@ private slots:
         editor.convertUnit();
         QCOMPARE(ui.lastMessage(), StockDocumentTexts::enterBarcode());
         editor.newRow();
-        editor.lineBarcodeEdit()->setText("6901");
+        EditGridModel *lines = editor.editModel();
+        QVERIFY(lines->setData(lines->index(0, 0), "6901"));
         QVERIFY(editor.lookupLine());
         ui.modalHandlers << [](QDialog &dialog) {
             auto &conversion = static_cast<TFrm_DanWeiHuanSuan &>(dialog);
@@ -389,8 +393,8 @@ private slots:
             return conversion.result();
         };
         editor.convertUnit();
-        QCOMPARE(editor.lineQuantityEdit()->text(), QStringLiteral("24.00"));
-        QCOMPARE(editor.lineRemarkEdit()->text(), QStringLiteral("2box"));
+        QCOMPARE(lines->index(0, 4).data().toString(), QStringLiteral("24.00"));
+        QCOMPARE(lines->index(0, 6).data().toString(), QStringLiteral("2box"));
         QVERIFY(editor.saveLine());
         QCOMPARE(catalogue::count(t.db(),
                                   "SELECT COUNT(*) FROM InProduct_Salve WHERE InNumber = 24 "

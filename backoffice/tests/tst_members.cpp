@@ -4,9 +4,13 @@
 #include "core/tests/support/testdb.h"
 #include "core/xlsx/xlsxreader.h"
 
+#include "core/db/connectionsettings.h"
+#include "core/db/transaction.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using namespace memberfixture;
 
@@ -125,6 +129,50 @@ private slots:
         REQUIRE_DB(t);
         addMember(t.db(), "M1");
         QVERIFY(!Sql::run(t.db(), "dup", "INSERT INTO CtMember (CtMemberNO) VALUES ('M1')").ok());
+    }
+
+    // Two tills save a member with one card number at the same moment: the one that loses the
+    // race is told the check's own "Barcode be used!", not the database's words.
+    void cardRaceLoserIsToldTheCardIsUsed()
+    {
+        TestDatabase t("postgres");
+        REQUIRE_DB(t);
+        const ConnectionSettings settings = ConnectionSettings::of(t.db());
+        Result<qlonglong> lost = fail(QString());
+        {
+            QSqlDatabase winner = QSqlDatabase::cloneDatabase(t.db(), "winner");
+            QVERIFY(winner.open());
+            {
+                // The winner's row is written, not committed: it holds the card's unique key.
+                Transaction transaction(winner);
+                QVERIFY(transaction.begun().ok());
+                QVERIFY(Sql::run(winner, "winner",
+                                 "INSERT INTO CtMember (CtMemberNO, CtName) "
+                                 "VALUES ('M7', 'Winner')")
+                            .ok());
+                // The loser's check finds no M7 yet; its insert waits for the winner's key.
+                std::unique_ptr<QThread> loser(QThread::create([&settings, &lost] {
+                    (void)settings.with("loser", [&lost](const QSqlDatabase &db) {
+                        lost = Members::save(db, complete("M7"));
+                        return Status();
+                    });
+                }));
+                loser->start();
+                QTRY_COMPARE_WITH_TIMEOUT(
+                    value(t.db(), "SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                  "current_database() AND wait_event_type = 'Lock'")
+                        .toInt(),
+                    1, 20000);
+                QVERIFY(transaction.commit().ok());
+                QVERIFY(loser->wait(20000));
+            }
+            Sql::forgetStatements(winner);
+            winner.close();
+        }
+        QSqlDatabase::removeDatabase("winner");
+        QVERIFY(!lost.ok());
+        QCOMPARE(lost.error(), Members::cardUsedText());
+        QCOMPARE(value(t.db(), "SELECT count(*) FROM CtMember WHERE CtMemberNO = 'M7'").toInt(), 1);
     }
 
     void giftsFollowAChangedCard_data() { TestDatabase::addEngineRows(); }

@@ -6,12 +6,15 @@
 #include "core/optionkeys.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/ui/editgrid.h"
 #include "core/ui/querymodel.h"
+#include "core/ui/shopgrid.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 using namespace memberfixture;
@@ -131,6 +134,31 @@ private slots:
         QCOMPARE(readOptionText(Opt::BirthDayWarning), QStringLiteral("1"));
     }
 
+    void priceRowNeedsTheRightToChange()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(Sql::run(t.db(), "price",
+                         "INSERT INTO CtmemberPrice (Barcode, Tprice, TypePrice, BeginDate, "
+                         "EndDate) VALUES ('690', 5, 1, '2026-01-01', '2026-12-31')")
+                    .ok());
+        ScriptedUi ui;
+        Tfrm_MemberPrice prices(ui, t.db(), QStringLiteral("2"));
+        QVERIFY(prices.openWindow());
+        EditGridModel *rows = prices.editModel();
+        prices.grid()->view()->setCurrentIndex(rows->index(0, rows->columnOf("Tprice")));
+        QVERIFY(!prices.editGrid()->editCurrentCell());
+        QCOMPARE(ui.lastMessage(), QStringLiteral("Permission denied!"));
+        QVERIFY(!rows->isEditing());
+        QCOMPARE(prices.editGrid()->delegate()->openEditor(), nullptr);
+        // Nor may such a user start a row.
+        prices.newPrice();
+        QVERIFY(!rows->isEditing());
+        QCOMPARE(ui.messages().size(), 2);
+        QCOMPARE(ui.lastMessage(), QStringLiteral("Permission denied!"));
+        QCOMPARE(value(t.db(), "SELECT Tprice FROM CtmemberPrice").toDouble(), 5.0);
+    }
+
     void overlappingPriceAsksFirst()
     {
         TestDatabase t(QStringLiteral("sqlite"));
@@ -150,6 +178,20 @@ private slots:
         QVERIFY(!prices.store(p)); // unscripted: No
         QCOMPARE(ui.shown.last().kind, QStringLiteral("ask"));
         QCOMPARE(value(t.db(), "SELECT count(*) FROM CtmemberPrice").toInt(), 1);
+        // A row that cannot be stored says why before anyone is asked about the overlap.
+        const int asked = int(ui.shown.size());
+        MemberPrice backwards = p;
+        backwards.BeginDate = QDate(2024, 6, 30);
+        backwards.EndDate = QDate(2024, 5, 15);
+        QVERIFY(!prices.store(backwards));
+        QCOMPARE(ui.lastMessage(), QStringLiteral("The start date lies after the end date."));
+        MemberPrice noPrice = p;
+        noPrice.Tprice = Money::invalid();
+        QVERIFY(!prices.store(noPrice));
+        QCOMPARE(ui.lastMessage(), QStringLiteral("The price is not a number."));
+        QCOMPARE(int(ui.shown.size()), asked + 2);
+        for (qsizetype i = asked; i < ui.shown.size(); ++i)
+            QCOMPARE(ui.shown.at(i).kind, QStringLiteral("message"));
         ui.answers = {Ui::Answer::Yes};
         QVERIFY(prices.store(p));
         QCOMPARE(value(t.db(), "SELECT count(*) FROM CtmemberPrice").toInt(), 2);

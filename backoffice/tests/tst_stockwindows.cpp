@@ -11,9 +11,12 @@
 #include "core/optionkeys.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/ui/editgrid.h"
+
 #include "core/ui/gridprint.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
+#include <QTableView>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,6 +44,7 @@ private slots:
     void countCancelledSavesNoLine();
     void unknownCodeSavesNoLine();
     void sharedCodeCountsTheChosenItem();
+    void sharedCodeKeepsTheScannedItemWithoutAChoice();
     void sheetListDeletesWithItsLines();
     void replenishmentShortPrintLeavesColumnsOut();
 };
@@ -243,10 +247,26 @@ void TstStockWindows::countCancelledSavesNoLine()
     QCOMPARE(sheet.lines().size(), 1);
     QVERIFY(sheet.scanEdit()->text().isEmpty());
     QCOMPARE(catalogue::count(t.db(), "SELECT Diff_Number FROM PAN_salve"), -3);
-    // Changing the count in the grid stores the new difference.
-    sheet.lineGrid()->item(0, TForm_Pan_Salve::CountedColumn)->setText("6");
+    // Changing the count in the grid stores the new difference as the line is posted.
+    EditGridModel *grid = sheet.editModel();
+    QVERIFY(grid->editRow(0).ok());
+    QVERIFY(grid->setData(grid->index(0, TForm_Pan_Salve::CountedColumn), "6"));
+    QVERIFY(sheet.editGrid()->post());
     QCOMPARE(catalogue::count(t.db(), "SELECT Diff_Number FROM PAN_salve"), 2);
-    QCOMPARE(sheet.lineGrid()->item(0, TForm_Pan_Salve::DiffColumn)->text(), QString("2.00"));
+    QCOMPARE(grid->index(0, TForm_Pan_Salve::DiffColumn).data().toString(), QString("2.00"));
+    // A stored line whose count is taken away stays in editing, and says so.
+    QVERIFY(grid->editRow(0).ok());
+    QVERIFY(grid->setData(grid->index(0, TForm_Pan_Salve::CountedColumn), ""));
+    QVERIFY(!sheet.editGrid()->post());
+    QCOMPARE(ui.lastMessage(), QString("Please input \"Physical Qty\" in grid"));
+    QVERIFY(grid->isEditing());
+    // Enter in the count asks for a number and stays there.
+    sheet.editGrid()->setCurrentCell(0, "Fact_Number");
+    sheet.editGrid()->enter();
+    QCOMPARE(ui.lastMessage(), QString("Please Input Quantity in Grid"));
+    QCOMPARE(sheet.lineGrid()->currentIndex().column(), int(TForm_Pan_Salve::CountedColumn));
+    sheet.editGrid()->cancel();
+    QCOMPARE(catalogue::count(t.db(), "SELECT Diff_Number FROM PAN_salve"), 2);
 }
 
 void TstStockWindows::unknownCodeSavesNoLine()
@@ -258,10 +278,15 @@ void TstStockWindows::unknownCodeSavesNoLine()
     TForm_Pan_Salve sheet(ui, t.db(), 0);
     QVERIFY(sheet.openWindow());
     sheet.newLine();
-    sheet.lineGrid()->item(0, TForm_Pan_Salve::BarcodeColumn)->setText("NOPE");
+    EditGridModel *grid = sheet.editModel();
+    QVERIFY(grid->setData(grid->index(0, TForm_Pan_Salve::BarcodeColumn), "NOPE"));
+    sheet.editGrid()->enter();
     QCOMPARE(ui.lastMessage(), QString("Not found!"));
-    // The counted quantity typed into the unfound line stores nothing either.
-    sheet.lineGrid()->item(0, TForm_Pan_Salve::CountedColumn)->setText("5");
+    // The counted quantity typed into the unfound line stores nothing either: the line goes.
+    QVERIFY(grid->setData(grid->index(0, TForm_Pan_Salve::CountedColumn), "5"));
+    QVERIFY(!sheet.editGrid()->post());
+    QCOMPARE(ui.lastMessage(), QString("Error,last row is empty. want to delete it"));
+    QVERIFY(!grid->isEditing());
     QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM PAN_salve"), 0);
     sheet.scanEdit()->setText("NOPE");
     sheet.scan();
@@ -295,6 +320,35 @@ void TstStockWindows::sharedCodeCountsTheChosenItem()
     QCOMPARE(sheet.lines().first().barcode, QString("A"));
     QCOMPARE(sheet.lines().first().Old_Number.toDouble(), 4.0);
     QCOMPARE(sheet.lines().first().Fact_Number, QString("0"));
+}
+
+void TstStockWindows::sharedCodeKeepsTheScannedItemWithoutAChoice()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY(goods(t.db()));
+    CatalogueItem shared{"S1", "Shared"};
+    shared.Ypdm = 1;
+    QVERIFY(CatalogueBuilder(t.db()).item(shared).ok());
+    ScriptedUi ui;
+    TForm_Pan_Salve sheet(ui, t.db(), 0);
+    sheet.setBarcodeChooser([](const QString &) { return QString(); });
+    QVERIFY(sheet.openWindow());
+    ui.modalHandlers << [](QDialog &dialog) {
+        auto *count = qobject_cast<TfrmInputPhyQty *>(&dialog);
+        if (!count)
+            return int(QDialog::Rejected);
+        count->quantityEdit()->setText("2");
+        count->accept();
+        return int(QDialog::Accepted);
+    };
+    sheet.scanEdit()->setText("S1");
+    sheet.scan();
+    QVERIFY(!ui.messages().contains("Not found!"));
+    QCOMPARE(sheet.lines().size(), 1);
+    QCOMPARE(sheet.lines().first().barcode, QString("S1"));
+    QCOMPARE(sheet.lines().first().Fact_Number, QString("2"));
+    QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM PAN_salve WHERE barcode = 'S1'"), 1);
 }
 
 void TstStockWindows::sheetListDeletesWithItsLines()

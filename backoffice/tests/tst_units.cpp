@@ -103,6 +103,33 @@ void TstUnits::extraBarcodesBelongToTheItem()
     QCOMPARE(
         catalogue::count(t.db(), "SELECT count(*) FROM BaseDetail WHERE Mid = :m", {{":m", item}}),
         2);
+    // A factor or price that is not a number is refused, and nothing of the list changes.
+    for (const ExtraBarcode &bad :
+         {ExtraBarcode{"692-x", "Box", "abc", "1"}, ExtraBarcode{"692-x", "Box", "2", "1,5"}}) {
+        auto refused = ExtraBarcodes::store(t.db(), item, {bad});
+        QVERIFY(!refused.ok());
+        QVERIFY(refused.error().contains(bad.huanSuan == "abc" ? "\"abc\"" : "\"1,5\""));
+        QCOMPARE(ExtraBarcodes::of(t.db(), item).value().size(), 2);
+    }
+    // The grid's editor stores the whole list at each post.
+    ExtraBarcodeEditor editor(t.db(), item, ExtraBarcodes::of(t.db(), item).value());
+    QVERIFY(editor.insert({{"Barcode", "692-pack"}, {"xiaojia", "3.5"}}).ok());
+    auto place = editor.post();
+    QVERIFY2(place.ok(), qPrintable(place.error()));
+    QCOMPARE(place.value(), 2);
+    QVERIFY(editor.edit(ExtraBarcodeEditor::valuesOf(editor.rows().at(0), 0)).ok());
+    editor.setValue("xiaojia", "25");
+    QVERIFY(editor.post().ok());
+    QCOMPARE(ExtraBarcodes::of(t.db(), item).value().size(), 3);
+    QCOMPARE(ExtraBarcodes::of(t.db(), item).value().at(0).xiaojia, QString("25"));
+    QVERIFY(editor.insert({{"Danwei", "Box"}}).ok());
+    auto noBarcode = editor.post();
+    QCOMPARE(noBarcode.error(), ExtraBarcodeEditor::noBarcodeText());
+    QVERIFY(editor.isEditing());
+    editor.cancel();
+    QVERIFY(editor.removeRow(2).ok());
+    QCOMPARE(ExtraBarcodes::of(t.db(), item).value().size(), 2);
+
     QVERIFY(ExtraBarcodes::store(t.db(), item, {}).ok());
     QCOMPARE(ExtraBarcodes::of(t.db(), item).value().size(), 0);
     QCOMPARE(ExtraBarcodes::of(t.db(), other).value().size(), 1);

@@ -4,6 +4,7 @@
 #include "backoffice/ui/documentprint.h"
 #include "core/tdm.h"
 #include "core/ui/busyguard.h"
+#include "core/ui/editgrid.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/tfrm_findprod.h"
@@ -78,6 +79,10 @@ TForm_InPSalve::TForm_InPSalve(TDM &dm, Ui &ui, const QString &loginUser, int do
          }},
     });
     buildEditor();
+    auto *unitAction = new QAction(this);
+    unitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    addAction(unitAction);
+    connect(unitAction, &QAction::triggered, this, [this] { convertUnit(); });
     // The grid's own menu repeats the line commands.
     QTableView *view = grid()->view();
     view->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -87,7 +92,19 @@ TForm_InPSalve::TForm_InPSalve(TDM &dm, Ui &ui, const QString &loginUser, int do
         connect(action, &QAction::triggered, this, [this, command] { runCaption(command); });
         view->addAction(action);
     }
-    connect(view, &QTableView::doubleClicked, this, [this] { modifyRow(); });
+}
+
+TForm_InPSalve::~TForm_InPSalve()
+{
+    // The grid and its model go before the editor they reach.
+    delete m_grid;
+    m_grid = nullptr;
+    m_editModel->setEditor(nullptr);
+}
+
+bool TForm_InPSalve::lineOpen() const
+{
+    return m_editModel->isEditing();
 }
 
 void TForm_InPSalve::buildEditor()
@@ -129,36 +146,61 @@ void TForm_InPSalve::buildEditor()
     m_scanEdit = edit("edtScanBarcode");
     head->addWidget(new QLabel(QStringLiteral("Scan Barcode:"), this), 3, 0);
     head->addWidget(m_scanEdit, 3, 1, 1, 2);
-    topLayout()->addLayout(head);
 
-    // The line being typed, in the grid's column order.
-    auto *panel = new QHBoxLayout;
-    m_lineBarcode = edit("edtLineBarcode");
-    m_lineBarcode->setMaxLength(60);
+    // The finder of the barcode cell and the unit conversion of the line (also Ctrl+D).
     auto *finder = new QPushButton(QStringLiteral("..."), this);
+    finder->setObjectName(QStringLiteral("btnFindItem"));
     finder->setFocusPolicy(Qt::NoFocus);
     finder->setAutoDefault(false);
-    m_lineName = edit("edtLineName", true);
-    m_lineUnit = edit("edtLineUnit", true);
+    finder->setToolTip(QStringLiteral("Find an item for the barcode of the line"));
     auto *convert = new QPushButton(QStringLiteral("Unit"), this);
+    convert->setObjectName(QStringLiteral("btnConvertUnit"));
     convert->setFocusPolicy(Qt::NoFocus);
     convert->setAutoDefault(false);
-    m_linePrice = edit("edtLinePrice");
-    m_lineQuantity = edit("edtLineQuantity");
-    m_lineRemark = edit("edtLineRemark");
-    m_lineRemark->setMaxLength(200);
-    panel->addWidget(m_lineBarcode, 2);
-    panel->addWidget(finder);
-    panel->addWidget(m_lineName, 3);
-    panel->addWidget(m_lineUnit, 1);
-    panel->addWidget(convert);
-    panel->addWidget(m_linePrice, 1);
-    panel->addWidget(m_lineQuantity, 1);
-    panel->addWidget(m_lineRemark, 2);
-    topLayout()->addLayout(panel);
+    head->addWidget(finder, 3, 3);
+    head->addWidget(convert, 3, 4);
+    topLayout()->addLayout(head);
     connect(finder, &QPushButton::clicked, this, [this] { findItem(); });
     connect(convert, &QPushButton::clicked, this, [this] { convertUnit(); });
-    showLine();
+
+    m_editor = std::make_unique<DocumentLineEditor>(db(), DocId);
+    QStringList fields;
+    for (const GridColumn &c : model()->columns())
+        fields << c.field;
+    m_editModel = new EditGridModel(
+        model(), fields,
+        [this](int row) {
+            // Read from the database: a masked price has no value in the grid.
+            const qlonglong id = model()->rawValue(row, QStringLiteral("SalveID")).toLongLong();
+            auto stored = StockDocuments::line(db(), id);
+            return stored.ok() ? DocumentLineEditor::valuesOf(stored.value()) : QVariantMap();
+        },
+        this);
+    m_editModel->setEditor(m_editor.get());
+    m_editModel->setReadOnlyText([this](int column, const QVariant &value) {
+        return model()->columns().value(column).text(value);
+    });
+    m_editModel->setColumn(
+        {QStringLiteral("barcode"), CellKind::Text, QStringLiteral("Barcode"), {}, {}, false, 60});
+    m_editModel->setColumn({QStringLiteral("INprice"), CellKind::Money});
+    m_editModel->setColumn({QStringLiteral("InNumber"), CellKind::Number});
+    m_editModel->setColumn(
+        {QStringLiteral("Memo"), CellKind::Text, QStringLiteral("Remark"), {}, {}, false, 200});
+    grid()->setShownModel(m_editModel);
+    m_grid = new EditGrid(ui(), grid()->view(), m_editModel, this);
+    m_grid->setEnterHandler([this](int, const QString &field) {
+        // A found item takes the cursor past its description and unit to the price.
+        if (field == QLatin1String("barcode") && lookupLine())
+            return EditGrid::EnterStep{EditGrid::EnterStep::Kind::Column,
+                                       QStringLiteral("INprice")};
+        return EditGrid::EnterStep{};
+    });
+    connect(m_editModel, &EditGridModel::cellChanged, this, [this](const QString &field) {
+        if (field == QLatin1String("INprice") || field == QLatin1String("InNumber"))
+            computeTotal();
+    });
+    connect(m_grid, &EditGrid::posted, this, [this](qlonglong id, bool) { refreshLines(id); });
+    m_scanEdit->installEventFilter(this);
 }
 
 QString TForm_InPSalve::PrintTitle() const
@@ -179,6 +221,7 @@ bool TForm_InPSalve::openWindow()
     m_hideTotal = StockDocuments::columnHidden(db(), loginUser(), kind->totalRight);
     model()->setColumnMasked(QStringLiteral("INprice"), m_hideCost);
     model()->setColumnMasked(QStringLiteral("Amt"), m_hideTotal);
+    m_editModel->setColumn({QStringLiteral("INprice"), CellKind::Money, {}, {}, {}, m_hideCost});
     const bool purchase = DocType == 1;
     m_supplierLabel->setVisible(purchase);
     m_supplierBox->setVisible(purchase);
@@ -199,6 +242,7 @@ bool TForm_InPSalve::openWindow()
         m_header = made.value();
         DocId = m_header.id;
     }
+    m_editor->setDocumentId(DocId);
     m_headerOpen = true;
     m_numberEdit->setText(m_header.number);
     m_dateEdit->setDate(m_header.date.isValid() ? m_header.date : QDate::currentDate());
@@ -249,15 +293,18 @@ bool TForm_InPSalve::saveHeader()
 
 bool TForm_InPSalve::saveDocument()
 {
-    if (m_line && !saveLine())
+    if (!saveLine())
         return false;
     return saveHeader();
 }
 
 void TForm_InPSalve::done(int result)
 {
-    // The head is kept however the window closes, so a document never stays with its creation
-    // date by mistake; a line still being typed is dropped.
+    // The head and the line being typed are kept however the window closes, so a document never
+    // stays with its creation date by mistake and a typed line is not lost without a word; a
+    // stored line that is refused keeps the window open.
+    if (m_grid && !m_grid->post() && m_editModel->isEditing())
+        return;
     saveHeader();
     m_headerOpen = false;
     TListWindow::done(result);
@@ -282,36 +329,24 @@ Result<std::optional<DocumentItem>> TForm_InPSalve::lookup(const QString &code)
     return found;
 }
 
-void TForm_InPSalve::showLine()
+void TForm_InPSalve::fillLine(const DocumentLine &line)
 {
-    const DocumentLine empty;
-    const DocumentLine &l = m_line ? *m_line : empty;
-    m_lineBarcode->setText(l.barcode);
-    m_lineName->setText(l.goodsname);
-    m_lineUnit->setText(l.unit);
-    m_linePrice->setText(m_hideCost && !l.INprice.isEmpty() ? QStringLiteral("***") : l.INprice);
-    m_linePrice->setReadOnly(m_hideCost);
-    m_lineQuantity->setText(l.InNumber);
-    m_lineRemark->setText(l.Memo);
-    for (QLineEdit *e : {m_lineBarcode, m_linePrice, m_lineQuantity, m_lineRemark})
-        e->setEnabled(m_line.has_value());
+    const QVariantMap values = DocumentLineEditor::valuesOf(line);
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        if (it.key() != QLatin1String("SalveID"))
+            m_editModel->setValue(it.key(), it.value());
+    }
+    computeTotal();
 }
 
-void TForm_InPSalve::collectLine()
+void TForm_InPSalve::computeTotal()
 {
-    if (!m_line)
-        return;
-    m_line->barcode = m_lineBarcode->text().trimmed();
-    if (!m_hideCost)
-        m_line->INprice = m_linePrice->text().trimmed();
-    m_line->InNumber = m_lineQuantity->text().trimmed();
-    m_line->Memo = m_lineRemark->text();
-}
-
-void TForm_InPSalve::discardLine()
-{
-    m_line.reset();
-    showLine();
+    const DocumentLine l = m_editor->line();
+    const auto price = Money::parse(l.INprice);
+    const auto quantity = Money::parse(l.InNumber);
+    m_editModel->setValue(QStringLiteral("Amt"), price && quantity
+                                                     ? QVariant((*price * *quantity).toString(2))
+                                                     : QVariant());
 }
 
 void TForm_InPSalve::refreshLines(qlonglong current)
@@ -337,7 +372,8 @@ void TForm_InPSalve::refreshLines(qlonglong current)
 void TForm_InPSalve::scan()
 {
     const QString code = m_scanEdit->text().trimmed();
-    discardLine();
+    // A scan starts a line of its own: whatever was being typed is dropped.
+    m_grid->cancel();
     m_scanEdit->clear();
     if (code.isEmpty())
         return;
@@ -348,104 +384,97 @@ void TForm_InPSalve::scan()
     }
     if (!found.value()) {
         ui().message(StockDocumentTexts::notFound());
+        m_scanEdit->setFocus();
         return;
     }
     m_lastItem = found.value();
-    m_line = StockDocuments::lineFor(kindOf(DocType), *m_lastItem);
+    if (!m_grid->appendRow())
+        return;
+    DocumentLine line = StockDocuments::lineFor(kindOf(DocType), *m_lastItem);
     TfrmPurcharQty quantity(ui(), this);
     ui().runModal(quantity);
-    m_line->InNumber = quantity.quantity();
-    showLine();
-    saveLine();
+    line.InNumber = quantity.quantity();
+    fillLine(line);
+    m_grid->post();
     m_scanEdit->setFocus();
 }
 
 void TForm_InPSalve::newRow()
 {
-    discardLine();
-    m_line = DocumentLine();
-    showLine();
-    m_lineBarcode->setFocus();
+    if (m_grid->appendRow())
+        grid()->view()->setFocus();
 }
 
 void TForm_InPSalve::modifyRow()
 {
-    const int row = grid()->currentRow();
-    if (row < 0 || grid()->isEmpty())
+    if (grid()->currentRow() < 0 || grid()->isEmpty())
         return;
-    // Read from the database: a masked price has no value in the grid.
-    auto stored =
-        StockDocuments::line(db(), model()->rawValue(row, QStringLiteral("SalveID")).toLongLong());
-    if (!stored.ok()) {
-        showFailure(stored.error());
-        return;
-    }
-    const DocumentLine l = stored.value();
-    m_line = l;
-    showLine();
-    m_lineQuantity->setFocus();
+    if (m_grid->editCurrentRow())
+        grid()->view()->setFocus();
 }
 
 void TForm_InPSalve::deleteRow()
 {
+    if (m_editModel->isInserting()) {
+        m_grid->cancel();
+        return;
+    }
     const int row = grid()->currentRow();
     if (row < 0 || grid()->isEmpty())
         return;
     if (ui().ask(StockDocumentTexts::lineDeleteQuestion(), StockDocumentTexts::warningTitle(),
                  Ui::Buttons::YesNo) != Ui::Answer::Yes)
         return;
+    m_grid->cancel();
     const qlonglong id = model()->rawValue(row, QStringLiteral("SalveID")).toLongLong();
     if (Status deleted = StockDocuments::deleteLine(db(), id); !deleted.ok()) {
         showFailure(deleted.error());
         return;
     }
-    if (m_line && m_line->id == id)
-        discardLine();
     refreshLines();
 }
 
 bool TForm_InPSalve::lookupLine()
 {
-    if (!m_line)
+    if (!m_editModel->isEditing())
         return false;
-    collectLine();
-    auto found = lookup(m_line->barcode);
+    const DocumentLine typed = m_editor->line();
+    auto found = lookup(typed.barcode);
     if (!found.ok()) {
         showFailure(found.error());
         return false;
     }
     if (!found.value()) {
-        if (!m_line->barcode.isEmpty())
+        if (!typed.barcode.isEmpty())
             ui().message(StockDocumentTexts::notFound());
-        const qlonglong id = m_line->id;
-        const QString typed = m_line->barcode;
-        m_line = DocumentLine();
-        m_line->id = id;
-        m_line->barcode = typed;
-        showLine();
+        DocumentLine emptied;
+        emptied.id = typed.id;
+        emptied.barcode = typed.barcode;
+        emptied.Memo = typed.Memo;
+        fillLine(emptied);
         return false;
     }
     m_lastItem = found.value();
     DocumentLine filled = StockDocuments::lineFor(kindOf(DocType), *m_lastItem);
-    filled.id = m_line->id;
-    filled.InNumber = m_line->InNumber;
-    filled.Memo = m_line->Memo;
-    m_line = filled;
-    showLine();
-    (m_hideCost ? m_lineQuantity : m_linePrice)->setFocus();
+    filled.id = typed.id;
+    filled.InNumber = typed.InNumber;
+    filled.Memo = typed.Memo;
+    fillLine(filled);
     return true;
 }
 
 void TForm_InPSalve::findItem()
 {
-    if (!m_line)
-        newRow();
+    if (!m_editModel->isEditing() && !m_grid->editCurrentRow() && !m_grid->appendRow())
+        return;
     TFrm_FindProd finder(m_dm, ui(), this);
     ui().runModal(finder);
     if (!finder.SelectedBarcode.isEmpty()) {
-        m_lineBarcode->setText(finder.SelectedBarcode);
-        m_lineBarcode->setFocus();
+        // The lookup follows on the next Enter in the barcode cell.
+        m_editModel->setValue(QStringLiteral("barcode"), finder.SelectedBarcode);
+        m_grid->setCurrentCell(m_editModel->editRow(), QStringLiteral("barcode"));
     }
+    grid()->view()->setFocus();
 }
 
 void TForm_InPSalve::convertUnit()
@@ -454,51 +483,26 @@ void TForm_InPSalve::convertUnit()
         ui().message(StockDocumentTexts::enterBarcode());
         return;
     }
-    if (!m_line) {
-        m_line = StockDocuments::lineFor(kindOf(DocType), *m_lastItem);
-        showLine();
+    if (!m_grid->commitPending())
+        return;
+    if (!m_editModel->isEditing() && !m_grid->editCurrentRow()) {
+        if (!m_grid->appendRow())
+            return;
+        fillLine(StockDocuments::lineFor(kindOf(DocType), *m_lastItem));
     }
-    collectLine();
     TFrm_DanWeiHuanSuan conversion(ui(), m_lastItem->unit, m_lastItem->unit2, m_lastItem->beilv,
                                    this);
     ui().runModal(conversion);
     if (conversion.ResultQty.isEmpty())
         return;
-    m_line->InNumber = conversion.ResultQty;
-    m_line->Memo = conversion.SecondQty + m_lastItem->unit2;
-    showLine();
+    m_editModel->setValue(QStringLiteral("InNumber"), conversion.ResultQty);
+    m_editModel->setValue(QStringLiteral("Memo"), conversion.SecondQty + m_lastItem->unit2);
+    computeTotal();
 }
 
 bool TForm_InPSalve::saveLine()
 {
-    if (!m_line)
-        return true;
-    collectLine();
-    if (m_line->goodsname.isEmpty() && m_line->id == 0) {
-        // A line whose lookup never found an item is no line.
-        ui().message(StockDocumentTexts::lastRowEmpty());
-        discardLine();
-        return false;
-    }
-    const auto check = StockDocuments::checkQuantity(m_line->InNumber);
-    if (check == StockDocuments::QuantityCheck::NotNumber && m_line->id == 0) {
-        ui().message(StockDocumentTexts::lastRowEmpty());
-        discardLine();
-        return false;
-    }
-    if (check != StockDocuments::QuantityCheck::Ok) {
-        ui().message(StockDocumentTexts::quantityError());
-        m_lineQuantity->setFocus();
-        return false;
-    }
-    if (Status saved = StockDocuments::saveLine(db(), DocId, *m_line); !saved.ok()) {
-        showFailure(saved.error());
-        return false;
-    }
-    const qlonglong id = m_line->id;
-    discardLine();
-    refreshLines(id);
-    return true;
+    return m_grid->post();
 }
 
 void TForm_InPSalve::importLines()
@@ -539,24 +543,6 @@ bool TForm_InPSalve::eventFilter(QObject *watched, QEvent *event)
         }
         if (enter && watched == m_scanEdit) {
             scan();
-            return true;
-        }
-        if (enter && watched == m_lineBarcode) {
-            lookupLine();
-            return true;
-        }
-        if (enter && watched == m_linePrice) {
-            m_lineQuantity->setFocus();
-            return true;
-        }
-        if (enter && watched == m_lineQuantity) {
-            m_lineRemark->setFocus();
-            return true;
-        }
-        if (enter && watched == m_lineRemark) {
-            // From the last column the line is saved and the next one begins.
-            if (saveLine())
-                newRow();
             return true;
         }
     }

@@ -2,14 +2,19 @@
 
 // The stock document editor: one document's head (number, date, comments, and the supplier of a
 // purchase order) and its lines. A line comes from a scan (then the quantity dialog), from the
-// line panel (barcode, finder, unit conversion, price, quantity, remark) or from a workbook. The
-// head is written when the document starts and again by "F5-Save" and when the window closes.
+// grid's cells (barcode, Enter looks it up; price, quantity, remark) with the finder and the unit
+// conversion, or from a workbook. A line is stored as it is posted: by leaving it, by Enter past
+// its last cell, by "F5-Save" and when the window closes. The head is written when the document
+// starts and again by "F5-Save" and when the window closes.
 
 #include "backoffice/stockdocuments.h"
 #include "core/ui/tlistwindow.h"
 
+#include <memory>
 #include <optional>
 
+class EditGrid;
+class EditGridModel;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -24,6 +29,7 @@ public:
     // The kind is known when the window is made: it decides the columns of the lines.
     TForm_InPSalve(TDM &dm, Ui &ui, const QString &loginUser, int docType,
                    QWidget *parent = nullptr);
+    ~TForm_InPSalve() override;
 
     const int DocType;
     // Set by the opener before openWindow().
@@ -45,11 +51,10 @@ public:
     QComboBox *supplierBox() const { return m_supplierBox; }
     QLabel *supplierLabel() const { return m_supplierLabel; }
     QLineEdit *scanEdit() const { return m_scanEdit; }
-    QLineEdit *lineBarcodeEdit() const { return m_lineBarcode; }
-    QLineEdit *linePriceEdit() const { return m_linePrice; }
-    QLineEdit *lineQuantityEdit() const { return m_lineQuantity; }
-    QLineEdit *lineRemarkEdit() const { return m_lineRemark; }
-    bool lineOpen() const { return m_line.has_value(); }
+    EditGrid *editGrid() const { return m_grid; }
+    EditGridModel *editModel() const { return m_editModel; }
+    // Whether a line is being typed (appended or edited).
+    bool lineOpen() const;
 
     void scan();
     void newRow();
@@ -59,11 +64,11 @@ public:
     void importLines();
     void exportLines();
     void printDocument();
-    // Enter in the line panel's barcode box: the lookup.
+    // Enter in the barcode cell: the lookup fills the line being typed.
     bool lookupLine();
     void findItem();
     void convertUnit();
-    // The line in the panel; false when it was refused (shown) or the save failed.
+    // Posts the line being typed; false when it was refused (shown) or the save failed.
     bool saveLine();
 
     void done(int result) override;
@@ -74,9 +79,8 @@ protected:
 private:
     void buildEditor();
     Result<std::optional<DocumentItem>> lookup(const QString &code);
-    void showLine();
-    void collectLine();
-    void discardLine();
+    void fillLine(const DocumentLine &line);
+    void computeTotal();
     void refreshLines(qlonglong current = 0);
     bool saveHeader();
     void loadSuppliers();
@@ -86,8 +90,10 @@ private:
     bool m_hideCost = false;
     bool m_hideTotal = false;
     bool m_headerOpen = false;
-    std::optional<DocumentLine> m_line;
     std::optional<DocumentItem> m_lastItem;
+    std::unique_ptr<DocumentLineEditor> m_editor;
+    EditGridModel *m_editModel = nullptr;
+    EditGrid *m_grid = nullptr;
 
     QLineEdit *m_numberEdit = nullptr;
     QDateEdit *m_dateEdit = nullptr;
@@ -95,10 +101,4 @@ private:
     QLabel *m_supplierLabel = nullptr;
     QComboBox *m_supplierBox = nullptr;
     QLineEdit *m_scanEdit = nullptr;
-    QLineEdit *m_lineBarcode = nullptr;
-    QLineEdit *m_lineName = nullptr;
-    QLineEdit *m_lineUnit = nullptr;
-    QLineEdit *m_linePrice = nullptr;
-    QLineEdit *m_lineQuantity = nullptr;
-    QLineEdit *m_lineRemark = nullptr;
 };

@@ -2,24 +2,48 @@
 
 #include "backoffice/ui/tfrminputphyqty.h"
 #include "core/ui/busyguard.h"
+#include "core/ui/editgrid.h"
 #include "core/ui/ui.h"
 
+#include <QAction>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
 
 QString quantityText(const QVariant &value)
 {
-    return value.isNull() ? QString() : QString::number(value.toDouble(), 'f', 2);
+    if (value.isNull() || !value.isValid())
+        return {};
+    bool number = false;
+    const double v = value.toString().toDouble(&number);
+    return number ? QString::number(v, 'f', 2) : value.toString();
+}
+
+const QStringList kFields = {QStringLiteral("barcode"),     QStringLiteral("goodsname"),
+                             QStringLiteral("unit"),        QStringLiteral("Old_Number"),
+                             QStringLiteral("Fact_Number"), QStringLiteral("Diff_Number"),
+                             QStringLiteral("Memo")};
+
+RowsModel<StocktakeLine>::ColumnDef textColumn(const QString &title, QString StocktakeLine::*member)
+{
+    return {title, [member](const StocktakeLine &line) {
+                return QVariant(line.*member);
+            }};
+}
+
+RowsModel<StocktakeLine>::ColumnDef quantityColumn(const QString &title,
+                                                   QVariant StocktakeLine::*member)
+{
+    return {title, [member](const StocktakeLine &line) { return quantityText(line.*member); },
+            Qt::AlignRight | Qt::AlignVCenter};
 }
 
 } // namespace
@@ -32,7 +56,13 @@ TForm_Pan_Salve::TForm_Pan_Salve(Ui &ui, const QSqlDatabase &db, qlonglong sheet
     buildUi();
 }
 
-TForm_Pan_Salve::~TForm_Pan_Salve() = default;
+TForm_Pan_Salve::~TForm_Pan_Salve()
+{
+    // The grid and its model go before the editor they reach.
+    delete m_grid;
+    m_grid = nullptr;
+    m_model->setEditor(nullptr);
+}
 
 void TForm_Pan_Salve::buildUi()
 {
@@ -61,14 +91,59 @@ void TForm_Pan_Salve::buildUi()
     scanRow->addWidget(new QLabel(QStringLiteral("Enter key"), this));
     form->addRow(QStringLiteral("ScanBarcode"), scanRow);
     layout->addLayout(form);
-    m_grid = new QTableWidget(0, ColumnCount, this);
-    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("Barcode"), QStringLiteral("Description"),
-                                       QStringLiteral("Unit"), QStringLiteral("Stock Qty"),
-                                       QStringLiteral("Physical Qty"),
-                                       QStringLiteral("Difference Qty"), QStringLiteral("Remark")});
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(m_grid, 1);
+
+    m_editor = std::make_unique<StocktakeLineEditor>(m_db, nullptr);
+    m_rows = new RowsModel<StocktakeLine>(
+        {textColumn(QStringLiteral("Barcode"), &StocktakeLine::barcode),
+         textColumn(QStringLiteral("Description"), &StocktakeLine::goodsname),
+         textColumn(QStringLiteral("Unit"), &StocktakeLine::unit),
+         quantityColumn(QStringLiteral("Stock Qty"), &StocktakeLine::Old_Number),
+         {QStringLiteral("Physical Qty"),
+          [](const StocktakeLine &line) { return quantityText(line.Fact_Number); },
+          Qt::AlignRight | Qt::AlignVCenter},
+         quantityColumn(QStringLiteral("Difference Qty"), &StocktakeLine::Diff_Number),
+         textColumn(QStringLiteral("Remark"), &StocktakeLine::Memo)},
+        this);
+    m_model = new EditGridModel(
+        m_rows, kFields,
+        [this](int row) { return StocktakeLineEditor::valuesOf(m_rows->rows().at(row)); }, this);
+    m_model->setEditor(m_editor.get());
+    m_model->setReadOnlyText([](int column, const QVariant &value) {
+        return column == BookColumn || column == DiffColumn ? quantityText(value)
+                                                            : value.toString();
+    });
+    m_model->setColumn(
+        {QStringLiteral("barcode"), CellKind::Text, QStringLiteral("Barcode"), {}, {}, false, 60});
+    m_model->setColumn(
+        {QStringLiteral("Fact_Number"), CellKind::Number, QStringLiteral("Physical Qty")});
+    m_model->setColumn({QStringLiteral("Memo"), CellKind::Text, QStringLiteral("Remark")});
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("DBGridEh1"));
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->verticalHeader()->setDefaultSectionSize(22);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setModel(m_model);
+    m_table->setColumnWidth(BarcodeColumn, 130);
+    m_table->setColumnWidth(NameColumn, 200);
+    m_grid = new EditGrid(m_ui, m_table, m_model, this);
+    m_grid->setEnterHandler([this](int, const QString &field) {
+        if (field == QLatin1String("barcode")) {
+            // A stored line lands on its count, past the book quantity.
+            if (LookupSheetItem(m_model->value(QStringLiteral("barcode")).toString()))
+                return EditGrid::EnterStep{EditGrid::EnterStep::Kind::Column,
+                                           QStringLiteral("Fact_Number")};
+            return EditGrid::EnterStep{};
+        }
+        if (field == QLatin1String("Fact_Number") && !recomputeDifference())
+            return EditGrid::EnterStep{EditGrid::EnterStep::Kind::Stay};
+        return EditGrid::EnterStep{};
+    });
+    connect(m_grid, &EditGrid::posted, this, [this](qlonglong rowId, bool) { showLines(rowId); });
+    layout->addWidget(m_table, 1);
+
+    // The grid's own menu repeats the line commands.
+    m_table->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto *buttons = new QHBoxLayout;
     const QList<QPair<QString, std::function<void()>>> commands{
         {QStringLiteral("F2-New"),
@@ -77,8 +152,7 @@ void TForm_Pan_Salve::buildUi()
          }},
         {QStringLiteral("F3-Modify"),
          [this] {
-             if (m_grid->currentItem())
-                 m_grid->editItem(m_grid->currentItem());
+             modifyLine();
          }},
         {QStringLiteral("F4-Delete"),
          [this] {
@@ -101,11 +175,14 @@ void TForm_Pan_Salve::buildUi()
         button->setShortcut(QKeySequence(keys[at++]));
         connect(button, &QPushButton::clicked, this, action);
         buttons->addWidget(button);
+        if (caption != QLatin1String("F12-Exit")) {
+            auto *menuAction = new QAction(caption.mid(3), m_table);
+            connect(menuAction, &QAction::triggered, this, action);
+            m_table->addAction(menuAction);
+        }
     }
     layout->addLayout(buttons);
     connect(m_scan, &QLineEdit::returnPressed, this, [this] { scan(); });
-    connect(m_grid, &QTableWidget::cellChanged, this,
-            [this](int row, int column) { cellEdited(row, column); });
     resize(820, 520);
 }
 
@@ -119,6 +196,7 @@ bool TForm_Pan_Salve::openWindow()
         return false;
     }
     m_sheet = sheet.value();
+    m_editor->setSheet(&*m_sheet);
     m_number->setText(m_sheet->number());
     m_date->setDate(m_sheet->date().isValid() ? m_sheet->date() : QDate::currentDate());
     m_comments->setText(m_sheet->memo());
@@ -127,39 +205,28 @@ bool TForm_Pan_Salve::openWindow()
         m_ui.message(lines.error());
         return false;
     }
-    m_lines = lines.value();
-    showLines();
+    m_rows->setRows(lines.value());
     m_scan->setFocus();
     return true;
 }
 
-void TForm_Pan_Salve::showLines()
+void TForm_Pan_Salve::showLines(qlonglong current)
 {
-    m_filling = true;
-    m_grid->setRowCount(int(m_lines.size()));
-    for (int row = 0; row < m_lines.size(); ++row)
-        showLine(row);
-    m_filling = false;
-}
-
-void TForm_Pan_Salve::showLine(int row)
-{
-    const bool filling = m_filling;
-    m_filling = true;
-    const StocktakeLine &line = m_lines.at(row);
-    const QStringList cells{line.barcode,     line.goodsname,
-                            line.unit,        quantityText(line.Old_Number),
-                            line.Fact_Number, quantityText(line.Diff_Number),
-                            line.Memo};
-    for (int column = 0; column < ColumnCount; ++column) {
-        auto *item = new QTableWidgetItem(cells.at(column));
-        const bool editable =
-            column == BarcodeColumn || column == CountedColumn || column == MemoColumn;
-        if (!editable)
-            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-        m_grid->setItem(row, column, item);
+    if (!m_sheet)
+        return;
+    auto lines = m_sheet->readLines();
+    if (!lines) {
+        m_ui.message(lines.error());
+        return;
     }
-    m_filling = filling;
+    const int column = std::max(0, m_table->currentIndex().column());
+    m_rows->setRows(lines.value());
+    for (int row = 0; row < m_rows->rows().size(); ++row) {
+        if (m_rows->rows().at(row).rowId == current) {
+            m_table->setCurrentIndex(m_model->index(row, column));
+            return;
+        }
+    }
 }
 
 std::optional<QString> TForm_Pan_Salve::askCount()
@@ -170,9 +237,9 @@ std::optional<QString> TForm_Pan_Salve::askCount()
     return dialog.quantity();
 }
 
-bool TForm_Pan_Salve::LookupSheetItem(int row, const QString &code)
+bool TForm_Pan_Salve::LookupSheetItem(const QString &code)
 {
-    if (!m_sheet || row < 0 || row >= m_lines.size())
+    if (!m_sheet || !m_model->isEditing())
         return false;
     auto item = m_sheet->lookup(code);
     if (!item.ok()) {
@@ -180,35 +247,45 @@ bool TForm_Pan_Salve::LookupSheetItem(int row, const QString &code)
         return false;
     }
     if (item.value() && item.value()->Ypdm == 1 && m_chooseBarcode) {
+        // Without a choice the scanned item stays, as the document editor has it.
         const QString chosen = m_chooseBarcode(code);
-        item = chosen.isEmpty() ? Result<std::optional<GoodsItem>>(std::optional<GoodsItem>())
-                                : m_sheet->lookup(chosen);
-        if (!item.ok()) {
-            m_ui.message(item.error());
-            return false;
+        if (!chosen.isEmpty()) {
+            auto picked = m_sheet->lookup(chosen);
+            if (!picked.ok()) {
+                m_ui.message(picked.error());
+                return false;
+            }
+            if (picked.value())
+                item = picked;
         }
     }
-    StocktakeLine &line = m_lines[row];
+    const StocktakeLine typed = m_editor->line();
     if (!item.value()) {
         m_ui.message(QStringLiteral("Not found!"));
-        line.goodsname.clear();
-        line.unit.clear();
-        line.Old_Number = QVariant();
-        showLine(row);
+        m_model->setValue(QStringLiteral("goodsname"), QString());
+        m_model->setValue(QStringLiteral("unit"), QString());
+        m_model->setValue(QStringLiteral("Old_Number"), QVariant());
         return false;
     }
     const auto counted = askCount();
     if (!counted)
         return false;
-    StocktakeLine filled = m_sheet->lineFor(*item.value(), *counted, line.rowId);
-    filled.Memo = line.Memo;
-    auto saved = m_sheet->saveLine(filled);
-    if (!saved.ok()) {
-        m_ui.message(saved.error());
+    StocktakeLine filled = m_sheet->lineFor(*item.value(), *counted, typed.rowId);
+    filled.Memo = typed.Memo;
+    const QVariantMap values = StocktakeLineEditor::valuesOf(filled);
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        m_model->setValue(it.key(), it.value());
+    return m_grid->post();
+}
+
+bool TForm_Pan_Salve::recomputeDifference()
+{
+    const auto diff = m_editor->difference();
+    if (!diff) {
+        m_ui.message(StocktakeSheet::quantityText());
         return false;
     }
-    line = filled;
-    showLine(row);
+    m_model->setValue(QStringLiteral("Diff_Number"), QString::number(*diff, 'f', 2));
     return true;
 }
 
@@ -217,78 +294,69 @@ void TForm_Pan_Salve::scan()
     const QString code = m_scan->text().trimmed();
     if (code.isEmpty())
         return;
-    m_lines.append(StocktakeLine{});
-    m_grid->setRowCount(int(m_lines.size()));
-    const int row = int(m_lines.size()) - 1;
-    showLine(row);
-    if (LookupSheetItem(row, code)) {
+    m_grid->cancel();
+    if (!m_grid->appendRow())
+        return;
+    if (LookupSheetItem(code)) {
         m_scan->clear();
-        m_grid->setCurrentCell(row, BookColumn);
+        m_scan->setFocus();
         return;
     }
-    m_lines.removeLast();
-    m_grid->setRowCount(int(m_lines.size()));
+    // Nothing stored: the new line goes and the code stays for another try.
+    m_grid->cancel();
+    m_scan->setFocus();
 }
 
 void TForm_Pan_Salve::newLine()
 {
-    m_lines.append(StocktakeLine{});
-    m_grid->setRowCount(int(m_lines.size()));
-    showLine(int(m_lines.size()) - 1);
-    m_grid->setCurrentCell(int(m_lines.size()) - 1, BarcodeColumn);
+    if (m_grid->appendRow())
+        m_table->setFocus();
 }
 
-void TForm_Pan_Salve::cellEdited(int row, int column)
+void TForm_Pan_Salve::modifyLine()
 {
-    if (m_filling || !m_sheet || row < 0 || row >= m_lines.size())
-        return;
-    StocktakeLine &line = m_lines[row];
-    const QString text = m_grid->item(row, column)->text().trimmed();
-    if (column == BarcodeColumn) {
-        // A line whose item is not found keeps the code as typed but is never stored.
-        if (line.rowId == 0)
-            line.barcode = text;
-        LookupSheetItem(row, text);
-        return;
-    }
-    if (column == MemoColumn)
-        line.Memo = text;
-    if (column == CountedColumn)
-        line.Fact_Number = text;
-    if (line.rowId == 0)
-        return;
-    StocktakeLine edited = line;
-    auto saved = m_sheet->saveLine(edited);
-    if (!saved.ok()) {
-        m_ui.message(QStringLiteral("Please input \"Physical Qty\" in grid"));
-        return;
-    }
-    line = edited;
-    showLine(row);
+    if (m_grid->editCurrentRow())
+        m_table->setFocus();
 }
 
 void TForm_Pan_Salve::deleteLine()
 {
-    const int row = m_grid->currentRow();
-    if (row < 0 || row >= m_lines.size())
+    if (m_model->isInserting()) {
+        m_grid->cancel();
+        return;
+    }
+    const int row = m_table->currentIndex().row();
+    if (row < 0 || row >= m_rows->rows().size())
         return;
     if (m_ui.ask(QStringLiteral("Are you sure want to delete"), QStringLiteral("Warning"),
                  Ui::Buttons::YesNo) != Ui::Answer::Yes)
         return;
-    if (m_lines.at(row).rowId != 0) {
-        if (Status deleted = m_sheet->deleteLine(m_lines.at(row).rowId); !deleted) {
-            m_ui.message(deleted.error());
-            return;
-        }
+    m_grid->cancel();
+    if (Status deleted = m_sheet->deleteLine(m_rows->rows().at(row).rowId); !deleted) {
+        m_ui.message(deleted.error());
+        return;
     }
-    m_lines.removeAt(row);
     showLines();
 }
 
-void TForm_Pan_Salve::save()
+bool TForm_Pan_Salve::save()
 {
     if (!m_sheet)
-        return;
-    if (Status saved = m_sheet->saveHeader(m_date->date(), m_comments->text()); !saved)
+        return false;
+    if (!m_grid->post())
+        return false;
+    if (Status saved = m_sheet->saveHeader(m_date->date(), m_comments->text()); !saved) {
         m_ui.message(saved.error());
+        return false;
+    }
+    return true;
+}
+
+void TForm_Pan_Salve::done(int result)
+{
+    // A counted quantity typed in the grid is stored however the window closes; a stored line
+    // that is refused keeps it open.
+    if (m_grid && !m_grid->post() && m_model->isEditing())
+        return;
+    QDialog::done(result);
 }

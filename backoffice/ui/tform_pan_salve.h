@@ -1,23 +1,30 @@
 #pragma once
 
-// The stocktake sheet: its number, date and comments, and its lines. A scanned or typed code is
-// looked up, the count asked, and the line stored with its book quantity (from the snapshot the
-// sheet took when it opened) and difference. A cancelled count, or a code that names no item,
-// stores nothing.
+// The stocktake sheet: its number, date and comments, and its lines, typed in the grid's cells. A
+// scanned code, or a code typed in the barcode cell with Enter, is looked up, the count asked,
+// and the line stored with its book quantity (from the snapshot the sheet took when it opened)
+// and difference. A cancelled count, or a code that names no item, stores nothing. A counted
+// quantity changed in the grid is stored as its line is posted: by leaving it, by Enter past its
+// last cell, or by "F5-Save".
 
 #include "backoffice/stocktake.h"
+
+#include "core/ui/rowsmodel.h"
 
 #include <QDialog>
 #include <QList>
 #include <QSqlDatabase>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class EditGrid;
+class EditGridModel;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class Ui;
 
 class TForm_Pan_Salve : public QDialog
@@ -51,28 +58,34 @@ public:
     bool ModifyMode() const { return m_modify; }
     qlonglong SheetId() const { return m_sheet ? m_sheet->id() : 0; }
 
-    QTableWidget *lineGrid() const { return m_grid; }
+    QTableView *lineGrid() const { return m_table; }
+    EditGrid *editGrid() const { return m_grid; }
+    EditGridModel *editModel() const { return m_model; }
     QLineEdit *scanEdit() const { return m_scan; }
     QLineEdit *numberEdit() const { return m_number; }
     QLineEdit *commentsEdit() const { return m_comments; }
     QDateEdit *dateEdit() const { return m_date; }
-    const QList<StocktakeLine> &lines() const { return m_lines; }
+    const QList<StocktakeLine> &lines() const { return m_rows->rows(); }
 
     // Enter in the scan box.
     void scan();
-    // LookupSheetItem: fills the line at `row` from the code, asks the count, stores the line.
-    bool LookupSheetItem(int row, const QString &code);
+    // LookupSheetItem: fills the line being typed from the code, asks the count, stores the
+    // line.
+    bool LookupSheetItem(const QString &code);
     void newLine();
+    void modifyLine();
     void deleteLine();
-    void save();
-    // A cell of the grid was typed into.
-    void cellEdited(int row, int column);
+    // Posts the line being typed, then writes the date and comments.
+    bool save();
+
+    void done(int result) override;
 
 private:
     void buildUi();
-    void showLine(int row);
-    void showLines();
+    void showLines(qlonglong current = 0);
     std::optional<QString> askCount();
+    // Enter in the "Physical Qty" cell: the difference again; false when it cannot be had.
+    bool recomputeDifference();
 
     Ui &m_ui;
     QSqlDatabase m_db;
@@ -80,11 +93,13 @@ private:
     bool m_modify = false;
     qlonglong m_sheetId = 0;
     std::optional<StocktakeSheet> m_sheet;
-    QList<StocktakeLine> m_lines;
-    bool m_filling = false;
+    std::unique_ptr<StocktakeLineEditor> m_editor;
+    RowsModel<StocktakeLine> *m_rows = nullptr;
+    EditGridModel *m_model = nullptr;
+    EditGrid *m_grid = nullptr;
     QLineEdit *m_number = nullptr;
     QDateEdit *m_date = nullptr;
     QLineEdit *m_comments = nullptr;
     QLineEdit *m_scan = nullptr;
-    QTableWidget *m_grid = nullptr;
+    QTableView *m_table = nullptr;
 };

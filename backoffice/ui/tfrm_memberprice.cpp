@@ -1,7 +1,10 @@
 #include "backoffice/ui/tfrm_memberprice.h"
 
+#include "core/dateformats.h"
+#include "core/goods/goodslookup.h"
 #include "core/rights.h"
 #include "core/ui/busyguard.h"
+#include "core/ui/editgrid.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/rightcheck.h"
 #include "core/ui/shopgrid.h"
@@ -9,11 +12,7 @@
 #include "core/ui/workprogress.h"
 
 #include <QButtonGroup>
-#include <QDateEdit>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -51,7 +50,7 @@ Tfrm_MemberPrice::Tfrm_MemberPrice(Ui &ui, const QSqlDatabase &db, const QString
                   }},
                  {Qt::Key_F5, QStringLiteral("F5-Save"), 0, false,
                   [this] {
-                      reopen();
+                      savePrice();
                   }},
                  {Qt::Key_F6, QStringLiteral("F6-Find Barcode"), 0, false,
                   [this] {
@@ -86,8 +85,51 @@ Tfrm_MemberPrice::Tfrm_MemberPrice(Ui &ui, const QSqlDatabase &db, const QString
     topLayout()->addLayout(modes);
     m_modes->button(1)->setChecked(true);
     connect(m_modes, &QButtonGroup::idClicked, this, [this](int mode) { setPriceMode(mode); });
-    connect(grid()->view(), &QTableView::doubleClicked, this,
-            [this](const QModelIndex &index) { editPrice(index.row()); });
+    m_dateFormat = DateFormats::fromLocale().ShortDateFmt;
+    m_editor = std::make_unique<MemberPriceEditor>(db, m_mode);
+    m_editor->setOverlapConfirm([this](const MemberPrice &price, const QList<MemberPrice> &others) {
+        return this->ui().confirm(MemberPrices::overlapQuestion(price, others),
+                                  QStringLiteral("Warning"));
+    });
+    QStringList fields;
+    for (const GridColumn &c : priceColumns())
+        fields << c.field;
+    m_editModel = new EditGridModel(
+        model(), fields, [this](int row) { return model()->rowValues(row); }, this);
+    m_editModel->setEditor(m_editor.get());
+    m_editModel->setReadOnlyText([this](int column, const QVariant &value) {
+        return model()->columns().value(column).text(value);
+    });
+    m_editModel->setColumn(
+        {QStringLiteral("Barcode"), CellKind::Text, QStringLiteral("Barcode"), {}, {}, false, 100});
+    m_editModel->setColumn({QStringLiteral("Tprice"), CellKind::Money});
+    m_editModel->setColumn(
+        {QStringLiteral("BeginDate"), CellKind::Date, QStringLiteral("Start Date"), m_dateFormat});
+    m_editModel->setColumn(
+        {QStringLiteral("EndDate"), CellKind::Date, QStringLiteral("End Date"), m_dateFormat});
+    m_editModel->setColumn(
+        {QStringLiteral("Ctmemo"), CellKind::Text, QStringLiteral("Comments"), {}, {}, false, 100});
+    grid()->setShownModel(m_editModel);
+    m_grid = new EditGrid(ui, grid()->view(), m_editModel, this);
+    m_grid->setRowGuard([this](EditGrid::RowAction action, int) {
+        return AllowedOrSay(this->ui(), this->db(), this->loginUser(),
+                            action == EditGrid::RowAction::Insert ? 20701 : 20702);
+    });
+    m_grid->setEnterHandler([this](int, const QString &field) {
+        if (field == QLatin1String("Barcode")) {
+            showItem();
+            return EditGrid::EnterStep{EditGrid::EnterStep::Kind::Column,
+                                       QStringLiteral("SalePrice")};
+        }
+        if (field == QLatin1String("EndDate"))
+            return EditGrid::EnterStep{EditGrid::EnterStep::Kind::NewRow};
+        return EditGrid::EnterStep{};
+    });
+    connect(m_editModel, &EditGridModel::cellChanged, this, [this](const QString &field) {
+        if (field == QLatin1String("Barcode"))
+            showItem();
+    });
+    connect(m_grid, &EditGrid::posted, this, [this](qlonglong auid, bool) { reopen(auid); });
     // Until a mode is chosen the price column keeps the title it opens with.
     model()->setColumnTitle(QStringLiteral("Tprice"), QStringLiteral("Mprice"));
 }
@@ -118,75 +160,104 @@ bool Tfrm_MemberPrice::openWindow()
     return open(MemberPrices::listStatement(m_mode));
 }
 
+Tfrm_MemberPrice::~Tfrm_MemberPrice()
+{
+    // The grid and its model go before the editor they reach.
+    delete m_grid;
+    m_grid = nullptr;
+    m_editModel->setEditor(nullptr);
+}
+
 void Tfrm_MemberPrice::setPriceMode(int mode)
 {
+    // The row being typed belongs to the mode it was begun in.
+    if (!m_grid->post()) {
+        if (QAbstractButton *button = m_modes->button(m_mode))
+            button->setChecked(true);
+        return;
+    }
     m_mode = mode;
+    m_editor->setMode(mode);
     if (QAbstractButton *button = m_modes->button(mode))
         button->setChecked(true);
     model()->setColumnTitle(QStringLiteral("Tprice"), MemberPrices::priceTitle(mode));
     reopen();
 }
 
-void Tfrm_MemberPrice::reopen()
+void Tfrm_MemberPrice::reopen(qlonglong current)
 {
-    if (Status opened = model()->setStatement(MemberPrices::listStatement(m_mode)); !opened)
+    if (Status opened = model()->setStatement(MemberPrices::listStatement(m_mode)); !opened) {
         showFailure(opened.error());
+        return;
+    }
+    if (current == 0)
+        return;
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        if (model()->rawValue(row, QStringLiteral("Auid")).toLongLong() == current) {
+            grid()->setCurrentRow(row);
+            return;
+        }
+    }
+}
+
+void Tfrm_MemberPrice::showItem()
+{
+    // The catalogue's columns beside a typed barcode, as the list shows them for stored rows.
+    const QString barcode = m_editModel->value(QStringLiteral("Barcode")).toString();
+    GoodsLookup lookup(db());
+    auto found = lookup.findByBarcode(barcode);
+    const bool known = found.ok() && found.value().has_value();
+    const GoodsItem item = known ? *found.value() : GoodsItem();
+    m_editModel->setValue(QStringLiteral("ProductName"), known ? item.goodsname : QString());
+    m_editModel->setValue(QStringLiteral("Unit"), known ? item.unit : QString());
+    m_editModel->setValue(QStringLiteral("InPrice"), known ? item.INprice : QVariant());
+    m_editModel->setValue(QStringLiteral("SalePrice"),
+                          known ? QVariant(item.price.toString(2)) : QVariant());
 }
 
 void Tfrm_MemberPrice::newPrice()
 {
-    MemberPrice fresh;
-    fresh.BeginDate = QDate::currentDate();
-    fresh.EndDate = QDate::currentDate();
-    TFrm_MemberPriceEdit editor(fresh, MemberPrices::priceTitle(m_mode), this);
-    while (ui().runModal(editor) == QDialog::Accepted) {
-        if (store(editor.entered()))
-            return;
-    }
+    m_grid->appendRow();
 }
 
-void Tfrm_MemberPrice::editPrice(int row)
+bool Tfrm_MemberPrice::savePrice()
 {
-    if (row < 0 || !AllowedOrSay(ui(), db(), loginUser(), 20702))
-        return;
-    const QVariantMap v = model()->rowValues(row);
-    MemberPrice price;
-    price.Auid = v.value(QStringLiteral("auid")).toLongLong();
-    price.Barcode = v.value(QStringLiteral("barcode")).toString();
-    price.Tprice = Money::fromVariant(v.value(QStringLiteral("tprice")));
-    price.TypePrice = m_mode;
-    price.BeginDate = readDate(v.value(QStringLiteral("begindate")));
-    price.EndDate = readDate(v.value(QStringLiteral("enddate")));
-    price.Ctmemo = v.value(QStringLiteral("ctmemo")).toString();
-    TFrm_MemberPriceEdit editor(price, MemberPrices::priceTitle(m_mode), this);
-    while (ui().runModal(editor) == QDialog::Accepted) {
-        if (store(editor.entered()))
-            return;
-    }
+    return m_grid->post();
 }
 
 bool Tfrm_MemberPrice::store(const MemberPrice &price)
 {
-    auto others = MemberPrices::overlapping(db(), price, m_mode);
-    if (!others.ok()) {
-        showFailure(others.error());
+    if (!m_grid->post())
+        return false;
+    QVariantMap values = MemberPriceEditor::valuesOf(price);
+    Status started = price.Auid == 0 ? m_editor->insert(values) : m_editor->edit(values);
+    if (!started.ok()) {
+        ui().message(started.error(), {}, Ui::Icon::Warning);
         return false;
     }
-    if (!others.value().isEmpty() &&
-        !ui().confirm(MemberPrices::overlapQuestion(price, others.value()),
-                      QStringLiteral("Warning")))
-        return false;
-    auto saved = MemberPrices::save(db(), price, m_mode);
+    auto saved = m_editor->post();
     if (!saved.ok()) {
-        ui().message(saved.error(), {}, Ui::Icon::Warning);
+        m_editor->cancel();
+        if (!saved.error().isEmpty())
+            ui().message(saved.error(), {}, Ui::Icon::Warning);
         return false;
     }
-    reopen();
+    reopen(saved.value());
     return true;
+}
+
+void Tfrm_MemberPrice::done(int result)
+{
+    // What is typed is stored however the window closes; a refused row keeps it open.
+    if (m_grid && !m_grid->post() && m_editModel->isEditing())
+        return;
+    TListWindow::done(result);
 }
 
 void Tfrm_MemberPrice::deleteExpired()
 {
+    if (!m_grid->post())
+        return;
     if (!ui().confirm(MemberPrices::deleteQuestion(), QStringLiteral("Warning")))
         return;
     auto purged = MemberPrices::purgeExpired(db(), QDate::currentDate());
@@ -197,6 +268,11 @@ void Tfrm_MemberPrice::deleteExpired()
 
 void Tfrm_MemberPrice::deletePrice()
 {
+    if (m_editModel->isInserting()) {
+        m_grid->cancel();
+        return;
+    }
+    m_grid->cancel();
     const int row = grid()->currentRow();
     if (row < 0 || !ui().confirm(MemberPrices::deleteQuestion(), QStringLiteral("Warning")))
         return;
@@ -238,45 +314,4 @@ void Tfrm_MemberPrice::importPrices()
     if (!count.value().renamed)
         ui().message(MemberPrices::renameFailedText());
     reopen();
-}
-
-TFrm_MemberPriceEdit::TFrm_MemberPriceEdit(const MemberPrice &price, const QString &priceTitle,
-                                           QWidget *parent)
-    : QDialog(parent), m_price(price)
-{
-    setObjectName(QStringLiteral("Frm_MemberPriceEdit"));
-    setWindowTitle(price.Auid == 0 ? QStringLiteral("New") : QStringLiteral("Modify"));
-    auto *layout = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
-    layout->addLayout(form);
-    m_barcodeEdit = new QLineEdit(price.Barcode, this);
-    m_barcodeEdit->setMaxLength(100);
-    m_priceEdit =
-        new QLineEdit(price.Tprice.isValid() ? price.Tprice.toShortest() : QString(), this);
-    m_beginEdit = new QDateEdit(price.BeginDate, this);
-    m_endEdit = new QDateEdit(price.EndDate, this);
-    m_beginEdit->setCalendarPopup(true);
-    m_endEdit->setCalendarPopup(true);
-    m_memoEdit = new QLineEdit(price.Ctmemo, this);
-    m_memoEdit->setMaxLength(100);
-    form->addRow(QStringLiteral("Barcode"), m_barcodeEdit);
-    form->addRow(priceTitle, m_priceEdit);
-    form->addRow(QStringLiteral("Start Date"), m_beginEdit);
-    form->addRow(QStringLiteral("End Date"), m_endEdit);
-    form->addRow(QStringLiteral("Comments"), m_memoEdit);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-}
-
-MemberPrice TFrm_MemberPriceEdit::entered() const
-{
-    MemberPrice p = m_price;
-    p.Barcode = m_barcodeEdit->text();
-    p.Tprice = Money::parse(m_priceEdit->text().trimmed()).value_or(Money::invalid());
-    p.BeginDate = m_beginEdit->date();
-    p.EndDate = m_endEdit->date();
-    p.Ctmemo = m_memoEdit->text();
-    return p;
 }

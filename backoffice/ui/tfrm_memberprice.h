@@ -1,16 +1,16 @@
 #pragma once
 
-// Member, abatement and special prices ("Member Price and Other Price"): one list per kind, a
-// row editor, the purge of expired rows and the import of a workbook.
+// Member, abatement and special prices ("Member Price and Other Price"): one list per kind whose
+// rows are typed in the grid's cells, the purge of expired rows and the import of a workbook.
 
 #include "backoffice/memberprices.h"
 #include "core/ui/tlistwindow.h"
 
-#include <QDialog>
+#include <memory>
 
+class EditGrid;
+class EditGridModel;
 class QButtonGroup;
-class QDateEdit;
-class QLineEdit;
 class QPushButton;
 
 class Tfrm_MemberPrice : public TListWindow
@@ -20,6 +20,7 @@ class Tfrm_MemberPrice : public TListWindow
 public:
     Tfrm_MemberPrice(Ui &ui, const QSqlDatabase &db, const QString &loginUser,
                      QWidget *parent = nullptr);
+    ~Tfrm_MemberPrice() override;
 
     static GridColumns priceColumns();
     bool openWindow();
@@ -27,42 +28,32 @@ public:
     void setPriceMode(int mode);
     QPushButton *modeButton(int mode) const;
 
+    EditGrid *editGrid() const { return m_grid; }
+    EditGridModel *editModel() const { return m_editModel; }
+    // The date form of the date cells.
+    QString dateFormat() const { return m_dateFormat; }
+
     void newPrice();
-    void editPrice(int row);
-    // Stores an edited row; a row whose days meet another of its barcode and kind asks first.
+    // Posts the row being typed; false when it was refused (shown) or kept.
+    bool savePrice();
+    // Stores a price as the grid posts a row: checked first; a row whose days meet another of
+    // its barcode and kind asks before it is stored.
     bool store(const MemberPrice &price);
     void deleteExpired();
     void deletePrice();
     void findBarcode();
     void importPrices();
 
+    void done(int result) override;
+
 private:
-    void reopen();
+    void reopen(qlonglong current = 0);
+    void showItem();
 
     int m_mode = 1;
     QButtonGroup *m_modes = nullptr;
-};
-
-class TFrm_MemberPriceEdit : public QDialog
-{
-    Q_OBJECT
-
-public:
-    TFrm_MemberPriceEdit(const MemberPrice &price, const QString &priceTitle,
-                         QWidget *parent = nullptr);
-
-    QLineEdit *barcodeEdit() const { return m_barcodeEdit; }
-    QLineEdit *priceEdit() const { return m_priceEdit; }
-    QDateEdit *beginEdit() const { return m_beginEdit; }
-    QDateEdit *endEdit() const { return m_endEdit; }
-    // The row as entered; a price that is no number reads as an invalid amount.
-    MemberPrice entered() const;
-
-private:
-    MemberPrice m_price;
-    QLineEdit *m_barcodeEdit = nullptr;
-    QLineEdit *m_priceEdit = nullptr;
-    QDateEdit *m_beginEdit = nullptr;
-    QDateEdit *m_endEdit = nullptr;
-    QLineEdit *m_memoEdit = nullptr;
+    QString m_dateFormat;
+    std::unique_ptr<MemberPriceEditor> m_editor;
+    EditGridModel *m_editModel = nullptr;
+    EditGrid *m_grid = nullptr;
 };

@@ -185,8 +185,8 @@ void TFrm_PrintBarcodeSetup::save()
 {
     IniFile ini = IniFile::inProgramFolder(appOptionFileName());
     for (const Field &field : m_fields) {
-        const Status set =
-            ini.setString(field.key->sectionName(), field.key->keyName(), field.edit->text());
+        const Status set = ini.setString(field.key->sectionName(), field.key->keyName(),
+                                         field.edit->text().trimmed());
         if (!set.ok()) {
             ui().message(set.error(), {}, Ui::Icon::Warning);
             return;

@@ -1,28 +1,89 @@
 #include "backoffice/ui/tfrm_yipinduoma.h"
 
 #include "backoffice/itemeditor.h"
+#include "core/ui/editgrid.h"
 #include "core/ui/ui.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
+
+namespace {
+
+const QStringList kFields = {QStringLiteral("Barcode"), QStringLiteral("Danwei"),
+                             QStringLiteral("huanSuan"), QStringLiteral("xiaojia")};
+
+RowsModel<ExtraBarcode>::ColumnDef column(const QString &title, QString ExtraBarcode::*member,
+                                          bool number)
+{
+    return {title, [member](const ExtraBarcode &row) { return QVariant(row.*member); },
+            number ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
+                   : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter)};
+}
+
+} // namespace
 
 TFrm_YiPinDuoMa::TFrm_YiPinDuoMa(Ui &ui, const QSqlDatabase &db, qlonglong itemId, QWidget *parent)
     : TFrm_Base(ui, parent), m_ui(ui), m_db(db), m_itemId(itemId)
 {
     setObjectName(QStringLiteral("Frm_YiPinDuoMa"));
     setWindowTitle(QStringLiteral("A produce to more barcode"));
+    resize(560, 360);
     auto *layout = new QVBoxLayout(this);
-    m_table = new QTableWidget(0, 4, this);
+
+    auto stored = ExtraBarcodes::of(m_db, m_itemId);
+    if (!stored.ok())
+        m_ui.message(stored.error(), {}, Ui::Icon::Warning);
+    m_editor = std::make_unique<ExtraBarcodeEditor>(
+        m_db, m_itemId, stored.ok() ? stored.value() : QList<ExtraBarcode>());
+    m_rows = new RowsModel<ExtraBarcode>(
+        {column(QStringLiteral("Barcode"), &ExtraBarcode::Barcode, false),
+         column(QStringLiteral("Unit"), &ExtraBarcode::Danwei, false),
+         column(QStringLiteral("ChangeRate"), &ExtraBarcode::huanSuan, true),
+         column(QStringLiteral("Retail Price"), &ExtraBarcode::xiaojia, true)},
+        this);
+    m_rows->setRows(m_editor->rows());
+    m_model = new EditGridModel(
+        m_rows, kFields,
+        [this](int row) { return ExtraBarcodeEditor::valuesOf(m_rows->rows().at(row), row); },
+        this);
+    m_model->setEditor(m_editor.get());
+    m_model->setColumn(
+        {QStringLiteral("Barcode"), CellKind::Text, QStringLiteral("Barcode"), {}, {}, false, 100});
+    m_model->setColumn({QStringLiteral("Danwei"),
+                        CellKind::Lookup,
+                        QStringLiteral("Unit"),
+                        {},
+                        [this](const QString &typed) -> std::optional<QString> {
+                            // A unit number becomes its name; errors of the lookup leave the
+                            // text as typed.
+                            return ItemEditor::unitNameOf(m_db, typed);
+                        }});
+    m_model->setColumn(
+        {QStringLiteral("huanSuan"), CellKind::Number, QStringLiteral("ChangeRate")});
+    m_model->setColumn(
+        {QStringLiteral("xiaojia"), CellKind::Money, QStringLiteral("Retail Price")});
+
+    m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("DBGridEh1"));
-    m_table->setHorizontalHeaderLabels({QStringLiteral("Barcode"), QStringLiteral("Unit"),
-                                        QStringLiteral("ChangeRate"),
-                                        QStringLiteral("Retail Price")});
-    m_table->installEventFilter(this);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->verticalHeader()->setDefaultSectionSize(22);
+    m_table->setModel(m_model);
+    m_table->setColumnWidth(BarcodeColumn, 150);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_grid = new EditGrid(ui, m_table, m_model, this);
+    m_grid->setEnterHandler([](int, const QString &field) {
+        if (field == QLatin1String("xiaojia"))
+            return EditGrid::EnterStep{EditGrid::EnterStep::Kind::NextRow};
+        return EditGrid::EnterStep{};
+    });
+    connect(m_grid, &EditGrid::posted, this,
+            [this](qlonglong place, bool) { showRows(int(place)); });
     layout->addWidget(m_table, 1);
+
     auto *buttons = new QHBoxLayout;
     layout->addLayout(buttons);
     const auto button = [this, buttons](const QString &caption) {
@@ -32,96 +93,82 @@ TFrm_YiPinDuoMa::TFrm_YiPinDuoMa(Ui &ui, const QSqlDatabase &db, qlonglong itemI
         return b;
     };
     connect(button(QStringLiteral("&New")), &QPushButton::clicked, this, [this] { newRow(); });
-    connect(button(QStringLiteral("&Modify")), &QPushButton::clicked, this, [this] {
-        if (m_table->currentItem())
-            m_table->editItem(m_table->currentItem());
-    });
+    connect(button(QStringLiteral("&Modify")), &QPushButton::clicked, this,
+            [this] { modifyRow(); });
     connect(button(QStringLiteral("&Save")), &QPushButton::clicked, this, [this] { saveRows(); });
     connect(button(QStringLiteral("&Delete")), &QPushButton::clicked, this,
             [this] { deleteRow(); });
     connect(button(QStringLiteral("&Close")), &QPushButton::clicked, this, &QDialog::reject);
+    if (!m_rows->rows().isEmpty())
+        m_table->setCurrentIndex(m_model->index(0, BarcodeColumn));
+}
 
-    auto stored = ExtraBarcodes::of(m_db, m_itemId);
-    if (!stored.ok()) {
-        m_ui.message(stored.error(), {}, Ui::Icon::Warning);
-        return;
-    }
-    for (const ExtraBarcode &row : stored.value()) {
-        const int at = m_table->rowCount();
-        m_table->insertRow(at);
-        m_table->setItem(at, BarcodeColumn, new QTableWidgetItem(row.Barcode));
-        m_table->setItem(at, UnitColumn, new QTableWidgetItem(row.Danwei));
-        m_table->setItem(at, RateColumn, new QTableWidgetItem(row.huanSuan));
-        m_table->setItem(at, PriceColumn, new QTableWidgetItem(row.xiaojia));
-    }
+TFrm_YiPinDuoMa::~TFrm_YiPinDuoMa()
+{
+    // The view and the grid go before the editor they reach.
+    delete m_grid;
+    m_grid = nullptr;
+    delete m_table;
+    m_table = nullptr;
 }
 
 QList<ExtraBarcode> TFrm_YiPinDuoMa::rows() const
 {
-    const auto cell = [this](int row, int column) {
-        const QTableWidgetItem *item = m_table->item(row, column);
-        return item ? item->text() : QString();
-    };
-    QList<ExtraBarcode> out;
-    for (int row = 0; row < m_table->rowCount(); ++row)
-        out.append({cell(row, BarcodeColumn), cell(row, UnitColumn), cell(row, RateColumn),
-                    cell(row, PriceColumn)});
-    return out;
+    return m_editor->rows();
+}
+
+void TFrm_YiPinDuoMa::showRows(int current)
+{
+    m_rows->setRows(m_editor->rows());
+    if (current >= 0 && current < m_model->rowCount()) {
+        const int column = std::max(0, m_table->currentIndex().column());
+        m_table->setCurrentIndex(m_model->index(current, column));
+    }
 }
 
 void TFrm_YiPinDuoMa::newRow()
 {
-    const int at = m_table->rowCount();
-    m_table->insertRow(at);
-    m_table->setCurrentCell(at, BarcodeColumn);
+    // "&New" appends only when no row is being appended.
+    if (m_model->isInserting()) {
+        m_table->setFocus();
+        return;
+    }
+    m_grid->appendRow();
+}
+
+void TFrm_YiPinDuoMa::modifyRow()
+{
+    if (m_grid->editCurrentRow())
+        m_grid->editCurrentCell();
 }
 
 bool TFrm_YiPinDuoMa::saveRows()
 {
-    if (Status stored = ExtraBarcodes::store(m_db, m_itemId, rows()); !stored) {
-        m_ui.message(stored.error(), {}, Ui::Icon::Warning);
-        return false;
-    }
-    return true;
+    return m_grid->post();
 }
 
 void TFrm_YiPinDuoMa::deleteRow()
 {
-    const int row = m_table->currentRow();
-    if (row < 0 || !AskConfirm(QStringLiteral("Are you sure want to delete?")))
+    if (m_model->isInserting()) {
+        m_grid->cancel();
         return;
-    m_table->removeRow(row);
-    saveRows();
+    }
+    const int row = m_table->currentIndex().row();
+    if (row < 0 || row >= int(m_editor->rows().size()) ||
+        !AskConfirm(QStringLiteral("Are you sure want to delete?")))
+        return;
+    m_grid->cancel();
+    if (Status removed = m_editor->removeRow(row); !removed.ok()) {
+        m_ui.message(removed.error(), {}, Ui::Icon::Warning);
+        return;
+    }
+    showRows(std::min(row, int(m_editor->rows().size()) - 1));
 }
 
-void TFrm_YiPinDuoMa::enterCell()
+void TFrm_YiPinDuoMa::done(int result)
 {
-    const int row = m_table->currentRow();
-    const int column = m_table->currentColumn();
-    if (row < 0)
+    // What is typed is stored however the window closes; a refused row keeps it open.
+    if (m_grid && !m_grid->post() && m_model->isEditing())
         return;
-    if (column == UnitColumn) {
-        QTableWidgetItem *item = m_table->item(row, column);
-        if (item)
-            item->setText(ItemEditor::unitNameOf(m_db, item->text()));
-    }
-    if (column < PriceColumn) {
-        m_table->setCurrentCell(row, column + 1);
-        return;
-    }
-    if (row + 1 == m_table->rowCount())
-        m_table->insertRow(row + 1);
-    m_table->setCurrentCell(row + 1, BarcodeColumn);
-}
-
-bool TFrm_YiPinDuoMa::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_table && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            enterCell();
-            return true;
-        }
-    }
-    return TFrm_Base::eventFilter(watched, event);
+    TFrm_Base::done(result);
 }

@@ -1,15 +1,20 @@
 #pragma once
 
 // The extra barcodes of one item: further barcodes with their unit, unit factor and retail
-// price. The rows are edited in the grid and stored together by "&Save".
+// price, edited in the grid's cells. Each row is stored as it is posted: by leaving it, by Enter
+// past its last cell, or by "&Save" (Alt+S), which first takes the cell being typed.
 
 #include "backoffice/units.h"
+#include "core/ui/rowsmodel.h"
 #include "core/ui/tfrm_base.h"
 
 #include <QSqlDatabase>
 
-class QPushButton;
-class QTableWidget;
+#include <memory>
+
+class EditGrid;
+class EditGridModel;
+class QTableView;
 
 class TFrm_YiPinDuoMa : public TFrm_Base
 {
@@ -25,22 +30,30 @@ public:
     };
 
     TFrm_YiPinDuoMa(Ui &ui, const QSqlDatabase &db, qlonglong itemId, QWidget *parent = nullptr);
+    ~TFrm_YiPinDuoMa() override;
 
-    QTableWidget *table() const { return m_table; }
+    QTableView *table() const { return m_table; }
+    EditGrid *editGrid() const { return m_grid; }
+    // The rows as stored.
     QList<ExtraBarcode> rows() const;
 
     void newRow();
+    void modifyRow();
+    // Posts the row being appended or edited; false when it was refused (shown).
     bool saveRows();
     void deleteRow();
-    // Enter in the grid: a unit number becomes its name, then the next cell.
-    void enterCell();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void done(int result) override;
 
 private:
+    void showRows(int current);
+
     Ui &m_ui;
     QSqlDatabase m_db;
     qlonglong m_itemId;
-    QTableWidget *m_table = nullptr;
+    std::unique_ptr<ExtraBarcodeEditor> m_editor;
+    RowsModel<ExtraBarcode> *m_rows = nullptr;
+    EditGridModel *m_model = nullptr;
+    EditGrid *m_grid = nullptr;
+    QTableView *m_table = nullptr;
 };

@@ -265,6 +265,8 @@ CREATE TABLE Sletmp (
 CREATE UNIQUE INDEX ux_worker_table_workername ON worker_table (workername);
 CREATE UNIQUE INDEX ux_access_user_code ON Access (WorkeName, AccessCode);
 CREATE INDEX ix_base_table_barcode ON base_table (barcode);
+-- A barcode names one item.
+CREATE UNIQUE INDEX ux_base_table_barcode ON base_table (barcode);
 CREATE INDEX ix_sale_table_saledate_series ON sale_table (saledate, SaleSeries);
 CREATE INDEX ix_sale_table_saledate_id ON sale_table (saledate, id);
 CREATE INDEX ix_sale_table_saleseries ON sale_table (SaleSeries);

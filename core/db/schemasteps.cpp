@@ -170,11 +170,16 @@ constexpr Step kSteps[] = {
      "DROP INDEX IF EXISTS ix_inproduct_jinhuo_pan_sn;\n"
      "CREATE UNIQUE INDEX ux_inproduct_jinhuo_pan_sn ON InProduct (Jinhuo, Pan_sn);",
      "DROP INDEX IF EXISTS ix_inproduct_jinhuo_pan_sn;\n"
-     "CREATE UNIQUE INDEX ux_inproduct_jinhuo_pan_sn ON InProduct (Jinhuo, Pan_sn);"},
+     "CREATE UNIQUE INDEX ux_inproduct_jinhuo_pan_sn ON InProduct (Jinhuo, Pan_sn);",
+     nullptr, nullptr,
+     "SELECT Pan_sn, count(*) FROM InProduct WHERE Jinhuo IS NOT NULL AND Pan_sn IS NOT NULL\n"
+     "GROUP BY Jinhuo, Pan_sn HAVING count(*) > 1 ORDER BY Pan_sn"},
     // A stocktake number is given once.
     {">add Index ux_pan_main_pan_sn ", ">ux_pan_main_pan_sn ", Kind::Index, "PAN_MAIN",
      "ux_pan_main_pan_sn", "CREATE UNIQUE INDEX ux_pan_main_pan_sn ON PAN_MAIN (Pan_SN);",
-     "CREATE UNIQUE INDEX ux_pan_main_pan_sn ON PAN_MAIN (Pan_SN);"},
+     "CREATE UNIQUE INDEX ux_pan_main_pan_sn ON PAN_MAIN (Pan_SN);", nullptr, nullptr,
+     "SELECT Pan_SN, count(*) FROM PAN_MAIN WHERE Pan_SN IS NOT NULL\n"
+     "GROUP BY Pan_SN HAVING count(*) > 1 ORDER BY Pan_SN"},
     // A report's first page of a period is read from here, whatever the history's length.
     SHOP_INDEX_STEP("ix_sale_table_saledate_id", "sale_table",
                     "CREATE INDEX ix_sale_table_saledate_id ON sale_table (saledate, id)"),
@@ -215,6 +220,12 @@ constexpr Step kSteps[] = {
     {">Create View StockSup ", ">StockSup ", Kind::View, "StockSup", "StockSup", "", ""},
     {">Create View Stockwarning ", ">Stockwarning ", Kind::View, "Stockwarning", "Stockwarning", "",
      ""},
+    // A barcode names one item; the writers of new items also take the catalogue's lock.
+    {">add Index ux_base_table_barcode ", ">ux_base_table_barcode ", Kind::Index, "base_table",
+     "ux_base_table_barcode", "CREATE UNIQUE INDEX ux_base_table_barcode ON base_table (barcode);",
+     "CREATE UNIQUE INDEX ux_base_table_barcode ON base_table (barcode);", nullptr, nullptr,
+     "SELECT barcode, count(*) FROM base_table WHERE barcode IS NOT NULL\n"
+     "GROUP BY barcode HAVING count(*) > 1 ORDER BY barcode"},
 #undef SHOP_INDEX_STEP
 };
 
@@ -357,13 +368,63 @@ QString failedText(const char *label, const QString &error)
     return QString::fromUtf8(label) + QStringLiteral("failed: ") + error;
 }
 
+Result<QString> duplicatesText(const QSqlDatabase &db, const Step &step)
+{
+    if (!step.duplicates)
+        return QString();
+    auto held = Sql::rows(db, "the duplicate values", QString::fromLatin1(step.duplicates));
+    if (!held.ok())
+        return fail(held.error());
+    if (held->isEmpty())
+        return QString();
+    constexpr int kNamed = 20;
+    qlonglong rows = 0;
+    QStringList named;
+    for (const QVariantList &row : held.value()) {
+        rows += row.value(1).toLongLong();
+        if (named.size() < kNamed)
+            named << QStringLiteral("%1 (%2 rows)")
+                         .arg(row.value(0).toString(), row.value(1).toString());
+    }
+    QString list = named.join(QStringLiteral(", "));
+    if (held->size() > kNamed)
+        list += QStringLiteral(" and %1 more").arg(held->size() - kNamed);
+    return QStringLiteral("The unique index %1 of %2 is not there yet: %3 values are held by "
+                          "more than one row, %4 rows in all: %5. It is added by the first run "
+                          "of Harrowmend after each of them is held by one row.")
+        .arg(QString::fromLatin1(step.names), QString::fromLatin1(step.table))
+        .arg(held->size())
+        .arg(rows)
+        .arg(list);
+}
+
+QString keptOutNotice(const QSqlDatabase &db)
+{
+    QStringList sentences;
+    for (const Step &step : steps()) {
+        if (!step.duplicates)
+            continue;
+        auto present = isPresent(db, step);
+        if (!present.ok() || present.value())
+            continue;
+        auto text = duplicatesText(db, step);
+        if (text.ok() && !text->isEmpty())
+            sentences << text.value();
+    }
+    return sentences.join(QLatin1Char('\n'));
+}
+
 bool upgrade(const QSqlDatabase &db, const std::function<void(const QString &)> &line)
 {
     bool complete = true;
+    // Every step there, or kept out only by rows the shop stored.
+    bool stampable = true;
     for (const Step &step : steps()) {
         auto present = isPresent(db, step);
         bool there = present.ok() && present.value();
         bool added = false;
+        // Kept out by rows the shop stored: reported, tried again next run, no lock-out.
+        bool keptOut = false;
         if (!present.ok()) {
             line(failedText(step.presentLabel, present.error()));
         } else if (there) {
@@ -371,21 +432,25 @@ bool upgrade(const QSqlDatabase &db, const std::function<void(const QString &)> 
         } else if (auto applied = apply(db, step); applied.ok()) {
             line(doneText(step.doneLabel));
             there = added = true;
+        } else if (auto held = duplicatesText(db, step); held.ok() && !held->isEmpty()) {
+            line(failedText(step.presentLabel, held.value()));
+            keptOut = true;
         } else {
             line(failedText(step.presentLabel, applied.error()));
         }
         complete = complete && there;
+        stampable = stampable && (there || keptOut);
         if (!there || !step.repair)
             continue;
         auto mended = repair(db, step);
         if (!mended.ok()) {
             line(failedText(step.presentLabel, mended.error()));
-            complete = false;
+            complete = stampable = false;
         } else if (added || mended.value() > 0) {
             line(doneText(step.repairLabel));
         }
     }
-    if (!complete)
+    if (!stampable)
         return false;
     auto stored = storedVersion(db);
     if (!stored.ok()) {
@@ -393,12 +458,12 @@ bool upgrade(const QSqlDatabase &db, const std::function<void(const QString &)> 
         return false;
     }
     if (stored.value() >= currentVersion())
-        return true;
+        return complete;
     if (auto stamped = stampVersion(db, currentVersion()); !stamped.ok()) {
         line(stamped.error());
         return false;
     }
-    return true;
+    return complete;
 }
 
 Result<int> storedVersion(const QSqlDatabase &db)

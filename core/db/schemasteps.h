@@ -43,6 +43,11 @@ struct Step
     // Runs on every run, also when the step was present, so an interrupted run is mended later.
     const char *repair = nullptr;
     const char *repairLabel = nullptr;
+    // A unique index that rows already stored can keep out: the query lists each value held
+    // more than once (the value as text, its row count). While such rows are there the step
+    // fails, says which, and is tried again on every run; it does not hold back the version,
+    // so the shop still opens its file.
+    const char *duplicates = nullptr;
 };
 
 std::span<const Step> steps();
@@ -56,10 +61,17 @@ Status apply(const QSqlDatabase &db, const Step &step);
 // Runs the step's repair; gives the number of rows it mended (0 when it has none).
 Result<int> repair(const QSqlDatabase &db, const Step &step);
 
+// The values that keep the step's unique index out, as a sentence; empty when there are none.
+Result<QString> duplicatesText(const QSqlDatabase &db, const Step &step);
+// What keeps unique indexes of the file out (duplicatesText() of each missing step with a
+// duplicates query), one sentence a step; empty when nothing does.
+QString keptOutNotice(const QSqlDatabase &db);
+
 // Runs every step in order, each by itself: a present step is reported and left alone, a failed
 // one is reported with its error and the run goes on. Then, when every step is there, stamps the
-// current version (never lowering a newer one). `line` receives one memo line per step (two when
-// a step's repair mends rows after it). Gives whether every step is there.
+// current version (never lowering a newer one); a unique index kept out by duplicate rows does
+// not hold the stamp back (but the run is not complete). `line` receives one memo line per step
+// (two when a step's repair mends rows after it). Gives whether every step is there.
 bool upgrade(const QSqlDatabase &db, const std::function<void(const QString &)> &line);
 QString doneText(const char *label);
 QString presentText(const char *label);

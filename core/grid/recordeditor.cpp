@@ -58,11 +58,16 @@ SqlValues RecordEditor::boundValues(const QString &text) const
         if (seen.contains(name))
             continue;
         seen << name;
+        // A row read from PostgreSQL names its fields in lower case.
+        const auto valueOf = [](const QVariantMap &from, const QString &field) {
+            auto found = from.constFind(field);
+            return found != from.constEnd() ? found.value() : from.value(field.toLower());
+        };
         QVariant value;
         if (name.startsWith(QLatin1String("old_")))
-            value = m_original.value(name.mid(4));
+            value = valueOf(m_original, name.mid(4));
         else
-            value = m_values.value(name);
+            value = valueOf(m_values, name);
         values.append({u':' + name, value});
     }
     return values;
@@ -74,6 +79,21 @@ Result<qlonglong> RecordEditor::post()
         return fail(QStringLiteral("There is no record being edited."));
     if (auto allowed = beforePost(); !allowed.ok())
         return fail(allowed.error());
+    if (!isEditing())
+        return fail(QStringLiteral("The record was dropped."));
+    auto written = write();
+    if (!written.ok())
+        return written;
+    const qlonglong result = written.value();
+    if (m_state == State::Inserting && !m_statements.idColumn.isEmpty())
+        m_values.insert(m_statements.idColumn, result);
+    m_original = m_values;
+    m_state = State::Browse;
+    return result;
+}
+
+Result<qlonglong> RecordEditor::write()
+{
     Transaction transaction(m_db);
     if (auto begun = transaction.begun(); !begun.ok())
         return fail(begun.error());
@@ -103,9 +123,5 @@ Result<qlonglong> RecordEditor::post()
         return fail(after.error());
     if (auto committed = transaction.commit(); !committed.ok())
         return fail(committed.error());
-    if (m_state == State::Inserting && !m_statements.idColumn.isEmpty())
-        m_values.insert(m_statements.idColumn, result);
-    m_original = m_values;
-    m_state = State::Browse;
     return result;
 }

@@ -64,6 +64,10 @@ protected:
     virtual Status beforePost() { return {}; }
     // Runs inside the writing transaction after the INSERT or UPDATE; a failure undoes both.
     virtual Status afterWrite(qlonglong /*idOrRows*/) { return {}; }
+    // Writes the checked record: by default the statements and afterWrite() in one transaction.
+    // An editor whose record goes through a repository of its own writes it here instead; it
+    // gives what post() gives. A beforePost() that calls cancel() drops the record it refuses.
+    virtual Result<qlonglong> write();
     QSqlDatabase db() const { return m_db; }
 
 private:

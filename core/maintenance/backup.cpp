@@ -1,5 +1,6 @@
 #include "core/maintenance/backup.h"
 
+#include "core/db/connectionsettings.h"
 #include "core/db/dialect.h"
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
@@ -16,9 +17,12 @@
 #include <QSqlError>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QVersionNumber>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -29,6 +33,12 @@ const QString kOurTable = QStringLiteral("SELECT count(*) FROM worker_table");
 const QString kEndSessions = QStringLiteral(
     "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = :db AND pid "
     "<> pg_backend_pid()");
+
+// Names the database and the server it runs on: the database's oid and the cluster's system
+// identifier tell apart databases of one name on two servers, and two names on one.
+const QString kIdentity = QStringLiteral(
+    "SELECT current_database() || '/' || d.oid || '/' || s.system_identifier FROM pg_database "
+    "d, pg_control_system() s WHERE d.datname = current_database()");
 
 constexpr int kCandidates = 51;
 // A dump or restore of a large database takes minutes; one that hangs is stopped at last.
@@ -57,9 +67,13 @@ Status runProgram(const QString &program, const QStringList &arguments, const QS
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // The password never goes on a command line, where other users could read it.
+    // Nor does anything of the user's environment add to or replace what the connection string
+    // says: these would send the tool elsewhere.
+    for (const char *name : {"PGHOST", "PGHOSTADDR", "PGPORT", "PGDATABASE", "PGUSER", "PGSERVICE",
+                             "PGSERVICEFILE", "PGOPTIONS", "PGPASSWORD"})
+        environment.remove(QString::fromLatin1(name));
     if (!password.isEmpty())
         environment.insert(QStringLiteral("PGPASSWORD"), password);
-    environment.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
     process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(program, arguments);
@@ -82,57 +96,79 @@ Status runProgram(const QString &program, const QStringList &arguments, const QS
     return {};
 }
 
-// How pg_dump and pg_restore reach the database of the connection; never a password prompt.
-QStringList connectionArguments(const QSqlDatabase &db)
+// A libpq connection value in single quotes, so that blanks, quotes, backslashes and "=" in it
+// stay part of the value.
+QString quotedValue(const QString &value)
 {
-    QStringList arguments{QStringLiteral("-w")};
-    if (!db.hostName().isEmpty())
-        arguments << QStringLiteral("-h") << db.hostName();
-    if (db.port() > 0)
-        arguments << QStringLiteral("-p") << QString::number(db.port());
-    if (!db.userName().isEmpty())
-        arguments << QStringLiteral("-U") << db.userName();
-    arguments << QStringLiteral("-d") << db.databaseName();
-    return arguments;
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    quoted.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-// Opens a side connection, hands it to `work`, and removes it again.
-Status withConnection(const QString &name, Engine engine,
-                      const std::function<void(QSqlDatabase &)> &setUp,
-                      const std::function<Status(const QSqlDatabase &)> &work)
+} // namespace
+
+QString DatabaseBackup::connectionString(const ConnectionSettings &db)
 {
-    Status result;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(Dialect(engine).driverName(), name);
-        setUp(db);
-        if (!db.open())
-            result = fail(db.lastError().text());
-        else
-            result = work(db);
-        Sql::forgetStatements(db);
-        db.close();
+    // Given as a whole connection string, every value quoted: a database name that itself reads
+    // like a connection string ("dbname=other") stays only a name, and nothing of it can add
+    // or replace a setting of the connection.
+    QStringList parts{QStringLiteral("dbname=") + quotedValue(db.databaseName)};
+    if (!db.hostName.isEmpty())
+        parts << QStringLiteral("host=") + quotedValue(db.hostName);
+    if (db.port > 0)
+        parts << QStringLiteral("port=") + quotedValue(QString::number(db.port));
+    if (!db.userName.isEmpty())
+        parts << QStringLiteral("user=") + quotedValue(db.userName);
+    parts << QStringLiteral("connect_timeout='10'");
+    return parts.join(QLatin1Char(' '));
+}
+
+QString DatabaseBackup::plainFileName(const QString &name)
+{
+    QString plain;
+    for (const QChar c : name) {
+        const bool safe = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                          (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                          (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+                          c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('.');
+        plain += safe ? c : QLatin1Char('_');
     }
-    QSqlDatabase::removeDatabase(name);
-    return result;
+    // No hidden file, no "." or "..".
+    while (plain.startsWith(QLatin1Char('.')))
+        plain.remove(0, 1);
+    if (plain.isEmpty())
+        plain = QStringLiteral("database");
+    return plain.left(100);
+}
+
+namespace {
+
+// How pg_dump, pg_restore and psql reach the database of the connection; never a password
+// prompt.
+QStringList connectionArguments(const ConnectionSettings &db)
+{
+    return {QStringLiteral("-w"), QStringLiteral("-d"), DatabaseBackup::connectionString(db)};
 }
 
 // The copy is a database of this program: SQLite can read it whole and worker_table is there.
 Status checkOurFile(const QString &file)
 {
-    return withConnection(
-        QStringLiteral("restore check"), Engine::Sqlite,
-        [&file](QSqlDatabase &db) { db.setDatabaseName(file); },
-        [](const QSqlDatabase &db) -> Status {
-            const auto check = Sql::scalar(db, "restore: quick check", kQuickCheck);
-            if (!check.ok())
-                return fail(check.error());
-            if (check->toString() != QLatin1String("ok"))
-                return fail(check->toString());
-            const auto ours = Sql::scalar(db, "restore: our table", kOurTable);
-            if (!ours.ok())
-                return fail(ours.error());
-            return {};
-        });
+    ConnectionSettings copy;
+    copy.driver = Dialect(Engine::Sqlite).driverName();
+    copy.databaseName = file;
+    return copy.with(QStringLiteral("restore check %1").arg(quintptr(QThread::currentThreadId())),
+                     [](const QSqlDatabase &db) -> Status {
+                         const auto check = Sql::scalar(db, "restore: quick check", kQuickCheck);
+                         if (!check.ok())
+                             return fail(check.error());
+                         if (check->toString() != QLatin1String("ok"))
+                             return fail(check->toString());
+                         const auto ours = Sql::scalar(db, "restore: our table", kOurTable);
+                         if (!ours.ok())
+                             return fail(ours.error());
+                         return {};
+                     });
 }
 
 Status copyFile(const QString &from, QFile &to)
@@ -164,6 +200,48 @@ Status keepBeside(const QString &file, const QString &kept)
     return {};
 }
 
+// Takes a new name as an empty file that only its owner can read: a backup holds every password's
+// enciphered form, so no other user may open it, not even before its first byte is written.
+Status reserveFile(const QString &name)
+{
+    if (QFileInfo(name).isSymLink())
+        return fail(QStringLiteral("%1 is a symbolic link.").arg(name));
+    QFile reserved(name);
+    if (!reserved.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return fail(reserved.errorString());
+    return {};
+}
+
+// The lock a restore holds on its incoming copy while it works, so that a start or another
+// restore that clears what killed restores left passes over a copy still in use.
+class CopyLock
+{
+public:
+    explicit CopyLock(const QString &file)
+        : m_fd(::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC))
+    {
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0)
+            release();
+    }
+    ~CopyLock() { release(); }
+    CopyLock(const CopyLock &) = delete;
+    CopyLock &operator=(const CopyLock &) = delete;
+    bool held() const { return m_fd >= 0; }
+    void release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+const QString kIncomingPrefix = QStringLiteral("restore-");
+const QString kIncomingSuffix = QStringLiteral(".db");
+
 // Replaces `target` with `source` in one step: the old or the new file is there at every moment.
 Status replaceWith(const QString &source, const QString &target)
 {
@@ -185,9 +263,29 @@ QString RestoreOutcome::failureNote(const QString &file) const
 }
 
 DatabaseBackup::DatabaseBackup(TDM &dm)
-    : m_dm(dm), m_pgDump(postgresProgram(QStringLiteral("pg_dump"))),
-      m_pgRestore(postgresProgram(QStringLiteral("pg_restore")))
+    : m_dm(dm), m_owner(std::make_unique<QObject>()),
+      m_pgDump(postgresProgram(QStringLiteral("pg_dump"))),
+      m_pgRestore(postgresProgram(QStringLiteral("pg_restore"))),
+      m_psql(postgresProgram(QStringLiteral("psql")))
 {}
+
+DatabaseBackup::~DatabaseBackup() = default;
+
+Status DatabaseBackup::onOwner(const std::function<Status()> &work) const
+{
+    if (QThread::currentThread() == m_owner->thread())
+        return work();
+    Status result;
+    QMetaObject::invokeMethod(
+        m_owner.get(), [&result, &work] { result = work(); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+void DatabaseBackup::progress(const QString &line) const
+{
+    if (m_progress)
+        m_progress(line);
+}
 
 QStringList DatabaseBackup::candidateNames(const QString &folder, const QDate &day)
 {
@@ -217,40 +315,112 @@ QString DatabaseBackup::postgresProgram(const QString &name)
     return QStandardPaths::findExecutable(name);
 }
 
-void DatabaseBackup::setPostgresPrograms(const QString &dump, const QString &restore)
+void DatabaseBackup::setPostgresPrograms(const QString &dump, const QString &restore,
+                                         const QString &psql)
 {
     m_pgDump = dump;
     m_pgRestore = restore;
+    m_psql = psql;
 }
 
 Result<QString> DatabaseBackup::backup(const QString &folder, const QDate &day)
 {
-    const QSqlDatabase db = m_dm.MainConn();
-    if (Transaction::depth(db) > 0)
-        return fail(BackupTexts::backupMiss());
-    const bool sqlite = m_dm.dialect().isSqlite();
+    ConnectionSettings settings;
+    Status ready = onOwner([this, &settings] {
+        const QSqlDatabase db = m_dm.MainConn();
+        if (Transaction::depth(db) > 0)
+            return Status(fail(QStringLiteral("a transaction is open on the database")));
+        settings = ConnectionSettings::of(db);
+        return settings.isSqlite() ? Status() : checkToolReaches(db);
+    });
+    if (!ready.ok())
+        return fail(BackupTexts::folderUnwritable(folder, ready.error()));
+    // A fresh installation has no backup folder yet.
+    if (!QDir().mkpath(folder))
+        return fail(BackupTexts::folderUnwritable(
+            folder, QStringLiteral("the folder does not exist and cannot be made")));
+    QString reason;
     for (const QString &candidate : candidateNames(folder, day)) {
         // Taking the name first (a new, empty file) means no backup ever replaces another, also
         // when two are taken at once.
-        QFile reserved(candidate);
-        if (QFileInfo(candidate).isSymLink() ||
-            !reserved.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink())
             continue;
-        reserved.close();
+        if (auto reserved = reserveFile(candidate); !reserved.ok()) {
+            if (reason.isEmpty())
+                reason = reserved.error();
+            continue;
+        }
         Status written;
-        if (sqlite) {
-            auto vacuumed =
-                Sql::exec(db, "backup: vacuum into", kVacuumInto, {{":file", candidate}});
-            written = Status::from(vacuumed);
+        if (settings.isSqlite()) {
+            // On a connection of its own, so the work can run on any thread; VACUUM INTO reads
+            // one snapshot, whatever other connections write meanwhile.
+            written = settings.with(
+                QStringLiteral("backup %1").arg(quintptr(QThread::currentThreadId())),
+                [&candidate](const QSqlDatabase &db) {
+                    return Status::from(
+                        Sql::exec(db, "backup: vacuum into", kVacuumInto, {{":file", candidate}}));
+                });
         } else {
-            written = dumpServer(candidate);
+            written = dumpServer(settings, candidate);
         }
         if (written.ok())
             return candidate;
         qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(written.error()));
+        if (reason.isEmpty())
+            reason = written.error();
         QFile::remove(candidate);
     }
-    return fail(BackupTexts::backupMiss());
+    if (reason.isEmpty())
+        reason = QStringLiteral("every backup name of the day is taken");
+    return fail(BackupTexts::folderUnwritable(folder, reason));
+}
+
+Status DatabaseBackup::checkToolReaches(const QSqlDatabase &db) const
+{
+    const auto ours = Sql::scalar(db, "backup: database identity", kIdentity);
+    if (!ours.ok())
+        return fail(ours.error());
+    QByteArray output;
+    QStringList arguments{QStringLiteral("-X"), QStringLiteral("-A"), QStringLiteral("-t"),
+                          QStringLiteral("-q"), QStringLiteral("-c"), kIdentity};
+    arguments += connectionArguments(ConnectionSettings::of(db));
+    if (auto probed = runProgram(m_psql, arguments, db.password(), &output); !probed.ok())
+        return probed;
+    const QString reached = QString::fromUtf8(output).trimmed();
+    if (reached != ours->toString())
+        return fail(QStringLiteral("the PostgreSQL programs reach the database %1, not %2, "
+                                   "which this program works on")
+                        .arg(reached, ours->toString()));
+    return {};
+}
+
+void DatabaseBackup::removeStaleRestoreCopies(const QString &dataFolder)
+{
+    const QDir folder(dataFolder);
+    const QStringList names =
+        folder.entryList({kIncomingPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        if (!name.endsWith(kIncomingSuffix))
+            continue;
+        const QString copy = folder.filePath(name);
+        CopyLock lock(copy);
+        if (!lock.held())
+            continue; // a restore is still working on it
+        for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm"),
+                                      QStringLiteral("-journal"), QString()})
+            QFile::remove(copy + suffix);
+    }
+    // The journal files of a copy that is gone already.
+    for (const QString &name : names) {
+        for (const QString &suffix :
+             {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+            if (!name.endsWith(kIncomingSuffix + suffix))
+                continue;
+            const QString copy = folder.filePath(name.chopped(suffix.size()));
+            if (!QFileInfo::exists(copy))
+                QFile::remove(folder.filePath(name));
+        }
+    }
 }
 
 QString DatabaseBackup::restoreLogLine(const QDateTime &now, const QString &loginUser,
@@ -266,13 +436,21 @@ RestoreOutcome DatabaseBackup::restore(const QString &file, const QString &login
                                        const QString &keepFolder)
 {
     RestoreOutcome outcome;
-    if (Transaction::depth(m_dm.MainConn()) > 0) {
+    ConnectionSettings settings;
+    const Status ready = onOwner([this, &settings] {
+        const QSqlDatabase db = m_dm.MainConn();
+        settings = ConnectionSettings::of(db);
+        if (Transaction::depth(db) > 0)
+            return Status(fail(QStringLiteral("A transaction is open on the database.")));
+        return Status();
+    });
+    if (!ready.ok()) {
         outcome.previousInPlace = true;
-        outcome.error = QStringLiteral("A transaction is open on the database.");
-    } else if (m_dm.dialect().isSqlite()) {
-        outcome = restoreFile(QFileInfo(file).absoluteFilePath());
+        outcome.error = ready.error();
+    } else if (settings.isSqlite()) {
+        outcome = restoreFile(settings, QFileInfo(file).absoluteFilePath());
     } else {
-        outcome = restoreServer(QFileInfo(file).absoluteFilePath(), keepFolder);
+        outcome = restoreServer(settings, QFileInfo(file).absoluteFilePath(), keepFolder);
     }
     if (!outcome.ok)
         qWarning("%s:%d: restore of %s failed: %s", __FILE__, __LINE__, qPrintable(file),
@@ -284,21 +462,35 @@ RestoreOutcome DatabaseBackup::restore(const QString &file, const QString &login
     return outcome;
 }
 
-RestoreOutcome DatabaseBackup::restoreFile(const QString &file)
+RestoreOutcome DatabaseBackup::restoreFile(const ConnectionSettings &settings, const QString &file)
 {
     RestoreOutcome outcome;
     outcome.previousInPlace = true;
-    const QString live = QFileInfo(m_dm.MainConn().databaseName()).absoluteFilePath();
+    const QString live = QFileInfo(settings.databaseName).absoluteFilePath();
     const QString folder = QFileInfo(live).absolutePath();
 
+    // What a restore killed midway left there goes first.
+    removeStaleRestoreCopies(folder);
     // The copy that goes in is made and checked first, beside the database so that the last
     // step is one rename on one file system.
-    QTemporaryFile incoming(folder + QStringLiteral("/restore-XXXXXX.db"));
+    QTemporaryFile incoming(folder + QLatin1Char('/') + kIncomingPrefix + QStringLiteral("XXXXXX") +
+                            kIncomingSuffix);
     incoming.setAutoRemove(true);
     if (!incoming.open()) {
         outcome.error = incoming.errorString();
         return outcome;
     }
+    CopyLock inUse(incoming.fileName());
+    // The check's connection may leave a journal beside the copy; it goes with the copy.
+    struct JournalsGo
+    {
+        QString copy;
+        ~JournalsGo()
+        {
+            for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+                QFile::remove(copy + suffix);
+        }
+    } journalsGo{incoming.fileName()};
     if (auto copied = copyFile(file, incoming); !copied.ok()) {
         outcome.error = copied.error();
         return outcome;
@@ -311,7 +503,7 @@ RestoreOutcome DatabaseBackup::restoreFile(const QString &file)
     }
     const auto reopenAfter = [this, &outcome](const Status &failed) {
         outcome.error = failed.error();
-        if (auto reopened = m_dm.reopen(); !reopened.ok()) {
+        if (auto reopened = reopenMain(); !reopened.ok()) {
             outcome.previousInPlace = false;
             outcome.error += QLatin1Char(' ') + reopened.error();
         }
@@ -319,8 +511,9 @@ RestoreOutcome DatabaseBackup::restoreFile(const QString &file)
     };
     if (auto s = step(QStringLiteral("checked")); !s.ok())
         return reopenAfter(s);
+    progress(BackupTexts::fileChecked());
 
-    m_dm.closeConnection();
+    closeMain();
     // The last connection to close folds the journal back into the file and removes it; a
     // journal left means another program still has the database open.
     if (QFileInfo::exists(live + QStringLiteral("-wal")))
@@ -335,7 +528,11 @@ RestoreOutcome DatabaseBackup::restoreFile(const QString &file)
     }
     if (auto s = step(QStringLiteral("kept")); !s.ok())
         return reopenAfter(s);
+    progress(BackupTexts::previousKept(outcome.kept));
 
+    // The lock's descriptor must be closed before the copy becomes the live file: closing any
+    // descriptor of a file drops the SQLite connection's locks on it.
+    inUse.release();
     if (auto replaced = replaceWith(incoming.fileName(), live); !replaced.ok())
         return reopenAfter(replaced);
     incoming.setAutoRemove(false);
@@ -348,13 +545,13 @@ RestoreOutcome DatabaseBackup::restoreFile(const QString &file)
     }
     outcome.error = opened.error();
     // Back to the previous file, by the same one-rename swap.
-    m_dm.closeConnection();
+    closeMain();
     const QString back = unusedName(live + QStringLiteral(".putback"), {});
     Status putBack = keepBeside(outcome.kept, back);
     if (putBack.ok())
         putBack = replaceWith(back, live);
     if (putBack.ok())
-        putBack = m_dm.reopen();
+        putBack = reopenMain();
     if (!putBack.ok()) {
         QFile::remove(back);
         outcome.previousInPlace = false;
@@ -363,62 +560,71 @@ RestoreOutcome DatabaseBackup::restoreFile(const QString &file)
     return outcome;
 }
 
+void DatabaseBackup::closeMain() const
+{
+    (void)onOwner([this] {
+        m_dm.closeConnection();
+        return Status();
+    });
+}
+
+Status DatabaseBackup::reopenMain() const
+{
+    return onOwner([this] { return m_dm.reopen(); });
+}
+
 Status DatabaseBackup::openReplaced()
 {
     Status failed = step(QStringLiteral("replaced"));
     if (failed.ok())
-        failed = m_dm.reopen();
+        failed = reopenMain();
     if (failed.ok())
         failed = step(QStringLiteral("reopened"));
     return failed;
 }
 
-Status DatabaseBackup::dumpServer(const QString &file) const
+Status DatabaseBackup::dumpServer(const ConnectionSettings &settings, const QString &file) const
 {
     QStringList arguments{QStringLiteral("-Fc"), QStringLiteral("-f"), file};
-    arguments += connectionArguments(m_dm.MainConn());
-    return runProgram(m_pgDump, arguments, m_dm.MainConn().password());
+    arguments += connectionArguments(settings);
+    return runProgram(m_pgDump, arguments, settings.password);
 }
 
-Status DatabaseBackup::restoreServerFrom(const QString &file) const
+Status DatabaseBackup::restoreServerFrom(const ConnectionSettings &settings,
+                                         const QString &file) const
 {
-    const QSqlDatabase db = m_dm.MainConn();
     // The other sessions would hold the tables that the restore drops; it is run from the
     // maintenance database, where ending them does not end this one.
-    Status ended = withConnection(
-        QStringLiteral("restore maintenance"), Engine::Postgres,
-        [&db](QSqlDatabase &maintenance) {
-            maintenance.setHostName(db.hostName());
-            maintenance.setPort(db.port());
-            maintenance.setUserName(db.userName());
-            maintenance.setPassword(db.password());
-            maintenance.setDatabaseName(QStringLiteral("postgres"));
-            maintenance.setConnectOptions(QStringLiteral("connect_timeout=5"));
-        },
-        [&db](const QSqlDatabase &maintenance) {
-            return Status::from(Sql::scalar(maintenance, "restore: end other sessions",
-                                            kEndSessions, {{":db", db.databaseName()}}));
+    ConnectionSettings maintenance = settings;
+    maintenance.databaseName = QStringLiteral("postgres");
+    maintenance.connectOptions = QStringLiteral("connect_timeout=5");
+    Status ended = maintenance.with(
+        QStringLiteral("restore maintenance %1").arg(quintptr(QThread::currentThreadId())),
+        [&settings](const QSqlDatabase &db) {
+            return Status::from(Sql::scalar(db, "restore: end other sessions", kEndSessions,
+                                            {{":db", settings.databaseName}}));
         });
     if (!ended.ok())
         return ended;
     // One transaction: a restore that fails or is killed midway leaves the database as it was.
     QStringList arguments{QStringLiteral("--clean"), QStringLiteral("--if-exists"),
                           QStringLiteral("--single-transaction"), QStringLiteral("--no-owner")};
-    arguments += connectionArguments(db);
+    arguments += connectionArguments(settings);
     arguments << file;
-    return runProgram(m_pgRestore, arguments, db.password());
+    return runProgram(m_pgRestore, arguments, settings.password);
 }
 
-Status DatabaseBackup::putBackServer(const QString &kept)
+Status DatabaseBackup::putBackServer(const ConnectionSettings &settings, const QString &kept)
 {
-    m_dm.closeConnection();
-    Status putBack = restoreServerFrom(kept);
+    closeMain();
+    Status putBack = restoreServerFrom(settings, kept);
     if (putBack.ok())
-        putBack = m_dm.reopen();
+        putBack = reopenMain();
     return putBack;
 }
 
-RestoreOutcome DatabaseBackup::restoreServer(const QString &file, const QString &keepFolder)
+RestoreOutcome DatabaseBackup::restoreServer(const ConnectionSettings &settings,
+                                             const QString &file, const QString &keepFolder)
 {
     RestoreOutcome outcome;
     outcome.previousInPlace = true;
@@ -440,13 +646,23 @@ RestoreOutcome DatabaseBackup::restoreServer(const QString &file, const QString 
         outcome.error = s.error();
         return outcome;
     }
+    progress(BackupTexts::fileChecked());
 
-    const QSqlDatabase db = m_dm.MainConn();
-    outcome.kept = unusedName(
-        QDir(keepFolder)
-            .filePath(db.databaseName() + QLatin1Char('-') + stamp(QDateTime::currentDateTime())),
-        QStringLiteral(".bck"));
-    if (auto kept = dumpServer(outcome.kept); !kept.ok()) {
+    // Before anything is touched: the programs reach this very database, not one whose name
+    // merely reads alike.
+    if (auto reached = onOwner([this] { return checkToolReaches(m_dm.MainConn()); });
+        !reached.ok()) {
+        outcome.error = reached.error();
+        return outcome;
+    }
+    outcome.kept = unusedName(QDir(keepFolder)
+                                  .filePath(plainFileName(settings.databaseName) +
+                                            QLatin1Char('-') + stamp(QDateTime::currentDateTime())),
+                              QStringLiteral(".bck"));
+    Status kept = reserveFile(outcome.kept);
+    if (kept.ok())
+        kept = dumpServer(settings, outcome.kept);
+    if (!kept.ok()) {
         QFile::remove(outcome.kept);
         outcome.kept.clear();
         outcome.error = kept.error();
@@ -456,11 +672,12 @@ RestoreOutcome DatabaseBackup::restoreServer(const QString &file, const QString 
         outcome.error = s.error();
         return outcome;
     }
+    progress(BackupTexts::previousKept(outcome.kept));
 
-    m_dm.closeConnection();
+    closeMain();
     Status failed = step(QStringLiteral("closed"));
     if (failed.ok())
-        failed = restoreServerFrom(file);
+        failed = restoreServerFrom(settings, file);
     if (failed.ok())
         failed = openReplaced();
     if (failed.ok()) {
@@ -470,7 +687,7 @@ RestoreOutcome DatabaseBackup::restoreServer(const QString &file, const QString 
     }
     outcome.error = failed.error();
     // Also after a failed restore: one killed after its commit has replaced the data.
-    if (auto putBack = putBackServer(outcome.kept); !putBack.ok()) {
+    if (auto putBack = putBackServer(settings, outcome.kept); !putBack.ok()) {
         outcome.previousInPlace = false;
         outcome.error += QLatin1Char(' ') + putBack.error();
     }

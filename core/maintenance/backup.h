@@ -8,7 +8,9 @@
 // and the other sessions of the database are ended. Any failure once the work began puts the
 // previous database back and reopens the connection.
 //
-// Runs on the thread of the data module's connection; never inside a transaction.
+// Made on the thread of the data module's connection; backup() and restore() may run on another
+// thread (the window's worker), which then waits for that thread for every use of the
+// connection. Never inside a transaction.
 
 #include "core/result.h"
 
@@ -18,8 +20,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
+class QObject;
+class QSqlDatabase;
 class TDM;
+struct ConnectionSettings;
 
 namespace BackupTexts {
 inline QString backupOk()
@@ -33,6 +39,20 @@ inline QString backupMiss()
 inline QString backupMissBox()
 {
     return QStringLiteral("backup miss!,please a again");
+}
+// What the window adds to "backup miss!,please a again": which folder, and why.
+inline QString folderUnwritable(const QString &folder, const QString &reason)
+{
+    return QStringLiteral("The backup could not be written to the folder %1: %2.")
+        .arg(folder, reason);
+}
+inline QString fileChecked()
+{
+    return QStringLiteral("The backup file is a whole database of this program.");
+}
+inline QString previousKept(const QString &kept)
+{
+    return QStringLiteral("The current database is kept as %1.").arg(kept);
 }
 inline QString restoreOk()
 {
@@ -85,11 +105,15 @@ class DatabaseBackup
 {
 public:
     explicit DatabaseBackup(TDM &dm);
+    ~DatabaseBackup();
+    DatabaseBackup(const DatabaseBackup &) = delete;
+    DatabaseBackup &operator=(const DatabaseBackup &) = delete;
 
     // "bk" + yyyymmdd + ".bck", then the same stem with "_0" to "_49", in the folder.
     static QStringList candidateNames(const QString &folder, const QDate &day);
-    // Writes the database to the first candidate that no file has taken yet; the file written.
-    // Fails with backupMiss() when every candidate failed.
+    // Writes the database to the first candidate that no file has taken yet, making the folder
+    // when it is missing; the file written, readable by its owner only. When every candidate
+    // failed, the error says which folder and why (folderUnwritable()).
     Result<QString> backup(const QString &folder, const QDate &day);
 
     // Puts the backup file in place of the database and appends the restore line, with its
@@ -105,23 +129,51 @@ public:
     // The pg_dump / pg_restore to run: SHOPDESK_PG_BIN, then the newest installed PostgreSQL's,
     // then the search path.
     static QString postgresProgram(const QString &name);
-    void setPostgresPrograms(const QString &dump, const QString &restore);
+    void setPostgresPrograms(const QString &dump, const QString &restore,
+                             const QString &psql = postgresProgram(QStringLiteral("psql")));
+
+    // How the PostgreSQL programs are told the connection: one connection string whose every
+    // value is quoted, so a name is only ever a name.
+    static QString connectionString(const ConnectionSettings &db);
+    // A database name made a plain file name: no folder, no hidden file.
+    static QString plainFileName(const QString &name);
+    // Removes the incoming copies (and their journals) that restores killed midway left in the
+    // database's folder; a copy a running restore holds stays.
+    static void removeStaleRestoreCopies(const QString &dataFolder);
     // Tests: called after each step of a restore by its name; a failure there is taken as the
     // failure of that step.
     void setStepHook(std::function<Status(const QString &step)> hook) { m_hook = std::move(hook); }
+    // Called with a line for the memo as each step of a restore ends, on the working thread.
+    void setProgress(std::function<void(const QString &line)> progress)
+    {
+        m_progress = std::move(progress);
+    }
 
 private:
     Status step(const QString &name) const { return m_hook ? m_hook(name) : Status(); }
-    RestoreOutcome restoreFile(const QString &file);
-    RestoreOutcome restoreServer(const QString &file, const QString &keepFolder);
+    // Runs `work` on the thread that made this object (the data module's): the connection may
+    // be used only there. From that thread itself it runs at once; from another it waits.
+    Status onOwner(const std::function<Status()> &work) const;
+    void progress(const QString &line) const;
+    void closeMain() const;
+    Status reopenMain() const;
+    RestoreOutcome restoreFile(const ConnectionSettings &settings, const QString &file);
+    RestoreOutcome restoreServer(const ConnectionSettings &settings, const QString &file,
+                                 const QString &keepFolder);
     // After the new database went in: the connection opens on it, the steps' hook agreeing.
     Status openReplaced();
-    Status dumpServer(const QString &file) const;
-    Status restoreServerFrom(const QString &file) const;
-    Status putBackServer(const QString &kept);
+    Status dumpServer(const ConnectionSettings &settings, const QString &file) const;
+    // The PostgreSQL programs, given the connection, reach the very database the connection is
+    // on (its name, its oid and the server's system identifier).
+    Status checkToolReaches(const QSqlDatabase &db) const;
+    Status restoreServerFrom(const ConnectionSettings &settings, const QString &file) const;
+    Status putBackServer(const ConnectionSettings &settings, const QString &kept);
 
     TDM &m_dm;
+    std::unique_ptr<QObject> m_owner; // lives on the thread the connection belongs to
     QString m_pgDump;
     QString m_pgRestore;
+    QString m_psql;
     std::function<Status(const QString &)> m_hook;
+    std::function<void(const QString &)> m_progress;
 };

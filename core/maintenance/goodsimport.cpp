@@ -2,6 +2,7 @@
 
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
+#include "core/goods/cataloguelock.h"
 #include "core/xlsx/xlsxreader.h"
 
 #include <QDir>
@@ -132,6 +133,12 @@ Result<GoodsImportCount> GoodsImport::importFile(const QSqlDatabase &db, const Q
     Transaction transaction(db);
     if (!transaction.begun()) {
         qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(transaction.begun().error()));
+        return fail(GoodsImportTexts::otherWrong(0));
+    }
+    // Another import or editor between a row's "not in the catalogue yet" and its insert would
+    // store the barcode twice; the writers of new items take turns.
+    if (auto locked = LockCatalogue(db); !locked.ok()) {
+        qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(locked.error()));
         return fail(GoodsImportTexts::otherWrong(0));
     }
     while (rows.next(row)) {

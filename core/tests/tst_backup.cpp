@@ -1,7 +1,9 @@
+#include "core/db/schema.h"
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
 #include "core/maintenance/backup.h"
 #include "core/programfolder.h"
+#include "core/startup.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/ui/tfrm_bkdbs.h"
@@ -13,12 +15,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
+
+#include <sys/file.h>
+#include <sys/stat.h>
 
 #include <atomic>
 
@@ -107,6 +115,62 @@ private:
     QSqlDatabase m_like;
 };
 
+// A server database beside the test's own, with the program's schema.
+bool makeServerDatabase(const TestDatabase &t, const QString &name)
+{
+    const QString quoted = '"' + QString(name).replace('"', "\"\"") + '"';
+    bool made = false;
+    {
+        QSqlDatabase admin = QSqlDatabase::cloneDatabase(t.db(), "admin");
+        admin.setDatabaseName("postgres");
+        if (admin.open()) {
+            (void)Sql::run(admin, "drop", "DROP DATABASE IF EXISTS " + quoted);
+            made = Sql::run(admin, "create", "CREATE DATABASE " + quoted).ok();
+            Sql::forgetStatements(admin);
+            admin.close();
+        }
+    }
+    QSqlDatabase::removeDatabase("admin");
+    if (!made)
+        return false;
+    {
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(t.db(), "schema");
+        db.setDatabaseName(name);
+        made = db.open() && Schema::apply(db, Engine::Postgres).ok();
+        Sql::forgetStatements(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("schema");
+    return made;
+}
+
+void dropServerDatabase(const TestDatabase &t, const QString &name)
+{
+    {
+        QSqlDatabase admin = QSqlDatabase::cloneDatabase(t.db(), "admin");
+        admin.setDatabaseName("postgres");
+        if (admin.open()) {
+            (void)Sql::run(admin, "drop",
+                           "DROP DATABASE IF EXISTS \"" + QString(name).replace('"', "\"\"") +
+                               "\" WITH (FORCE)");
+            Sql::forgetStatements(admin);
+            admin.close();
+        }
+    }
+    QSqlDatabase::removeDatabase("admin");
+}
+
+// A connection of the test's own to another database of the server, kept open by name.
+QSqlDatabase otherDb(const TestDatabase &t, const QString &name, const QString &connection)
+{
+    if (QSqlDatabase::contains(connection))
+        return QSqlDatabase::database(connection);
+    QSqlDatabase db = QSqlDatabase::cloneDatabase(t.db(), connection);
+    db.setDatabaseName(name);
+    db.open();
+    return db;
+}
+
 bool waitFor(const std::atomic<int> &value, int atLeast)
 {
     for (int i = 0; i < 3000 && value < atLeast; ++i)
@@ -157,27 +221,145 @@ private slots:
         QVERIFY(QFileInfo(names.at(1)).size() > 0);
     }
 
-    void missingFolderMisses_data() { TestDatabase::addEngineRows(); }
-    void missingFolderMisses()
+    // A backup folder that is missing (a fresh installation) is made; one that cannot be made
+    // says which folder and why.
+    void missingFolderIsMade_data() { TestDatabase::addEngineRows(); }
+    void missingFolderIsMade()
     {
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        QVERIFY(t.writeFile("Option.ini", "[other]\r\nbackpath=nowhere\r\n"));
+        QVERIFY(t.writeFile("Option.ini", "[other]\r\nbackpath=nowhere/deeper\r\n"));
         ScriptedUi ui;
         ui.answers << Ui::Answer::Yes;
         TFrm_BkDbs window(t.dm(), ui, "1");
+        QSignalSpy finished(&window, &TFrm_BkDbs::workFinished);
         window.backupButton()->click();
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(ui.messages(), QStringList{"backup ok!"});
+        const QString folder = QDir(t.folder()).filePath("nowhere/deeper");
+        const QStringList written = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(written.size(), 1);
+        QVERIFY(QFileInfo(QDir(folder).filePath(written.front())).size() > 0);
+    }
+
+    void unwritableFolderSaysWhy_data() { TestDatabase::addEngineRows(); }
+    void unwritableFolderSaysWhy()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        // A file stands where the folder should be.
+        QVERIFY(t.writeFile("taken", "a file\n"));
+        QVERIFY(t.writeFile("Option.ini", "[other]\r\nbackpath=taken\r\n"));
+        ScriptedUi ui;
+        ui.answers << Ui::Answer::Yes;
+        TFrm_BkDbs window(t.dm(), ui, "1");
+        QSignalSpy finished(&window, &TFrm_BkDbs::workFinished);
+        window.backupButton()->click();
+        QVERIFY(finished.wait(60000));
+        const QString reason = BackupTexts::folderUnwritable(
+            QDir(t.folder()).filePath("taken"), "the folder does not exist and cannot be made");
         QCOMPARE(window.statusText()->text(), QString("backup miss!"));
-        QCOMPARE(ui.messages(), QStringList{"backup miss!,please a again"});
+        QCOMPARE(ui.messages(), QStringList{"backup miss!,please a again\n" + reason});
         QCOMPARE(window.memo()->toPlainText(),
-                 QString("running...\nbackup miss!\n-------------------"));
-        QVERIFY(!QDir(QDir(t.folder()).filePath("nowhere")).exists());
+                 "running...\nbackup miss!\n" + reason + "\n-------------------");
 
         // Answering No adds nothing.
         window.memo()->clear();
         window.backupButton()->click();
         QCOMPARE(window.memo()->toPlainText(), QString());
+    }
+
+    // The work runs off the window's thread: while a backup of a large database runs, the
+    // window's events go on (a timer fires), it shows that it works and its buttons are off.
+    void windowKeepsRunningDuringABackup()
+    {
+        TestDatabase t("sqlite");
+        REQUIRE_DB(t);
+        QVERIFY(Sql::exec(t.db(), "filler", "CREATE TABLE filler (b BLOB)").ok());
+        QVERIFY(Sql::exec(t.db(), "filler",
+                          "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE "
+                          "x < 200) INSERT INTO filler SELECT randomblob(1048576) FROM n")
+                    .ok());
+        const QString folder = makeFolder(t, "backup");
+        QVERIFY(t.writeFile("Option.ini", "[other]\r\nbackpath=backup\r\n"));
+        ScriptedUi ui;
+        ui.answers << Ui::Answer::Yes;
+        TFrm_BkDbs window(t.dm(), ui, "1");
+        window.show();
+        QSignalSpy finished(&window, &TFrm_BkDbs::workFinished);
+        int ticks = 0;
+        bool busyShown = true;
+        QTimer timer;
+        timer.setInterval(1);
+        connect(&timer, &QTimer::timeout, [&] {
+            if (!window.isWorking())
+                return;
+            ++ticks;
+            busyShown = busyShown && window.progressBar()->isVisible() &&
+                        !window.backupButton()->isEnabled() &&
+                        !window.restoreButton()->isEnabled() && !window.exitButton()->isEnabled();
+        });
+        timer.start();
+        window.backupButton()->click();
+        QVERIFY(window.isWorking());
+        QVERIFY(finished.wait(120000));
+        QVERIFY2(ticks > 0, "no event ran while the backup worked");
+        QVERIFY(busyShown);
+        QVERIFY(!window.progressBar()->isVisible());
+        QVERIFY(window.backupButton()->isEnabled());
+        QCOMPARE(ui.messages(), QStringList{"backup ok!"});
+        const QStringList written = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(written.size(), 1);
+        QVERIFY(QFileInfo(QDir(folder).filePath(written.front())).size() > 200 * 1000 * 1000);
+    }
+
+    // Backups and the dump kept before a server restore hold every password's enciphered form:
+    // only their owner may read them, from their first byte.
+    void backupsArePrivate_data() { TestDatabase::addEngineRows(); }
+    void backupsArePrivate()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const mode_t umaskBefore = ::umask(022);
+        const QString folder = makeFolder(t, "backup");
+        DatabaseBackup backup(t.dm());
+        const QString modeSeen = QDir(t.folder()).filePath("mode-seen");
+        if (engine == "postgres") {
+            // What the dump program finds when it starts writing.
+            const QString script = QDir(t.folder()).filePath("pg_dump");
+            QVERIFY(t.writeFile(
+                "pg_dump", QString("#!/bin/sh\nfor a in \"$@\"; do [ -f \"$a\" ] && stat -c %a "
+                                   "\"$a\" >> '%1'; done\nexec '%2' \"$@\"\n")
+                               .arg(modeSeen, DatabaseBackup::postgresProgram("pg_dump"))
+                               .toUtf8()));
+            QVERIFY(QFile::setPermissions(script,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            backup.setPostgresPrograms(script, DatabaseBackup::postgresProgram("pg_restore"));
+        }
+        auto file = backup.backup(folder, kDay);
+        QVERIFY2(file.ok(), qPrintable(file.error()));
+        const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
+        const auto mode = [](const QString &name) {
+            return QFileInfo(name).permissions() &
+                   (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                    QFile::WriteOther | QFile::ExeOther | QFile::ReadOwner | QFile::WriteOwner |
+                    QFile::ExeOwner);
+        };
+        QCOMPARE(mode(file.value()), owner);
+        if (engine == "postgres") {
+            const RestoreOutcome outcome = backup.restore(file.value(), "1", folder);
+            QVERIFY2(outcome.ok, qPrintable(outcome.error));
+            QCOMPARE(mode(outcome.kept), owner);
+            QFile seen(modeSeen);
+            QVERIFY(seen.open(QIODevice::ReadOnly));
+            // The backup and the kept dump, each private before the first byte.
+            QCOMPARE(QString::fromLatin1(seen.readAll()).split('\n', Qt::SkipEmptyParts),
+                     QStringList({"600", "600"}));
+        }
+        ::umask(umaskBefore);
     }
 
     // A restore gives back exactly the rows of the backup, keeps the previous database, and
@@ -291,7 +473,9 @@ private slots:
                 return fail("injected failure at " + step);
             return {};
         });
+        QSignalSpy finished(&window, &TFrm_BkDbs::workFinished);
         window.restoreButton()->click();
+        QVERIFY(finished.wait(60000));
         QCOMPARE(sales(t.db()), before);
         QCOMPARE(window.statusText()->text(), QString("Restore Miss"));
         QCOMPARE(ui.lastMessage(),
@@ -451,6 +635,138 @@ private slots:
                                       "HAVING count(*) <> 5");
         QVERIFY(broken.ok());
         QCOMPARE(broken->size(), 0);
+    }
+
+    // Shopdesk on a database whose name reads like a connection string, beside the database
+    // that string names: backup and restore reach only Shopdesk's own.
+    void aNameIsOnlyAName()
+    {
+        TestDatabase t("postgres");
+        REQUIRE_DB(t);
+        const QString victim = t.databaseName() + "_victim";
+        const QString ours = "dbname=" + victim;
+        QVERIFY(makeServerDatabase(t, victim));
+        QVERIFY(makeServerDatabase(t, ours));
+        QVERIFY(addSale(otherDb(t, victim, "victim"), "V1", "victim-line"));
+        const QStringList victimRows = sales(otherDb(t, victim, "victim"));
+
+        TDM &dm = t.dm();
+        QVERIFY(dm.ConnectDatabase(t.dataSource(), ours, "0", {}, t.userName()).ok());
+        QVERIFY(addSale(dm.MainConn(), "O1", "our-line"));
+        const QStringList ourRows = sales(dm.MainConn());
+        const QString folder = makeFolder(t, "backup");
+        DatabaseBackup backup(dm);
+        auto file = backup.backup(folder, kDay);
+        QVERIFY2(file.ok(), qPrintable(file.error()));
+        QVERIFY(addSale(dm.MainConn(), "O2", "after-backup"));
+
+        const RestoreOutcome outcome = backup.restore(file.value(), "1", folder);
+        QVERIFY2(outcome.ok, qPrintable(outcome.error));
+        // Our database has the rows of its backup (not the victim's), the victim is untouched.
+        QCOMPARE(sales(dm.MainConn()), ourRows);
+        QCOMPARE(sales(otherDb(t, victim, "victim")), victimRows);
+
+        // A program that reaches another database is caught before anything is touched.
+        const QString script = QDir(t.folder()).filePath("psql");
+        QVERIFY(t.writeFile("psql", QString("#!/bin/sh\nexec '%1' \"$@\" -d \"dbname='%2' "
+                                            "host='%3' port='%4' user='%5'\"\n")
+                                        .arg(DatabaseBackup::postgresProgram("psql"), victim,
+                                             TestDatabase::postgresHost())
+                                        .arg(TestDatabase::postgresPort())
+                                        .arg(TestDatabase::postgresUser())
+                                        .toUtf8()));
+        QVERIFY(
+            QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        backup.setPostgresPrograms(DatabaseBackup::postgresProgram("pg_dump"),
+                                   DatabaseBackup::postgresProgram("pg_restore"), script);
+        QVERIFY(addSale(dm.MainConn(), "O3", "kept"));
+        const QStringList before = sales(dm.MainConn());
+        const RestoreOutcome refused = backup.restore(file.value(), "1", folder);
+        QVERIFY(!refused.ok);
+        QVERIFY(refused.previousInPlace);
+        QVERIFY2(refused.error.contains("reach the database " + victim + "/"),
+                 qPrintable(refused.error));
+        QCOMPARE(sales(dm.MainConn()), before);
+        QCOMPARE(sales(otherDb(t, victim, "victim")), victimRows);
+        auto refusedBackup = backup.backup(folder, kDay);
+        QVERIFY(!refusedBackup.ok());
+        {
+            QSqlDatabase db = QSqlDatabase::database("victim", false);
+            Sql::forgetStatements(db);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("victim");
+        QVERIFY(dm.ConnectDatabase(t.dataSource(), t.databaseName(), "0", {}, t.userName()).ok());
+        dropServerDatabase(t, ours);
+        dropServerDatabase(t, victim);
+    }
+
+    // The dump kept before a restore is named after the database, cleaned to a plain file
+    // name: it stays in its folder whatever the name holds.
+    void keptDumpStaysInItsFolder()
+    {
+        TestDatabase t("postgres");
+        REQUIRE_DB(t);
+        const QString name = "../esc" + t.databaseName();
+        QVERIFY(makeServerDatabase(t, name));
+        {
+            TDM &dm = t.dm();
+            QVERIFY(dm.ConnectDatabase(t.dataSource(), name, "0", {}, t.userName()).ok());
+            const QString folder = makeFolder(t, "inner/backup");
+            DatabaseBackup backup(dm);
+            auto file = backup.backup(folder, kDay);
+            QVERIFY2(file.ok(), qPrintable(file.error()));
+            const RestoreOutcome outcome = backup.restore(file.value(), "1", folder);
+            QVERIFY2(outcome.ok, qPrintable(outcome.error));
+            QCOMPARE(QFileInfo(outcome.kept).absolutePath(), QDir(folder).absolutePath());
+            QVERIFY2(QFileInfo(outcome.kept).fileName().startsWith("_esc" + t.databaseName() + "-"),
+                     qPrintable(outcome.kept));
+            QCOMPARE(QDir(t.folder() + "inner").entryList(QDir::Files), QStringList());
+            QVERIFY(
+                dm.ConnectDatabase(t.dataSource(), t.databaseName(), "0", {}, t.userName()).ok());
+        }
+        QCOMPARE(DatabaseBackup::plainFileName("../esc"), QString("_esc"));
+        QCOMPARE(DatabaseBackup::plainFileName(".."), QString("database"));
+        QCOMPARE(DatabaseBackup::plainFileName("a/b c"), QString("a_b_c"));
+        dropServerDatabase(t, name);
+    }
+
+    // What a restore killed midway left beside the embedded file (its incoming copy with its
+    // journals) goes at the next start; a copy a running restore holds stays.
+    void staleRestoreCopiesGoAtStart()
+    {
+        TestDatabase t("sqlite");
+        REQUIRE_DB(t);
+        QVERIFY(t.writeDbIni());
+        const QString data = QFileInfo(t.dataSource()).absolutePath();
+        const QStringList stale = {"restore-AbC123.db", "restore-AbC123.db-wal",
+                                   "restore-AbC123.db-shm", "restore-Orphan.db-wal"};
+        for (const QString &name : stale) {
+            QFile file(QDir(data).filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(1024, 'x'));
+        }
+        const QString held = QDir(data).filePath("restore-InUse1.db");
+        QFile heldFile(held);
+        QVERIFY(heldFile.open(QIODevice::WriteOnly));
+        QVERIFY(::flock(heldFile.handle(), LOCK_EX) == 0);
+
+        auto opened = OpenInstallation(t.dm());
+        QVERIFY2(opened.ok(), qPrintable(opened.error()));
+        QStringList left = QDir(data).entryList({"restore-*"}, QDir::Files);
+        QCOMPARE(left, QStringList{"restore-InUse1.db"});
+        heldFile.close();
+
+        // The next restore clears them too.
+        QFile again(QDir(data).filePath("restore-Again1.db"));
+        QVERIFY(again.open(QIODevice::WriteOnly));
+        again.close();
+        const QString folder = makeFolder(t, "backup");
+        DatabaseBackup backup(t.dm());
+        auto file = backup.backup(folder, kDay);
+        QVERIFY(file.ok());
+        QVERIFY(backup.restore(file.value(), "1", folder).ok);
+        QCOMPARE(QDir(data).entryList({"restore-*"}, QDir::Files), QStringList());
     }
 };
 

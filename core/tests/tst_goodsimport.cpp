@@ -4,12 +4,21 @@
 #include "core/tests/support/testdb.h"
 #include "core/ui/importitems.h"
 
+#include "core/db/connectionsettings.h"
+
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <xlsxwriter.h>
+
+#include <QApplication>
+#include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -70,6 +79,47 @@ bool addItem(const QSqlDatabase &db, const QString &barcode)
         .ok();
 }
 
+// One of the processes of the concurrent import: `rounds` imports, each of a new workbook of
+// the twenty barcodes from `first` of that round, into the PostgreSQL database `database`.
+// Prints what it added and skipped; exits 1 at the first failed import.
+int importChild(const QString &database, const QString &folder, int first, int rounds)
+{
+    ConnectionSettings settings;
+    settings.driver = QStringLiteral("QPSQL");
+    settings.hostName = TestDatabase::postgresHost();
+    settings.port = TestDatabase::postgresPort();
+    settings.userName = TestDatabase::postgresUser();
+    settings.databaseName = database;
+    GoodsImportCount total;
+    const Status worked = settings.with("child", [&](const QSqlDatabase &db) -> Status {
+        // Every process starts at once.
+        const QString start = QDir(folder).filePath("start");
+        for (int i = 0; i < 3000 && !QFile::exists(start); ++i)
+            QThread::msleep(5);
+        for (int round = 0; round < rounds; ++round) {
+            QList<Row> rows{titleRow()};
+            for (int i = 0; i < 20; ++i)
+                rows << item(QStringLiteral("R%1-%2").arg(round).arg(first + i), "Overlapping");
+            const QString file = QDir(folder).filePath(QStringLiteral("goods-%1.xlsx").arg(first));
+            if (!writeWorkbook(file, rows))
+                return fail("The workbook cannot be written.");
+            auto imported = GoodsImport::importFile(db, file);
+            if (!imported.ok())
+                return fail(imported.error());
+            total.rows += imported->rows;
+            total.added += imported->added;
+            total.skipped += imported->skipped;
+        }
+        return {};
+    });
+    if (!worked.ok()) {
+        std::fprintf(stdout, "failed %s\n", qPrintable(worked.error()));
+        return 1;
+    }
+    std::fprintf(stdout, "rows %d added %d skipped %d\n", total.rows, total.added, total.skipped);
+    return 0;
+}
+
 } // namespace
 
 class TstGoodsImport : public QObject
@@ -87,7 +137,9 @@ private slots:
         REQUIRE_DB(t);
         QVERIFY(addItem(t.db(), "111"));
         QVERIFY(addItem(t.db(), "222"));
-        QVERIFY(addItem(t.db(), "222"));
+        // A barcode the catalogue holds twice cannot be stored any more: its unique index
+        // refuses the second.
+        QVERIFY(!addItem(t.db(), "222"));
         const int before = itemCount(t.db());
         const QString file = QDir(t.folder()).filePath("goods.xlsx");
         QVERIFY(writeWorkbook(
@@ -101,7 +153,7 @@ private slots:
         QCOMPARE(imported->added, 3);
         QCOMPARE(imported->skipped, 5);
         QCOMPARE(itemCount(t.db()), before + 3);
-        QCOMPARE(countOf(t.db(), "222"), 2);
+        QCOMPARE(countOf(t.db(), "222"), 1);
         QCOMPARE(countOf(t.db(), "333"), 1);
         // A number cell in the barcode column is its digits, not a rounded float.
         QCOMPARE(countOf(t.db(), "6901234567890"), 1);
@@ -191,6 +243,51 @@ private slots:
         QCOMPARE(itemCount(t.db()), before);
     }
 
+    // Five processes import overlapping workbooks at once, round after round: every barcode is
+    // stored once, no import fails, and what each says it added adds up to the catalogue.
+    void concurrentImportsStoreEachBarcodeOnce()
+    {
+        TestDatabase t("postgres");
+        REQUIRE_DB(t);
+        const int before = itemCount(t.db());
+        constexpr int kProcesses = 5;
+        constexpr int kRounds = 20;
+        std::vector<std::unique_ptr<QProcess>> children;
+        for (int p = 0; p < kProcesses; ++p) {
+            auto child = std::make_unique<QProcess>();
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("SHOPDESK_IMPORT_CHILD",
+                               QStringList{t.databaseName(), t.folder(), QString::number(p * 10),
+                                           QString::number(kRounds)}
+                                   .join('|'));
+            child->setProcessEnvironment(environment);
+            child->setStandardInputFile(QProcess::nullDevice());
+            child->start(QCoreApplication::applicationFilePath(), {});
+            QVERIFY(child->waitForStarted());
+            children.push_back(std::move(child));
+        }
+        QVERIFY(t.writeFile("start", ""));
+        int added = 0;
+        for (int p = 0; p < kProcesses; ++p) {
+            QProcess &child = *children[p];
+            QVERIFY(child.waitForFinished(120000));
+            const QString said = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+            QVERIFY2(child.exitCode() == 0, qPrintable(said));
+            const QStringList words = said.split(' ');
+            QCOMPARE(words.size(), 6);
+            QCOMPARE(words.at(1).toInt(), 20 * kRounds);
+            QCOMPARE(words.at(3).toInt() + words.at(5).toInt(), 20 * kRounds);
+            added += words.at(3).toInt();
+        }
+        // Each round's five workbooks hold sixty barcodes between them.
+        QCOMPARE(added, 60 * kRounds);
+        QCOMPARE(itemCount(t.db()) - before, 60 * kRounds);
+        QCOMPARE(Sql::scalar(t.db(), "distinct", "SELECT count(DISTINCT barcode) FROM base_table")
+                         ->toInt() -
+                     before,
+                 60 * kRounds);
+    }
+
     // The command: the outcome is shown and the workbook is marked "Import-"; a workbook of the
     // old format is refused.
     void commandMarksTheFile_data() { TestDatabase::addEngineRows(); }
@@ -227,5 +324,19 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstGoodsImport)
+int main(int argc, char **argv)
+{
+    const QString child = qEnvironmentVariable("SHOPDESK_IMPORT_CHILD");
+    if (!child.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        const QStringList parts = child.split('|');
+        if (parts.size() != 4)
+            return 2;
+        return importChild(parts[0], parts[1], parts[2].toInt(), parts[3].toInt());
+    }
+    QApplication app(argc, argv);
+    TstGoodsImport test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_goodsimport.moc"

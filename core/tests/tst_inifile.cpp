@@ -157,6 +157,13 @@ private slots:
             << "PrintPort"
             << "x\nTax1Rate=50"
             << "The value of PrintPort holds a line break, which a settings file cannot keep.";
+        for (const char *blankEdged : {" ", "  ", " COM1", "COM1 ", "\tx", "x\t"}) {
+            QTest::addRow("value \"%s\"", blankEdged)
+                << "Hand"
+                << "PrintPort" << QString::fromLatin1(blankEdged)
+                << "The value of PrintPort begins or ends with a blank, which a settings file "
+                   "cannot keep.";
+        }
         QTest::newRow("key with =") << "Tax"
                                     << "Tax1Rate=50"
                                     << "1"
@@ -213,6 +220,25 @@ private slots:
                             QStringLiteral("a=b [c]; d")));
         QCOMPARE(ReadIniStr(QStringLiteral("a.ini"), QStringLiteral("s"), QStringLiteral("k")),
                  QStringLiteral("a=b [c]; d"));
+    }
+
+    // Whatever the writer takes reads back exactly as written.
+    void writtenValuesReadBack_data()
+    {
+        QTest::addColumn<QString>("value");
+        for (const char *value : {"", "x", "a b", "a  b", "a=b [c]; d", "\"quoted\"", "x\ty"})
+            QTest::newRow(value) << QString::fromLatin1(value);
+    }
+    void writtenValuesReadBack()
+    {
+        QFETCH(QString, value);
+        QVERIFY(
+            WriteIniStr(QStringLiteral("a.ini"), QStringLiteral("s"), QStringLiteral("k"), value));
+        const IniFile ini = IniFile::inProgramFolder(QStringLiteral("a.ini"));
+        QVERIFY(ini.hasKey(QStringLiteral("s"), QStringLiteral("k")));
+        QCOMPARE(
+            ini.readString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("fallback")),
+            value);
     }
 
     void setStringWritesOnlyOnSave()

@@ -179,6 +179,30 @@ private slots:
         QCOMPARE(ui.messages().count("Permission denied!"), 1);
     }
 
+    // A file whose unique barcode index stored duplicates keep out opens, and the start says
+    // once which barcodes keep it out.
+    void keptOutIndexIsToldOnceAtTheStart()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(t.writeDbIni());
+        QVERIFY(Sql::run(t.db(), "kept out", "DROP INDEX ux_base_table_barcode").ok());
+        for (const char *name : {"a", "b"})
+            QVERIFY(Sql::run(t.db(), "twice",
+                             "INSERT INTO base_table (barcode, goodsname) VALUES ('690', :n)",
+                             {{":n", QString::fromLatin1(name)}})
+                        .ok());
+        ScriptedUi ui;
+        ui.modalHandlers << typeLogin("1", "");
+        TMainForm form(t.dm(), ui, {});
+        QVERIFY(form.create());
+        QCOMPARE(ui.messages().size(), 1);
+        QVERIFY2(ui.messages().front().contains("ux_base_table_barcode of base_table is not there "
+                                                "yet: 1 values are held by more than one row, 2 "
+                                                "rows in all: 690 (2 rows)"),
+                 qPrintable(ui.messages().front()));
+    }
+
     void failingRightsQueryShowsOneBox()
     {
         TestDatabase t(QStringLiteral("sqlite"));

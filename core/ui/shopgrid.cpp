@@ -45,13 +45,26 @@ void ShopGrid::setModel(QueryModel *model)
     m_view->setModel(model);
     if (!model)
         return;
-    const GridColumns &columns = model->columns();
+    applyColumns();
+    connect(model, &QueryModel::totalsChanged, this, [this] { rebuildFooter(); });
+    rebuildFooter();
+}
+
+void ShopGrid::setShownModel(QAbstractItemModel *shown)
+{
+    m_view->setModel(shown ? shown : m_model);
+    applyColumns();
+}
+
+void ShopGrid::applyColumns()
+{
+    if (!m_model)
+        return;
+    const GridColumns &columns = m_model->columns();
     for (int c = 0; c < columns.size(); ++c) {
         m_view->setColumnHidden(c, !columns.at(c).shown());
         m_view->setColumnWidth(c, columns.at(c).width);
     }
-    connect(model, &QueryModel::totalsChanged, this, [this] { rebuildFooter(); });
-    rebuildFooter();
 }
 
 void ShopGrid::setExtendedSelection(bool extended)
@@ -85,12 +98,13 @@ QList<int> ShopGrid::selectedRows() const
 
 void ShopGrid::setCurrentRow(int row)
 {
-    if (!m_model || row < 0 || row >= m_model->rowCount())
+    const QAbstractItemModel *shown = m_view->model();
+    if (!shown || row < 0 || row >= shown->rowCount())
         return;
     int column = 0;
-    while (column < m_model->columnCount() && m_view->isColumnHidden(column))
+    while (column < shown->columnCount() && m_view->isColumnHidden(column))
         ++column;
-    const QModelIndex index = m_model->index(row, column);
+    const QModelIndex index = shown->index(row, column);
     m_view->setCurrentIndex(index);
     m_view->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect |
                                                 QItemSelectionModel::Rows);

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QWidget>
 
+class QAbstractItemModel;
 class QLabel;
 class QTableView;
 class QueryModel;
@@ -23,6 +24,9 @@ public:
     // The grid shows `model` (not owned); columns and footer follow its description.
     void setModel(QueryModel *model);
     QueryModel *model() const { return m_model; }
+    // The view shows `shown` instead: a model over the grid's own, with its rows and columns in
+    // the same places (the editable grid's, which adds the row being typed); nullptr goes back.
+    void setShownModel(QAbstractItemModel *shown);
     QTableView *view() const { return m_view; }
     QLabel *countLabel() const { return m_countLabel; }
 
@@ -42,6 +46,7 @@ public:
     bool findFirst(const QString &field, const QString &prefix, QString *error = nullptr);
 
 private:
+    void applyColumns();
     void rebuildFooter();
     void placeFooter();
 

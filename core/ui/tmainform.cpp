@@ -1,5 +1,6 @@
 #include "core/ui/tmainform.h"
 
+#include "core/db/schemasteps.h"
 #include "core/dbini.h"
 #include "core/helpers.h"
 #include "core/optionkeys.h"
@@ -381,6 +382,9 @@ bool TMainForm::create()
     }
     if (settings.value().Local == QLatin1String("0"))
         setWindowTitle(applicationTitle() + QStringLiteral(" -SQL SERVER"));
+    // The shop works on; what keeps its unique indexes out is said once, at the start.
+    if (const QString keptOut = SchemaSteps::keptOutNotice(m_dm.MainConn()); !keptOut.isEmpty())
+        m_ui.message(keptOut, QString(), Ui::Icon::Warning);
 
     const LoginCheck check(m_dm.MainConn(), m_dm.secrets.CipherKeyText);
     // No owner: this window is not shown yet, and the dialog centres on the screen.

@@ -10,6 +10,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtEndian>
@@ -49,6 +50,30 @@ public:
         if (m_client)
             m_client->abort();
     }
+
+    // Sends `total` acknowledgements of type 201 to the client, cycling through `guids`, as fast
+    // as the client takes them; at most a few writes are held in this side's buffer at a time,
+    // so what the process holds is the client's.
+    void flood(const QStringList &guids, int total)
+    {
+        QTcpSocket *client = m_client;
+        if (!client || guids.isEmpty())
+            return;
+        m_flooded = 0;
+        const auto more = [this, client, guids, total] {
+            constexpr qint64 kAhead = 128 * 1024;
+            while (m_flooded < total && client->bytesToWrite() < kAhead) {
+                QByteArray chunk;
+                for (int i = 0; i < 64 && m_flooded < total; ++i, ++m_flooded)
+                    chunk +=
+                        UploadAck::encode(UploadAck::kReceived, guids.at(m_flooded % guids.size()));
+                client->write(chunk);
+            }
+        };
+        QObject::connect(client, &QIODevice::bytesWritten, client, more);
+        more();
+    }
+    int flooded() const { return m_flooded; }
 
     // The GuidSign field of a record, for answers.
     static QString guidOf(const QByteArray &record)
@@ -97,4 +122,5 @@ private:
     QTcpServer m_server;
     QPointer<QTcpSocket> m_client;
     QByteArray m_buffer;
+    int m_flooded = 0;
 };

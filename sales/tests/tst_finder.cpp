@@ -275,6 +275,9 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         seed(t);
+        // A file whose unique barcode index stored duplicates keep out (Harrowmend reports
+        // them and opens the file all the same) can hold two items of one barcode.
+        QVERIFY(Sql::run(t.db(), "kept out", "DROP INDEX ux_base_table_barcode").ok());
         addGoods(t, "9001", "101");
         GoodsFinder goods(t.db());
         FinderGoodsModel model;

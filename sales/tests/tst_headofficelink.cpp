@@ -1,4 +1,5 @@
 #include "core/db/sql.h"
+#include "core/db/transaction.h"
 #include "core/tests/support/testdb.h"
 #include "sales/bill.h"
 #include "sales/checkout.h"
@@ -6,6 +7,7 @@
 #include "sales/tests/testheadoffice.h"
 #include "sales/uploadrecord.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtEndian>
@@ -110,6 +112,19 @@ int uploaded(const TestDatabase &t, int state)
                        {{":s", state}})
         .value()
         .toInt();
+}
+
+// The threads of this process, as the kernel counts them.
+int threadCount()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    }
+    return -1;
 }
 
 int saleRows(const TestDatabase &t)
@@ -303,8 +318,54 @@ private slots:
         }
 
         QTRY_COMPARE_WITH_TIMEOUT(uploaded(t, 2), 3, 20000);
-        QTRY_COMPARE(link.runningWorkers(), 0);
+        QTRY_COMPARE(link.pendingAcks(), 0);
         QCOMPARE(link.acknowledged(), 3);
+    }
+
+    // A head office that sends 100,000 acknowledgements for 4,000 of the till's lines as fast
+    // as it can: every one of those lines is marked, no other line is, and the till's threads
+    // stay bounded (one worker) however many arrive.
+    void floodMarksEveryLineWithBoundedThreads_data() { TestDatabase::addEngineRows(); }
+    void floodMarksEveryLineWithBoundedThreads()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        constexpr int kLines = 4000;
+        constexpr int kAcks = 100000;
+        QStringList guids;
+        {
+            Transaction transaction(t.db());
+            QVERIFY(transaction.begun().ok());
+            for (int i = 0; i < kLines + 100; ++i) {
+                const QString guid = QStringLiteral("{LINE-%1}").arg(i);
+                if (i < kLines)
+                    guids << guid;
+                QVERIFY(Sql::run(t.db(), "line",
+                                 "INSERT INTO sale_table (barcode, number, GuidSign, ShangZhuan) "
+                                 "VALUES ('F', 1, :g, 1)",
+                                 {{":g", guid}})
+                            .ok());
+            }
+            QVERIFY(transaction.commit().ok());
+        }
+        const int before = threadCount();
+        QVERIFY(before > 0);
+        TestHeadOffice office{TestHeadOffice::Answer::Silent};
+        HeadOfficeLink link(HeadOfficeLink::DbSettings::of(t.db()), HeadOfficeLink::Offline);
+        CONNECT_LINK(link, office);
+        office.flood(guids, kAcks);
+        int most = before;
+        const auto done = [&] {
+            most = std::max(most, threadCount());
+            return link.acknowledged() == kAcks && link.pendingAcks() == 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(done(), 300000);
+        QCOMPARE(office.flooded(), kAcks);
+        QVERIFY2(most - before <= 2, qPrintable(QString("%1 threads added").arg(most - before)));
+        QCOMPARE(uploaded(t, 2), kLines);
+        QCOMPARE(uploaded(t, 1), 100);
+        QVERIFY(link.isConnected());
     }
 
     void otherAcknowledgementsChangeNothing_data() { TestDatabase::addEngineRows(); }
@@ -374,7 +435,7 @@ private slots:
         QVERIFY(checkout.post(bill, context()).ok());
         QTRY_COMPARE(office.records.size(), 100);
         QTRY_COMPARE_WITH_TIMEOUT(uploaded(t, 2), 100, 30000);
-        QTRY_COMPARE(link.runningWorkers(), 0);
+        QTRY_COMPARE(link.pendingAcks(), 0);
     }
 
     void failedSaleSendsNothing_data() { TestDatabase::addEngineRows(); }

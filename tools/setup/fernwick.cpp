@@ -130,6 +130,11 @@ QString nameRefusal(const QString &name)
 {
     if (name.trimmed().isEmpty())
         return QStringLiteral("Type the name of the database.");
+    // db.ini would not keep them: the name read back would be another database's.
+    if (name != name.trimmed())
+        return QStringLiteral("The database name \"%1\" begins or ends with a blank, which "
+                              "db.ini cannot keep.")
+            .arg(name);
     if (name.toUtf8().size() > kMaxNameBytes)
         return QStringLiteral("The database name %1 is too long: the server takes at most %2 "
                               "bytes.")

@@ -86,6 +86,7 @@ const char *const kUndo[] = {
     "DROP VIEW StockInfo;",
     "DROP VIEW StockSup;",
     "DROP VIEW Stockwarning;",
+    "DROP INDEX ux_base_table_barcode;",
 };
 
 // A connection of the test's own to a file, closed and removed when it goes.
@@ -311,6 +312,76 @@ private slots:
         QCOMPARE(query(file.db(), QStringLiteral("SELECT CtNO, Ctzhekou FROM CtMemberRule ORDER "
                                                  "BY CtNO")),
                  QStringList({"1|1", "2|0.9", "3|1"}));
+    }
+
+    // Values the shop stored twice keep a unique index out: the step says which and how many
+    // rows, the file is stamped all the same so Shopdesk opens it (and says so), every run tries
+    // again, and the index goes in once the values are held once.
+    void duplicatesKeepTheirIndexOutButNotTheShop()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Torvel.db"));
+        QVERIFY(makeOldFile(path).isEmpty());
+        {
+            FileConnection file(path);
+            QVERIFY(runAll(file.db(),
+                           QStringLiteral(
+                               "INSERT INTO base_table (barcode, goodsname) VALUES ('690', 'a'), "
+                               "('690', 'b'), ('690', 'c'), ('691', 'd'), ('691', 'e'), ('692', "
+                               "'f');\n"
+                               "INSERT INTO PAN_MAIN (Pan_SN) VALUES ('SA0001'), ('SA0001'), "
+                               "('SA0002');\n"
+                               "INSERT INTO InProduct (Jinhuo, Pan_sn) VALUES (1, 'PO0001'), (1, "
+                               "'PO0001'), (2, 'PO0001');"))
+                        .isEmpty());
+        }
+        const auto keptOut = [](const QString &index, const QString &table, int values, int rows,
+                                const QString &list) {
+            return QStringLiteral(">%1 failed: The unique index %1 of %2 is not there yet: %3 "
+                                  "values are held by more than one row, %4 rows in all: %5. It "
+                                  "is added by the first run of Harrowmend after each of them is "
+                                  "held by one row.")
+                .arg(index, table)
+                .arg(values)
+                .arg(rows)
+                .arg(list);
+        };
+        const QStringList expected = {
+            keptOut("ux_inproduct_jinhuo_pan_sn", "InProduct", 1, 2, "PO0001 (2 rows)"),
+            keptOut("ux_pan_main_pan_sn", "PAN_MAIN", 1, 2, "SA0001 (2 rows)"),
+            keptOut("ux_base_table_barcode", "base_table", 2, 5, "690 (3 rows), 691 (2 rows)"),
+        };
+        for (int run = 0; run < 2; ++run) {
+            const Harrowmend::RunResult result = Harrowmend::run(path);
+            QVERIFY(!result.complete);
+            QStringList failed;
+            for (const QString &line : result.lines) {
+                if (line.contains(QStringLiteral(" failed: ")))
+                    failed << line;
+            }
+            QCOMPARE(failed, expected);
+            FileConnection file(path);
+            QCOMPARE(SchemaSteps::storedVersion(file.db()).value(), SchemaSteps::currentVersion());
+            const QString notice = SchemaSteps::keptOutNotice(file.db());
+            QCOMPARE(notice.split(u'\n').size(), 3);
+            QVERIFY(notice.contains(QStringLiteral("690 (3 rows), 691 (2 rows)")));
+        }
+        {
+            TDM dm;
+            QVERIFY(dm.ConnectDatabase(path, {}, QStringLiteral("1"), {}, {}).ok());
+        }
+        {
+            FileConnection file(path);
+            QVERIFY(runAll(file.db(), QStringLiteral("DELETE FROM base_table WHERE goodsname IN "
+                                                     "('b', 'c', 'e');"))
+                        .isEmpty());
+        }
+        const Harrowmend::RunResult mended = Harrowmend::run(path);
+        QVERIFY(mended.lines.contains(
+            QStringLiteral(">add Index ux_base_table_barcode >>Update Succeed")));
+        QCOMPARE(countEnding(mended.lines.filter(QStringLiteral(" failed: ")), QString()), 2);
+        FileConnection file(path);
+        QVERIFY(!SchemaSteps::keptOutNotice(file.db()).contains(QStringLiteral("base_table")));
     }
 
     void failuresShowTheirOwnError_data()

@@ -1,0 +1,306 @@
+// The back office's editable grids under a real window manager, worked through real key strokes
+// (xdotool): lines typed in the cells of a stock document, a stocktake sheet and the dated price
+// list, and the extra barcodes of an item, each read back from the database.
+
+#include "backoffice/ui/tform_inpsalve.h"
+#include "backoffice/ui/tform_pan_salve.h"
+#include "backoffice/ui/tfrm_memberprice.h"
+#include "backoffice/ui/tfrm_yipinduoma.h"
+#include "backoffice/ui/tfrminputphyqty.h"
+#include "catalogue.h"
+#include "core/dateformats.h"
+#include "core/db/sql.h"
+#include "core/tests/support/catalogue.h"
+#include "core/tests/support/scriptedui.h"
+#include "core/tests/support/testdb.h"
+#include "core/ui/editgrid.h"
+#include "core/ui/shopgrid.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+bool pressKeys(const QString &keys)
+{
+    const bool done =
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}) == 0;
+    // A button's shortcut clicks it a moment later.
+    QTest::qWait(250);
+    return done;
+}
+
+bool typeText(const QString &text)
+{
+    const bool done = QProcess::execute(QStringLiteral("xdotool"),
+                                        {QStringLiteral("type"), QStringLiteral("--delay"),
+                                         QStringLiteral("20"), text}) == 0;
+    QTest::qWait(60);
+    return done;
+}
+
+#define REQUIRE_WM()                                                                               \
+    do {                                                                                           \
+        if (QGuiApplication::platformName() != QLatin1String("xcb") ||                             \
+            qEnvironmentVariable("SHOPDESK_WM").isEmpty())                                         \
+            QSKIP("Needs a window manager: run under scripts/wmrun.");                             \
+    } while (false)
+
+bool showActive(QWidget &window)
+{
+    window.show();
+    window.raise();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window, 5000);
+}
+
+// A screenshot of the whole screen, for looking at by hand, when SHOPDESK_SCREENSHOTS names a
+// folder.
+void screenshot(const QString &name)
+{
+    const QString folder = qEnvironmentVariable("SHOPDESK_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QTest::qWait(200);
+    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                 folder + u'/' + name + QStringLiteral(".png")});
+}
+
+QVariant value(const QSqlDatabase &db, const QString &statement)
+{
+    auto v = Sql::scalar(db, "probe", statement);
+    return v.ok() ? v.value() : QVariant();
+}
+
+} // namespace
+
+class TstGridWindowsWm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QTest::failOnWarning(QRegularExpression("does not belong to this view")); }
+
+    void documentOfThreeLinesTypedInTheGrid()
+    {
+        REQUIRE_WM();
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        CatalogueBuilder b(t.db());
+        QVERIFY(b.item({"6901", "Apples", "pcs", 1.5, 3}).ok());
+        QVERIFY(b.item({"6902", "Pears", "pcs", 2.25, 4}).ok());
+        QVERIFY(b.item({"6903", "Plums", "kg", 4, 7}).ok());
+        ScriptedUi ui;
+        TForm_InPSalve editor(t.dm(), ui, QStringLiteral("1"), 1);
+        QVERIFY(editor.openWindow());
+        editor.resize(1000, 600);
+        QVERIFY(showActive(editor));
+        editor.grid()->view()->setFocus();
+        const QStringList codes{"6901", "6902", "6903"};
+        const QStringList quantities{"2", "5", "1.5"};
+        for (int line = 0; line < 3; ++line) {
+            if (line == 0)
+                QVERIFY(pressKeys("F2"));
+            // Barcode, Enter (the lookup lands on the price), Enter, quantity, Enter (to the
+            // total), Enter (to the remark), Enter past the remark: the line is stored and the
+            // next one begins.
+            QVERIFY(typeText(codes.at(line)));
+            QVERIFY(pressKeys("Return"));
+            QCOMPARE(editor.editModel()->fieldOf(editor.grid()->view()->currentIndex().column()),
+                     QString("INprice"));
+            QVERIFY(pressKeys("Return"));
+            QVERIFY(typeText(quantities.at(line)));
+            QVERIFY(pressKeys("Return"));
+            QVERIFY(pressKeys("Return"));
+            if (line == 2) {
+                screenshot("document-lines");
+                QVERIFY(pressKeys("F5"));
+            } else {
+                QVERIFY(pressKeys("Return"));
+            }
+        }
+        QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join('\n')));
+        QVERIFY(!editor.lineOpen());
+        QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM InProduct_Salve WHERE InPid = :d",
+                                  {{":d", editor.DocId}}),
+                 3);
+        const QStringList expected{"6901 Apples 1.5 2", "6902 Pears 2.25 5", "6903 Plums 4 1.5"};
+        auto rows = Sql::rows(t.db(), "lines",
+                              "SELECT barcode, goodsname, INprice, InNumber FROM InProduct_Salve "
+                              "WHERE InPid = :d ORDER BY SalveID",
+                              {{":d", editor.DocId}});
+        QVERIFY(rows.ok());
+        QStringList stored;
+        for (const QVariantList &row : rows.value())
+            stored << QStringLiteral("%1 %2 %3 %4")
+                          .arg(row.at(0).toString(), row.at(1).toString())
+                          .arg(row.at(2).toDouble())
+                          .arg(row.at(3).toDouble());
+        QCOMPARE(stored, expected);
+        editor.done(QDialog::Accepted);
+    }
+
+    void stocktakeLineLeftEmptyAsks()
+    {
+        REQUIRE_WM();
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(CatalogueBuilder(t.db()).item({"A", "Apples"}).ok());
+        ScriptedUi ui;
+        TForm_Pan_Salve sheet(ui, t.db(), 0);
+        QVERIFY(sheet.openWindow());
+        QVERIFY(showActive(sheet));
+        sheet.lineGrid()->setFocus();
+        // A counted line: its count asked, then changed in the grid.
+        ui.modalHandlers << [](QDialog &dialog) {
+            auto *count = qobject_cast<TfrmInputPhyQty *>(&dialog);
+            if (!count)
+                return int(QDialog::Rejected);
+            count->quantityEdit()->setText("3");
+            count->accept();
+            return int(QDialog::Accepted);
+        };
+        QVERIFY(pressKeys("F2"));
+        QVERIFY(typeText("A"));
+        QVERIFY(pressKeys("Return"));
+        QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM PAN_salve"), 1);
+        QCOMPARE(sheet.editModel()->fieldOf(sheet.lineGrid()->currentIndex().column()),
+                 QString("Fact_Number"));
+        QVERIFY(typeText("7"));
+        QVERIFY(pressKeys("Return"));
+        QCOMPARE(sheet.editModel()->index(0, TForm_Pan_Salve::DiffColumn).data().toString(),
+                 QString("7.00"));
+        // A line whose code names nothing, left without a count.
+        QVERIFY(pressKeys("F2"));
+        QVERIFY(typeText("NOPE"));
+        QVERIFY(pressKeys("Return"));
+        QCOMPARE(ui.lastMessage(), QString("Not found!"));
+        screenshot("stocktake-sheet");
+        QVERIFY(pressKeys("F5"));
+        QCOMPARE(ui.lastMessage(), QString("Error,last row is empty. want to delete it"));
+        QVERIFY(!sheet.editModel()->isEditing());
+        QCOMPARE(sheet.lines().size(), 1);
+        QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM PAN_salve"), 1);
+        QCOMPARE(catalogue::count(t.db(), "SELECT Fact_Number FROM PAN_salve"), 7);
+        sheet.done(QDialog::Accepted);
+    }
+
+    void priceRowTypedAndImpossibleDateRefused()
+    {
+        REQUIRE_WM();
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(CatalogueBuilder(t.db()).item({"6901", "Apples", "pcs", 1.5, 3}).ok());
+        ScriptedUi ui;
+        Tfrm_MemberPrice prices(ui, t.db(), QStringLiteral("1"));
+        QVERIFY(prices.openWindow());
+        QVERIFY(showActive(prices));
+        prices.grid()->view()->setFocus();
+        const QString format = prices.dateFormat();
+        QVERIFY(pressKeys("Insert"));
+        QVERIFY(typeText("6901"));
+        QVERIFY(pressKeys("Return"));
+        QCOMPARE(prices.editModel()->fieldOf(prices.grid()->view()->currentIndex().column()),
+                 QString("SalePrice"));
+        QCOMPARE(
+            prices.editModel()
+                ->index(prices.editModel()->editRow(), prices.editModel()->columnOf("ProductName"))
+                .data()
+                .toString(),
+            QString("Apples"));
+        QVERIFY(pressKeys("Return"));
+        QVERIFY(typeText("2.75"));
+        QVERIFY(pressKeys("Return"));
+        QVERIFY(typeText(QDate(2026, 3, 1).toString(format)));
+        QVERIFY(pressKeys("Return"));
+        QVERIFY(typeText(QDate(2026, 3, 31).toString(format)));
+        QVERIFY(pressKeys("Return"));
+        // End Date's Enter stored the row and began the next.
+        QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join('\n')));
+        QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM CtmemberPrice WHERE Barcode = "
+                                          "'6901' AND TypePrice = 1"),
+                 1);
+        QCOMPARE(value(t.db(), "SELECT Tprice FROM CtmemberPrice").toDouble(), 2.75);
+        QCOMPARE(readDate(value(t.db(), "SELECT EndDate FROM CtmemberPrice")), QDate(2026, 3, 31));
+        QVERIFY(prices.editModel()->isInserting());
+
+        QVERIFY(typeText("6901"));
+        QVERIFY(pressKeys("Return"));
+        QVERIFY(pressKeys("Return"));
+        QVERIFY(typeText("2.50"));
+        QVERIFY(pressKeys("Return"));
+        QVERIFY(typeText("31.02.2026"));
+        QVERIFY(pressKeys("Return"));
+        QVERIFY(ui.lastMessage().contains("31.02.2026"));
+        QVERIFY(ui.lastMessage().contains("is not a date"));
+        // The row stays in editing with the text, and nothing more is stored.
+        QVERIFY(prices.editModel()->isInserting());
+        auto *cell = qobject_cast<QLineEdit *>(prices.editGrid()->delegate()->openEditor());
+        QVERIFY(cell);
+        QCOMPARE(cell->text(), QString("31.02.2026"));
+        screenshot("member-prices");
+        QVERIFY(pressKeys("F5"));
+        QVERIFY(prices.editModel()->isInserting());
+        QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM CtmemberPrice"), 1);
+        QVERIFY(pressKeys("Escape"));
+        QVERIFY(pressKeys("Escape"));
+        QVERIFY(!prices.editModel()->isEditing());
+        prices.done(QDialog::Accepted);
+    }
+
+    void extraBarcodeSavedWithAltS()
+    {
+        REQUIRE_WM();
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        auto id = CatalogueBuilder(t.db()).item({"6901", "Apples"});
+        QVERIFY(id.ok());
+        QVERIFY(
+            Sql::run(t.db(), "unit", "INSERT INTO UnitInfo (UnitNO, UnitName) VALUES (3, 'Box')")
+                .ok());
+        ScriptedUi ui;
+        TFrm_YiPinDuoMa window(ui, t.db(), id.value());
+        QVERIFY(showActive(window));
+        QVERIFY(pressKeys("alt+n"));
+        QVERIFY(typeText("16901"));
+        QVERIFY(pressKeys("Return"));
+        QVERIFY(typeText("3"));
+        QVERIFY(pressKeys("Return"));
+        // The unit's number became its name on the first Enter, and the cursor moved on.
+        QCOMPARE(window.table()->currentIndex().column(), int(TFrm_YiPinDuoMa::RateColumn));
+        QCOMPARE(window.table()->model()->index(0, TFrm_YiPinDuoMa::UnitColumn).data().toString(),
+                 QString("Box"));
+        QVERIFY(typeText("abc"));
+        QVERIFY(pressKeys("Return"));
+        QVERIFY(ui.lastMessage().contains("\"abc\""));
+        QCOMPARE(window.table()->currentIndex().column(), int(TFrm_YiPinDuoMa::RateColumn));
+        QVERIFY(pressKeys("ctrl+a"));
+        QVERIFY(typeText("6"));
+        QVERIFY(pressKeys("Return"));
+        QVERIFY(typeText("1,5"));
+        QVERIFY(pressKeys("alt+s"));
+        QVERIFY(ui.lastMessage().contains("\"1,5\""));
+        QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM BaseDetail"), 0);
+        QVERIFY(pressKeys("ctrl+a"));
+        // The price typed and saved at once with Alt+S, the cell still being edited.
+        QVERIFY(typeText("6.50"));
+        screenshot("extra-barcodes");
+        QVERIFY(pressKeys("alt+s"));
+        QCOMPARE(catalogue::count(t.db(),
+                                  "SELECT COUNT(*) FROM BaseDetail WHERE Mid = :m AND "
+                                  "Barcode = '16901' AND Danwei = 'Box'",
+                                  {{":m", id.value()}}),
+                 1);
+        QCOMPARE(value(t.db(), "SELECT xiaojia FROM BaseDetail").toDouble(), 6.5);
+        QCOMPARE(value(t.db(), "SELECT huanSuan FROM BaseDetail").toDouble(), 6.0);
+        QVERIFY(!window.editGrid()->model()->isEditing());
+        window.done(QDialog::Accepted);
+    }
+};
+
+QTEST_MAIN(TstGridWindowsWm)
+#include "tst_gridwindows_wm.moc"

@@ -1,0 +1,364 @@
+#include "core/grid/recordeditor.h"
+#include "core/tests/support/scriptedui.h"
+#include "core/tests/support/testdb.h"
+#include "core/ui/editgrid.h"
+#include "core/ui/querymodel.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+GridColumns priceColumns()
+{
+    return {{"Barcode", "Barcode"},
+            numberAwareColumn("Tprice", "Price", "0.00"),
+            {"BeginDate", "Start Date"},
+            {"Ctmemo", "Comments"}};
+}
+
+Statement priceList()
+{
+    return Statement("price list",
+                     "SELECT Auid, Barcode, Tprice, BeginDate, Ctmemo FROM CtmemberPrice "
+                     "ORDER BY Auid");
+}
+
+// Dated prices over their own statements; refuses a row without a barcode, and drops a new row
+// that was left blank.
+class PriceEditor : public RecordEditor
+{
+public:
+    explicit PriceEditor(const QSqlDatabase &db)
+        : RecordEditor(db, {"price insert",
+                            "INSERT INTO CtmemberPrice (Barcode, Tprice, TypePrice, BeginDate, "
+                            "Ctmemo) VALUES (:Barcode, :Tprice, 1, :BeginDate, :Ctmemo)",
+                            "Auid",
+                            "price update",
+                            "UPDATE CtmemberPrice SET Barcode = :Barcode, Tprice = :Tprice, "
+                            "BeginDate = :BeginDate, Ctmemo = :Ctmemo WHERE Auid = :old_Auid",
+                            {"Auid"}})
+    {}
+    bool refuseEdit = false;
+
+protected:
+    Status beforeEdit() override
+    {
+        return refuseEdit ? Status::failure("Permission denied!") : Status{};
+    }
+    Status beforePost() override
+    {
+        if (!value("Barcode").toString().trimmed().isEmpty())
+            return {};
+        if (state() == State::Inserting && value("Tprice").isNull()) {
+            cancel();
+            return Status::failure("Error,last row is empty. want to delete it");
+        }
+        return Status::failure("The barcode is empty.");
+    }
+};
+
+struct Fixture
+{
+    explicit Fixture(TestDatabase &database)
+        : query(database.db(), priceColumns()), editor(database.db()),
+          model(&query, {"Barcode", "Tprice", "BeginDate", "Ctmemo"},
+                [this](int row) { return query.rowValues(row); })
+    {
+        model.setEditor(&editor);
+        model.setColumn({"Barcode", CellKind::Text, {}, {}, {}, false, 100});
+        model.setColumn({"Tprice", CellKind::Money});
+        model.setColumn({"BeginDate", CellKind::Date, {}, "dd.MM.yyyy"});
+        model.setColumn({"Ctmemo", CellKind::Text});
+    }
+    QueryModel query;
+    PriceEditor editor;
+    EditGridModel model;
+};
+
+QVariantList stored(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.exec("SELECT Barcode, Tprice, BeginDate, Ctmemo FROM CtmemberPrice ORDER BY Auid");
+    QVariantList rows;
+    while (q.next())
+        rows << QVariant(QStringList{q.value(0).toString(), q.value(1).toString(),
+                                     q.value(2).toDate().toString(Qt::ISODate),
+                                     q.value(3).toString()});
+    return rows;
+}
+
+} // namespace
+
+class TestEditGrid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void convert_data();
+    void convert();
+    void insertEditPost_data() { TestDatabase::addEngineRows(); }
+    void insertEditPost();
+    void vetoAndRefusal_data() { TestDatabase::addEngineRows(); }
+    void vetoAndRefusal();
+    void saveTakesTheOpenCell_data() { TestDatabase::addEngineRows(); }
+    void saveTakesTheOpenCell();
+    void enterMoves_data() { TestDatabase::addEngineRows(); }
+    void enterMoves();
+};
+
+void TestEditGrid::init()
+{
+    // The view must never be handed an editor it did not open.
+    QTest::failOnWarning(QRegularExpression("does not belong to this view"));
+}
+
+void TestEditGrid::convert_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QVariant>("value");
+    const int number = int(CellKind::Number);
+    const int money = int(CellKind::Money);
+    const int date = int(CellKind::Date);
+    const int lookup = int(CellKind::Lookup);
+    QTest::newRow("number") << number << "12.5" << true << QVariant("12.5");
+    QTest::newRow("number blank is null") << number << "  " << true << QVariant();
+    QTest::newRow("number word") << number << "abc" << false << QVariant();
+    QTest::newRow("number comma") << number << "1,5" << false << QVariant();
+    QTest::newRow("number exponent") << number << "1e3" << false << QVariant();
+    QTest::newRow("money") << money << "3.20" << true << QVariant("3.20");
+    QTest::newRow("money comma") << money << "1,5" << false << QVariant();
+    QTest::newRow("date") << date << "29.02.1988" << true << QVariant(QDate(1988, 2, 29));
+    QTest::newRow("date that does not exist") << date << "31.02.2026" << false << QVariant();
+    QTest::newRow("date not leap") << date << "29.02.2026" << false << QVariant();
+    QTest::newRow("date in another order") << date << "02/28/2026" << false << QVariant();
+    QTest::newRow("date blank") << date << "" << true << QVariant();
+    QTest::newRow("lookup found") << lookup << "3" << true << QVariant("Box");
+    QTest::newRow("lookup not found") << lookup << "Crate" << true << QVariant("Crate");
+}
+
+void TestEditGrid::convert()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(bool, taken);
+    QFETCH(QVariant, value);
+    QueryModel none(QSqlDatabase(), {{"f", "Field"}});
+    EditGridModel model(&none, {"f"}, [](int) { return QVariantMap(); });
+    EditColumn column{"f", CellKind(kind), "Field", "dd.MM.yyyy"};
+    column.lookup = [](const QString &typed) -> std::optional<QString> {
+        if (typed == "3")
+            return QString("Box");
+        return std::nullopt;
+    };
+    model.setColumn(column);
+    auto converted = model.convert(0, text);
+    QCOMPARE(converted.ok(), taken);
+    if (!taken) {
+        QVERIFY(converted.error().contains(text));
+        QVERIFY(converted.error().contains("Field"));
+        return;
+    }
+    QCOMPARE(converted.value(), value);
+}
+
+void TestEditGrid::insertEditPost()
+{
+    QFETCH(QString, engine);
+    TestDatabase database(engine);
+    REQUIRE_DB(database);
+    Fixture f(database);
+    QAbstractItemModelTester tester(&f.model,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(f.query.setStatement(priceList()).ok());
+    QCOMPARE(f.model.rowCount(), 0);
+
+    QVERIFY(f.model.insertRow().ok());
+    QCOMPARE(f.model.rowCount(), 1);
+    QCOMPARE(f.model.editRow(), 0);
+    QVERIFY(f.model.setData(f.model.index(0, 0), "6901"));
+    QVERIFY(f.model.setData(f.model.index(0, 1), "2.50"));
+    QVERIFY(f.model.setData(f.model.index(0, 2), "01.03.2026"));
+    QCOMPARE(f.model.index(0, 2).data().toString(), QString("01.03.2026"));
+    auto id = f.model.post();
+    QVERIFY2(id.ok(), qPrintable(id.error()));
+    QVERIFY(id.value() > 0);
+    QCOMPARE(f.model.editRow(), -1);
+    QCOMPARE(f.model.rowCount(), 0); // until the list is read again
+    QVERIFY(f.query.refresh().ok());
+    QCOMPARE(f.model.rowCount(), 1);
+    QCOMPARE(stored(database.db()),
+             QVariantList{QVariant(QStringList{"6901", "2.5", "2026-03-01", ""})});
+
+    QVERIFY(f.model.editRow(0).ok());
+    QVERIFY(f.model.setData(f.model.index(0, 3), "spring"));
+    QVERIFY(f.model.post().ok());
+    QVERIFY(f.query.refresh().ok());
+    QCOMPARE(stored(database.db()),
+             QVariantList{QVariant(QStringList{"6901", "2.5", "2026-03-01", "spring"})});
+
+    // A new row nothing was typed in goes without a word.
+    QVERIFY(f.model.insertRow().ok());
+    QCOMPARE(f.model.rowCount(), 2);
+    auto untouched = f.model.post();
+    QVERIFY(!untouched.ok());
+    QVERIFY(untouched.error().isEmpty());
+    QCOMPARE(f.model.rowCount(), 1);
+    // One with text but neither barcode nor price is dropped by the editor, with its message.
+    QVERIFY(f.model.insertRow().ok());
+    QVERIFY(f.model.setData(f.model.index(1, 3), "note"));
+    auto dropped = f.model.post();
+    QVERIFY(!dropped.ok());
+    QCOMPARE(dropped.error(), QString("Error,last row is empty. want to delete it"));
+    QCOMPARE(f.model.rowCount(), 1);
+    QCOMPARE(f.model.editRow(), -1);
+}
+
+void TestEditGrid::vetoAndRefusal()
+{
+    QFETCH(QString, engine);
+    TestDatabase database(engine);
+    REQUIRE_DB(database);
+    Fixture f(database);
+    QAbstractItemModelTester tester(&f.model,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSqlQuery(database.db())
+        .exec("INSERT INTO CtmemberPrice (Barcode, Tprice, TypePrice) VALUES ('6902', 4, 1)");
+    QVERIFY(f.query.setStatement(priceList()).ok());
+    QCOMPARE(f.model.rowCount(), 1);
+
+    // The editor refuses the row entering edit state: nothing is in editing.
+    f.editor.refuseEdit = true;
+    QVERIFY(!f.model.editRow(0).ok());
+    QVERIFY(!f.model.isEditing());
+    QVERIFY(!f.model.setData(f.model.index(0, 3), "x"));
+
+    // The window's guard vetoes it through the grid, which then opens no editor.
+    f.editor.refuseEdit = false;
+    ScriptedUi ui;
+    QTableView view;
+    EditGrid grid(ui, &view, &f.model);
+    int asked = 0;
+    grid.setRowGuard([&asked](EditGrid::RowAction action, int) {
+        ++asked;
+        return action != EditGrid::RowAction::Edit;
+    });
+    view.setCurrentIndex(f.model.index(0, 1));
+    QVERIFY(!grid.editCurrentCell());
+    QCOMPARE(asked, 1);
+    QVERIFY(!f.model.isEditing());
+    QCOMPARE(grid.delegate()->openEditor(), nullptr);
+
+    // A text the cell cannot take keeps it, shown, and the row in editing until corrected.
+    grid.setRowGuard({});
+    QVERIFY(f.model.editRow(0).ok());
+    QSignalSpy refusals(&f.model, &EditGridModel::refused);
+    QVERIFY(!f.model.setData(f.model.index(0, 1), "abc"));
+    QCOMPARE(refusals.size(), 1);
+    QCOMPARE(f.model.index(0, 1).data().toString(), QString("abc"));
+    QCOMPARE(f.model.refusedColumn(), 1);
+    QVERIFY(!f.model.post().ok());
+    QVERIFY(f.model.isEditing());
+    QVERIFY(f.model.setData(f.model.index(0, 1), "4.25"));
+    QVERIFY(f.model.post().ok());
+    QCOMPARE(stored(database.db()).value(0).toStringList().value(1), QString("4.25"));
+}
+
+void TestEditGrid::saveTakesTheOpenCell()
+{
+    QFETCH(QString, engine);
+    TestDatabase database(engine);
+    REQUIRE_DB(database);
+    Fixture f(database);
+    QVERIFY(f.query.setStatement(priceList()).ok());
+    ScriptedUi ui;
+    QTableView view;
+    EditGrid grid(ui, &view, &f.model);
+    connect(&grid, &EditGrid::posted, &f.query, [&f] { (void)f.query.refresh(); });
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    QVERIFY(grid.appendRow());
+    QTest::keyClicks(&view, "6903");
+    QVERIFY(grid.delegate()->openEditor());
+    QTest::keyClick(grid.delegate()->openEditor(), Qt::Key_Return);
+    QCOMPARE(grid.delegate()->openEditor(), nullptr);
+    QCOMPARE(view.currentIndex().column(), 1);
+    QTest::keyClicks(&view, "7.10");
+    // Saved while the cell is still being typed: the text goes with the row.
+    QVERIFY(grid.delegate()->openEditor());
+    QVERIFY2(grid.post(), qPrintable(ui.messages().join('\n')));
+    QCOMPARE(grid.delegate()->openEditor(), nullptr);
+    QCOMPARE(stored(database.db()), QVariantList{QVariant(QStringList{"6903", "7.1", "", ""})});
+
+    // A refused text keeps its editor open, with the text, and the row in editing.
+    view.setCurrentIndex(f.model.index(0, 2));
+    QTest::keyClicks(&view, "31.02.2026");
+    QVERIFY(!grid.post());
+    QVERIFY(ui.lastMessage().contains("31.02.2026"));
+    QVERIFY(f.model.isEditing());
+    auto *editor = qobject_cast<QLineEdit *>(grid.delegate()->openEditor());
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QString("31.02.2026"));
+    editor->setText("28.02.2026");
+    QVERIFY(grid.post());
+    QCOMPARE(stored(database.db()).value(0).toStringList().value(2), QString("2026-02-28"));
+
+    // Escape drops the cell, then the row.
+    view.setCurrentIndex(f.model.index(0, 3));
+    QTest::keyClicks(&view, "lost");
+    QTest::keyClick(grid.delegate()->openEditor(), Qt::Key_Escape);
+    QTest::keyClick(&view, Qt::Key_Escape);
+    QVERIFY(!f.model.isEditing());
+    QCOMPARE(stored(database.db()).value(0).toStringList().value(3), QString(""));
+}
+
+void TestEditGrid::enterMoves()
+{
+    QFETCH(QString, engine);
+    TestDatabase database(engine);
+    REQUIRE_DB(database);
+    Fixture f(database);
+    QVERIFY(f.query.setStatement(priceList()).ok());
+    ScriptedUi ui;
+    QTableView view;
+    EditGrid grid(ui, &view, &f.model);
+    connect(&grid, &EditGrid::posted, &f.query, [&f] { (void)f.query.refresh(); });
+    grid.setEnterHandler([](int, const QString &field) {
+        if (field == "Barcode")
+            return EditGrid::EnterStep{EditGrid::EnterStep::Kind::Column, "BeginDate"};
+        if (field == "BeginDate")
+            return EditGrid::EnterStep{EditGrid::EnterStep::Kind::NewRow};
+        return EditGrid::EnterStep{};
+    });
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(grid.appendRow());
+    QTest::keyClicks(&view, "6904");
+    QTest::keyClick(grid.delegate()->openEditor(), Qt::Key_Return);
+    QCOMPARE(view.currentIndex().column(), 2);
+    QTest::keyClicks(&view, "01.01.2027");
+    QTest::keyClick(grid.delegate()->openEditor(), Qt::Key_Return);
+    // The row went in, and a new one waits at its first cell.
+    QCOMPARE(stored(database.db()).size(), 1);
+    QVERIFY(f.model.isInserting());
+    QCOMPARE(f.model.rowCount(), 2);
+    QCOMPARE(view.currentIndex(), f.model.index(1, 0));
+    // Leaving the new row nothing was typed in drops it without a word.
+    view.setCurrentIndex(f.model.index(0, 0));
+    QVERIFY(!f.model.isEditing());
+    QCOMPARE(f.model.rowCount(), 1);
+    QVERIFY(ui.messages().isEmpty());
+}
+
+QTEST_MAIN(TestEditGrid)
+#include "tst_editgrid.moc"

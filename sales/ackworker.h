@@ -1,0 +1,63 @@
+#pragma once
+
+// Marks acknowledged sale lines uploaded (ShangZhuan 2) on one worker thread with one database
+// connection of its own, however fast acknowledgements arrive: add() queues a GUID (a GUID
+// already queued is not queued twice), and the worker applies what is queued in batches, one
+// UPDATE per batch. A batch that fails is tried again, so no acknowledgement is lost while the
+// database can be reached. add(), pending() and the signals belong to the thread that made the
+// object; the destructor applies what is still queued, then ends the thread.
+
+#include "core/db/connectionsettings.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+class AckWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    // At most this many GUIDs go into one UPDATE.
+    static constexpr int kBatch = 1000;
+
+    explicit AckWorker(ConnectionSettings settings, QObject *parent = nullptr);
+    ~AckWorker() override;
+    AckWorker(const AckWorker &) = delete;
+    AckWorker &operator=(const AckWorker &) = delete;
+
+    void add(const QString &guidSign);
+    // The acknowledgements of one read at once: the worker is woken once for them all.
+    void add(const QStringList &guidSigns);
+    // Queued or being applied.
+    qsizetype pending() const;
+
+    // The UPDATE of one batch, and the one value it binds as :guids.
+    static QString sqlMarkUploaded(const QSqlDatabase &db);
+    static QString guidList(const QStringList &guidSigns);
+
+signals:
+    // The GUIDs of one batch, applied (a GUID that matches no line changes nothing).
+    void applied(const QStringList &guidSigns);
+
+private:
+    void run();
+    // One attempt at one batch; false when the database refused it.
+    bool apply(const QSqlDatabase &db, const QStringList &batch);
+
+    ConnectionSettings m_settings;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<QString> m_queue;
+    QSet<QString> m_queued;
+    qsizetype m_inFlight = 0;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
