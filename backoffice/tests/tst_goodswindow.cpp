@@ -600,7 +600,7 @@ void TstGoodsWindow::exportCarriesHiddenColumnsAndMasks()
     QVERIFY(w.runKey(Qt::Key_F8));
     auto sheet = XlsxReader::readSheet(file + ".xlsx");
     QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
-    const QStringList titles = sheet.value().rows.value(0);
+    const QStringList titles = sheet.value().rowTexts(0);
     QCOMPARE(titles,
              QStringList({"Barcode/SKU", "Description", "Spec", "Size", "Cost Price",
                           "Selling price", "Special Price", "Promotion Price", "Member Price",

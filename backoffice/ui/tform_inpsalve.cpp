@@ -504,23 +504,11 @@ bool TForm_InPSalve::saveLine()
 
 void TForm_InPSalve::importLines()
 {
-    const QString file =
-        ui().openFileName(QStringLiteral("Import"), QStringLiteral("Microsoft Excel (*.xlsx)"));
+    const QString file = ui().openFileName(QStringLiteral("Import"), workbookFilter());
     if (file.isEmpty())
         return;
     BusyGuard busy;
-    if (file.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)) {
-        ui().message(QStringLiteral("The workbook %1 is in the old .xls format; please save it as "
-                                    ".xlsx and import that.")
-                         .arg(file));
-        return;
-    }
-    auto sheet = XlsxReader::readSheet(file);
-    if (!sheet.ok()) {
-        ui().message(StockDocumentTexts::importError() + u'\n' + sheet.error());
-        return;
-    }
-    auto imported = StockDocuments::import(db(), DocId, sheet.value());
+    auto imported = StockDocuments::importFile(db(), DocId, file);
     if (!imported.ok()) {
         ui().message(imported.error());
         return;

@@ -6,6 +6,7 @@
 #include "core/ui/rightcheck.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"
+#include "core/ui/workprogress.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -216,7 +217,8 @@ void Tfrm_MemberInfo::importMembers()
     Result<ImportCount> count = fail(QString());
     {
         BusyGuard busy;
-        count = Members::importWorkbook(db(), loginUser(), file);
+        WorkProgress progress(QStringLiteral("Importing..."), this);
+        count = Members::importWorkbook(db(), loginUser(), file, progress.callback());
     }
     if (!count.ok()) {
         ui().message(

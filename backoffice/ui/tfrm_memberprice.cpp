@@ -9,6 +9,7 @@
 #include "core/ui/rightcheck.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"
+#include "core/ui/workprogress.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -299,7 +300,8 @@ void Tfrm_MemberPrice::importPrices()
     Result<ImportCount> count = fail(QString());
     {
         BusyGuard busy;
-        count = MemberPrices::importWorkbook(db(), loginUser(), file, m_mode);
+        WorkProgress progress(QStringLiteral("Importing..."), this);
+        count = MemberPrices::importWorkbook(db(), loginUser(), file, m_mode, progress.callback());
     }
     if (!count.ok()) {
         const QString error = count.error();

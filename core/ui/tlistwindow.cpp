@@ -7,6 +7,7 @@
 #include "core/ui/rightcheck.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"
+#include "core/ui/workprogress.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -139,25 +140,22 @@ bool TListWindow::exportGrid(const QString &caption)
     if (chosen.isEmpty())
         return false;
     const QString fileName = withXlsxSuffix(chosen);
-    QProgressDialog progress(QStringLiteral("Exporting..."), QStringLiteral("Cancel"), 0, 100,
-                             this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
+    WorkProgress progress(QStringLiteral("Exporting..."), this);
     XlsxExportOptions options;
-    options.progress = [&progress](qlonglong written, qlonglong total) {
-        if (total > 0)
-            progress.setValue(int(written * 100 / total));
-        return !progress.wasCanceled();
-    };
+    options.progress = progress.callback();
+    QList<qlonglong> cutRows;
+    options.cutRows = &cutRows;
     BusyGuard busy;
     auto exported =
         exportXlsx(m_db, m_model->shownStatement(), m_model->columns(), fileName, options);
-    progress.reset();
+    progress.finish();
     if (!exported.ok()) {
         if (exported.error() != exportCancelledText())
             showFailure(exported.error());
         return false;
     }
+    if (!cutRows.isEmpty())
+        m_ui.message(cutRowsText(cutRows), {}, Ui::Icon::Warning);
     return true;
 }
 
