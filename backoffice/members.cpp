@@ -202,8 +202,10 @@ Result<QString> checkCard(const QSqlDatabase &db, const QString &typed,
 Result<qlonglong> save(const QSqlDatabase &db, Member member)
 {
     const bool isNew = member.Auid == 0;
+    // The birthday may stay empty: a member stored with the day of entry would be greeted on
+    // that day every year.
     if (member.CtName.trimmed().isEmpty() || member.CtSex.trimmed().isEmpty() ||
-        member.CtHomeAddr.trimmed().isEmpty() || !member.CtAge.isValid())
+        member.CtHomeAddr.trimmed().isEmpty())
         return fail(incompleteText());
     Transaction transaction(db);
     if (!transaction.begun().ok())

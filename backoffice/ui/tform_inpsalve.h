@@ -11,7 +11,7 @@
 #include <optional>
 
 class QComboBox;
-class QDateEdit;
+class DateBox;
 class QLabel;
 class QLineEdit;
 class TDM;
@@ -40,7 +40,7 @@ public:
     DocumentHeader currentHeader() const;
 
     QLineEdit *numberEdit() const { return m_numberEdit; }
-    QDateEdit *dateEdit() const { return m_dateEdit; }
+    DateBox *dateEdit() const { return m_dateEdit; }
     QLineEdit *commentsEdit() const { return m_commentsEdit; }
     QComboBox *supplierBox() const { return m_supplierBox; }
     QLabel *supplierLabel() const { return m_supplierLabel; }
@@ -90,7 +90,7 @@ private:
     std::optional<DocumentItem> m_lastItem;
 
     QLineEdit *m_numberEdit = nullptr;
-    QDateEdit *m_dateEdit = nullptr;
+    DateBox *m_dateEdit = nullptr;
     QLineEdit *m_commentsEdit = nullptr;
     QLabel *m_supplierLabel = nullptr;
     QComboBox *m_supplierBox = nullptr;

@@ -2,9 +2,9 @@
 
 #include "backoffice/ui/tfrminputphyqty.h"
 #include "core/ui/busyguard.h"
+#include "core/ui/datebox.h"
 #include "core/ui/ui.h"
 
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -46,9 +46,8 @@ void TForm_Pan_Salve::buildUi()
     m_number = new QLineEdit(this);
     m_number->setObjectName(QStringLiteral("edtNo"));
     m_number->setReadOnly(true);
-    m_date = new QDateEdit(this);
+    m_date = new DateBox(&m_ui, this);
     m_date->setObjectName(QStringLiteral("dtpDate"));
-    m_date->setCalendarPopup(true);
     m_comments = new QLineEdit(this);
     m_comments->setObjectName(QStringLiteral("edtComments"));
     m_scan = new QLineEdit(this);
@@ -287,7 +286,7 @@ void TForm_Pan_Salve::deleteLine()
 
 void TForm_Pan_Salve::save()
 {
-    if (!m_sheet)
+    if (!m_sheet || !m_date->commit())
         return;
     if (Status saved = m_sheet->saveHeader(m_date->date(), m_comments->text()); !saved)
         m_ui.message(saved.error());

@@ -14,7 +14,7 @@
 #include <functional>
 #include <optional>
 
-class QDateEdit;
+class DateBox;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -55,7 +55,7 @@ public:
     QLineEdit *scanEdit() const { return m_scan; }
     QLineEdit *numberEdit() const { return m_number; }
     QLineEdit *commentsEdit() const { return m_comments; }
-    QDateEdit *dateEdit() const { return m_date; }
+    DateBox *dateEdit() const { return m_date; }
     const QList<StocktakeLine> &lines() const { return m_lines; }
 
     // Enter in the scan box.
@@ -83,7 +83,7 @@ private:
     QList<StocktakeLine> m_lines;
     bool m_filling = false;
     QLineEdit *m_number = nullptr;
-    QDateEdit *m_date = nullptr;
+    DateBox *m_date = nullptr;
     QLineEdit *m_comments = nullptr;
     QLineEdit *m_scan = nullptr;
     QTableWidget *m_grid = nullptr;

@@ -2,13 +2,13 @@
 
 #include "core/rights.h"
 #include "core/ui/busyguard.h"
+#include "core/ui/datebox.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/rightcheck.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"
 
 #include <QButtonGroup>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -19,7 +19,7 @@
 
 namespace {
 
-GridColumn column(const char *field, const char *title, const char *format = "", int width = 80)
+GridColumn column(const char *field, const char *title, const char *format = "", int width = 0)
 {
     GridColumn c;
     c.field = QString::fromLatin1(field);
@@ -251,10 +251,10 @@ TFrm_MemberPriceEdit::TFrm_MemberPriceEdit(const MemberPrice &price, const QStri
     m_barcodeEdit->setMaxLength(100);
     m_priceEdit =
         new QLineEdit(price.Tprice.isValid() ? price.Tprice.toShortest() : QString(), this);
-    m_beginEdit = new QDateEdit(price.BeginDate, this);
-    m_endEdit = new QDateEdit(price.EndDate, this);
-    m_beginEdit->setCalendarPopup(true);
-    m_endEdit->setCalendarPopup(true);
+    m_beginEdit = new DateBox(nullptr, this);
+    m_endEdit = new DateBox(nullptr, this);
+    m_beginEdit->setDate(price.BeginDate.isValid() ? price.BeginDate : QDate::currentDate());
+    m_endEdit->setDate(price.EndDate.isValid() ? price.EndDate : QDate::currentDate());
     m_memoEdit = new QLineEdit(price.Ctmemo, this);
     m_memoEdit->setMaxLength(100);
     form->addRow(QStringLiteral("Barcode"), m_barcodeEdit);
@@ -264,7 +264,11 @@ TFrm_MemberPriceEdit::TFrm_MemberPriceEdit(const MemberPrice &price, const QStri
     form->addRow(QStringLiteral("Comments"), m_memoEdit);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    // A date still being typed is read before the dialog hands its values back.
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (m_beginEdit->commit() && m_endEdit->commit())
+            accept();
+    });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 

@@ -9,7 +9,7 @@
 #include <QDialog>
 
 class QButtonGroup;
-class QDateEdit;
+class DateBox;
 class QLineEdit;
 class QPushButton;
 
@@ -53,8 +53,8 @@ public:
 
     QLineEdit *barcodeEdit() const { return m_barcodeEdit; }
     QLineEdit *priceEdit() const { return m_priceEdit; }
-    QDateEdit *beginEdit() const { return m_beginEdit; }
-    QDateEdit *endEdit() const { return m_endEdit; }
+    DateBox *beginEdit() const { return m_beginEdit; }
+    DateBox *endEdit() const { return m_endEdit; }
     // The row as entered; a price that is no number reads as an invalid amount.
     MemberPrice entered() const;
 
@@ -62,7 +62,7 @@ private:
     MemberPrice m_price;
     QLineEdit *m_barcodeEdit = nullptr;
     QLineEdit *m_priceEdit = nullptr;
-    QDateEdit *m_beginEdit = nullptr;
-    QDateEdit *m_endEdit = nullptr;
+    DateBox *m_beginEdit = nullptr;
+    DateBox *m_endEdit = nullptr;
     QLineEdit *m_memoEdit = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "core/tdm.h"
 #include "core/ui/busyguard.h"
+#include "core/ui/datebox.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"
@@ -9,7 +10,6 @@
 #include "reports/ui/tform_salesalve.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 
 TCategoryReport::TCategoryReport(CategoryReport report, TDM &dm, Ui &ui, const QString &loginUser,
                                  QWidget *parent)
