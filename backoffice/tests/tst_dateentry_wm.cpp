@@ -79,15 +79,18 @@ private slots:
         QVERIFY(typeText(QStringLiteral("Ada")));
         QVERIFY(pressKeys(QStringLiteral("Return")));
         QVERIFY(focusIn(editor.sexEdit()));
+        QVERIFY(typeText(QStringLiteral("2")));
         QVERIFY(pressKeys(QStringLiteral("Return")));
         QVERIFY(focusIn(editor.birthdayEdit()));
         QVERIFY(typeText(QStringLiteral("29.02.1988")));
         QVERIFY(pressKeys(QStringLiteral("Return")));
         QVERIFY(focusIn(editor.addressEdit()));
         QCOMPARE(editor.birthdayEdit()->text(), QStringLiteral("29.02.1988"));
+        QVERIFY(typeText(QStringLiteral("12 Harbour Street")));
         editor.levelBox()->setCurrentIndex(2);
         QVERIFY(pressKeys(QStringLiteral("alt+s")));
-        QVERIFY(QTest::qWaitFor([&] { return editor.savedCount() == 1; }, 5000));
+        QVERIFY2(QTest::qWaitFor([&] { return editor.savedCount() == 1; }, 5000),
+                 qPrintable(ui.messages().join(u'|')));
         QCOMPARE(storedBirthday(t.db(), QStringLiteral("8800000000017")).toString(),
                  QStringLiteral("1988-02-29"));
 
@@ -99,9 +102,12 @@ private slots:
         QVERIFY(pressKeys(QStringLiteral("Return")));
         QVERIFY(focusIn(editor.nameEdit()));
         QVERIFY(typeText(QStringLiteral("Bo")));
+        editor.sexEdit()->setText(QStringLiteral("Man"));
+        editor.addressEdit()->setText(QStringLiteral("3 Mill Lane"));
         editor.levelBox()->setCurrentIndex(2);
         QVERIFY(pressKeys(QStringLiteral("alt+s")));
-        QVERIFY(QTest::qWaitFor([&] { return editor.savedCount() == 2; }, 5000));
+        QVERIFY2(QTest::qWaitFor([&] { return editor.savedCount() == 2; }, 5000),
+                 qPrintable(ui.messages().join(u'|')));
         QVERIFY(storedBirthday(t.db(), QStringLiteral("8800000000024")).isNull());
     }
 

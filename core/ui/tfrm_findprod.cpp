@@ -147,11 +147,18 @@ void TFrm_FindProd::buildUi()
     resize(qMax(680, 200 + listWidth + 40), 440);
 
     // Enter on a node lists its goods as a click does, so the tree works from the keyboard too.
-    connect(m_kindTree, &QTreeWidget::itemClicked, this, [this] { kindChosen(); });
-    // Moving through the tree with the arrow keys lists the node's goods as a click does.
-    connect(m_kindTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) {
-        if (current && m_loaded)
+    // Moving through the tree with the arrow keys lists the node's goods as a click does; a
+    // click that made its node current has listed it already.
+    connect(m_kindTree, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const QList<QTreeWidgetItem *> chosen = m_kindTree->selectedItems();
+        m_movedTo = chosen.isEmpty() ? nullptr : chosen.first();
+        if (m_movedTo && m_loaded)
             kindChosen();
+    });
+    connect(m_kindTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        if (item != m_movedTo)
+            kindChosen();
+        m_movedTo = nullptr;
     });
     connect(m_kindTree, &QTreeWidget::itemActivated, this, [this] { kindChosen(); });
     connect(m_grid, &QTableView::doubleClicked, this, &TFrm_FindProd::selectClicked);

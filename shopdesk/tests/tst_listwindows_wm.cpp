@@ -10,7 +10,9 @@
 #include "core/tests/support/testdb.h"
 #include "core/ui/datebox.h"
 #include "core/ui/tform_selectoption.h"
+#include "core/ui/tlistwindow.h"
 #include "core/ui/tmainform.h"
+#include "core/ui/ui.h"
 #include "reports/ui/registerreports.h"
 #include "sales/ui/tposform.h"
 
@@ -21,6 +23,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
@@ -258,6 +261,15 @@ private slots:
                                        .arg(grid->height());
             }
             checked << seen;
+            dialog.showNormal();
+            // The stock ledger opens from the stock window's current row.
+            if (id == QLatin1String("StockLevels")) {
+                if (auto *stock = qobject_cast<TListWindow *>(&dialog)) {
+                    id = QStringLiteral("StockLedger");
+                    stock->runKey(Qt::Key_F9);
+                    id = QStringLiteral("StockLevels");
+                }
+            }
             dialog.hide();
             return int(QDialog::Rejected);
         };
@@ -273,6 +285,8 @@ private slots:
             form.runCommand(id);
             if (checked.size() > before)
                 opened << id;
+            if (id == QLatin1String("StockLevels") && checked.size() > before + 1)
+                opened << QStringLiteral("StockLedger");
         }
         ui.modalHandlers.clear();
         QStringList faults;
@@ -342,6 +356,41 @@ private slots:
         QVERIFY(finished);
         QVERIFY2(normal.width() < 900, qPrintable(QString::number(normal.width())));
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+    }
+
+    void keyboardReturnsToTheOpener()
+    {
+        REQUIRE_WM();
+        WidgetUi ui;
+        QDialog opener;
+        opener.setWindowTitle(QStringLiteral("Opener"));
+        auto *edit = new QLineEdit(&opener);
+        opener.resize(400, 200);
+        opener.show();
+        QVERIFY(QTest::qWaitForWindowActive(&opener));
+        edit->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return edit->hasFocus(); }));
+        // An editor that says "Save succeed!" and closes, as the unit editor does.
+        QDialog editor(&opener);
+        editor.setWindowTitle(QStringLiteral("Editor"));
+        auto *field = new QLineEdit(&editor);
+        field->setFocus();
+        bool boxSeen = false;
+        QTimer::singleShot(0, &editor, [&] {
+            (void)QTest::qWaitFor([&] { return editor.isActiveWindow(); }, 5000);
+            QTimer::singleShot(0, &editor, [&] {
+                boxSeen = QTest::qWaitFor(
+                    [] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); },
+                    5000);
+                QTest::qWait(200);
+                pressKeys(QStringLiteral("Return"));
+            });
+            static_cast<Ui &>(ui).message(QStringLiteral("Save succeed!"));
+            editor.accept();
+        });
+        QCOMPARE(ui.runModal(editor), int(QDialog::Accepted));
+        QVERIFY(boxSeen);
+        QVERIFY(QTest::qWaitFor([&] { return opener.isActiveWindow() && edit->hasFocus(); }, 3000));
     }
 
     void categoriesTakeF2WithoutAClick()
