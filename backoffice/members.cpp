@@ -209,8 +209,10 @@ Result<qlonglong> store(const QSqlDatabase &db, Member member)
     const bool isNew = member.Auid == 0;
     if (!member.CtLevel || *member.CtLevel < 1 || *member.CtLevel > 3)
         return fail(noLevelText());
+    // The birthday may stay empty: a member stored with the day of entry would be greeted on
+    // that day every year.
     if (member.CtName.trimmed().isEmpty() || member.CtSex.trimmed().isEmpty() ||
-        member.CtHomeAddr.trimmed().isEmpty() || !member.CtAge.isValid())
+        member.CtHomeAddr.trimmed().isEmpty())
         return fail(incompleteText());
     Transaction transaction(db);
     if (!transaction.begun().ok())

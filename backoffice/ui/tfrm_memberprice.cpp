@@ -19,7 +19,7 @@
 
 namespace {
 
-GridColumn column(const char *field, const char *title, const char *format = "", int width = 80)
+GridColumn column(const char *field, const char *title, const char *format = "", int width = 0)
 {
     GridColumn c;
     c.field = QString::fromLatin1(field);

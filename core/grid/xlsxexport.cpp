@@ -208,7 +208,8 @@ Result<qlonglong> exportXlsx(const QSqlDatabase &db, const Statement &statement,
             }
         }
         formats << format;
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), column.width / 7.0, nullptr);
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
+                             (column.width > 0 ? column.width : 80) / 7.0, nullptr);
         const QByteArray title = column.title.toUtf8();
         if (const lxw_error error =
                 worksheet_write_string(sheet, 0, lxw_col_t(c), title.constData(), titleFormat))

@@ -3,6 +3,7 @@
 #include "core/dateformats.h"
 #include "core/tdm.h"
 #include "core/ui/busyguard.h"
+#include "core/ui/datebox.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/tform_selectoption.h"
@@ -12,7 +13,6 @@
 #include "reports/ui/tform_salesalve.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
