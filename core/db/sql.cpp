@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 
+#include <dlfcn.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -427,6 +428,81 @@ Result<std::shared_ptr<NativeStatement>> nativeStatement(const QSqlDatabase &db,
     return fresh;
 }
 
+// libpq as the PostgreSQL driver loaded it. The programs do not link it themselves, so that one
+// working on the embedded database never loads it; this path is only taken on a connection of that
+// driver, which has it loaded.
+struct LibPq
+{
+    decltype(&::PQbackendPID) PQbackendPID = nullptr;
+    decltype(&::PQclear) PQclear = nullptr;
+    decltype(&::PQcmdTuples) PQcmdTuples = nullptr;
+    decltype(&::PQdescribePrepared) PQdescribePrepared = nullptr;
+    decltype(&::PQerrorMessage) PQerrorMessage = nullptr;
+    decltype(&::PQexecPrepared) PQexecPrepared = nullptr;
+    decltype(&::PQftype) PQftype = nullptr;
+    decltype(&::PQgetisnull) PQgetisnull = nullptr;
+    decltype(&::PQgetlength) PQgetlength = nullptr;
+    decltype(&::PQgetvalue) PQgetvalue = nullptr;
+    decltype(&::PQnfields) PQnfields = nullptr;
+    decltype(&::PQnparams) PQnparams = nullptr;
+    decltype(&::PQntuples) PQntuples = nullptr;
+    decltype(&::PQparamtype) PQparamtype = nullptr;
+    decltype(&::PQprepare) PQprepare = nullptr;
+    decltype(&::PQresultErrorField) PQresultErrorField = nullptr;
+    decltype(&::PQresultStatus) PQresultStatus = nullptr;
+    decltype(&::PQstatus) PQstatus = nullptr;
+    decltype(&::PQtransactionStatus) PQtransactionStatus = nullptr;
+    bool loaded = false;
+};
+
+const LibPq &pq()
+{
+    static const LibPq library = [] {
+        LibPq found;
+        void *handle = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
+        if (!handle)
+            return found;
+        found.PQbackendPID =
+            reinterpret_cast<decltype(&::PQbackendPID)>(dlsym(handle, "PQbackendPID"));
+        found.PQclear = reinterpret_cast<decltype(&::PQclear)>(dlsym(handle, "PQclear"));
+        found.PQcmdTuples =
+            reinterpret_cast<decltype(&::PQcmdTuples)>(dlsym(handle, "PQcmdTuples"));
+        found.PQdescribePrepared =
+            reinterpret_cast<decltype(&::PQdescribePrepared)>(dlsym(handle, "PQdescribePrepared"));
+        found.PQerrorMessage =
+            reinterpret_cast<decltype(&::PQerrorMessage)>(dlsym(handle, "PQerrorMessage"));
+        found.PQexecPrepared =
+            reinterpret_cast<decltype(&::PQexecPrepared)>(dlsym(handle, "PQexecPrepared"));
+        found.PQftype = reinterpret_cast<decltype(&::PQftype)>(dlsym(handle, "PQftype"));
+        found.PQgetisnull =
+            reinterpret_cast<decltype(&::PQgetisnull)>(dlsym(handle, "PQgetisnull"));
+        found.PQgetlength =
+            reinterpret_cast<decltype(&::PQgetlength)>(dlsym(handle, "PQgetlength"));
+        found.PQgetvalue = reinterpret_cast<decltype(&::PQgetvalue)>(dlsym(handle, "PQgetvalue"));
+        found.PQnfields = reinterpret_cast<decltype(&::PQnfields)>(dlsym(handle, "PQnfields"));
+        found.PQnparams = reinterpret_cast<decltype(&::PQnparams)>(dlsym(handle, "PQnparams"));
+        found.PQntuples = reinterpret_cast<decltype(&::PQntuples)>(dlsym(handle, "PQntuples"));
+        found.PQparamtype =
+            reinterpret_cast<decltype(&::PQparamtype)>(dlsym(handle, "PQparamtype"));
+        found.PQprepare = reinterpret_cast<decltype(&::PQprepare)>(dlsym(handle, "PQprepare"));
+        found.PQresultErrorField =
+            reinterpret_cast<decltype(&::PQresultErrorField)>(dlsym(handle, "PQresultErrorField"));
+        found.PQresultStatus =
+            reinterpret_cast<decltype(&::PQresultStatus)>(dlsym(handle, "PQresultStatus"));
+        found.PQstatus = reinterpret_cast<decltype(&::PQstatus)>(dlsym(handle, "PQstatus"));
+        found.PQtransactionStatus = reinterpret_cast<decltype(&::PQtransactionStatus)>(
+            dlsym(handle, "PQtransactionStatus"));
+        found.loaded = found.PQbackendPID && found.PQclear && found.PQcmdTuples &&
+                       found.PQdescribePrepared && found.PQerrorMessage && found.PQexecPrepared &&
+                       found.PQftype && found.PQgetisnull && found.PQgetlength &&
+                       found.PQgetvalue && found.PQnfields && found.PQnparams && found.PQntuples &&
+                       found.PQparamtype && found.PQprepare && found.PQresultErrorField &&
+                       found.PQresultStatus && found.PQstatus && found.PQtransactionStatus;
+        return found;
+    }();
+    return library;
+}
+
 // PostgreSQL's type oids (pg_type.dat) that the driver reads other than as text.
 enum PgType : Oid
 {
@@ -489,10 +565,10 @@ bool isPgInteger(Oid type)
 // A column value as the driver reads it from its text.
 QVariant pgValue(const PGresult *result, int row, int column, int type)
 {
-    if (PQgetisnull(result, row, column))
+    if (pq().PQgetisnull(result, row, column))
         return QVariant(QMetaType(type));
-    const char *text = PQgetvalue(result, row, column);
-    const int length = PQgetlength(result, row, column);
+    const char *text = pq().PQgetvalue(result, row, column);
+    const int length = pq().PQgetlength(result, row, column);
     switch (type) {
     case QMetaType::Bool:
         return QVariant(text[0] == 't');
@@ -568,14 +644,14 @@ bool pgText(const QVariant &value, Oid parameterType, QByteArray &text)
 // As the driver words a failure: its message, then the SQLSTATE in parentheses.
 QSqlError pgError(PGconn *connection, const PGresult *result, const char *what)
 {
-    QString message = QString::fromUtf8(PQerrorMessage(connection));
+    QString message = QString::fromUtf8(pq().PQerrorMessage(connection));
     QString code;
     if (result) {
-        code = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+        code = QString::fromLatin1(pq().PQresultErrorField(result, PG_DIAG_SQLSTATE));
         message += QStringLiteral("(%1)").arg(code);
     }
     // A session libpq has given up on is a lost connection, whatever its last words were.
-    if (PQstatus(connection) == CONNECTION_BAD)
+    if (pq().PQstatus(connection) == CONNECTION_BAD)
         message = QStringLiteral("no connection to the server: ") + message;
     return QSqlError(QStringLiteral("QPSQL: ") + QLatin1String(what), message,
                      QSqlError::StatementError, code);
@@ -624,7 +700,7 @@ QByteArray pgNumbered(const QString &text, QStringList &holders)
 Result<std::shared_ptr<PgStatement>> pgStatement(const QSqlDatabase &db, PGconn *connection,
                                                  const char *name, const QString &statement)
 {
-    const int backend = PQbackendPID(connection);
+    const int backend = pq().PQbackendPID(connection);
     {
         QMutexLocker lock(&statementsMutex);
         PgStatements &session = pgByConnection[db.connectionName()];
@@ -640,28 +716,28 @@ Result<std::shared_ptr<PgStatement>> pgStatement(const QSqlDatabase &db, PGconn 
     auto fresh = std::make_shared<PgStatement>();
     fresh->name = "shop_stmt_" + QByteArray::number(++serial);
     const QByteArray text = pgNumbered(statement, fresh->holders);
-    PGresult *prepared = PQprepare(connection, fresh->name.constData(), text.constData(),
-                                   int(fresh->holders.size()), nullptr);
-    if (PQresultStatus(prepared) != PGRES_COMMAND_OK) {
+    PGresult *prepared = pq().PQprepare(connection, fresh->name.constData(), text.constData(),
+                                        int(fresh->holders.size()), nullptr);
+    if (pq().PQresultStatus(prepared) != PGRES_COMMAND_OK) {
         const QSqlError error = pgError(connection, prepared, "Unable to prepare statement");
-        PQclear(prepared);
+        pq().PQclear(prepared);
         return fail(Sql::failureText(db, name, error));
     }
-    PQclear(prepared);
-    PGresult *described = PQdescribePrepared(connection, fresh->name.constData());
-    if (PQresultStatus(described) != PGRES_COMMAND_OK) {
+    pq().PQclear(prepared);
+    PGresult *described = pq().PQdescribePrepared(connection, fresh->name.constData());
+    if (pq().PQresultStatus(described) != PGRES_COMMAND_OK) {
         const QSqlError error = pgError(connection, described, "Unable to prepare statement");
-        PQclear(described);
+        pq().PQclear(described);
         return fail(Sql::failureText(db, name, error));
     }
-    for (int p = 0; p < PQnparams(described); ++p)
-        fresh->parameterTypes.push_back(PQparamtype(described, p));
-    for (int c = 0; c < PQnfields(described); ++c) {
-        const int type = pgColumnType(PQftype(described, c));
+    for (int p = 0; p < pq().PQnparams(described); ++p)
+        fresh->parameterTypes.push_back(pq().PQparamtype(described, p));
+    for (int c = 0; c < pq().PQnfields(described); ++c) {
+        const int type = pgColumnType(pq().PQftype(described, c));
         fresh->readable = fresh->readable && type != QMetaType::Void;
         fresh->columnTypes.push_back(type);
     }
-    PQclear(described);
+    pq().PQclear(described);
     QMutexLocker lock(&statementsMutex);
     PgStatements &session = pgByConnection[db.connectionName()];
     if (session.connection == connection && session.backend == backend)
@@ -682,10 +758,12 @@ std::optional<Result<Outcome>> runPostgres(const QSqlDatabase &db, const char *n
                                            const QString &statement, const SqlValues &values,
                                            Want want)
 {
+    if (!pq().loaded)
+        return std::nullopt;
     auto *connection = static_cast<PGconn *>(const_cast<void *>(nativeHandle(db)));
     // A query of QtSql's that is still being read holds the session; QtSql then runs this one.
-    if (!connection || PQstatus(connection) != CONNECTION_OK ||
-        PQtransactionStatus(connection) == PQTRANS_ACTIVE)
+    if (!connection || pq().PQstatus(connection) != CONNECTION_OK ||
+        pq().PQtransactionStatus(connection) == PQTRANS_ACTIVE)
         return std::nullopt;
     for (const auto &[placeholder, value] : values) {
         Q_UNUSED(placeholder);
@@ -721,28 +799,29 @@ std::optional<Result<Outcome>> runPostgres(const QSqlDatabase &db, const char *n
                 pointers[size_t(p)] = texts[size_t(p)].constData();
             }
         }
-        PGresult *result = PQexecPrepared(connection, held->name.constData(), int(count),
-                                          pointers.data(), nullptr, nullptr, 0);
-        const ExecStatusType status = PQresultStatus(result);
+        PGresult *result = pq().PQexecPrepared(connection, held->name.constData(), int(count),
+                                               pointers.data(), nullptr, nullptr, 0);
+        const ExecStatusType status = pq().PQresultStatus(result);
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-            const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+            const char *state =
+                result ? pq().PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
             // Freed behind the runner's back (DEALLOCATE): prepared again once, where a failed
             // statement has not spoilt a transaction.
             if (attempt == 0 && state && qstrcmp(state, kNoSuchStatement) == 0 &&
-                PQtransactionStatus(connection) == PQTRANS_IDLE) {
-                PQclear(result);
+                pq().PQtransactionStatus(connection) == PQTRANS_IDLE) {
+                pq().PQclear(result);
                 forgetPgStatement(db, statement);
                 continue;
             }
             const QSqlError error = pgError(connection, result, "Unable to create query");
-            PQclear(result);
-            if (PQstatus(connection) == CONNECTION_BAD)
+            pq().PQclear(result);
+            if (pq().PQstatus(connection) == CONNECTION_BAD)
                 forgetPgStatement(db, statement);
             return Result<Outcome>(fail(Sql::failureText(db, name, error)));
         }
         Outcome outcome;
-        const int rows = PQntuples(result);
-        const int columns = std::min(PQnfields(result), int(held->columnTypes.size()));
+        const int rows = pq().PQntuples(result);
+        const int columns = std::min(pq().PQnfields(result), int(held->columnTypes.size()));
         const int wanted = want == Want::Rows ? rows : std::min(rows, 1);
         outcome.rows.reserve(wanted);
         for (int r = 0; r < wanted; ++r) {
@@ -752,10 +831,10 @@ std::optional<Result<Outcome>> runPostgres(const QSqlDatabase &db, const char *n
                 row.append(pgValue(result, r, c, held->columnTypes[size_t(c)]));
             outcome.rows.append(std::move(row));
         }
-        outcome.changes = std::atoi(PQcmdTuples(result));
+        outcome.changes = std::atoi(pq().PQcmdTuples(result));
         if (want == Want::NewId && !outcome.rows.isEmpty() && !outcome.rows.constFirst().isEmpty())
             outcome.newId = outcome.rows.constFirst().constFirst().toLongLong();
-        PQclear(result);
+        pq().PQclear(result);
         return Result<Outcome>(std::move(outcome));
     }
 }

@@ -66,7 +66,8 @@ private slots:
         QSqlDatabase::removeDatabase(otherName);
     }
 
-    // The server keeps one prepared statement for a statement run many times.
+    // The server keeps one prepared statement for a statement run many times, prepared through
+    // the protocol (values sent apart from the text), not by an SQL PREPARE run by text.
     void postgresPreparesOnce()
     {
         TestDatabase t(QStringLiteral("postgres"));
@@ -76,7 +77,7 @@ private slots:
             QCOMPARE(word(t.db()), QStringLiteral("main"));
         auto count = Sql::scalar(t.db(), "the prepared statements",
                                  "SELECT count(*) FROM pg_prepared_statements WHERE statement "
-                                 "LIKE '%word FROM probe%'");
+                                 "LIKE '%word FROM probe%' AND NOT from_sql");
         QVERIFY2(count.ok(), qPrintable(count.error()));
         QCOMPARE(count.value().toInt(), 1);
     }
