@@ -66,7 +66,8 @@ private slots:
         QSqlDatabase::removeDatabase(otherName);
     }
 
-    // The server keeps one prepared statement for a statement run many times.
+    // The server keeps one prepared statement for a statement run many times, prepared through
+    // the protocol (values sent apart from the text), not by an SQL PREPARE run by text.
     void postgresPreparesOnce()
     {
         TestDatabase t(QStringLiteral("postgres"));
@@ -76,7 +77,7 @@ private slots:
             QCOMPARE(word(t.db()), QStringLiteral("main"));
         auto count = Sql::scalar(t.db(), "the prepared statements",
                                  "SELECT count(*) FROM pg_prepared_statements WHERE statement "
-                                 "LIKE '%word FROM probe%'");
+                                 "LIKE '%word FROM probe%' AND NOT from_sql");
         QVERIFY2(count.ok(), qPrintable(count.error()));
         QCOMPARE(count.value().toInt(), 1);
     }
@@ -125,6 +126,10 @@ private slots:
             {"null text", QVariant(QMetaType::fromType<QString>())},
             {"null double", QVariant(QMetaType::fromType<double>())},
             {"date text", sqlDate(QDate(2026, 6, 1))},
+            {"date", QVariant(QDate(2026, 6, 1))},
+            {"null date", QVariant(QDate())},
+            {"null text as QString()", QVariant(QString())},
+            {"large unsigned", QVariant(qulonglong(1) << 50)},
         };
         for (const QString &engine : TestDatabase::engines()) {
             for (const auto &[name, value] : values)
@@ -140,9 +145,15 @@ private slots:
         QVERIFY_OK(makeProbe(t.db(), "main"));
         QVERIFY_OK(Sql::run(t.db(), "the probe value", "UPDATE probe SET word = :w WHERE id = :id",
                             {{":w", value}, {":id", 1}}));
-        const QString statement = QStringLiteral("SELECT word, id, :v FROM probe WHERE id = :id");
+        // Columns of the types the engines give back: text, integer, the value itself, a count,
+        // numbers, a comparison and a date.
+        const QString statement = QStringLiteral(
+            "SELECT word, id, :v, (SELECT count(*) FROM probe) AS n, 1.5 * id AS half, "
+            "CAST(id AS NUMERIC(10, 2)) AS amount, (id = :id) AS same, "
+            "CAST('2026-06-01' AS DATE) AS day, CAST(NULL AS INTEGER) AS absent "
+            "FROM probe WHERE id = :id");
         QSqlQuery plain(t.db());
-        QVERIFY(plain.prepare(statement));
+        QVERIFY2(plain.prepare(statement), qPrintable(plain.lastError().text()));
         plain.bindValue(QStringLiteral(":v"), value);
         plain.bindValue(QStringLiteral(":id"), 1);
         QVERIFY2(plain.exec() && plain.next(), qPrintable(plain.lastError().text()));
@@ -151,8 +162,8 @@ private slots:
             QVERIFY_OK(read);
             QCOMPARE(read.value().size(), 1);
             const QVariantList &row = read.value().constFirst();
-            QCOMPARE(row.size(), 3);
-            for (int c = 0; c < 3; ++c) {
+            QCOMPARE(row.size(), 9);
+            for (int c = 0; c < row.size(); ++c) {
                 QCOMPARE(row[c].metaType(), plain.value(c).metaType());
                 QCOMPARE(row[c].isNull(), plain.value(c).isNull());
                 QCOMPARE(row[c], plain.value(c));
