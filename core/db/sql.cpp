@@ -721,14 +721,14 @@ Result<std::shared_ptr<PgStatement>> pgStatement(const QSqlDatabase &db, PGconn 
     if (pq().PQresultStatus(prepared) != PGRES_COMMAND_OK) {
         const QSqlError error = pgError(connection, prepared, "Unable to prepare statement");
         pq().PQclear(prepared);
-        return fail(Sql::failureText(db, name, error));
+        return Sql::failure(db, name, error);
     }
     pq().PQclear(prepared);
     PGresult *described = pq().PQdescribePrepared(connection, fresh->name.constData());
     if (pq().PQresultStatus(described) != PGRES_COMMAND_OK) {
         const QSqlError error = pgError(connection, described, "Unable to prepare statement");
         pq().PQclear(described);
-        return fail(Sql::failureText(db, name, error));
+        return Sql::failure(db, name, error);
     }
     for (int p = 0; p < pq().PQnparams(described); ++p)
         fresh->parameterTypes.push_back(pq().PQparamtype(described, p));
@@ -775,7 +775,7 @@ std::optional<Result<Outcome>> runPostgres(const QSqlDatabase &db, const char *n
     for (int attempt = 0;; ++attempt) {
         auto prepared = pgStatement(db, connection, name, statement);
         if (!prepared.ok())
-            return Result<Outcome>(fail(prepared.error()));
+            return Result<Outcome>(fail(prepared));
         const std::shared_ptr<PgStatement> held = prepared.value();
         if (!held->readable)
             return std::nullopt;
@@ -817,7 +817,7 @@ std::optional<Result<Outcome>> runPostgres(const QSqlDatabase &db, const char *n
             pq().PQclear(result);
             if (pq().PQstatus(connection) == CONNECTION_BAD)
                 forgetPgStatement(db, statement);
-            return Result<Outcome>(fail(Sql::failureText(db, name, error)));
+            return Result<Outcome>(Sql::failure(db, name, error));
         }
         Outcome outcome;
         const int rows = pq().PQntuples(result);
