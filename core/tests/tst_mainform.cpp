@@ -36,7 +36,7 @@ void addUser(TestDatabase &t, const QString &no, const QString &password, bool c
                           {":u", "User " + no},
                           {":p", EncryptString(password, t.dm().secrets.CipherKeyText).value()},
                           {":c", cashier ? 1 : 0}});
-    QVERIFY2(done.ok(), qPrintable(done.error()));
+    QVERIFY_OK(done);
 }
 
 void addSaleOn(TestDatabase &t, const QDate &day)
@@ -44,7 +44,7 @@ void addSaleOn(TestDatabase &t, const QDate &day)
     auto done =
         Sql::run(t.db(), "sale", "INSERT INTO sale_table (barcode, saledate) VALUES ('1', :d)",
                  {{":d", sqlDate(day)}});
-    QVERIFY2(done.ok(), qPrintable(done.error()));
+    QVERIFY_OK(done);
 }
 
 QStringList captions(const QMenu *menu)
@@ -179,12 +179,11 @@ private slots:
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
         QVERIFY(t.writeDbIni());
-        QVERIFY(Sql::run(t.db(), "kept out", "DROP INDEX ux_base_table_barcode").ok());
+        QVERIFY_OK(Sql::run(t.db(), "kept out", "DROP INDEX ux_base_table_barcode"));
         for (const char *name : {"a", "b"})
-            QVERIFY(Sql::run(t.db(), "twice",
-                             "INSERT INTO base_table (barcode, goodsname) VALUES ('690', :n)",
-                             {{":n", QString::fromLatin1(name)}})
-                        .ok());
+            QVERIFY_OK(Sql::run(t.db(), "twice",
+                                "INSERT INTO base_table (barcode, goodsname) VALUES ('690', :n)",
+                                {{":n", QString::fromLatin1(name)}}));
         ScriptedUi ui;
         ui.modalHandlers << typeLogin("1", "");
         TMainForm form(t.dm(), ui, {});
@@ -208,7 +207,7 @@ private slots:
         int opened = 0;
         form.setOpener("Items", [&] { ++opened; });
         QVERIFY(form.create());
-        QVERIFY(Sql::run(t.db(), "drop", "DROP TABLE Access").ok());
+        QVERIFY_OK(Sql::run(t.db(), "drop", "DROP TABLE Access"));
         ui.shown.clear();
         form.action("Items")->trigger();
         QCOMPARE(ui.shown.size(), 1);
@@ -347,10 +346,9 @@ private slots:
         int card = 0;
         for (const QDate &born :
              {QDate(1980, 3, 4), QDate(1999, 3, 4), QDate(1980, 4, 3), QDate(1980, 3, 5)})
-            QVERIFY(Sql::run(t.db(), "member",
-                             "INSERT INTO CtMember (CtMemberNO, CtAge) VALUES (:card, :d)",
-                             {{":card", QString::number(++card)}, {":d", sqlDate(born)}})
-                        .ok());
+            QVERIFY_OK(Sql::run(t.db(), "member",
+                                "INSERT INTO CtMember (CtMemberNO, CtAge) VALUES (:card, :d)",
+                                {{":card", QString::number(++card)}, {":d", sqlDate(born)}}));
         QCOMPARE(BirthdayMemberCount(t.db(), QDate(2026, 3, 4)).value(), 2);
         QCOMPARE(BirthdayMemberCount(t.db(), QDate(2026, 4, 3)).value(), 1);
         QCOMPARE(BirthdayMemberCount(t.db(), QDate(2026, 1, 1)).value(), 0);
@@ -360,10 +358,9 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        QVERIFY(Sql::run(t.db(), "member",
-                         "INSERT INTO CtMember (CtMemberNO, CtAge) VALUES ('m', :d)",
-                         {{":d", sqlDate(QDate::currentDate().addYears(-30))}})
-                    .ok());
+        QVERIFY_OK(Sql::run(t.db(), "member",
+                            "INSERT INTO CtMember (CtMemberNO, CtAge) VALUES ('m', :d)",
+                            {{":d", sqlDate(QDate::currentDate().addYears(-30))}}));
         ScriptedUi ui;
         TMainForm form(t.dm(), ui, {});
         QCOMPARE(form.birthdayTimer()->interval(), 600000);
