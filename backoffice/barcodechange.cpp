@@ -71,13 +71,13 @@ Result<Outcome> change(const QSqlDatabase &db, qlonglong itemId, const QString &
     {
         Transaction transaction(db);
         if (!transaction.begun())
-            return fail(transaction.begun().error());
+            return fail(transaction.begun());
         if (Status locked = LockCatalogue(db); !locked)
-            return fail(locked.error());
+            return fail(locked);
         auto used =
             Sql::scalar(db, "barcode_change_used", kUsed, {{QStringLiteral(":barcode"), fresh}});
         if (!used.ok())
-            return fail(used.error());
+            return fail(used);
         if (used.value().toInt() > 0)
             return fail(usedText());
         const SqlValues values{{QStringLiteral(":new"), fresh},

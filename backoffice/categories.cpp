@@ -57,7 +57,7 @@ Result<QString> formId(const QSqlDatabase &db, const QString &parentId, const QS
         db, "kind_max_sibling", kMaxSibling,
         {{QStringLiteral(":parent"), parentId}, {QStringLiteral(":width"), childWidth(parentId)}});
     if (!max.ok())
-        return fail(max.error());
+        return fail(max);
     QString last = max.value().toString();
     if (!taken.isEmpty() && (last.isEmpty() || compareDigits(taken, last) > 0))
         last = taken;
@@ -96,7 +96,7 @@ Result<QList<TDataRec>> all(const QSqlDatabase &db)
 {
     auto rows = Sql::rows(db, "kind_all", kAll);
     if (!rows.ok())
-        return fail(rows.error());
+        return fail(rows);
     QList<TDataRec> out;
     for (const QVariantList &row : rows.value())
         out.append({row.value(0).toString(), row.value(1).toString(), row.value(2).toString()});
@@ -116,12 +116,12 @@ Result<TDataRec> addChild(const QSqlDatabase &db, const QString &parentId, const
         {
             Transaction transaction(db);
             if (!transaction.begun())
-                return fail(transaction.begun().error());
+                return fail(transaction.begun());
             if (Status locked = LockNumbering(db, QStringLiteral("ProKind")); !locked)
-                return fail(locked.error());
+                return fail(locked);
             auto id = formId(db, parentId, taken);
             if (!id.ok())
-                return fail(id.error());
+                return fail(id);
             if (beforeInsertHook())
                 beforeInsertHook()(id.value());
             auto inserted = Sql::run(db, "kind_insert", kInsert,
@@ -130,7 +130,7 @@ Result<TDataRec> addChild(const QSqlDatabase &db, const QString &parentId, const
                                       {QStringLiteral(":name"), name}});
             if (inserted.ok()) {
                 if (Status committed = transaction.commit(); !committed)
-                    return fail(committed.error());
+                    return fail(committed);
                 return TDataRec{id.value(), parentId, name};
             }
             lastError = inserted.error();
@@ -148,21 +148,21 @@ Status rename(const QSqlDatabase &db, const QString &kindId, const QString &name
 {
     auto renamed = Sql::run(db, "kind_rename", kRename,
                             {{QStringLiteral(":name"), name}, {QStringLiteral(":id"), kindId}});
-    return renamed.ok() ? Status() : Status::failure(renamed.error());
+    return Status::from(renamed);
 }
 
 Result<bool> hasChildren(const QSqlDatabase &db, const QString &kindId)
 {
     auto children = Sql::scalar(db, "kind_children", kChildren, {{QStringLiteral(":id"), kindId}});
     if (!children.ok())
-        return fail(children.error());
+        return fail(children);
     return children.value().toInt() > 0;
 }
 
 Status remove(const QSqlDatabase &db, const QString &kindId)
 {
     auto removed = Sql::run(db, "kind_delete", kDelete, {{QStringLiteral(":id"), kindId}});
-    return removed.ok() ? Status() : Status::failure(removed.error());
+    return Status::from(removed);
 }
 
 const Texts &textsOf(Place place)

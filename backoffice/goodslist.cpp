@@ -83,7 +83,7 @@ Status ensurePseudoItem(const QSqlDatabase &db)
     auto found = Sql::scalar(db, "pseudo_item_exists", kPseudoItemExists,
                              {{QStringLiteral(":barcode"), barcode}});
     if (!found.ok())
-        return fail(found.error());
+        return fail(found);
     if (found.value().toInt() > 0)
         return {};
     auto inserted = Sql::run(db, "insert_pseudo_item", kInsertPseudoItem,
@@ -94,7 +94,7 @@ Status ensurePseudoItem(const QSqlDatabase &db)
                               {QStringLiteral(":kind"), rootKindId()},
                               {QStringLiteral(":guige"), barcode}});
     if (!inserted.ok())
-        return fail(inserted.error());
+        return fail(inserted);
     return transaction.commit();
 }
 
@@ -141,7 +141,7 @@ Result<GoodsView> findSku(const QSqlDatabase &db, const QString &prefix)
     GoodsView view = withBarcodePrefix(prefix);
     auto found = count(db, view);
     if (!found.ok())
-        return fail(found.error());
+        return fail(found);
     if (found.value() == 0)
         return all();
     return view;
@@ -152,7 +152,7 @@ Result<int> count(const QSqlDatabase &db, const GoodsView &view)
     const QByteArray name = QByteArrayLiteral("count_") + view.name;
     auto counted = Sql::scalar(db, name.constData(), view.countText(), view.values);
     if (!counted.ok())
-        return fail(counted.error());
+        return fail(counted);
     return counted.value().toInt();
 }
 
@@ -160,7 +160,7 @@ Result<QList<GoodsRow>> rows(const QSqlDatabase &db, const GoodsView &view)
 {
     auto query = Sql::exec(db, view.name, view.selectText(), view.values);
     if (!query.ok())
-        return fail(query.error());
+        return fail(query);
     QSqlQuery &q = query.value();
     const QSqlRecord record = q.record();
     const int id = record.indexOf(QStringLiteral("id"));
@@ -185,7 +185,7 @@ Status setCategory(const QSqlDatabase &db, const QList<qlonglong> &ids, const QS
         auto set = Sql::run(db, "goods_set_category", kSetCategory,
                             {{QStringLiteral(":kind"), kindId}, {QStringLiteral(":id"), id}});
         if (!set.ok())
-            return fail(set.error());
+            return fail(set);
     }
     return transaction.commit();
 }
@@ -214,9 +214,9 @@ Status deleteGoods(const QSqlDatabase &db, const QList<qlonglong> &ids)
         const SqlValues values{{QStringLiteral(":id"), id}};
         if (auto details = Sql::run(db, "goods_delete_details", kDeleteDetails, values);
             !details.ok())
-            return fail(details.error());
+            return fail(details);
         if (auto item = Sql::run(db, "goods_delete_item", kDeleteItem, values); !item.ok())
-            return fail(item.error());
+            return fail(item);
     }
     return transaction.commit();
 }

@@ -82,14 +82,14 @@ Result<ItemEditor::BarcodeAnswer> ItemEditor::enterBarcode(const QString &text)
         return fail(ItemTexts::barcodeEmpty());
     auto used = barcodeInUse(m_db, barcode, m_record.id);
     if (!used.ok())
-        return fail(used.error());
+        return fail(used);
     if (!used.value())
         return BarcodeAnswer{};
     if (!m_sameBarcode)
         return fail(ItemTexts::barcodeUsed());
     auto variant = nextVariant(m_db, barcode);
     if (!variant.ok())
-        return fail(variant.error());
+        return fail(variant);
     m_record.barcode = variant.value();
     m_variantOf = barcode;
     return BarcodeAnswer{true};
@@ -112,7 +112,7 @@ Status ItemEditor::check() const
     if (m_mode == Mode::New && !m_sameBarcode) {
         auto used = barcodeInUse(m_db, m_record.barcode.trimmed(), m_record.id);
         if (!used.ok())
-            return Status::failure(used.error());
+            return fail(used);
         if (used.value())
             return Status::failure(ItemTexts::barcodeUsed());
     }
@@ -160,12 +160,12 @@ Status ItemEditor::storeOnce()
     if (id == 0) {
         auto inserted = Sql::insert(m_db, "item_insert", kInsert, QStringLiteral("id"), values);
         if (!inserted.ok())
-            return Status::failure(inserted.error());
+            return fail(inserted);
         id = inserted.value();
     } else {
         values.append({QStringLiteral(":id"), id});
         if (auto updated = Sql::run(m_db, "item_update", kUpdate, values); !updated.ok())
-            return Status::failure(updated.error());
+            return fail(updated);
     }
     // The main item is marked only once its variant is stored, so a proposal abandoned unsaved
     // leaves the catalogue as it was.
@@ -174,7 +174,7 @@ Status ItemEditor::storeOnce()
             Sql::run(m_db, "item_mark_several", kMarkSeveral,
                      {{QStringLiteral(":ypdm"), 1}, {QStringLiteral(":barcode"), m_variantOf}});
         if (!marked.ok())
-            return Status::failure(marked.error());
+            return fail(marked);
     }
     if (Status committed = transaction.commit(); !committed)
         return committed;
@@ -203,7 +203,7 @@ Status ItemEditor::resetSameBarcode(const QString &barcode)
     auto reset =
         Sql::run(m_db, "item_mark_several", kMarkSeveral,
                  {{QStringLiteral(":ypdm"), 0}, {QStringLiteral(":barcode"), barcode.trimmed()}});
-    return reset.ok() ? Status() : Status::failure(reset.error());
+    return Status::from(reset);
 }
 
 Result<QString> ItemEditor::nextVariant(const QSqlDatabase &db, const QString &code)
@@ -213,7 +213,7 @@ Result<QString> ItemEditor::nextVariant(const QSqlDatabase &db, const QString &c
                             {{QStringLiteral(":prefix"), prefix},
                              {QStringLiteral(":after"), Sql::prefixSuccessor(prefix)}});
     if (!stored.ok())
-        return fail(stored.error());
+        return fail(stored);
     QString largest;
     for (const QVariantList &row : stored.value()) {
         const QString number = row.value(0).toString().mid(prefix.size());
@@ -235,7 +235,7 @@ Result<bool> ItemEditor::barcodeInUse(const QSqlDatabase &db, const QString &bar
         Sql::scalar(db, "item_barcode_in_use", kInUse,
                     {{QStringLiteral(":barcode"), barcode}, {QStringLiteral(":id"), exceptId}});
     if (!found.ok())
-        return fail(found.error());
+        return fail(found);
     return found.value().toInt() > 0;
 }
 

@@ -109,7 +109,7 @@ Result<QList<MemberPrice>> ofMode(const QSqlDatabase &db, int mode)
 {
     auto rows = Sql::rows(db, "member_prices_of_mode", kOfMode, {{":MbType", mode}});
     if (!rows.ok())
-        return fail(rows.error());
+        return fail(rows);
     return pricesOf(rows.value());
 }
 
@@ -122,7 +122,7 @@ Result<QList<MemberPrice>> overlapping(const QSqlDatabase &db, const MemberPrice
                            {":last", sqlDate(price.EndDate)},
                            {":first", sqlDate(price.BeginDate)}});
     if (!rows.ok())
-        return fail(rows.error());
+        return fail(rows);
     return pricesOf(rows.value());
 }
 
@@ -143,7 +143,7 @@ Result<qlonglong> save(const QSqlDatabase &db, MemberPrice price, int mode)
     price.Barcode = price.Barcode.trimmed();
     price.TypePrice = mode;
     if (const Status shape = checkShape(price); !shape.ok())
-        return fail(shape.error());
+        return fail(shape);
     if (price.Auid == 0)
         return Sql::insert(db, "member_prices_insert", kInsert, QStringLiteral("Auid"),
                            priceValues(price));
@@ -151,7 +151,7 @@ Result<qlonglong> save(const QSqlDatabase &db, MemberPrice price, int mode)
     values.append({":auid", price.Auid});
     auto updated = Sql::run(db, "member_prices_update", kUpdate, values);
     if (!updated.ok())
-        return fail(updated.error());
+        return fail(updated);
     return price.Auid;
 }
 
@@ -168,15 +168,16 @@ Result<int> purgeExpired(const QSqlDatabase &db, const QDate &today)
 Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginUser,
                                    const QString &fileName, int mode)
 {
-    auto sheet = WorkbookImport::openFor(db, loginUser, 20701, fileName, usedBeforeText());
+    auto sheet =
+        WorkbookImport::openFor(db, loginUser, Right::MemberPriceAdd, fileName, usedBeforeText());
     if (!sheet.ok())
-        return fail(sheet.error());
+        return fail(sheet);
     const XlsxSheet &s = sheet.value();
     if (!WorkbookImport::headerMatches(s, {0, 5, 6, 7, 8},
                                        {QStringLiteral("Barcode"), priceTitle(mode),
                                         QStringLiteral("FromDate"), QStringLiteral("ToDate"),
                                         QStringLiteral("Remark")}))
-        return fail(badHeaderText());
+        return fail(badHeaderText(), ErrorKind::Refused);
 
     ImportCount count;
     QList<MemberPrice> prices;
@@ -269,7 +270,7 @@ Status MemberPriceEditor::beforePost()
         return checked;
     auto others = MemberPrices::overlapping(db(), p, m_mode);
     if (!others.ok())
-        return Status::failure(others.error());
+        return fail(others);
     if (!others.value().isEmpty() && m_confirm && !m_confirm(p, others.value()))
         return fail(QString());
     return {};

@@ -156,7 +156,7 @@ Result<Member> byId(const QSqlDatabase &db, qlonglong auid)
 {
     auto rows = Sql::rows(db, "members_by_id", kById, {{":auid", auid}});
     if (!rows.ok())
-        return fail(rows.error());
+        return fail(rows);
     if (rows.value().isEmpty())
         return fail(QStringLiteral("The member is no longer there."));
     return fromRow(rows.value().first());
@@ -195,9 +195,9 @@ Result<QString> checkCard(const QSqlDatabase &db, const QString &typed,
     auto used = Sql::scalar(db, "members_card_used", kCardUsed,
                             {{":card", card}, {":own", ownId.value_or(-1)}});
     if (!used.ok())
-        return fail(used.error());
+        return fail(used);
     if (used.value().toInt() > 0)
-        return fail(cardUsedText());
+        return fail(cardUsedText(), ErrorKind::Refused);
     return card;
 }
 
@@ -213,43 +213,43 @@ Result<qlonglong> store(const QSqlDatabase &db, Member member)
         return fail(incompleteText());
     Transaction transaction(db);
     if (!transaction.begun().ok())
-        return fail(transaction.begun().error());
+        return fail(transaction.begun());
     auto card = checkCard(db, member.CtMemberNO,
                           isNew ? std::nullopt : std::optional<qlonglong>(member.Auid));
     if (!card.ok())
-        return fail(card.error());
+        return fail(card);
     member.CtMemberNO = card.value();
     if (const Status lengths = checkLengths(member); !lengths.ok())
-        return fail(lengths.error());
+        return fail(lengths);
     qlonglong auid = member.Auid;
     if (isNew) {
         member.CtActivate = true;
         auto id = Sql::insert(db, "members_insert", kInsert, QStringLiteral("Auid"),
                               memberValues(member));
         if (!id.ok())
-            return fail(id.error());
+            return fail(id);
         auid = id.value();
     } else {
         auto old = Sql::scalar(db, "members_card_of", kCardOf, {{":auid", member.Auid}});
         if (!old.ok())
-            return fail(old.error());
+            return fail(old);
         if (old.value().isNull())
             return fail(QStringLiteral("The member is no longer there."));
         SqlValues values = memberValues(member);
         values.append({":auid", member.Auid});
         auto updated = Sql::run(db, "members_update", kUpdate, values);
         if (!updated.ok())
-            return fail(updated.error());
+            return fail(updated);
         const QString oldCard = old.value().toString();
         if (oldCard != member.CtMemberNO) {
             auto moved = Sql::run(db, "members_move_gifts", kMoveGifts,
                                   {{":new", member.CtMemberNO}, {":old", oldCard}});
             if (!moved.ok())
-                return fail(moved.error());
+                return fail(moved);
         }
     }
     if (const Status committed = transaction.commit(); !committed.ok())
-        return fail(committed.error());
+        return fail(committed);
     return auid;
 }
 
@@ -265,8 +265,8 @@ Result<qlonglong> save(const QSqlDatabase &db, Member member)
         return saved;
     // Another till stored the same card between the check and the write, and the card's unique
     // index refused this one: the check, asked again, says so in its own words.
-    if (auto again = checkCard(db, card, own); !again.ok() && again.error() == cardUsedText())
-        return fail(cardUsedText());
+    if (auto again = checkCard(db, card, own); !again.ok() && again.kind() == ErrorKind::Refused)
+        return fail(again);
     return saved;
 }
 
@@ -277,43 +277,44 @@ Status remove(const QSqlDatabase &db, qlonglong auid)
 
 Result<int> raiseLevels(const QSqlDatabase &db, const QString &loginUser)
 {
-    auto allowed = CheckRight(db, loginUser, 20401, QStringLiteral("C"));
+    auto allowed = CheckRight(db, loginUser, Right::MemberNew, QStringLiteral("C"));
     if (!allowed.ok())
-        return fail(allowed.error());
+        return fail(allowed);
     if (!allowed.value())
         return 0;
     auto rules = MemberLevels::rules(db);
     if (!rules.ok())
-        return fail(rules.error());
+        return fail(rules);
     if (rules.value().size() < 2)
         return 0;
     const qlonglong t1 = wholeThreshold(rules.value().at(0).CtUpdateLevel);
     const qlonglong t2 = wholeThreshold(rules.value().at(1).CtUpdateLevel);
     Transaction transaction(db);
     if (!transaction.begun().ok())
-        return fail(transaction.begun().error());
+        return fail(transaction.begun());
     auto raised =
         Sql::run(db, "members_raise", kRaise, {{":t1", t1}, {":t2", t2}, {":t1again", t1}});
     if (!raised.ok())
-        return fail(raised.error());
+        return fail(raised);
     if (const Status committed = transaction.commit(); !committed.ok())
-        return fail(committed.error());
+        return fail(committed);
     return raised.value();
 }
 
 Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginUser,
                                    const QString &fileName)
 {
-    auto sheet = WorkbookImport::openFor(db, loginUser, 20401, fileName, usedBeforeText());
+    auto sheet =
+        WorkbookImport::openFor(db, loginUser, Right::MemberNew, fileName, usedBeforeText());
     if (!sheet.ok())
-        return fail(sheet.error());
+        return fail(sheet);
     const XlsxSheet &s = sheet.value();
     if (!WorkbookImport::headerMatches(s, {0, 1, 2, 3, 4, 5, 6, 7, 8}, kHeader, {1}))
-        return fail(badHeaderText());
+        return fail(badHeaderText(), ErrorKind::Refused);
 
     auto existing = Sql::rows(db, "members_all_cards", kAllCards);
     if (!existing.ok())
-        return fail(existing.error());
+        return fail(existing);
     QSet<QString> cards;
     cards.reserve(existing.value().size());
     for (const QVariantList &row : existing.value())
@@ -394,7 +395,7 @@ Result<QList<LevelRule>> rules(const QSqlDatabase &db)
 {
     auto rows = Sql::rows(db, "member_rules", kRules);
     if (!rows.ok())
-        return fail(rows.error());
+        return fail(rows);
     QList<LevelRule> out;
     for (const QVariantList &r : rows.value())
         out.append(
@@ -429,7 +430,7 @@ Status saveRules(const QSqlDatabase &db, const QStringList &thresholds,
                                {":zhekou", values.at(i).second.toDouble()},
                                {":no", i + 1}});
         if (!saved.ok())
-            return Status::failure(saved.error());
+            return fail(saved);
     }
     return transaction.commit();
 }

@@ -27,7 +27,7 @@ Result<qlonglong> wholeSum(const QSqlDatabase &db, const char *name, const QStri
 {
     auto sum = Sql::scalar(db, name, statement, {{":card", card}});
     if (!sum.ok())
-        return fail(sum.error());
+        return fail(sum);
     if (sum.value().isNull())
         return qlonglong(0);
     const Money whole = Money::fromVariant(sum.value()).rounded(0, Money::Rounding::HalfEven);
@@ -67,15 +67,15 @@ Result<PointsAccount> account(const QSqlDatabase &db, const QString &card)
     out.card = card;
     auto all = wholeSum(db, "points_all", kAllPoints, card);
     if (!all.ok())
-        return fail(all.error());
+        return fail(all);
     auto used = wholeSum(db, "points_used", kUsedPoints, card);
     if (!used.ok())
-        return fail(used.error());
+        return fail(used);
     out.all = all.value();
     out.used = used.value();
     auto gifts = Sql::rows(db, "points_gifts", kGifts, {{":card", card}});
     if (!gifts.ok())
-        return fail(gifts.error());
+        return fail(gifts);
     for (const QVariantList &r : gifts.value())
         out.gifts.append({readDateTime(r.value(0)), r.value(1).toString(),
                           Money::fromVariant(r.value(2)).toShortest(), r.value(3).toString()});
@@ -124,19 +124,19 @@ Status give(const QSqlDatabase &db, const QString &card, qlonglong points, const
         return transaction.begun();
     auto member = Sql::scalar(db, "points_is_member", kIsMember, {{":card", card}});
     if (!member.ok())
-        return Status::failure(member.error());
+        return fail(member);
     if (member.value().toInt() == 0)
         return Status::failure(QStringLiteral("No member has the card %1.").arg(card));
     auto now_ = account(db, card);
     if (!now_.ok())
-        return Status::failure(now_.error());
+        return fail(now_);
     if (now_.value().usable() < points)
-        return Status::failure(notEnoughText());
+        return Status::failure(notEnoughText(), ErrorKind::Refused);
     auto given = Sql::run(
         db, "points_give", kGive,
         {{":date", sqlDateTime(now)}, {":card", card}, {":points", points}, {":goods", goods}});
     if (!given.ok())
-        return Status::failure(given.error());
+        return fail(given);
     return transaction.commit();
 }
 
@@ -156,14 +156,14 @@ Result<PointGifts::Offer> PointGifts::offer(const QString &cardField, const QStr
 {
     auto points = Points::giftPoints(needText);
     if (!points.ok())
-        return fail(points.error());
+        return fail(points);
     if (!m_queried || cardField != m_last.card) {
         auto again = query(cardField);
         if (!again.ok())
-            return fail(again.error());
+            return fail(again);
     }
     if (m_last.usable() < points.value())
-        return fail(Points::notEnoughText());
+        return fail(Points::notEnoughText(), ErrorKind::Refused);
     return Offer{m_last.card, points.value()};
 }
 

@@ -228,7 +228,7 @@ Result<DocumentHeader> header(const QSqlDatabase &db, qlonglong id)
     auto found = Sql::rows(db, "stock document head", QString::fromUtf8(kHead),
                            {{QStringLiteral(":id"), id}});
     if (!found.ok())
-        return fail(found.error());
+        return fail(found);
     if (found.value().isEmpty())
         return fail(QStringLiteral("The document %1 is not stored.").arg(id));
     const QVariantList &row = found.value().first();
@@ -305,7 +305,7 @@ Result<std::optional<DocumentItem>> findItem(const QSqlDatabase &db, const QStri
         auto found =
             Sql::rows(db, name, QString::fromUtf8(statement), {{QStringLiteral(":code"), code}});
         if (!found.ok())
-            return fail(found.error());
+            return fail(found);
         if (!found.value().isEmpty())
             return std::optional<DocumentItem>(itemOfRow(found.value().first()));
     }
@@ -368,7 +368,7 @@ Result<DocumentLine> line(const QSqlDatabase &db, qlonglong lineId)
     auto found = Sql::rows(db, "stock document line", QString::fromUtf8(kLine),
                            {{QStringLiteral(":id"), lineId}});
     if (!found.ok())
-        return fail(found.error());
+        return fail(found);
     if (found.value().isEmpty())
         return fail(QStringLiteral("The line %1 is not stored.").arg(lineId));
     const QVariantList &row = found.value().first();
@@ -408,7 +408,7 @@ Result<int> import(const QSqlDatabase &db, qlonglong documentId, const XlsxSheet
         auto known = Sql::scalar(db, "import barcode known", QString::fromUtf8(kKnownBarcode),
                                  {{QStringLiteral(":code"), barcode}});
         if (!known.ok())
-            return fail(known.error());
+            return fail(known);
         if (known.value().toInt() == 0)
             faults << QStringLiteral("Row %1: no item has the barcode %2.")
                           .arg(rowNumber)
@@ -427,13 +427,13 @@ Result<int> import(const QSqlDatabase &db, qlonglong documentId, const XlsxSheet
         return fail(StockDocumentTexts::importError() + u'\n' + faults.join(u'\n'));
     Transaction transaction(db);
     if (!transaction.begun().ok())
-        return fail(transaction.begun().error());
+        return fail(transaction.begun());
     for (DocumentLine &line : rows) {
         if (Status saved = saveLine(db, documentId, line); !saved.ok())
-            return fail(saved.error());
+            return fail(saved);
     }
     if (Status committed = transaction.commit(); !committed.ok())
-        return fail(committed.error());
+        return fail(committed);
     return int(rows.size());
 }
 
@@ -441,7 +441,7 @@ Result<QList<SupplierChoice>> suppliers(const QSqlDatabase &db)
 {
     auto found = Sql::rows(db, "supplier choices", QString::fromUtf8(kSuppliers));
     if (!found.ok())
-        return fail(found.error());
+        return fail(found);
     QList<SupplierChoice> choices;
     for (const QVariantList &row : found.value())
         choices << SupplierChoice{row.value(0).toLongLong(), text(row.value(1))};
@@ -559,7 +559,7 @@ Result<qlonglong> DocumentLineEditor::write()
 {
     DocumentLine l = line();
     if (Status saved = StockDocuments::saveLine(db(), m_documentId, l); !saved.ok())
-        return fail(saved.error());
+        return fail(saved);
     setValue(QStringLiteral("SalveID"), l.id);
     return l.id;
 }

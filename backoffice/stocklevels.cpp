@@ -235,7 +235,7 @@ Result<QStringList> supplierChoices(const QSqlDatabase &db)
 {
     auto names = Sql::rows(db, "replenishment_suppliers", QString::fromUtf8(kSupplierNames));
     if (!names.ok())
-        return Result<QStringList>::failure(names.error());
+        return fail(names);
     QStringList choices{allSuppliers()};
     for (const QVariantList &row : names.value())
         choices << row.value(0).toString();

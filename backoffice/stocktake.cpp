@@ -106,17 +106,17 @@ Result<StocktakeSheet> StocktakeSheet::start(const QSqlDatabase &db, const QDate
 {
     StocktakeSheet sheet(db);
     if (Status taken = sheet.takeSnapshot(); !taken)
-        return fail(taken.error());
+        return fail(taken);
     QString lastError;
     for (int attempt = 0; attempt < kNumberAttempts; ++attempt) {
         QString number;
         {
             Transaction transaction(db);
             if (!transaction.begun())
-                return fail(transaction.begun().error());
+                return fail(transaction.begun());
             auto next = NextPanSn(db, Stocktake::numberPrefix());
             if (!next)
-                return fail(next.error());
+                return fail(next);
             number = next.value();
             if (beforeHeaderInsertHook())
                 beforeHeaderInsertHook()(number);
@@ -127,7 +127,7 @@ Result<StocktakeSheet> StocktakeSheet::start(const QSqlDatabase &db, const QDate
                              {QStringLiteral(":memo"), QString()}});
             if (id.ok()) {
                 if (Status committed = transaction.commit(); !committed)
-                    return fail(committed.error());
+                    return fail(committed);
                 sheet.m_id = id.value();
                 sheet.m_number = number;
                 sheet.m_date = date;
@@ -149,9 +149,9 @@ Result<StocktakeSheet> StocktakeSheet::open(const QSqlDatabase &db, qlonglong sh
     StocktakeSheet sheet(db);
     sheet.m_id = sheetId;
     if (Status read = sheet.readHeader(); !read)
-        return fail(read.error());
+        return fail(read);
     if (Status taken = sheet.takeSnapshot(); !taken)
-        return fail(taken.error());
+        return fail(taken);
     return sheet;
 }
 
@@ -201,7 +201,7 @@ Result<QList<StocktakeLine>> StocktakeSheet::readLines() const
 {
     auto rows = Sql::rows(m_db, "stocktake_lines", kLines, {{QStringLiteral(":id"), m_id}});
     if (!rows)
-        return fail(rows.error());
+        return fail(rows);
     QList<StocktakeLine> out;
     for (const QVariantList &row : rows.value()) {
         StocktakeLine line;
@@ -268,7 +268,7 @@ Result<qlonglong> StocktakeSheet::saveLine(StocktakeLine &line)
     auto known = Sql::scalar(m_db, "stocktake_item_exists", kItemExists,
                              {{QStringLiteral(":barcode"), line.barcode}});
     if (!known)
-        return fail(known.error());
+        return fail(known);
     if (known.value().toInt() == 0)
         return fail(QStringLiteral("Not found!"));
     const auto book = quantity(line.Old_Number);
@@ -287,7 +287,7 @@ Result<qlonglong> StocktakeSheet::saveLine(StocktakeLine &line)
         auto id = Sql::insert(m_db, "stocktake_insert_line", kInsertLine,
                               QStringLiteral("PanSalveID"), inserted);
         if (!id.ok())
-            return fail(id.error());
+            return fail(id);
         line.rowId = id.value();
         return line.rowId;
     }
@@ -295,7 +295,7 @@ Result<qlonglong> StocktakeSheet::saveLine(StocktakeLine &line)
     updated << qMakePair(QStringLiteral(":row"), QVariant(line.rowId))
             << qMakePair(QStringLiteral(":id"), QVariant(m_id));
     if (auto done = Sql::run(m_db, "stocktake_update_line", kUpdateLine, updated); !done.ok())
-        return fail(done.error());
+        return fail(done);
     return line.rowId;
 }
 

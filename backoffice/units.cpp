@@ -43,7 +43,7 @@ Result<QList<UnitRow>> all(const QSqlDatabase &db)
 {
     auto rows = Sql::rows(db, "units_all", kAll);
     if (!rows.ok())
-        return fail(rows.error());
+        return fail(rows);
     QList<UnitRow> out;
     for (const QVariantList &row : rows.value())
         out.append({row.value(0).toInt(), row.value(1).toString()});
@@ -59,7 +59,7 @@ Result<int> nextNumber(const QSqlDatabase &db)
 {
     auto max = Sql::scalar(db, "units_max", kMax);
     if (!max.ok())
-        return fail(max.error());
+        return fail(max);
     return max.value().isNull() ? 1 : max.value().toInt() + 1;
 }
 
@@ -76,7 +76,7 @@ Status save(const QSqlDatabase &db, const QString &numberText, const QString &na
                            : Sql::scalar(db, "units_number_used", kNumberUsed,
                                          {{QStringLiteral(":no"), number}});
     if (!used.ok())
-        return Status::failure(used.error());
+        return fail(used);
     if (used.value().toInt() > 0)
         return Status::failure(repeatedText());
     if (name.trimmed().isEmpty())
@@ -88,13 +88,13 @@ Status save(const QSqlDatabase &db, const QString &numberText, const QString &na
                                {QStringLiteral(":original"), *originalNo}})
                    : Sql::run(db, "units_insert", kInsert,
                               {{QStringLiteral(":no"), number}, {QStringLiteral(":name"), name}});
-    return written.ok() ? Status() : Status::failure(written.error());
+    return Status::from(written);
 }
 
 Status remove(const QSqlDatabase &db, int unitNo)
 {
     auto removed = Sql::run(db, "units_delete", kDelete, {{QStringLiteral(":no"), unitNo}});
-    return removed.ok() ? Status() : Status::failure(removed.error());
+    return Status::from(removed);
 }
 
 } // namespace Units
@@ -105,7 +105,7 @@ Result<QList<ExtraBarcode>> of(const QSqlDatabase &db, qlonglong itemId)
 {
     auto rows = Sql::rows(db, "extra_barcodes_of", kExtraOf, {{QStringLiteral(":mid"), itemId}});
     if (!rows.ok())
-        return fail(rows.error());
+        return fail(rows);
     QList<ExtraBarcode> out;
     for (const QVariantList &row : rows.value())
         out.append({row.value(0).toString(), row.value(1).toString(), numberText(row.value(2)),
@@ -121,7 +121,7 @@ Status store(const QSqlDatabase &db, qlonglong itemId, const QList<ExtraBarcode>
     if (auto cleared =
             Sql::run(db, "extra_barcodes_clear", kExtraClear, {{QStringLiteral(":mid"), itemId}});
         !cleared.ok())
-        return Status::failure(cleared.error());
+        return fail(cleared);
     for (const ExtraBarcode &row : rows) {
         const QString barcode = row.Barcode.trimmed();
         if (barcode.isEmpty())
@@ -140,7 +140,7 @@ Status store(const QSqlDatabase &db, qlonglong itemId, const QList<ExtraBarcode>
                                   {QStringLiteral(":huansuan"), numberOrNull(row.huanSuan)},
                                   {QStringLiteral(":xiaojia"), numberOrNull(row.xiaojia)}});
         if (!inserted.ok())
-            return Status::failure(inserted.error());
+            return fail(inserted);
     }
     return transaction.commit();
 }
@@ -195,7 +195,7 @@ Result<qlonglong> ExtraBarcodeEditor::write()
         rows.append(rowOf());
     }
     if (Status stored = ExtraBarcodes::store(db(), m_itemId, rows); !stored.ok())
-        return fail(stored.error());
+        return fail(stored);
     m_rows = rows;
     setValue(QStringLiteral("row"), place);
     return qlonglong(place);

@@ -42,14 +42,14 @@ Result<XlsxSheet> openFor(const QSqlDatabase &db, const QString &loginUser, int 
 {
     auto allowed = CheckRight(db, loginUser, right, QStringLiteral("C"));
     if (!allowed.ok())
-        return fail(allowed.error());
+        return fail(allowed);
     if (!allowed.value())
-        return fail(permissionDeniedText());
+        return fail(permissionDeniedText(), ErrorKind::Refused);
     auto sheet = firstSheet(fileName);
     if (!sheet.ok())
         return sheet;
     if (importedBefore(sheet.value()))
-        return fail(usedBeforeText);
+        return fail(usedBeforeText, ErrorKind::Refused);
     return sheet;
 }
 
@@ -59,18 +59,18 @@ Result<ImportCount> writeAll(const QSqlDatabase &db, const char *name, const QSt
 {
     Transaction transaction(db);
     if (!transaction.begun().ok())
-        return fail(transaction.begun().error());
+        return fail(transaction.begun());
     for (const SqlValues &values : rows) {
         auto added = Sql::run(db, name, statement, values);
         if (!added.ok())
-            return fail(added.error());
+            return fail(added);
     }
     if (const Status committed = transaction.commit(); !committed.ok())
-        return fail(committed.error());
+        return fail(committed);
     count.added = int(rows.size());
     auto renamed = markImported(fileName);
     if (!renamed.ok())
-        return fail(renamed.error());
+        return fail(renamed);
     count.renamed = renamed.value();
     return count;
 }
@@ -101,7 +101,7 @@ Result<bool> markImported(const QString &fileName)
 {
     const Status marked = XlsxPatcher::setText(fileName, kMarkerRow, kMarkerColumn, markerText());
     if (!marked.ok())
-        return fail(marked.error());
+        return fail(marked);
     const QFileInfo info(fileName);
     const QString target =
         info.absoluteDir().filePath(QStringLiteral("Imported-") + info.fileName());

@@ -69,17 +69,17 @@ Status LockNumbering(const QSqlDatabase &db, const QString &series)
     if (auto locked =
             Sql::scalar(db, "the numbering lock", lock, {{QStringLiteral(":key"), series}});
         !locked)
-        return fail(locked.error());
+        return fail(locked);
     return {};
 }
 
 Result<QString> NextPanSn(const QSqlDatabase &db, const QString &prefix)
 {
     if (auto locked = LockNumbering(db, QStringLiteral("PAN_MAIN")); !locked)
-        return fail(locked.error());
+        return fail(locked);
     auto maximum = Sql::scalar(db, "the highest stocktaking number", QString::fromUtf8(kMaxPanSn));
     if (!maximum)
-        return fail(maximum.error());
+        return fail(maximum);
     return nextNumber(maximum.value(), prefix, 2, 4);
 }
 
@@ -89,18 +89,18 @@ Result<QString> NextInProductSn(const QSqlDatabase &db, const QString &prefix)
     if (type == 0)
         return fail(QStringLiteral("%1 is not the prefix of a stock document type.").arg(prefix));
     if (auto locked = LockNumbering(db, QStringLiteral("InProduct ") + prefix); !locked)
-        return fail(locked.error());
+        return fail(locked);
     auto maximum = Sql::scalar(db, "the highest document number",
                                QString::fromUtf8(kMaxInProductSn), {{":type", type}});
     if (!maximum)
-        return fail(maximum.error());
+        return fail(maximum);
     return nextNumber(maximum.value(), prefix, 2, 4);
 }
 
 Result<QString> NextSaleSeries(const QSqlDatabase &db, const QString &prefix, const QDate &today)
 {
     if (auto locked = LockNumbering(db, QStringLiteral("sale_table ") + prefix); !locked)
-        return fail(locked.error());
+        return fail(locked);
     // Made once: every sale asks, and the same text finds its prepared statement at once.
     static const QString ranged = QString::fromUtf8(kMaxSaleSeries);
     static const QString open = QString::fromUtf8(kMaxSaleSeriesOpen);
@@ -113,7 +113,7 @@ Result<QString> NextSaleSeries(const QSqlDatabase &db, const QString &prefix, co
                                                  {QStringLiteral(":prefix"), prefix},
                                                  {QStringLiteral(":after"), after}});
     if (!maximum)
-        return fail(maximum.error());
+        return fail(maximum);
     // The range holds only numbers that begin with the prefix; a stray row says the order of the
     // column is not the code point order, and would give a number already taken.
     if (!maximum.value().isNull() && !maximum.value().toString().startsWith(prefix))
@@ -161,7 +161,7 @@ Result<QList<TDataRec>> KindChildren(const QSqlDatabase &db, const QString &pare
     auto query =
         Sql::exec(db, "the categories", QString::fromUtf8(kKindChildren), {{":PID", parentId}});
     if (!query)
-        return fail(query.error());
+        return fail(query);
     QList<TDataRec> rows;
     while (query.value().next()) {
         rows.append({query.value().value(0).toString(), query.value().value(1).toString(),

@@ -37,7 +37,7 @@ Result<LoggedInUser> LoginCheck::login(const QString &userNo, const QString &pas
     auto query =
         Sql::exec(m_db, "the user look-up", QString::fromUtf8(kFindUser), {{":name", userNo}});
     if (!query)
-        return fail(query.error());
+        return fail(query);
     if (!query.value().next())
         return fail(noSuchUserText());
     const QString stored = query.value().value(0).toString();

@@ -19,7 +19,7 @@ Result<SaleDateCheck> CheckSaleDate(const QSqlDatabase &db, const QDateTime &now
 {
     auto last = Sql::scalar(db, "the newest sale date", QString::fromUtf8(kLastSaleDate));
     if (!last)
-        return fail(last.error());
+        return fail(last);
     SaleDateCheck check;
     check.lastSaleDate = readDate(last.value());
     if (!check.lastSaleDate.isValid() || now >= check.lastSaleDate.startOfDay())
@@ -55,6 +55,6 @@ Result<int> BirthdayMemberCount(const QSqlDatabase &db, const QDate &today)
                     QString::fromUtf8(kBirthdays).arg(birthdayOnCondition(Dialect::of(db))),
                     birthdayOnValues(today));
     if (!count)
-        return fail(count.error());
+        return fail(count);
     return count.value().toInt();
 }

@@ -164,7 +164,7 @@ Status TDM::prepareConnection(const QSqlDatabase &db)
     }
     // A file that is not a database of ours opens without complaint; the first read tells.
     if (auto probed = Sql::scalar(db, "the connection check", QString::fromLatin1(kProbe)); !probed)
-        return fail(probed.error());
+        return fail(probed);
     return Schema::createWorkTables(db);
 }
 

@@ -49,7 +49,7 @@ Result<std::optional<WorkerRow>> rowById(const QSqlDatabase &db, qlonglong id)
 {
     auto query = Sql::exec(db, "the user look-up", QString::fromUtf8(kById), {{":id", id}});
     if (!query)
-        return fail(query.error());
+        return fail(query);
     if (!query.value().next())
         return std::optional<WorkerRow>();
     return std::optional<WorkerRow>(readRow(query.value()));
@@ -78,7 +78,7 @@ Result<QList<WorkerRow>> Users::list() const
 {
     auto query = Sql::exec(m_db, "the user list", QString::fromUtf8(kList));
     if (!query)
-        return fail(query.error());
+        return fail(query);
     QList<WorkerRow> rows;
     while (query.value().next())
         rows.append(readRow(query.value()));
@@ -103,7 +103,7 @@ Result<std::optional<SaveRefusal>> Users::checkSave(const UserInput &input,
         Sql::scalar(m_db, "the user number check", QString::fromUtf8(kNumberTaken),
                     {{":number", QString::number(number)}, {":id", editingId.value_or(NoRow)}});
     if (!taken)
-        return fail(taken.error());
+        return fail(taken);
     if (taken.value().toLongLong() > 0)
         return Refusal(SaveRefusal{duplicateNumberText(), {}});
     return Refusal();
@@ -113,12 +113,12 @@ Result<SavedUser> Users::addUser(const UserInput &input) const
 {
     auto refusal = checkSave(input, std::nullopt);
     if (!refusal.ok())
-        return fail(refusal.error());
+        return fail(refusal);
     if (refusal.value())
         return fail(refusal.value()->text);
     auto password = encipher(input.password);
     if (!password)
-        return fail(password.error());
+        return fail(password);
 
     const QString number = QString::number(input.number.trimmed().toInt());
     auto id = Sql::insert(m_db, "the new user", QString::fromUtf8(kInsert), QStringLiteral("id"),
@@ -128,7 +128,7 @@ Result<SavedUser> Users::addUser(const UserInput &input) const
                            {":cashier", input.cashier ? 1 : 0},
                            {":memo", input.memo.left(MaxMemo)}});
     if (!id.ok())
-        return fail(id.error());
+        return fail(id);
     return SavedUser{id.value(), number, password.value(), true};
 }
 
@@ -136,7 +136,7 @@ Result<SavedUser> Users::modifyUser(qlonglong id, const UserInput &input) const
 {
     auto stored = rowById(m_db, id);
     if (!stored.ok())
-        return fail(stored.error());
+        return fail(stored);
     if (!stored.value())
         return fail(noSuchUserText());
     const WorkerRow &row = *stored.value();
@@ -148,7 +148,7 @@ Result<SavedUser> Users::modifyUser(qlonglong id, const UserInput &input) const
     }
     auto refusal = checkSave(effective, id);
     if (!refusal.ok())
-        return fail(refusal.error());
+        return fail(refusal);
     if (refusal.value())
         return fail(refusal.value()->text);
 
@@ -157,7 +157,7 @@ Result<SavedUser> Users::modifyUser(qlonglong id, const UserInput &input) const
     if (!keepPassword) {
         auto enciphered = encipher(effective.password);
         if (!enciphered)
-            return fail(enciphered.error());
+            return fail(enciphered);
         password = enciphered.value();
     }
     const QString number = QString::number(effective.number.trimmed().toInt());
@@ -169,7 +169,7 @@ Result<SavedUser> Users::modifyUser(qlonglong id, const UserInput &input) const
                           {":memo", effective.memo.left(MaxMemo)},
                           {":id", id}});
     if (!done.ok())
-        return fail(done.error());
+        return fail(done);
     if (done.value() == 0)
         return fail(noSuchUserText());
     return SavedUser{id, number, password, !keepPassword};
@@ -182,7 +182,7 @@ Status Users::deleteUser(qlonglong id) const
         return tx.begun();
     auto stored = rowById(m_db, id);
     if (!stored.ok())
-        return fail(stored.error());
+        return fail(stored);
     if (!stored.value())
         return fail(noSuchUserText());
     const QString number = stored.value()->workerName;
@@ -191,10 +191,10 @@ Status Users::deleteUser(qlonglong id) const
     auto rights = Sql::run(m_db, "the user's rights deletion", QString::fromUtf8(kDeleteRights),
                            {{":number", number}});
     if (!rights.ok())
-        return fail(rights.error());
+        return fail(rights);
     auto user = Sql::run(m_db, "the user deletion", QString::fromUtf8(kDeleteUser), {{":id", id}});
     if (!user.ok())
-        return fail(user.error());
+        return fail(user);
     return tx.commit();
 }
 
@@ -203,22 +203,22 @@ Result<QString> Users::changePassword(const QString &userNo, const QString &oldP
 {
     auto old = encipher(oldPassword);
     if (!old)
-        return fail(old.error());
+        return fail(old);
     auto found = Sql::scalar(m_db, "the password check", QString::fromUtf8(kFindByPassword),
                              {{":number", userNo}, {":password", old.value()}});
     if (!found)
-        return fail(found.error());
+        return fail(found);
     if (found.value().isNull())
         return fail(oldPasswordWrongText());
     if (newPassword != newAgain)
         return fail(newPasswordsDifferText());
     auto enciphered = encipher(newPassword);
     if (!enciphered)
-        return fail(enciphered.error());
+        return fail(enciphered);
     auto done = Sql::run(m_db, "the password change", QString::fromUtf8(kSetPassword),
                          {{":password", enciphered.value()}, {":id", found.value()}});
     if (!done.ok())
-        return fail(done.error());
+        return fail(done);
     return enciphered.value();
 }
 
@@ -227,7 +227,7 @@ Result<bool> Users::checkAdminPassword(const QString &typed) const
     auto stored = Sql::exec(m_db, "the administrator look-up", QString::fromUtf8(kUserPassword),
                             {{":number", administrator()}});
     if (!stored)
-        return fail(stored.error());
+        return fail(stored);
     if (!stored.value().next())
         return false;
     const QVariant password = stored.value().value(0);
@@ -250,6 +250,6 @@ Result<bool> AnyPasswordStored(const QSqlDatabase &db)
 {
     auto count = Sql::scalar(db, "the stored passwords", QString::fromUtf8(kAnyPassword));
     if (!count.ok())
-        return fail(count.error());
+        return fail(count);
     return count.value().toLongLong() > 0;
 }

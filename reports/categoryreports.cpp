@@ -121,7 +121,7 @@ Result<Statement> OpenCategoryLines(const QSqlDatabase &db, const QString &categ
                                     const ReportPeriod &period)
 {
     if (auto rebuilt = RebuildStockTables(db); !rebuilt.ok())
-        return fail(rebuilt.error());
+        return fail(rebuilt);
     return CategoryReports::lines(categoryId, period);
 }
 
@@ -130,7 +130,7 @@ Result<Statement> OpenCategorySummary(const QSqlDatabase &db, CategoryReport rep
 {
     for (const char *text : {kCreateSums, kClearSums}) {
         if (auto done = Sql::run(db, "category sums", QString::fromLatin1(text)); !done.ok())
-            return fail(done.error());
+            return fail(done);
     }
     const bool summary = report == CategoryReport::Summary;
     const Statement groups = CategoryReports::summary(report, period);
@@ -139,7 +139,7 @@ Result<Statement> OpenCategorySummary(const QSqlDatabase &db, CategoryReport rep
                                    groups.text(),
                                groups.values());
         !filled.ok())
-        return fail(filled.error());
+        return fail(filled);
     return Statement(summary ? "category summary sums" : "category income sums",
                      QString::fromLatin1(summary ? kSummaryOfSums : kIncomeOfSums))
         .ordered({}, {QStringLiteral("selfId")});

@@ -1,5 +1,6 @@
 #include "reports/shiftreports.h"
 
+#include "core/rights.h"
 #include "reports/reportcolumns.h"
 
 namespace {
@@ -28,7 +29,7 @@ QString detailCaption()
 
 int right()
 {
-    return 90110;
+    return Right::CashierReportQuery;
 }
 
 GridColumns columns()

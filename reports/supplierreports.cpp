@@ -1,5 +1,6 @@
 #include "reports/supplierreports.h"
 
+#include "core/rights.h"
 #include "reports/reportcolumns.h"
 
 namespace {
@@ -35,7 +36,7 @@ QString caption(SupplierReport report)
 
 int right(SupplierReport report)
 {
-    return report == SupplierReport::Purchases ? 90111 : 90115;
+    return report == SupplierReport::Purchases ? Right::SupplierPurchase : Right::SupplierSale;
 }
 
 GridColumns columns(SupplierReport report)
@@ -102,7 +103,7 @@ Result<QList<SupplierChoice>> ReportSuppliers(const QSqlDatabase &db)
 {
     auto rows = Sql::rows(db, "report suppliers", QString::fromLatin1(kSuppliers));
     if (!rows.ok())
-        return fail(rows.error());
+        return fail(rows);
     QList<SupplierChoice> suppliers;
     for (const QVariantList &row : rows.value())
         suppliers << SupplierChoice{row.value(0).toLongLong(), row.value(1).toString()};

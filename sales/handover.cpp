@@ -87,7 +87,7 @@ Result<bool> Handover::handedOver(const QString &cashier, const QDate &day,
         Sql::scalar(m_db, "the handover of the day", QString::fromUtf8(kHandedOver),
                     {{":cashier", cashier}, {":day", sqlDate(day)}, {":worktime", workTime}});
     if (!count.ok())
-        return fail(count.error());
+        return fail(count);
     return count.value().toInt() > 0;
 }
 
@@ -96,7 +96,7 @@ Result<ShiftSums> Handover::sums(const QString &cashier, qlonglong startId) cons
     auto rows = Sql::rows(m_db, "the shift's sums", QString::fromUtf8(kShiftSums),
                           {{":cashier", cashier}, {":start", startId}});
     if (!rows.ok())
-        return fail(rows.error());
+        return fail(rows);
     ShiftSums sums;
     if (rows.value().isEmpty())
         return sums;
@@ -132,10 +132,10 @@ Result<HandoverQuery> Handover::query(const QString &cashier, const QString &pas
     auto user = Sql::rows(m_db, "the cashier's password", QString::fromUtf8(kPassword),
                           {{":cashier", cashier}});
     if (!user.ok())
-        return fail(user.error());
+        return fail(user);
     const auto typed = EncryptString(password, m_key);
     if (!typed.ok())
-        return fail(typed.error());
+        return fail(typed);
     if (user.value().isEmpty() || user.value().first()[0].toString() != typed.value())
         return fail(passwordWrongText());
     if (workTime.isEmpty() || workTime == QLatin1String("----"))
@@ -143,7 +143,7 @@ Result<HandoverQuery> Handover::query(const QString &cashier, const QString &pas
 
     const auto done = handedOver(cashier, now.date(), workTime);
     if (!done.ok())
-        return fail(done.error());
+        return fail(done);
     alreadyPrinted = done.value();
     if (alreadyPrinted)
         return fail(alreadyPrintedText());
@@ -151,7 +151,7 @@ Result<HandoverQuery> Handover::query(const QString &cashier, const QString &pas
     auto shift =
         Sql::rows(m_db, "the open shift", QString::fromUtf8(kOpenShift), {{":cashier", cashier}});
     if (!shift.ok())
-        return fail(shift.error());
+        return fail(shift);
     if (shift.value().isEmpty())
         return fail(noShiftText());
 
@@ -165,14 +165,14 @@ Result<HandoverQuery> Handover::query(const QString &cashier, const QString &pas
     q.ShiftStartId = shift.value().first()[2].toLongLong();
     auto summed = sums(cashier, q.ShiftStartId);
     if (!summed.ok())
-        return fail(summed.error());
+        return fail(summed);
     q.sums = summed.value();
     q.ShiftEndId = q.sums.lastId;
     if (q.ShiftEndId) {
         auto day = Sql::scalar(m_db, "the shift's last day", QString::fromUtf8(kLineDate),
                                {{":id", *q.ShiftEndId}});
         if (!day.ok())
-            return fail(day.error());
+            return fail(day);
         q.endDate = readDate(day.value());
     }
     q.number = HandoverNumber(now);
@@ -236,7 +236,7 @@ Status Handover::store(const HandoverQuery &query) const
         return locked;
     const auto done = handedOver(query.cashier, query.now.date(), query.workTime);
     if (!done.ok())
-        return fail(done.error());
+        return fail(done);
     if (done.value())
         return fail(printRefusedText());
     const ShiftSums &s = query.sums;
@@ -255,11 +255,11 @@ Status Handover::store(const HandoverQuery &query) const
                   {":endid", query.ShiftEndId ? QVariant(*query.ShiftEndId)
                                               : QVariant(QMetaType(QMetaType::LongLong))}});
     if (!stored.ok())
-        return fail(stored.error());
+        return fail(stored);
     auto closed = Sql::run(m_db, "the close of the shift", QString::fromUtf8(kCloseShift),
                            {{":now", sqlDateTime(query.now)}, {":row", query.shiftRow}});
     if (!closed.ok())
-        return fail(closed.error());
+        return fail(closed);
     if (closed.value() != 1)
         return fail(shiftClosedText());
     return commitHandover(transaction);

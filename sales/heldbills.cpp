@@ -142,11 +142,11 @@ Result<int> HeldBills::freeClaimsOfEarlierRuns()
         return 0;
     Transaction transaction(m_db);
     if (auto begun = transaction.begun(); !begun)
-        return fail(begun.error());
+        return fail(begun);
     auto claims = Sql::rows(m_db, "the claims of this till", QString::fromUtf8(kClaimsOfTill),
                             {{":till", till}, {":after", Sql::prefixSuccessor(till)}});
     if (!claims.ok())
-        return fail(claims.error());
+        return fail(claims);
     int freed = 0;
     for (const QVariantList &claim : claims.value()) {
         const QString sign = claim.at(1).toString();
@@ -155,11 +155,11 @@ Result<int> HeldBills::freeClaimsOfEarlierRuns()
         auto done = Sql::run(m_db, "the claim of an earlier run", QString::fromUtf8(kFreeClaim),
                              {{":no", claim.at(0)}, {":sign", sign}});
         if (!done.ok())
-            return fail(done.error());
+            return fail(done);
         freed += done.value();
     }
     if (auto committed = transaction.commit(); !committed)
-        return fail(committed.error());
+        return fail(committed);
     return freed;
 }
 
@@ -179,13 +179,13 @@ Result<QString> HeldBills::freshNumber()
     // Inside the hold's transaction: a second counter holding in the same second waits here and
     // then sees the number this one took.
     if (auto locked = LockNumbering(m_db, QStringLiteral("GuadanMain")); !locked)
-        return fail(locked.error());
+        return fail(locked);
     for (int draw = 0; draw < kNumberDraws; ++draw) {
         const QString candidate = billNumber(now(), randomSuffix());
         auto taken = Sql::scalar(m_db, "a held bill number", QString::fromUtf8(kNumberTaken),
                                  {{":no", candidate}});
         if (!taken)
-            return fail(taken.error());
+            return fail(taken);
         if (taken.value().toInt() == 0)
             return candidate;
     }
@@ -197,33 +197,33 @@ Result<QString> HeldBills::HoldBill(Bill &bill)
     if (bill.isEmpty())
         return fail(QStringLiteral("No Data"));
     if (auto open = bill.changeable(); !open)
-        return fail(open.error());
+        return fail(open);
 
     Transaction transaction(m_db);
     if (auto begun = transaction.begun(); !begun)
-        return fail(begun.error());
+        return fail(begun);
     QString danhao = bill.RecalledBillNo();
     if (!danhao.isEmpty()) {
         auto freed = Sql::run(m_db, "the recalled held bill", QString::fromUtf8(kFreeOwn),
                               {{":no", danhao}, {":screen", m_screenSign}});
         if (!freed.ok())
-            return fail(freed.error());
+            return fail(freed);
         if (freed.value() != 1)
             return fail(
                 QStringLiteral("The held bill %1 is no longer on this sale screen.").arg(danhao));
         if (auto cleared = Sql::run(m_db, "the old held lines", QString::fromUtf8(kDeleteLines),
                                     {{":no", danhao}});
             !cleared.ok())
-            return fail(cleared.error());
+            return fail(cleared);
     } else {
         auto fresh = freshNumber();
         if (!fresh)
-            return fail(fresh.error());
+            return fail(fresh);
         danhao = fresh.value();
         if (auto head = Sql::run(m_db, "the held bill", QString::fromUtf8(kInsertHead),
                                  {{":no", danhao}, {":date", sqlDateTime(now())}});
             !head.ok())
-            return fail(head.error());
+            return fail(head);
     }
 
     const QString salesperson = orEmpty(bill.BillSalesperson());
@@ -244,15 +244,15 @@ Result<QString> HeldBills::HoldBill(Bill &bill)
                                 {":jingshou", salesperson},
                                 {":member", member}});
         if (!stored.ok())
-            return fail(stored.error());
+            return fail(stored);
         ++written;
         if (afterLine) {
             if (auto going = afterLine(written); !going)
-                return fail(going.error());
+                return fail(going);
         }
     }
     if (auto committed = transaction.commit(); !committed)
-        return fail(committed.error());
+        return fail(committed);
     bill.clearScreen();
     return danhao;
 }
@@ -262,13 +262,13 @@ Status HeldBills::claim(const QString &number)
     auto claimed = Sql::run(m_db, "the claim of a held bill", QString::fromUtf8(kClaim),
                             {{":screen", m_screenSign}, {":no", number}});
     if (!claimed.ok())
-        return fail(claimed.error());
+        return fail(claimed);
     if (claimed.value() == 1)
         return {};
     auto listed =
         Sql::scalar(m_db, "the held bill", QString::fromUtf8(kIsListed), {{":no", number}});
     if (!listed)
-        return fail(listed.error());
+        return fail(listed);
     if (listed.value().toInt() > 0)
         return fail(alreadyOnScreenText(number));
     return fail(QStringLiteral("The bill %1 is no longer held.").arg(number));
@@ -288,11 +288,11 @@ Status HeldBills::RecallHeldBill(Bill &bill, const QString &number)
         if (auto freed = Sql::run(m_db, "the recalled held bill", QString::fromUtf8(kFreeOwn),
                                   {{":no", earlier}, {":screen", m_screenSign}});
             !freed.ok())
-            return fail(freed.error());
+            return fail(freed);
     }
     auto rows = Sql::rows(m_db, "the held lines", QString::fromUtf8(kLines), {{":no", number}});
     if (!rows)
-        return fail(rows.error());
+        return fail(rows);
 
     QList<BillLine> lines;
     for (const QVariantList &row : rows.value())
@@ -305,7 +305,7 @@ Status HeldBills::RecallHeldBill(Bill &bill, const QString &number)
     if (!cardNo.isEmpty()) {
         auto found = FindMemberCard(m_db, cardNo);
         if (!found.ok())
-            return fail(found.error());
+            return fail(found);
         card = found.value();
     }
 
@@ -337,7 +337,7 @@ Status HeldBills::releaseRecalledBill(Bill &bill)
     auto freed = Sql::run(m_db, "the recalled held bill", QString::fromUtf8(kFreeOwn),
                           {{":no", number}, {":screen", m_screenSign}});
     if (!freed.ok())
-        return fail(freed.error());
+        return fail(freed);
     return {};
 }
 
@@ -345,7 +345,7 @@ Result<QList<HeldBill>> HeldBills::listed() const
 {
     auto rows = Sql::rows(m_db, "the held bills", QString::fromUtf8(kListed));
     if (!rows)
-        return fail(rows.error());
+        return fail(rows);
     QList<HeldBill> bills;
     for (const QVariantList &row : rows.value())
         bills.append({row.at(0).toString(), readDateTime(row.at(1))}); // Danhao, DanDate
@@ -359,12 +359,12 @@ Status HeldBills::deleteHeldBill(const QString &number)
         return begun;
     auto deleted = Sql::run(m_db, "the held bill", QString::fromUtf8(kDelete), {{":no", number}});
     if (!deleted.ok())
-        return fail(deleted.error());
+        return fail(deleted);
     if (deleted.value() == 0) {
         auto listed =
             Sql::scalar(m_db, "the held bill", QString::fromUtf8(kIsListed), {{":no", number}});
         if (!listed)
-            return fail(listed.error());
+            return fail(listed);
         if (listed.value().toInt() > 0)
             return fail(QStringLiteral("The held bill %1 is on a sale screen and cannot be "
                                        "deleted.")
@@ -380,6 +380,6 @@ Status CloseRecalledBill(const QSqlDatabase &db, const QString &number)
     auto closed = Sql::run(db, "the close of the recalled bill", QString::fromUtf8(kClose),
                            {{":no", number}});
     if (!closed.ok())
-        return fail(closed.error());
+        return fail(closed);
     return {};
 }

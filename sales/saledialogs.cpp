@@ -15,7 +15,7 @@ Result<std::optional<MemberCard>> FindMemberCard(const QSqlDatabase &db, const Q
     auto query = Sql::exec(db, "the member card look-up", QString::fromUtf8(kFindMemberCard),
                            {{":cardNo", cardNo}});
     if (!query)
-        return fail(query.error());
+        return fail(query);
     if (!query.value().next())
         return std::optional<MemberCard>();
     MemberCard card;
@@ -28,7 +28,7 @@ Result<QStringList> SalespersonNames(const QSqlDatabase &db)
 {
     auto query = Sql::exec(db, "the salesperson list", QString::fromUtf8(kSalespersonNames));
     if (!query)
-        return fail(query.error());
+        return fail(query);
     QStringList names;
     while (query.value().next())
         names << query.value().value(0).toString();

@@ -38,12 +38,13 @@ Result<Figures> figuresOf(const ReturnEntry &entry)
     const auto quantity = Money::parse(entry.quantity.trimmed());
     const auto price = Money::parse(entry.price.trimmed());
     if (!quantity || !price)
-        return fail(SaleReturns::notANumberText());
+        return fail(SaleReturns::notANumberText(), ErrorKind::InvalidInput);
     if (*quantity <= Money())
-        return fail(SaleReturns::notAboveZeroText());
+        return fail(SaleReturns::notAboveZeroText(), ErrorKind::InvalidInput);
     Figures figures{*quantity, *price, std::nullopt};
     if (!entry.tax.trimmed().isEmpty()) {
         const auto tax = Money::parse(entry.tax.trimmed());
+        // Not the quantity box's fault: a plain failure, so the window leaves that box alone.
         if (!tax)
             return fail(QStringLiteral("The tax %1 is not a number.").arg(entry.tax));
         figures.unitTax = *tax;
@@ -71,7 +72,7 @@ Result<std::optional<ReturnItem>> SaleReturns::lookUp(const QString &barcodeText
     m_item.reset();
     const auto found = GoodsLookup(m_db).findByBarcode(barcodeText);
     if (!found.ok())
-        return fail(found.error());
+        return fail(found);
     if (!found.value())
         return std::optional<ReturnItem>();
     const GoodsItem &goods = *found.value();
@@ -92,7 +93,7 @@ Result<ReturnMemberCheck> SaleReturns::CheckReturnMember(const QString &memberNo
     auto found = Sql::scalar(m_db, "the returning member", QString::fromUtf8(kFindMember),
                              {{":No1", memberNo}});
     if (!found.ok())
-        return fail(found.error());
+        return fail(found);
     ReturnMemberCheck check;
     check.found = !found.value().isNull();
     if (check.found) {
@@ -125,7 +126,7 @@ Result<QStringList> SaleReturns::save(const ReturnEntry &entry)
         return fail(notFoundText());
     const auto figures = figuresOf(entry);
     if (!figures.ok())
-        return fail(figures.error());
+        return fail(figures);
     const Figures &f = figures.value();
     const Money total = f.quantity * f.price;
     // The refund gives back the tax the sale charged on as many units.
@@ -153,7 +154,7 @@ Result<QStringList> SaleReturns::save(const ReturnEntry &entry)
          {":computer", m_computerMark},
          {":series", textOrNull(entry.saleNumber, kSaleSeriesSize)}});
     if (!written.ok())
-        return fail(written.error());
+        return fail(written);
 
     return QStringList{
         QStringLiteral("======*****--Return Succeed!--*****========"),

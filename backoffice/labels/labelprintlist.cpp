@@ -37,7 +37,7 @@ Result<std::optional<LabelRow>> LabelPrintList::entryOfBarcode(const QSqlDatabas
     auto found = Sql::rows(db, "label_item_of_barcode", kItemOfBarcode,
                            {{QStringLiteral(":barcode"), barcode}});
     if (!found.ok())
-        return Result<std::optional<LabelRow>>::failure(found.error());
+        return fail(found);
     if (found.value().isEmpty())
         return std::optional<LabelRow>();
     // The fields in the statement's order.

@@ -170,8 +170,10 @@ private slots:
             file, {header(" SPrice "), priceRow(" 690 "), priceRow(""), priceRow("691", "4.25")}));
         QCOMPARE(MemberPrices::importWorkbook(t.db(), kAdmin, file, 1).error(),
                  MemberPrices::badHeaderText());
+        QCOMPARE(MemberPrices::importWorkbook(t.db(), kAdmin, file, 1).kind(), ErrorKind::Refused);
         QCOMPARE(MemberPrices::importWorkbook(t.db(), kClerk, file, 3).error(),
                  QStringLiteral("Permission denied!"));
+        QCOMPARE(MemberPrices::importWorkbook(t.db(), kClerk, file, 3).kind(), ErrorKind::Refused);
         auto count = MemberPrices::importWorkbook(t.db(), kAdmin, file, 3);
         QVERIFY2(count.ok(), qPrintable(count.error()));
         QCOMPARE(MemberPrices::importedText(count.value()),
@@ -189,6 +191,8 @@ private slots:
         QCOMPARE(XlsxReader::readSheet(imported).value().cell(0, 25), QStringLiteral("A123456"));
         QCOMPARE(MemberPrices::importWorkbook(t.db(), kAdmin, imported, 3).error(),
                  MemberPrices::usedBeforeText());
+        QCOMPARE(MemberPrices::importWorkbook(t.db(), kAdmin, imported, 3).kind(),
+                 ErrorKind::Refused);
     }
 
     void importWithOneBadRowAddsNothing_data() { TestDatabase::addEngineRows(); }

@@ -101,6 +101,7 @@ private slots:
         addMember(t.db(), "M1");
         auto dup = Members::save(t.db(), complete(" M1 "));
         QCOMPARE(dup.error(), Members::cardUsedText());
+        QCOMPARE(dup.kind(), ErrorKind::Refused);
         QCOMPARE(Members::save(t.db(), complete("  ")).error(), Members::emptyCardText());
         Member missing = complete("M2");
         missing.CtHomeAddr.clear();
@@ -179,6 +180,7 @@ private slots:
         QSqlDatabase::removeDatabase("winner");
         QVERIFY(!lost.ok());
         QCOMPARE(lost.error(), Members::cardUsedText());
+        QCOMPARE(lost.kind(), ErrorKind::Refused);
         QCOMPARE(value(t.db(), "SELECT count(*) FROM CtMember WHERE CtMemberNO = 'M7'").toInt(), 1);
     }
 
@@ -355,6 +357,7 @@ private slots:
         QCOMPARE(sheet.value().cell(10, 0), QStringLiteral("N5"));
         QVERIFY(QFile::rename(imported, file));
         QCOMPARE(Members::importWorkbook(t.db(), kAdmin, file).error(), Members::usedBeforeText());
+        QCOMPARE(Members::importWorkbook(t.db(), kAdmin, file).kind(), ErrorKind::Refused);
         QCOMPARE(memberCount(t.db()), 7);
     }
 
@@ -424,8 +427,10 @@ private slots:
         QVERIFY(writeWorkbook(file, {header, memberRow("N1")}));
         auto count = Members::importWorkbook(t.db(), kAdmin, file);
         QCOMPARE(count.ok(), accepted);
-        if (!accepted)
+        if (!accepted) {
             QCOMPARE(count.error(), Members::badHeaderText());
+            QCOMPARE(count.kind(), ErrorKind::Refused);
+        }
         QCOMPARE(memberCount(t.db()), accepted ? 1 : 0);
     }
 

@@ -67,6 +67,7 @@ private slots:
         QCOMPARE(account.used, 50LL);
         QCOMPARE(account.usable(), 50LL);
         QCOMPARE(Points::give(t.db(), "M1", 51, "Mug", kNow).error(), Points::notEnoughText());
+        QCOMPARE(Points::give(t.db(), "M1", 51, "Mug", kNow).kind(), ErrorKind::Refused);
         QVERIFY(Points::give(t.db(), "M1", 50, "Mug", kNow).ok());
         QCOMPARE(Points::account(t.db(), "M1").value().usable(), 0LL);
         QCOMPARE(Points::give(t.db(), "GHOST", 1, "Mug", kNow).error(),
@@ -115,6 +116,7 @@ private slots:
         QVERIFY(gifts.query("RICH").ok());
         // The field now names another card: the offer is for that card and its own points.
         QCOMPARE(gifts.offer("POOR", "50").error(), Points::notEnoughText());
+        QCOMPARE(gifts.offer("POOR", "50").kind(), ErrorKind::Refused);
         QCOMPARE(gifts.last().card, QStringLiteral("POOR"));
         auto offer = gifts.offer("RICH", "50");
         QVERIFY2(offer.ok(), qPrintable(offer.error()));

@@ -40,11 +40,11 @@ QString notFoundText()
 }
 
 // The import's own refusals read as they are; anything else is an error of the import.
-QString importFailure(const QString &error, const QStringList &ownTexts)
+template <typename T> QString importFailure(const Result<T> &failed)
 {
-    if (ownTexts.contains(error) || error == permissionDeniedText())
-        return error;
-    return QStringLiteral("Error! ") + error;
+    if (failed.kind() == ErrorKind::Refused)
+        return failed.error();
+    return QStringLiteral("Error! ") + failed.error();
 }
 
 } // namespace
@@ -56,15 +56,15 @@ Tfrm_MemberInfo::Tfrm_MemberInfo(Ui &ui, const QSqlDatabase &db, const QString &
     setObjectName(QStringLiteral("frm_MemberInfo"));
     setWindowTitle(QStringLiteral("Member"));
     setWindowState(Qt::WindowMaximized);
-    setCommands({{Qt::Key_F2, QStringLiteral("F2-New"), 20401, false,
+    setCommands({{Qt::Key_F2, QStringLiteral("F2-New"), Right::MemberNew, false,
                   [this] {
                       newMember();
                   }},
-                 {Qt::Key_F3, QStringLiteral("F3-Modify"), 20402, true,
+                 {Qt::Key_F3, QStringLiteral("F3-Modify"), Right::MemberModify, true,
                   [this] {
                       modifyMember();
                   }},
-                 {Qt::Key_F4, QStringLiteral("F4-Delete"), 20403, true,
+                 {Qt::Key_F4, QStringLiteral("F4-Delete"), Right::MemberDelete, true,
                   [this] {
                       deleteMember();
                   }},
@@ -80,7 +80,7 @@ Tfrm_MemberInfo::Tfrm_MemberInfo(Ui &ui, const QSqlDatabase &db, const QString &
                   [this] {
                       findName();
                   }},
-                 {Qt::Key_F8, QStringLiteral("F8-ExportExcel"), 10902, true,
+                 {Qt::Key_F8, QStringLiteral("F8-ExportExcel"), Right::ListExport, true,
                   [this] {
                       exportGrid();
                   }},
@@ -164,7 +164,7 @@ void Tfrm_MemberInfo::modifyMember()
     if (row < 0)
         return;
     // Changing a member row needs the right to add members as well.
-    auto allowed = CheckRight(db(), loginUser(), 20401, QStringLiteral("C"));
+    auto allowed = CheckRight(db(), loginUser(), Right::MemberNew, QStringLiteral("C"));
     if (!allowed.ok()) {
         showFailure(allowed.error());
         return;
@@ -219,8 +219,7 @@ void Tfrm_MemberInfo::importMembers()
         count = Members::importWorkbook(db(), loginUser(), file);
     }
     if (!count.ok()) {
-        ui().message(
-            importFailure(count.error(), {Members::usedBeforeText(), Members::badHeaderText()}));
+        ui().message(importFailure(count));
         return;
     }
     ui().message(Members::importedText(count.value()));

@@ -25,7 +25,7 @@ public:
                     QWidget *parent = nullptr);
 
     static GridColumns memberColumns();
-    // Opens the list, then raises levels (silently nothing without right 20401).
+    // Opens the list, then raises levels (silently nothing without Right::MemberNew).
     bool openWindow();
 
     void newMember();

@@ -1,6 +1,7 @@
 #include "backoffice/ui/tfrm_memberjifen.h"
 
 #include "core/optionkeys.h"
+#include "core/rights.h"
 #include "core/ui/busyguard.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"
@@ -51,7 +52,7 @@ Tfrm_memberjifen::Tfrm_memberjifen(Ui &ui, const QSqlDatabase &db, const QString
                   [this] {
                       findName();
                   }},
-                 {Qt::Key_F8, QStringLiteral("F8-ExportExcel"), 10902, false,
+                 {Qt::Key_F8, QStringLiteral("F8-ExportExcel"), Right::ListExport, false,
                   [this] {
                       exportGrid();
                   }},
@@ -135,7 +136,7 @@ void TFrm_JifenZengsong::giveGift()
     m_usableLabel->setText(Points::usableText(m_gifts.last().usable()));
     m_accountText->setPlainText(Points::accountText(m_gifts.last()));
     if (!offer.ok()) {
-        if (offer.error() == Points::notEnoughText()) {
+        if (offer.kind() == ErrorKind::Refused) {
             m_stateLabel->setText(Points::notEnoughState());
             m_stateLabel->setStyleSheet(QStringLiteral("color: red"));
         }

@@ -39,11 +39,11 @@ Tfrm_MemberPrice::Tfrm_MemberPrice(Ui &ui, const QSqlDatabase &db, const QString
     setObjectName(QStringLiteral("frm_MemberPrice"));
     setWindowTitle(QStringLiteral("Member Price and Other Price"));
     setWindowState(Qt::WindowMaximized);
-    setCommands({{0, QStringLiteral("F3-Del TimeOut"), 20703, false,
+    setCommands({{0, QStringLiteral("F3-Del TimeOut"), Right::MemberPriceDelete, false,
                   [this] {
                       deleteExpired();
                   }},
-                 {Qt::Key_F4, QStringLiteral("F4-Delete"), 20703, true,
+                 {Qt::Key_F4, QStringLiteral("F4-Delete"), Right::MemberPriceDelete, true,
                   [this] {
                       deletePrice();
                   }},
@@ -59,11 +59,11 @@ Tfrm_MemberPrice::Tfrm_MemberPrice(Ui &ui, const QSqlDatabase &db, const QString
                   [this] {
                       importPrices();
                   }},
-                 {Qt::Key_F8, QStringLiteral("F8-ExportExcel"), 10902, true,
+                 {Qt::Key_F8, QStringLiteral("F8-ExportExcel"), Right::ListExport, true,
                   [this] {
                       exportGrid();
                   }},
-                 {Qt::Key_Insert, QStringLiteral("Ins-New"), 20701, false,
+                 {Qt::Key_Insert, QStringLiteral("Ins-New"), Right::MemberPriceAdd, false,
                   [this] {
                       newPrice();
                   }},
@@ -112,7 +112,8 @@ Tfrm_MemberPrice::Tfrm_MemberPrice(Ui &ui, const QSqlDatabase &db, const QString
     m_grid = new EditGrid(ui, grid()->view(), m_editModel, this);
     m_grid->setRowGuard([this](EditGrid::RowAction action, int) {
         return AllowedOrSay(this->ui(), this->db(), this->loginUser(),
-                            action == EditGrid::RowAction::Insert ? 20701 : 20702);
+                            action == EditGrid::RowAction::Insert ? Right::MemberPriceAdd
+                                                                  : Right::MemberPriceEdit);
     });
     m_grid->setEnterHandler([this](int, const QString &field) {
         if (field == QLatin1String("Barcode")) {
@@ -153,7 +154,7 @@ QPushButton *Tfrm_MemberPrice::modeButton(int mode) const
 
 bool Tfrm_MemberPrice::openWindow()
 {
-    auto cost = CheckRight(db(), loginUser(), 20303, QStringLiteral("C"));
+    auto cost = CheckRight(db(), loginUser(), Right::GoodsCostColumn, QStringLiteral("C"));
     model()->setColumnMasked(QStringLiteral("InPrice"), !cost.valueOr(false));
     m_mode = 1;
     return open(MemberPrices::listStatement(m_mode));
@@ -302,10 +303,9 @@ void Tfrm_MemberPrice::importPrices()
         count = MemberPrices::importWorkbook(db(), loginUser(), file, m_mode);
     }
     if (!count.ok()) {
-        const QString error = count.error();
-        const bool own = error == MemberPrices::usedBeforeText() ||
-                         error == MemberPrices::badHeaderText() || error == permissionDeniedText();
-        ui().message(own ? error : QStringLiteral("Error ") + error);
+        // The import's own refusals read as they are; anything else is an error of the import.
+        const bool own = count.kind() == ErrorKind::Refused;
+        ui().message(own ? count.error() : QStringLiteral("Error ") + count.error());
         return;
     }
     ui().message(MemberPrices::importedText(count.value()));

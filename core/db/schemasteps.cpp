@@ -269,7 +269,7 @@ Result<bool> counted(const QSqlDatabase &db, const char *statement, const SqlVal
 {
     auto count = Sql::scalar(db, "the catalogue", QString::fromLatin1(statement), values);
     if (!count.ok())
-        return fail(count.error());
+        return fail(count);
     return count.value().toInt() > 0;
 }
 
@@ -365,7 +365,7 @@ Status apply(const QSqlDatabase &db, const Step &step)
         return begun;
     for (const QString &statement : statements) {
         if (auto done = Sql::run(db, "the upgrade step", statement); !done.ok())
-            return fail(done.error());
+            return fail(done);
     }
     return transaction.commit();
 }
@@ -408,7 +408,7 @@ Result<QString> duplicatesText(const QSqlDatabase &db, const Step &step)
         return QString();
     auto held = Sql::rows(db, "the duplicate values", QString::fromLatin1(step.duplicates));
     if (!held.ok())
-        return fail(held.error());
+        return fail(held);
     if (held->isEmpty())
         return QString();
     constexpr int kNamed = 20;
@@ -509,18 +509,18 @@ Result<int> storedVersion(const QSqlDatabase &db)
     if (Dialect::of(db).isSqlite()) {
         auto version = Sql::scalar(db, "the schema version", QString::fromLatin1(kSqliteVersion));
         if (!version.ok())
-            return fail(version.error());
+            return fail(version);
         return version.value().toInt();
     }
     auto hasTable =
         counted(db, kPostgresTable, {{":name", "SchemaVersion"}, {":type", "BASE TABLE"}});
     if (!hasTable.ok())
-        return fail(hasTable.error());
+        return fail(hasTable);
     if (!hasTable.value())
         return 0;
     auto version = Sql::scalar(db, "the schema version", QString::fromLatin1(kPostgresVersion));
     if (!version.ok())
-        return fail(version.error());
+        return fail(version);
     return version.value().toInt();
 }
 
@@ -537,12 +537,12 @@ Status stampVersion(const QSqlDatabase &db, int version)
     for (const char *statement : {kPostgresVersionTable, kPostgresVersionClear}) {
         if (auto done = Sql::run(db, "the schema version", QString::fromLatin1(statement));
             !done.ok())
-            return fail(done.error());
+            return fail(done);
     }
     if (auto done = Sql::run(db, "the schema version", QString::fromLatin1(kPostgresVersionSet),
                              {{":version", version}});
         !done.ok())
-        return fail(done.error());
+        return fail(done);
     return transaction.commit();
 }
 
@@ -570,7 +570,7 @@ Status checkVersion(const QSqlDatabase &db, const QString &where)
 {
     auto stored = storedVersion(db);
     if (!stored.ok())
-        return fail(stored.error());
+        return fail(stored);
     if (stored.value() > currentVersion())
         return fail(newerText(where, stored.value()));
     // Harrowmend upgrades the embedded file only; a server database is made by Fernwick whole.

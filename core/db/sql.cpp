@@ -88,21 +88,21 @@ Result<QSqlQuery> prepareAndRun(const QSqlDatabase &db, const char *name, const 
     // Inside a transaction a fresh connection would run the rest of the work outside it.
     if (reopenFirst(db)) {
         if (auto reopened = Sql::reopenIfLost(db); !reopened)
-            return fail(reopened.error());
+            return fail(reopened);
     }
     QSqlQuery query(db);
     query.setForwardOnly(forwardOnly);
     // PostgreSQL cannot prepare DDL; a statement without values has nothing to bind anyway.
     if (values.isEmpty()) {
         if (!query.exec(statement))
-            return fail(Sql::failureText(db, name, query.lastError()));
+            return Sql::failure(db, name, query.lastError());
         return query;
     }
     if (!query.prepare(statement))
-        return fail(Sql::failureText(db, name, query.lastError()));
+        return Sql::failure(db, name, query.lastError());
     bindAll(query, values);
     if (!query.exec())
-        return fail(Sql::failureText(db, name, query.lastError()));
+        return Sql::failure(db, name, query.lastError());
     return query;
 }
 
@@ -415,7 +415,7 @@ Result<std::shared_ptr<NativeStatement>> nativeStatement(const QSqlDatabase &db,
     const QByteArray text = statement.toUtf8();
     if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &fresh->statement,
                            nullptr) != SQLITE_OK)
-        return fail(Sql::failureText(db, name, sqliteError(handle, "Unable to execute statement")));
+        return Sql::failure(db, name, sqliteError(handle, "Unable to execute statement"));
     fresh->busy = true;
     // Freed while the connections are still open, not among the static destructors.
     static const bool freedAtExit = [] {
@@ -721,14 +721,14 @@ Result<std::shared_ptr<PgStatement>> pgStatement(const QSqlDatabase &db, PGconn 
     if (pq().PQresultStatus(prepared) != PGRES_COMMAND_OK) {
         const QSqlError error = pgError(connection, prepared, "Unable to prepare statement");
         pq().PQclear(prepared);
-        return fail(Sql::failureText(db, name, error));
+        return Sql::failure(db, name, error);
     }
     pq().PQclear(prepared);
     PGresult *described = pq().PQdescribePrepared(connection, fresh->name.constData());
     if (pq().PQresultStatus(described) != PGRES_COMMAND_OK) {
         const QSqlError error = pgError(connection, described, "Unable to prepare statement");
         pq().PQclear(described);
-        return fail(Sql::failureText(db, name, error));
+        return Sql::failure(db, name, error);
     }
     for (int p = 0; p < pq().PQnparams(described); ++p)
         fresh->parameterTypes.push_back(pq().PQparamtype(described, p));
@@ -775,7 +775,7 @@ std::optional<Result<Outcome>> runPostgres(const QSqlDatabase &db, const char *n
     for (int attempt = 0;; ++attempt) {
         auto prepared = pgStatement(db, connection, name, statement);
         if (!prepared.ok())
-            return Result<Outcome>(fail(prepared.error()));
+            return Result<Outcome>(fail(prepared));
         const std::shared_ptr<PgStatement> held = prepared.value();
         if (!held->readable)
             return std::nullopt;
@@ -817,7 +817,7 @@ std::optional<Result<Outcome>> runPostgres(const QSqlDatabase &db, const char *n
             pq().PQclear(result);
             if (pq().PQstatus(connection) == CONNECTION_BAD)
                 forgetPgStatement(db, statement);
-            return Result<Outcome>(fail(Sql::failureText(db, name, error)));
+            return Result<Outcome>(Sql::failure(db, name, error));
         }
         Outcome outcome;
         const int rows = pq().PQntuples(result);
@@ -848,7 +848,7 @@ std::optional<Result<Outcome>> runSqlite(const QSqlDatabase &db, const char *nam
         return std::nullopt;
     auto prepared = nativeStatement(db, handle, name, statement);
     if (!prepared.ok())
-        return Result<Outcome>(fail(prepared.error()));
+        return Result<Outcome>(fail(prepared));
     if (!prepared.value())
         return std::nullopt;
     const std::shared_ptr<NativeStatement> held = prepared.value();
@@ -882,7 +882,7 @@ std::optional<Result<Outcome>> runSqlite(const QSqlDatabase &db, const char *nam
         if (bindValue(s, index, values[i].second) != SQLITE_OK) {
             const QSqlError error = sqliteError(handle, "Unable to bind parameters");
             done();
-            return Result<Outcome>(fail(Sql::failureText(db, name, error)));
+            return Result<Outcome>(Sql::failure(db, name, error));
         }
     }
     Outcome outcome;
@@ -894,7 +894,7 @@ std::optional<Result<Outcome>> runSqlite(const QSqlDatabase &db, const char *nam
         if (stepped != SQLITE_ROW) {
             const QSqlError error = sqliteError(handle, "Unable to fetch row");
             done();
-            return Result<Outcome>(fail(Sql::failureText(db, name, error)));
+            return Result<Outcome>(Sql::failure(db, name, error));
         }
         if (want == Want::Rows || (want == Want::FirstValue && outcome.rows.isEmpty())) {
             QVariantList row;
@@ -962,7 +962,7 @@ Result<std::shared_ptr<Prepared>> cachedStatement(const QSqlDatabase &db, const 
     auto fresh = std::make_shared<Prepared>(Prepared{QSqlQuery(db), true, false});
     fresh->query.setForwardOnly(true);
     if (!fresh->query.prepare(statement))
-        return fail(Sql::failureText(db, name, fresh->query.lastError()));
+        return Sql::failure(db, name, fresh->query.lastError());
     // Freed while the drivers are still loaded, not among the static destructors.
     static const bool freedAtExit = [] {
         qAddPostRoutine(dropAllStatements);
@@ -1019,24 +1019,24 @@ auto runCached(const QSqlDatabase &db, const char *name, const QString &statemen
 {
     if (reopenFirst(db)) {
         if (auto reopened = Sql::reopenIfLost(db); !reopened)
-            return fail(reopened.error());
+            return fail(reopened);
     }
     if (auto native = runNative(db, name, statement, values, want)) {
         if (!native->ok())
-            return fail(native->error());
+            return fail(*native);
         return fromOutcome(native->value());
     }
     std::shared_ptr<Prepared> prepared;
     if (!values.isEmpty()) {
         auto cached = cachedStatement(db, name, statement);
         if (!cached.ok())
-            return fail(cached.error());
+            return fail(cached);
         prepared = cached.value();
     }
     if (!prepared) {
         auto query = prepareAndRun(db, name, statement, values);
         if (!query)
-            return fail(query.error());
+            return fail(query);
         return use(query.value());
     }
     QSqlQuery &query = prepared->query;
@@ -1053,28 +1053,28 @@ auto runCached(const QSqlDatabase &db, const char *name, const QString &statemen
         dropStatements(db.connectionName());
         auto fresh = prepareAndRun(db, name, statement, values);
         if (!fresh)
-            return fail(fresh.error());
+            return fail(fresh);
         return use(fresh.value());
     }
-    const QString error = Sql::failureText(db, name, query.lastError());
+    const Failure error = Sql::failure(db, name, query.lastError());
     // PostgreSQL keeps a statement through a failure, and freeing it inside a failed transaction
     // would fail in turn.
     if (Dialect::of(db).isSqlite())
         discard(db, statement);
     else
         release(prepared);
-    if (Sql::isConnectionLost(error)) {
+    if (error.kind == ErrorKind::ConnectionLost) {
         dropStatements(db.connectionName());
-        return fail(error);
+        return error;
     }
     // A connection closed and opened again may come back at the same address and still look
     // like the one the statement was prepared on; outside a transaction it is tried afresh.
     if (!reused || !reopenFirst(db))
-        return fail(error);
+        return error;
     dropStatements(db.connectionName());
     auto again = prepareAndRun(db, name, statement, values);
     if (!again)
-        return fail(again.error());
+        return fail(again);
     return use(again.value());
 }
 
@@ -1087,25 +1087,20 @@ QString errorText(const char *name, const QSqlQuery &query)
     return refusedText(name, query.lastError());
 }
 
-QString failureText(const QSqlDatabase &db, const char *name, const QSqlError &error)
+Failure failure(const QSqlDatabase &db, const char *name, const QSqlError &error)
 {
     if (looksLost(db, error)) {
         QMutexLocker lock(&watchedMutex);
         if (auto found = watched.find(db.connectionName()); found != watched.end())
             found->lost = true;
-        return connectionLostText();
+        return fail(connectionLostText(), ErrorKind::ConnectionLost);
     }
-    return refusedText(name, error);
+    return fail(refusedText(name, error));
 }
 
 QString connectionLostText()
 {
     return QStringLiteral("The connection to the database was lost; trying again.");
-}
-
-bool isConnectionLost(const QString &errorText)
-{
-    return errorText == connectionLostText();
 }
 
 void setReopener(const QString &connectionName, std::function<Status()> reopener)
@@ -1138,7 +1133,7 @@ Status reopenIfLost(const QSqlDatabase &db)
             found->lost = true;
         qWarning("%s:%d: reopening the database failed: %s", __FILE__, __LINE__,
                  qPrintable(reopened.error()));
-        return fail(connectionLostText());
+        return fail(connectionLostText(), ErrorKind::ConnectionLost);
     }
     return {};
 }
@@ -1232,7 +1227,7 @@ Result<qlonglong> insert(const QSqlDatabase &db, const char *name, const QString
             return QVariant(outcome.newId);
         });
     if (!read)
-        return fail(read.error());
+        return fail(read);
     const QVariant id = read.value();
     bool ok = false;
     const qlonglong value = id.toLongLong(&ok);

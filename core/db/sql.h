@@ -4,9 +4,10 @@
 // a failure comes back as an error text naming the statement and quoting the driver.
 // Dates go in through sqlDate()/sqlDateTime() so both engines store and compare the same text.
 //
-// It is also the one place that recognises a lost server connection: the failure then reads
-// connectionLostText(), and the next statement outside a transaction first reopens the connection
-// through the reopener its owner registered (the data module does so for its connection).
+// It is also the one place that recognises a lost server connection: the failure then has the kind
+// ErrorKind::ConnectionLost and reads connectionLostText(), and the next statement outside a
+// transaction first reopens the connection through the reopener its owner registered (the data
+// module does so for its connection).
 
 #include "core/result.h"
 
@@ -48,16 +49,16 @@ Result<qlonglong> insert(const QSqlDatabase &db, const char *name, const QString
                          const QString &idColumn, const SqlValues &values = {});
 
 QString errorText(const char *name, const QSqlQuery &query);
-// The error text of a failure on `db`: connectionLostText() when the connection is gone (and the
-// connection is then marked for reopening), otherwise the statement's name and the driver's words.
-QString failureText(const QSqlDatabase &db, const char *name, const QSqlError &error);
+// A failure on `db`: of the kind ConnectionLost with connectionLostText() when the connection is
+// gone (and the connection is then marked for reopening), otherwise the statement's name and the
+// driver's words.
+Failure failure(const QSqlDatabase &db, const char *name, const QSqlError &error);
 
 // Frees the statements prepared on `db`; due before the connection closes or reopens.
 void forgetStatements(const QSqlDatabase &db);
 
 // What a caller shows when the server connection broke; the next action reopens it.
 QString connectionLostText();
-bool isConnectionLost(const QString &errorText);
 
 // Registers how the named connection is reopened after it was lost; an empty function forgets it.
 // The reopener runs on the thread that uses the connection, never inside a transaction.

@@ -12,7 +12,7 @@ Result<CategoryTree> CategoryTree::read(const QSqlDatabase &db)
 {
     auto rows = Sql::rows(db, "the category tree", QString::fromUtf8(kAllKinds));
     if (!rows.ok())
-        return fail(rows.error());
+        return fail(rows);
     CategoryTree tree;
     for (const QVariantList &row : rows.value()) {
         const TDataRec kind{row.value(0).toString(), row.value(1).toString(),

@@ -116,7 +116,7 @@ Result<std::optional<GoodsItem>> GoodsLookup::findByBarcode(const QString &text)
     auto query = Sql::exec(m_db, "itemByBarcode", QLatin1String(kItemByBarcode),
                            {{QStringLiteral(":barcode"), code}});
     if (!query)
-        return fail(query.error());
+        return fail(query);
     QSqlQuery &q = query.value();
     if (!q.next())
         return std::optional<GoodsItem>();
@@ -144,7 +144,7 @@ GoodsLookup::findByBarcode(const QString &text, const QString &priceCode, const 
                            {QStringLiteral(":priceCode"), priceCode},
                            {QStringLiteral(":barcode"), code}});
     if (!rows)
-        return fail(rows.error());
+        return fail(rows);
     if (rows.value().isEmpty())
         return std::optional<GoodsItem>();
     const QVariantList &r = rows.value().constFirst();
@@ -172,7 +172,7 @@ Result<std::optional<GoodsItem>> GoodsLookup::findByExtraBarcode(const QString &
     auto query = Sql::exec(m_db, "itemByExtraBarcode", QLatin1String(kItemByExtraBarcode),
                            {{QStringLiteral(":barcode"), text.trimmed()}});
     if (!query)
-        return fail(query.error());
+        return fail(query);
     QSqlQuery &q = query.value();
     while (q.next()) {
         GoodsItem item;
@@ -205,7 +205,7 @@ Result<QString> GoodsLookup::LookupMemberPrice(const QString &code, const QDate 
                             {QStringLiteral(":toToday"), sqlDate(today)},
                             {QStringLiteral(":barcode"), code}});
     if (!query)
-        return fail(query.error());
+        return fail(query);
     QSqlQuery &q = query.value();
     if (!q.next())
         return priceFrom(code, QVariant(), QVariant(), memberSet, itemPrice);
@@ -217,7 +217,7 @@ Result<std::optional<Money>> GoodsLookup::memberLevelFactor(int memberId) const
     auto query = Sql::exec(m_db, "levelFactor", QLatin1String(kLevelFactor),
                            {{QStringLiteral(":auid"), memberId}});
     if (!query)
-        return fail(query.error());
+        return fail(query);
     QSqlQuery &q = query.value();
     if (!q.next())
         return std::optional<Money>();

@@ -76,12 +76,12 @@ Result<qlonglong> exportXlsx(const QSqlDatabase &db, const Statement &statement,
     if (options.progress) {
         auto counted = statement.count(db);
         if (!counted.ok())
-            return fail(counted.error());
+            return fail(counted);
         total = counted.value();
     }
     auto query = statement.exec(db);
     if (!query.ok())
-        return fail(query.error());
+        return fail(query);
     QSqlQuery &rows = query.value();
 
     const QFileInfo target(fileName);
@@ -192,12 +192,12 @@ Result<qlonglong> exportXlsx(const QSqlDatabase &db, const Statement &statement,
         ++written;
         if (options.progress && options.progressEvery > 0 && written % options.progressEvery == 0 &&
             !options.progress(written, total))
-            return fail(exportCancelledText());
+            return fail(exportCancelledText(), ErrorKind::Cancelled);
     }
     if (rows.lastError().isValid())
-        return fail(Sql::failureText(db, statement.name().constData(), rows.lastError()));
+        return Sql::failure(db, statement.name().constData(), rows.lastError());
     if (options.progress && !options.progress(written, total))
-        return fail(exportCancelledText());
+        return fail(exportCancelledText(), ErrorKind::Cancelled);
     if (const lxw_error error = book.close(); error != LXW_NO_ERROR)
         return fail(writerText(error));
     if (QFile::exists(fileName) && !QFile::remove(fileName))

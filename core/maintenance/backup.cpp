@@ -161,12 +161,12 @@ Status checkOurFile(const QString &file)
                      [](const QSqlDatabase &db) -> Status {
                          const auto check = Sql::scalar(db, "restore: quick check", kQuickCheck);
                          if (!check.ok())
-                             return fail(check.error());
+                             return fail(check);
                          if (check->toString() != QLatin1String("ok"))
                              return fail(check->toString());
                          const auto ours = Sql::scalar(db, "restore: our table", kOurTable);
                          if (!ours.ok())
-                             return fail(ours.error());
+                             return fail(ours);
                          return {};
                      });
 }
@@ -379,7 +379,7 @@ Status DatabaseBackup::checkToolReaches(const QSqlDatabase &db) const
 {
     const auto ours = Sql::scalar(db, "backup: database identity", kIdentity);
     if (!ours.ok())
-        return fail(ours.error());
+        return fail(ours);
     QByteArray output;
     QStringList arguments{QStringLiteral("-X"), QStringLiteral("-A"), QStringLiteral("-t"),
                           QStringLiteral("-q"), QStringLiteral("-c"), kIdentity};

@@ -63,7 +63,7 @@ Status ClearData::clear(const QSqlDatabase &db, const ClearGroup &group)
     for (const ClearStatement &statement : group.statements) {
         if (auto done = Sql::run(db, statement.name, QString::fromLatin1(statement.text));
             !done.ok())
-            return fail(done.error());
+            return fail(done);
     }
     return transaction.commit();
 }
@@ -79,7 +79,7 @@ Status ClearData::compact(const QSqlDatabase &db)
 
     const auto tables = Sql::rows(db, "compaction: tables", kTables);
     if (!tables.ok())
-        return fail(tables.error());
+        return fail(tables);
     static const QRegularExpression plainName(QStringLiteral("^[a-z_][a-z0-9_]*$"));
     QStringList names;
     for (const QVariantList &row : tables.value()) {

@@ -105,7 +105,7 @@ int importChild(const QString &database, const QString &folder, int first, int r
                 return fail("The workbook cannot be written.");
             auto imported = GoodsImport::importFile(db, file);
             if (!imported.ok())
-                return fail(imported.error());
+                return fail(imported);
             total.rows += imported->rows;
             total.added += imported->added;
             total.skipped += imported->skipped;

@@ -1,9 +1,11 @@
 #include "core/cipher.h"
 #include "core/db/sql.h"
 #include "core/saledate.h"
+#include "core/tests/support/catalogue.h"
 #include "core/tests/support/logins.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/ui/tform_alloption.h"
 #include "core/ui/tfrm_about.h"
 #include "core/ui/tfrmerrdatetime.h"
@@ -34,15 +36,6 @@ void addUser(TestDatabase &t, const QString &no, const QString &password, bool c
                           {":u", "User " + no},
                           {":p", EncryptString(password, t.dm().secrets.CipherKeyText).value()},
                           {":c", cashier ? 1 : 0}});
-    QVERIFY2(done.ok(), qPrintable(done.error()));
-}
-
-void grant(TestDatabase &t, const QString &user, int code)
-{
-    auto done = Sql::run(t.db(), "grant",
-                         "INSERT INTO Access (WorkeName, AccessName, AccessCode, control, New, "
-                         "Edit, Del) VALUES (:u, 'x', :c, 1, 0, 0, 0)",
-                         {{":u", user}, {":c", code}});
     QVERIFY2(done.ok(), qPrintable(done.error()));
 }
 
@@ -146,7 +139,7 @@ private slots:
         QCOMPARE(opened, 0);
 
         // A right ticked while the user is logged in counts at the next command.
-        grant(t, "2", 102);
+        QVERIFY_OK(grant(t.db(), "2", 102));
         form.largeButton("POS")->click();
         QCOMPARE(opened, 1);
         // Items without a rights code open for everyone.
@@ -169,7 +162,7 @@ private slots:
         form.action("Options")->trigger();
         QCOMPARE(ui.lastMessage(), QStringLiteral("Permission denied!"));
 
-        grant(t, "2", 10706);
+        QVERIFY_OK(grant(t.db(), "2", 10706));
         QString caption;
         int page = -1;
         ui.modalHandlers << [&](QDialog &dialog) {
@@ -337,8 +330,8 @@ private slots:
         QTRY_COMPARE(ui.lastMessage(), QStringLiteral("Permission denied!"));
         QCOMPARE(opened, 0);
 
-        grant(t, "3", 102);
-        grant(t, "3", 90114);
+        QVERIFY_OK(grant(t.db(), "3", 102));
+        QVERIFY_OK(grant(t.db(), "3", 90114));
         ui.modalHandlers << typeLogin("3", "c");
         host.mainForm()->action("LogOut")->trigger();
         QTRY_COMPARE(opened, 1);

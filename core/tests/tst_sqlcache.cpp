@@ -17,7 +17,7 @@ Status makeProbe(const QSqlDatabase &db, const QString &word)
                              "CREATE TEMPORARY TABLE probe (id INTEGER PRIMARY KEY, word "
                              "VARCHAR(20))");
         !made.ok())
-        return fail(made.error());
+        return fail(made);
     return Status::from(
         Sql::run(db, "a probe row", "INSERT INTO probe (id, word) VALUES (1, :w)", {{":w", word}}));
 }
@@ -169,6 +169,78 @@ private slots:
                 QCOMPARE(row[c], plain.value(c));
             }
         }
+    }
+
+    // A statement the database refuses and a connection that is gone are told apart by their
+    // kind, not by their words.
+    void failuresCarryTheirKind_data() { TestDatabase::addEngineRows(); }
+    void failuresCarryTheirKind()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY_OK(makeProbe(t.db(), "main"));
+        auto refused = Sql::run(t.db(), "a second probe row",
+                                "INSERT INTO probe (id, word) VALUES (:id, 'x')", {{":id", 1}});
+        QVERIFY(!refused.ok());
+        QCOMPARE(refused.kind(), ErrorKind::Failed);
+        QVERIFY(
+            refused.error().startsWith(QLatin1String("The database refused a second probe row")));
+        QCOMPARE(Status::from(refused).kind(), ErrorKind::Failed);
+
+        // A connection nobody reopens, closed under its user: every way of running says so.
+        const QString otherName = QStringLiteral("tst-sqlcache-closed");
+        {
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(t.db(), otherName);
+            QVERIFY2(other.open(), qPrintable(other.lastError().text()));
+            QVERIFY_OK(makeProbe(other, "other"));
+            QCOMPARE(word(other), QStringLiteral("other"));
+            Sql::forgetStatements(other);
+            other.close();
+            const auto scalar =
+                Sql::scalar(other, "the probe word", QString::fromLatin1(kWord), {{":id", 1}});
+            const auto run = Sql::run(other, "the probe word",
+                                      "UPDATE probe SET word = 'x' WHERE id = :id", {{":id", 1}});
+            const auto exec =
+                Sql::exec(other, "the probe word", QString::fromLatin1(kWord), {{":id", 1}});
+            const auto rows = Sql::rows(other, "the probe words", "SELECT word FROM probe");
+            for (const Status &lost : {Status::from(scalar), Status::from(run), Status::from(exec),
+                                       Status::from(rows)}) {
+                QVERIFY(!lost.ok());
+                QCOMPARE(lost.kind(), ErrorKind::ConnectionLost);
+                QCOMPARE(lost.error(), Sql::connectionLostText());
+            }
+        }
+        QSqlDatabase::removeDatabase(otherName);
+    }
+
+    // The server ends the session under a connection: the next statement fails as lost, and the
+    // one after it runs on a fresh session.
+    void aSessionEndedByTheServerIsLost()
+    {
+        TestDatabase t(QStringLiteral("postgres"));
+        REQUIRE_DB(t);
+        auto pid = Sql::scalar(t.db(), "the backend", "SELECT pg_backend_pid()");
+        QVERIFY_OK(pid);
+        const QString otherName = QStringLiteral("tst-sqlcache-killer");
+        {
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(t.db(), otherName);
+            QVERIFY2(other.open(), qPrintable(other.lastError().text()));
+            QVERIFY_OK(Sql::scalar(other, "the end of the backend",
+                                   "SELECT pg_terminate_backend(:pid)", {{":pid", pid.value()}}));
+            Sql::forgetStatements(other);
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(otherName);
+        auto lost = Sql::scalar(t.db(), "the backend again", "SELECT pg_backend_pid() + :one",
+                                {{":one", 0}});
+        QVERIFY(!lost.ok());
+        QCOMPARE(lost.kind(), ErrorKind::ConnectionLost);
+        QCOMPARE(lost.error(), Sql::connectionLostText());
+        auto again = Sql::scalar(t.db(), "the new backend", "SELECT pg_backend_pid() <> :pid",
+                                 {{":pid", pid.value()}});
+        QVERIFY_OK(again);
+        QCOMPARE(again.value().toBool(), true);
     }
 };
 

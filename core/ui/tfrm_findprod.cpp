@@ -41,7 +41,7 @@ Status FinderGoodsModel::start(PageSource source)
     setRows({});
     auto page = m_source(m_last);
     if (!page)
-        return fail(page.error());
+        return fail(page);
     m_last = page.value().last;
     m_atEnd = page.value().atEnd;
     appendRows(std::move(page.value().rows));

@@ -154,7 +154,7 @@ bool TListWindow::exportGrid(const QString &caption)
         exportXlsx(m_db, m_model->shownStatement(), m_model->columns(), fileName, options);
     progress.reset();
     if (!exported.ok()) {
-        if (exported.error() != exportCancelledText())
+        if (exported.kind() != ErrorKind::Cancelled)
             showFailure(exported.error());
         return false;
     }

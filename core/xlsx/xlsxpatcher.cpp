@@ -180,7 +180,7 @@ Status setText(const QString &fileName, int row, int column, const QString &text
 {
     auto part = XlsxReader::sheetPart(fileName, sheet);
     if (!part.ok())
-        return Status::failure(part.error());
+        return fail(part);
     const QFileInfo info(fileName);
     const QString temporary =
         info.absoluteDir().filePath(QStringLiteral(".%1.patch").arg(info.fileName()));

@@ -109,7 +109,7 @@ Result<SheetRef> sheetRef(const Archive &archive, const QString &fileName, int i
         return fail(notWorkbookText(fileName));
     auto refs = sheetRefs(archive, fileName);
     if (!refs.ok())
-        return fail(refs.error());
+        return fail(refs);
     if (index < 0 || index >= refs.value().size())
         return fail(
             QStringLiteral("The workbook %1 has no sheet %2.").arg(fileName).arg(index + 1));
@@ -208,7 +208,7 @@ Result<QStringList> XlsxReader::sheetNames(const QString &fileName)
         return fail(notWorkbookText(fileName));
     auto refs = sheetRefs(archive, fileName);
     if (!refs.ok())
-        return fail(refs.error());
+        return fail(refs);
     QStringList names;
     for (const SheetRef &ref : refs.value())
         names << ref.name;
@@ -220,7 +220,7 @@ Result<QString> XlsxReader::sheetPart(const QString &fileName, int index)
     Archive archive(fileName);
     auto ref = sheetRef(archive, fileName, index);
     if (!ref.ok())
-        return fail(ref.error());
+        return fail(ref);
     return ref.value().target;
 }
 
@@ -229,7 +229,7 @@ Result<XlsxSheet> XlsxReader::readSheet(const QString &fileName, int index)
     Archive archive(fileName);
     auto found = sheetRef(archive, fileName, index);
     if (!found.ok())
-        return fail(found.error());
+        return fail(found);
     const SheetRef ref = found.value();
     const auto bytes = archive.read(ref.target);
     if (!bytes)

@@ -1,10 +1,12 @@
 #include "core/cipher.h"
 #include "core/dateformats.h"
 #include "core/db/sql.h"
+#include "core/tests/support/catalogue.h"
 #include "core/tests/support/gridprobe.h"
 #include "core/tests/support/logins.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/ui/gridprint.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
@@ -70,15 +72,6 @@ QString pdfText(const QString &file)
     if (!pdftotext.waitForFinished(30000))
         return {};
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
-
-void grant(const QSqlDatabase &db, const QString &user, int code)
-{
-    QVERIFY(Sql::run(db, "grant",
-                     "INSERT INTO Access (WorkeName, AccessName, AccessCode, control, New, Edit, "
-                     "Del) VALUES (:u, 'x', :c, 1, 0, 0, 0)",
-                     {{":u", user}, {":c", code}})
-                .ok());
 }
 
 // The window kinds the tests open directly, by a name of the data rows.
@@ -221,7 +214,7 @@ void TstLineReportWindows::menuOpensBehindRight()
     form.action(item)->trigger();
     QCOMPARE(ui.lastMessage(), QStringLiteral("Permission denied!"));
     QVERIFY(modalsShown(ui).isEmpty());
-    grant(t.db(), "2", right);
+    QVERIFY_OK(grant(t.db(), "2", right));
     form.action(item)->trigger();
     QCOMPARE(modalsShown(ui), QStringList{window});
 }
@@ -253,7 +246,7 @@ void TstLineReportWindows::exportAndPrint()
     Shop shop;
     REQUIRE_DB(shop.t);
     QVERIFY(shop.fill());
-    grant(shop.t.db(), kUser, 10502);
+    QVERIFY_OK(grant(shop.t.db(), kUser, 10502));
     ScriptedUi ui;
     auto w = makeWindow(kind, ui, shop.t.dm());
     QVERIFY(w);
@@ -566,7 +559,7 @@ void TstLineReportWindows::categoryDetailExportNeedsRight()
     QVERIFY(!detail.runCaption("Export"));
     QCOMPARE(ui.lastMessage(), QString("Permission denied!"));
     QVERIFY(!QFile::exists(file + ".xlsx"));
-    grant(shop.t.db(), kUser, 10502);
+    QVERIFY_OK(grant(shop.t.db(), kUser, 10502));
     QVERIFY(detail.runCaption("Export"));
     auto sheet = XlsxReader::readSheet(file + ".xlsx");
     QVERIFY2(sheet.ok(), qPrintable(sheet.error()));

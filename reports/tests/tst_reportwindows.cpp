@@ -1,10 +1,12 @@
 #include "core/cipher.h"
 #include "core/db/sql.h"
 #include "core/programfolder.h"
+#include "core/tests/support/catalogue.h"
 #include "core/tests/support/gridprobe.h"
 #include "core/tests/support/logins.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/ui/banner.h"
 #include "core/ui/gridprint.h"
 #include "core/ui/querymodel.h"
@@ -69,15 +71,6 @@ private slots:
 namespace {
 
 const QString kFormat = QStringLiteral("M/d/yyyy");
-
-void grant(TestDatabase &t, const QString &user, int code)
-{
-    QVERIFY(Sql::run(t.db(), "grant",
-                     "INSERT INTO Access (WorkeName, AccessName, AccessCode, control, New, Edit, "
-                     "Del) VALUES (:u, 'x', :c, 1, 0, 0, 0)",
-                     {{":u", user}, {":c", code}})
-                .ok());
-}
 
 void addUser(TestDatabase &t, const QString &number, const QString &password)
 {
@@ -202,7 +195,7 @@ void TstReportWindows::mainMenuOpensBehindRight()
     form.action(item)->trigger();
     QCOMPARE(ui.lastMessage(), QStringLiteral("Permission denied!"));
     QCOMPARE(modalsShown(ui).count(window), 0);
-    grant(t, "2", right);
+    QVERIFY_OK(grant(t.db(), "2", right));
     QString title;
     ui.modalHandlers << [&title](QDialog &dialog) {
         title = dialog.windowTitle();
@@ -501,7 +494,7 @@ void TstReportWindows::summaryExportsBehindItsRight()
     ui.fileNames << file;
     QVERIFY(!summary.runKey(Qt::Key_F8));
     QCOMPARE(ui.lastMessage(), QString("Permission denied!"));
-    grant(t, "9", right);
+    QVERIFY_OK(grant(t.db(), "9", right));
     QVERIFY(summary.runKey(Qt::Key_F8));
     auto sheet = XlsxReader::readSheet(file + ".xlsx");
     QVERIFY2(sheet.ok(), qPrintable(sheet.error()));

@@ -475,7 +475,7 @@ private slots:
                 if (auto committed = transaction.commit(); !committed)
                     return committed;
             }
-            return Status::failure(Sql::connectionLostText());
+            return Status::failure(Sql::connectionLostText(), ErrorKind::ConnectionLost);
         };
         auto posted = checkout.post(bill, context(false, "0.5"));
         QCOMPARE(posted.ok(), reachedServer);
@@ -486,7 +486,7 @@ private slots:
         } else {
             QVERIFY2(posted.error().startsWith("The connection to the database was lost"),
                      qPrintable(posted.error()));
-            QCOMPARE(Checkout::failureMessage(posted.error()), posted.error());
+            QCOMPARE(Checkout::failureMessage(posted), posted.error());
         }
         // Paid again, a sale that was not stored is stored once.
         if (!reachedServer) {
@@ -515,12 +515,12 @@ private slots:
             Sql::setReopener(db.connectionName(), [] {
                 return Status::failure(QStringLiteral("The server does not answer."));
             });
-            return Status::failure(Sql::connectionLostText());
+            return Status::failure(Sql::connectionLostText(), ErrorKind::ConnectionLost);
         };
         auto posted = checkout.post(bill, context());
         QVERIFY(!posted.ok());
         QCOMPARE(posted.error(), Checkout::unconfirmedText("SA0200001"));
-        QCOMPARE(Checkout::failureMessage(posted.error()), posted.error());
+        QCOMPARE(Checkout::failureMessage(posted), posted.error());
         // Back in reach, the sale is found stored.
         QSqlDatabase db = t.db();
         Sql::setReopener(db.connectionName(), {});
@@ -570,7 +570,7 @@ private slots:
             *reachable = false;
             QSqlDatabase db = t.db();
             db.close();
-            return Status::failure(Sql::connectionLostText());
+            return Status::failure(Sql::connectionLostText(), ErrorKind::ConnectionLost);
         };
         auto posted = first.post(bill, context(true, "0.5"));
         QCOMPARE(posted.error(), Checkout::unconfirmedText("SA0200001"));
@@ -582,7 +582,7 @@ private slots:
         // Still away: the checkout cannot look, so it writes nothing and says so again.
         auto whileAway = Checkout(t.db()).post(bill, context(true, "0.5"));
         QCOMPARE(whileAway.error(), Checkout::unconfirmedText("SA0200001"));
-        QCOMPARE(Checkout::failureMessage(whileAway.error()), whileAway.error());
+        QCOMPARE(Checkout::failureMessage(whileAway), whileAway.error());
         QVERIFY(bill.unconfirmedSale());
 
         *reachable = true;

@@ -1,7 +1,9 @@
 #include "core/db/sql.h"
 #include "core/session.h"
+#include "core/tests/support/catalogue.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/ui/tform_alloption.h"
 #include "sales/rawprinter.h"
 #include "sales/ui/billmodel.h"
@@ -40,15 +42,6 @@ void addItem(TestDatabase &t, const QString &barcode, const QString &name, doubl
                          "Tax2, Ypdm, ProKindId) VALUES (:b, :n, 'pcs', :c, :p, 0, 0, 0, '1')",
                          {{":b", barcode}, {":n", name}, {":c", cost}, {":p", price}});
     QVERIFY2(done.ok(), qPrintable(done.error()));
-}
-
-void grant(TestDatabase &t, const QString &user, int code)
-{
-    QVERIFY(Sql::run(t.db(), "grant",
-                     "INSERT INTO Access (WorkeName, AccessName, AccessCode, control, New, Edit, "
-                     "Del) VALUES (:u, 'x', :c, 1, 0, 0, 0)",
-                     {{":u", user}, {":c", code}})
-                .ok());
 }
 
 // What a scanner does: the whole code and Enter arrive before the program gets a turn.
@@ -565,7 +558,7 @@ private slots:
         s.type("/02");
         QCOMPARE(s.ui.messages().count("Permission denied!"), 4);
         QVERIFY(s.form->entryEdit()->text().isEmpty());
-        grant(t, "2", 10203);
+        QVERIFY_OK(grant(t.db(), "2", 10203));
         QTest::keyClick(s.form->entryEdit(), Qt::Key_F4);
         QCOMPARE(s.ui.shown.last().title, QStringLiteral("Delete"));
     }
@@ -580,7 +573,7 @@ private slots:
         QCOMPARE(s.ui.messages(), QStringList{"Permission denied!"});
         QVERIFY(s.ui.modalHandlers.isEmpty());
 
-        grant(t, "2", 10706);
+        QVERIFY_OK(grant(t.db(), "2", 10706));
         QString page;
         s.ui.modalHandlers << [&](QDialog &dialog) {
             auto &options = static_cast<TForm_AllOption &>(dialog);
@@ -1091,7 +1084,7 @@ private slots:
         QCOMPARE(s.ui.shown.last().title, QStringLiteral("Pop Data"));
         QTest::keyClick(s.form->entryEdit(), Qt::Key_F6);
         QCOMPARE(s.ui.lastMessage(), QStringLiteral("Push ok!"));
-        grant(t, "2", 10203);
+        QVERIFY_OK(grant(t.db(), "2", 10203));
         s.type("1");
         s.form->lineList()->selectRow(0);
         trigger("Delete");

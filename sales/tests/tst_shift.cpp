@@ -217,7 +217,9 @@ private slots:
         QVERIFY(returns.lookUp("T1").ok());
         const ReturnEntry e = entry("T1", price, "0", quantity);
         QCOMPARE(returns.checkEntry(e).error(), message);
+        QCOMPARE(returns.checkEntry(e).kind(), ErrorKind::InvalidInput);
         QCOMPARE(returns.save(e).error(), message);
+        QCOMPARE(returns.save(e).kind(), ErrorKind::InvalidInput);
         QCOMPARE(count(t.db(), "sale_table"), 0);
     }
 

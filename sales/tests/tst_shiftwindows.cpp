@@ -3,9 +3,11 @@
 #include "core/db/transaction.h"
 #include "core/programfolder.h"
 #include "core/session.h"
+#include "core/tests/support/catalogue.h"
 #include "core/tests/support/logins.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/ui/tmainform.h"
 #include "sales/bill.h"
 #include "sales/checkout.h"
@@ -41,15 +43,6 @@ QString shippedFolder()
 {
     const QString bin = qEnvironmentVariable("SHOPDESK_BIN_DIR");
     return bin.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bin") : bin;
-}
-
-void grant(TestDatabase &t, const QString &user, int code)
-{
-    QVERIFY(Sql::run(t.db(), "grant",
-                     "INSERT INTO Access (WorkeName, AccessName, AccessCode, control, New, Edit, "
-                     "Del) VALUES (:u, 'x', :c, 1, 0, 0, 0)",
-                     {{":u", user}, {":c", code}})
-                .ok());
 }
 
 void addUser(TestDatabase &t, const QString &number, const QString &name, const QString &password)
@@ -205,7 +198,7 @@ private slots:
         press();
         QCOMPARE(ui.messages(), QStringList({"Permission denied!"}));
         QVERIFY(modalsShown(ui).isEmpty());
-        grant(t, "2", right);
+        QVERIFY_OK(grant(t.db(), "2", right));
         press();
         QCOMPARE(ui.messages().size(), 1);
         QCOMPARE(modalsShown(ui), QStringList({window}));
@@ -237,7 +230,7 @@ private slots:
         form.action(item)->trigger();
         QCOMPARE(ui.lastMessage(), QStringLiteral("Permission denied!"));
         QCOMPARE(modalsShown(ui).count(window), 0);
-        grant(t, "2", right);
+        QVERIFY_OK(grant(t.db(), "2", right));
         form.action(item)->trigger();
         QCOMPARE(modalsShown(ui).count(window), 1);
     }

@@ -240,8 +240,7 @@ void TFrm_tuihuo::save()
     if (!m_returns.canSave(e) || m_descriptionEdit->text().isEmpty())
         return;
     if (const Status checked = m_returns.checkEntry(e); !checked) {
-        const bool quantity = checked.error() == SaleReturns::notANumberText() ||
-                              checked.error() == SaleReturns::notAboveZeroText();
+        const bool quantity = checked.kind() == ErrorKind::InvalidInput;
         m_ui.message(checked.error(), {}, quantity ? Ui::Icon::Warning : Ui::Icon::Critical);
         if (quantity) {
             m_quantityEdit->clear();

@@ -726,7 +726,7 @@ void TPosForm::SetMember(const QString &cardNumber, int memberId)
 
 void TPosForm::priceEdit()
 {
-    if (!allowed(10204) || !needLines())
+    if (!allowed(Right::SaleLinePrice) || !needLines())
         return;
     TFrmPosPriceInput dialog(m_ui, this);
     const QString price = m_bill.line(qMax(0, m_bill.CurrentLine())).price;
@@ -761,7 +761,7 @@ void TPosForm::lineDiscount()
 
 void TPosForm::deleteLineDialog()
 {
-    if (!allowed(10203) || !needLines())
+    if (!allowed(Right::SaleLineDelete) || !needLines())
         return;
     TForm_Sale_delete dialog(
         m_ui, [this](int n) { return DeleteLine(n); }, this);
@@ -773,7 +773,7 @@ void TPosForm::deleteLineDialog()
 
 void TPosForm::deleteSelectedLine()
 {
-    if (!allowed(10203) || !needLines())
+    if (!allowed(Right::SaleLineDelete) || !needLines())
         return;
     const QModelIndexList selected = m_lineList->selectionModel()->selectedRows();
     if (selected.isEmpty())
@@ -856,7 +856,7 @@ void TPosForm::checkout()
         // Nothing was written: the bill stays on screen, with its member and salesperson, to be
         // tried again; no receipt, no drawer.
         qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(posted.error()));
-        m_boxes.message(Checkout::failureMessage(posted.error()), QStringLiteral("Warning"),
+        m_boxes.message(Checkout::failureMessage(posted), QStringLiteral("Warning"),
                         Ui::Icon::Critical);
         return;
     }
@@ -985,7 +985,7 @@ void TPosForm::printerSettings()
 
 void TPosForm::setTax()
 {
-    if (!AllowedOrSay(m_boxes, m_dm.MainConn(), m_session.LoginUser, 10706))
+    if (!AllowedOrSay(m_boxes, m_dm.MainConn(), m_session.LoginUser, Right::Options))
         return;
     TForm_AllOption options(m_ui, this);
     options.showPage(TForm_AllOption::Page::Taxes);

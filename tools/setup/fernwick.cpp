@@ -117,12 +117,12 @@ Result<QString> cipherKeyText()
 {
     auto secrets = SecretSettings::read();
     if (!secrets.ok())
-        return fail(secrets.error());
+        return fail(secrets);
     if (secrets.value().has_value())
         return secrets.value()->CipherKeyText;
     auto made = SecretSettings::create();
     if (!made.ok())
-        return fail(made.error());
+        return fail(made);
     return made.value().CipherKeyText;
 }
 
@@ -254,7 +254,7 @@ Status writeSettings(const FernwickSettings &settings, const QString &cipherKeyT
         return Status::from(ini.writeString(section, QStringLiteral("Local"), QStringLiteral("1")));
     auto password = EncryptString(settings.Password, cipherKeyText);
     if (!password.ok())
-        return fail(password.error());
+        return fail(password);
     const QList<QPair<QString, QString>> values = {
         {QStringLiteral("Local"), QStringLiteral("0")},
         {QStringLiteral("ServerName"), settings.ServerName},
