@@ -74,6 +74,10 @@ private slots:
         REQUIRE_DB(t);
         ScriptedUi ui;
         TMainForm form(t.dm(), ui, {});
+        // Nobody sees the window before a user has logged in: it is built afterwards.
+        QVERIFY(form.findChildren<QMenuBar *>().isEmpty());
+        QVERIFY(form.findChildren<QPushButton *>().isEmpty());
+        form.buildUi();
         QStringList tops;
         for (const QAction *top : form.menuBar()->actions())
             tops << top->text();
