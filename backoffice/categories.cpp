@@ -8,16 +8,19 @@ namespace {
 
 // Siblings of one parent all have the id length of their level, so a stray id of another
 // length cannot push the suffix off its width.
-const QString kMaxSibling = QStringLiteral(
-    "SELECT max(selfid) FROM ProKind WHERE Parentid = :parent AND length(selfid) = :width");
-const QString kInsert =
-    QStringLiteral("INSERT INTO ProKind (selfid, Parentid, NameInfo) VALUES (:id, :parent, :name)");
-const QString kExists = QStringLiteral("SELECT count(*) FROM ProKind WHERE selfid = :id");
-const QString kRename = QStringLiteral("UPDATE ProKind SET NameInfo = :name WHERE selfid = :id");
-const QString kChildren = QStringLiteral("SELECT count(*) FROM ProKind WHERE Parentid = :id");
-const QString kAll =
-    QStringLiteral("SELECT selfid, Parentid, NameInfo FROM ProKind ORDER BY selfid");
-const QString kDelete = QStringLiteral("DELETE FROM ProKind WHERE selfid = :id");
+constexpr SqlStatement kMaxSibling{
+    "kind_max_sibling",
+    "SELECT max(selfid) FROM ProKind WHERE Parentid = :parent AND length(selfid) = :width"};
+constexpr SqlStatement kInsert{
+    "kind_insert", "INSERT INTO ProKind (selfid, Parentid, NameInfo) VALUES (:id, :parent, :name)"};
+constexpr SqlStatement kExists{"kind_exists", "SELECT count(*) FROM ProKind WHERE selfid = :id"};
+constexpr SqlStatement kRename{"kind_rename",
+                               "UPDATE ProKind SET NameInfo = :name WHERE selfid = :id"};
+constexpr SqlStatement kChildren{"kind_children",
+                                 "SELECT count(*) FROM ProKind WHERE Parentid = :id"};
+constexpr SqlStatement kAll{"kind_all",
+                            "SELECT selfid, Parentid, NameInfo FROM ProKind ORDER BY selfid"};
+constexpr SqlStatement kDelete{"kind_delete", "DELETE FROM ProKind WHERE selfid = :id"};
 
 constexpr int kSuffixWidth = 3;
 constexpr int kAttempts = 5;
@@ -54,7 +57,7 @@ QString idAfter(const QString &parentId, const QString &last)
 Result<QString> formId(const QSqlDatabase &db, const QString &parentId, const QString &taken)
 {
     auto max = Sql::scalar(
-        db, "kind_max_sibling", kMaxSibling,
+        db, kMaxSibling,
         {{QStringLiteral(":parent"), parentId}, {QStringLiteral(":width"), childWidth(parentId)}});
     if (!max.ok())
         return fail(max);
@@ -94,7 +97,7 @@ Result<QString> nextChildId(const QSqlDatabase &db, const QString &parentId)
 
 Result<QList<TDataRec>> all(const QSqlDatabase &db)
 {
-    auto rows = Sql::rows(db, "kind_all", kAll);
+    auto rows = Sql::rows(db, kAll);
     if (!rows.ok())
         return fail(rows);
     QList<TDataRec> out;
@@ -124,7 +127,7 @@ Result<TDataRec> addChild(const QSqlDatabase &db, const QString &parentId, const
                 return fail(id);
             if (beforeInsertHook())
                 beforeInsertHook()(id.value());
-            auto inserted = Sql::run(db, "kind_insert", kInsert,
+            auto inserted = Sql::run(db, kInsert,
                                      {{QStringLiteral(":id"), id.value()},
                                       {QStringLiteral(":parent"), parentId},
                                       {QStringLiteral(":name"), name}});
@@ -137,7 +140,7 @@ Result<TDataRec> addChild(const QSqlDatabase &db, const QString &parentId, const
             taken = id.value();
         }
         // Only an id that someone else holds now is worth another try; any other failure stands.
-        auto exists = Sql::scalar(db, "kind_exists", kExists, {{QStringLiteral(":id"), taken}});
+        auto exists = Sql::scalar(db, kExists, {{QStringLiteral(":id"), taken}});
         if (!exists.ok() || exists.value().toInt() == 0)
             return fail(lastError);
     }
@@ -146,14 +149,14 @@ Result<TDataRec> addChild(const QSqlDatabase &db, const QString &parentId, const
 
 Status rename(const QSqlDatabase &db, const QString &kindId, const QString &name)
 {
-    auto renamed = Sql::run(db, "kind_rename", kRename,
-                            {{QStringLiteral(":name"), name}, {QStringLiteral(":id"), kindId}});
+    auto renamed =
+        Sql::run(db, kRename, {{QStringLiteral(":name"), name}, {QStringLiteral(":id"), kindId}});
     return Status::from(renamed);
 }
 
 Result<bool> hasChildren(const QSqlDatabase &db, const QString &kindId)
 {
-    auto children = Sql::scalar(db, "kind_children", kChildren, {{QStringLiteral(":id"), kindId}});
+    auto children = Sql::scalar(db, kChildren, {{QStringLiteral(":id"), kindId}});
     if (!children.ok())
         return fail(children);
     return children.value().toInt() > 0;
@@ -161,7 +164,7 @@ Result<bool> hasChildren(const QSqlDatabase &db, const QString &kindId)
 
 Status remove(const QSqlDatabase &db, const QString &kindId)
 {
-    auto removed = Sql::run(db, "kind_delete", kDelete, {{QStringLiteral(":id"), kindId}});
+    auto removed = Sql::run(db, kDelete, {{QStringLiteral(":id"), kindId}});
     return Status::from(removed);
 }
 

@@ -11,17 +11,19 @@ const QString kColumns = QStringLiteral(
     "id, barcode, goodsname, guige, unit, INprice, price, Tprice, Cprice, Mprice, pifajia, number, "
     "ProKindId, beilv, unit2, shangxian, xiaxian, Tax1, Tax2, Ypdm");
 
-const QString kPseudoItemExists =
-    QStringLiteral("SELECT count(*) FROM base_table WHERE barcode = :barcode");
-const QString kInsertPseudoItem = QStringLiteral(
+constexpr SqlStatement kPseudoItemExists{
+    "pseudo_item_exists", "SELECT count(*) FROM base_table WHERE barcode = :barcode"};
+constexpr SqlStatement kInsertPseudoItem{
+    "insert_pseudo_item",
     "INSERT INTO base_table (barcode, goodsname, unit, beilv, unit2, number, INprice, price, "
     "Tprice, Cprice, Mprice, pifajia, ProKindId, guige, Ypdm, Tax1, Tax2) VALUES (:barcode, "
-    ":goodsname, :unit, 1, :unit2, 0, 0, 1, 1, 1, 1, 1, :kind, :guige, 0, 0, 0)");
+    ":goodsname, :unit, 1, :unit2, 0, 0, 1, 1, 1, 1, 1, :kind, :guige, 0, 0, 0)"};
 
-const QString kSetCategory =
-    QStringLiteral("UPDATE base_table SET ProKindId = :kind WHERE id = :id");
-const QString kDeleteDetails = QStringLiteral("DELETE FROM BaseDetail WHERE Mid = :id");
-const QString kDeleteItem = QStringLiteral("DELETE FROM base_table WHERE id = :id");
+constexpr SqlStatement kSetCategory{"goods_set_category",
+                                    "UPDATE base_table SET ProKindId = :kind WHERE id = :id"};
+constexpr SqlStatement kDeleteDetails{"goods_delete_details",
+                                      "DELETE FROM BaseDetail WHERE Mid = :id"};
+constexpr SqlStatement kDeleteItem{"goods_delete_item", "DELETE FROM base_table WHERE id = :id"};
 
 // A prefix as an index range on a code column (C collation on PostgreSQL, binary on SQLite),
 // which matches exactly what begins with the typed text, "%" and "_" included.
@@ -80,13 +82,12 @@ Status ensurePseudoItem(const QSqlDatabase &db)
     if (Status locked = LockCatalogue(db); !locked)
         return locked;
     const QString barcode = QStringLiteral("0x00");
-    auto found = Sql::scalar(db, "pseudo_item_exists", kPseudoItemExists,
-                             {{QStringLiteral(":barcode"), barcode}});
+    auto found = Sql::scalar(db, kPseudoItemExists, {{QStringLiteral(":barcode"), barcode}});
     if (!found.ok())
         return fail(found);
     if (found.value().toInt() > 0)
         return {};
-    auto inserted = Sql::run(db, "insert_pseudo_item", kInsertPseudoItem,
+    auto inserted = Sql::run(db, kInsertPseudoItem,
                              {{QStringLiteral(":barcode"), barcode},
                               {QStringLiteral(":goodsname"), QStringLiteral("Rounding(Discount)")},
                               {QStringLiteral(":unit"), QStringLiteral("One")},
@@ -182,7 +183,7 @@ Status setCategory(const QSqlDatabase &db, const QList<qlonglong> &ids, const QS
     if (!transaction.begun())
         return transaction.begun();
     for (qlonglong id : ids) {
-        auto set = Sql::run(db, "goods_set_category", kSetCategory,
+        auto set = Sql::run(db, kSetCategory,
                             {{QStringLiteral(":kind"), kindId}, {QStringLiteral(":id"), id}});
         if (!set.ok())
             return fail(set);
@@ -212,10 +213,9 @@ Status deleteGoods(const QSqlDatabase &db, const QList<qlonglong> &ids)
         return transaction.begun();
     for (qlonglong id : ids) {
         const SqlValues values{{QStringLiteral(":id"), id}};
-        if (auto details = Sql::run(db, "goods_delete_details", kDeleteDetails, values);
-            !details.ok())
+        if (auto details = Sql::run(db, kDeleteDetails, values); !details.ok())
             return fail(details);
-        if (auto item = Sql::run(db, "goods_delete_item", kDeleteItem, values); !item.ok())
+        if (auto item = Sql::run(db, kDeleteItem, values); !item.ok())
             return fail(item);
     }
     return transaction.commit();

@@ -7,20 +7,24 @@
 
 namespace {
 
-const QString kRanking = QStringLiteral(
+constexpr SqlStatement kRanking{
+    "points_ranking",
     "SELECT m.CtMemberNO, m.CtName, sum(s.allPrice) AS Jifen, m.Auid FROM CtMember m "
     "JOIN sale_table s ON s.MemberId = m.Auid "
-    "GROUP BY m.Auid, m.CtMemberNO, m.CtName");
+    "GROUP BY m.Auid, m.CtMemberNO, m.CtName"};
 const QString kAllPoints = QStringLiteral(
     "SELECT sum(s.allPrice) FROM sale_table s JOIN CtMember m ON s.MemberId = m.Auid "
     "WHERE m.CtMemberNO = :card");
 const QString kUsedPoints =
     QStringLiteral("SELECT sum(jiFenShu) FROM JifenZengsong WHERE MemberNo = :card");
-const QString kGifts = QStringLiteral("SELECT SendDate, MemberNo, jiFenShu, Beizhu FROM "
-                                      "JifenZengsong WHERE MemberNo = :card ORDER BY SendDate");
-const QString kIsMember = QStringLiteral("SELECT count(*) FROM CtMember WHERE CtMemberNO = :card");
-const QString kGive = QStringLiteral("INSERT INTO JifenZengsong (SendDate, MemberNo, jiFenShu, "
-                                     "Beizhu) VALUES (:date, :card, :points, :goods)");
+constexpr SqlStatement kGifts{"points_gifts",
+                              "SELECT SendDate, MemberNo, jiFenShu, Beizhu FROM "
+                              "JifenZengsong WHERE MemberNo = :card ORDER BY SendDate"};
+constexpr SqlStatement kIsMember{"points_is_member",
+                                 "SELECT count(*) FROM CtMember WHERE CtMemberNO = :card"};
+constexpr SqlStatement kGive{"points_give",
+                             "INSERT INTO JifenZengsong (SendDate, MemberNo, jiFenShu, "
+                             "Beizhu) VALUES (:date, :card, :points, :goods)"};
 
 Result<qlonglong> wholeSum(const QSqlDatabase &db, const char *name, const QString &statement,
                            const QString &card)
@@ -57,8 +61,8 @@ QString giftQuestion(const QString &card, qlonglong points)
 
 Statement rankingStatement()
 {
-    return Statement("points_ranking", kRanking)
-        .ordered({{QStringLiteral("Jifen"), true, true}}, {QStringLiteral("Auid")});
+    return Statement(kRanking).ordered({{QStringLiteral("Jifen"), true, true}},
+                                       {QStringLiteral("Auid")});
 }
 
 Result<PointsAccount> account(const QSqlDatabase &db, const QString &card)
@@ -73,7 +77,7 @@ Result<PointsAccount> account(const QSqlDatabase &db, const QString &card)
         return fail(used);
     out.all = all.value();
     out.used = used.value();
-    auto gifts = Sql::rows(db, "points_gifts", kGifts, {{":card", card}});
+    auto gifts = Sql::rows(db, kGifts, {{":card", card}});
     if (!gifts.ok())
         return fail(gifts);
     for (const QVariantList &r : gifts.value())
@@ -122,7 +126,7 @@ Status give(const QSqlDatabase &db, const QString &card, qlonglong points, const
     Transaction transaction(db);
     if (!transaction.begun().ok())
         return transaction.begun();
-    auto member = Sql::scalar(db, "points_is_member", kIsMember, {{":card", card}});
+    auto member = Sql::scalar(db, kIsMember, {{":card", card}});
     if (!member.ok())
         return fail(member);
     if (member.value().toInt() == 0)
@@ -133,7 +137,7 @@ Status give(const QSqlDatabase &db, const QString &card, qlonglong points, const
     if (now_.value().usable() < points)
         return Status::failure(notEnoughText(), ErrorKind::Refused);
     auto given = Sql::run(
-        db, "points_give", kGive,
+        db, kGive,
         {{":date", sqlDateTime(now)}, {":card", card}, {":points", points}, {":goods", goods}});
     if (!given.ok())
         return fail(given);

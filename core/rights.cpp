@@ -9,25 +9,29 @@
 
 namespace {
 
-constexpr auto kRight = R"(SELECT control, New, Edit, Del FROM Access
-    WHERE WorkeName = :user AND AccessCode = :code)";
+constexpr SqlStatement kRight{"the rights check", R"(SELECT control, New, Edit, Del FROM Access
+    WHERE WorkeName = :user AND AccessCode = :code)"};
 
-constexpr auto kCodesOfUser = R"(SELECT AccessCode FROM Access WHERE WorkeName = :user)";
+constexpr SqlStatement kCodesOfUser{"the rights of the user",
+                                    R"(SELECT AccessCode FROM Access WHERE WorkeName = :user)"};
 
-constexpr auto kNewRow = R"(INSERT INTO Access (WorkeName, AccessName, AccessCode, control, New,
-    Edit, Del) VALUES (:user, :name, :code, 0, 0, 0, 0))";
+constexpr SqlStatement kNewRow{
+    "a new right", R"(INSERT INTO Access (WorkeName, AccessName, AccessCode, control, New,
+    Edit, Del) VALUES (:user, :name, :code, 0, 0, 0, 0))"};
 
-constexpr auto kUsers = R"(SELECT workername, UserName FROM worker_table
-    WHERE workername <> '1' ORDER BY workername)";
+constexpr SqlStatement kUsers{"the user list", R"(SELECT workername, UserName FROM worker_table
+    WHERE workername <> '1' ORDER BY workername)"};
 
-constexpr auto kRowsOfUser = R"(SELECT AcID, WorkeName, AccessName, AccessCode, control, New, Edit,
-    Del FROM Access WHERE WorkeName = :user ORDER BY AccessCode)";
+constexpr SqlStatement kRowsOfUser{
+    "the rights of the user", R"(SELECT AcID, WorkeName, AccessName, AccessCode, control, New, Edit,
+    Del FROM Access WHERE WorkeName = :user ORDER BY AccessCode)"};
 
 // The sale screen's codes are the ones written with "102" in front.
-constexpr auto kCashierRowsOfUser = R"(SELECT AcID, WorkeName, AccessName, AccessCode, control,
+constexpr SqlStatement kCashierRowsOfUser{
+    "the rights of the cashier", R"(SELECT AcID, WorkeName, AccessName, AccessCode, control,
     New, Edit, Del FROM Access
     WHERE WorkeName = :user AND CAST(AccessCode AS TEXT) LIKE :prefix
-    ORDER BY AccessCode)";
+    ORDER BY AccessCode)"};
 
 constexpr auto kSaveControl = R"(UPDATE Access SET control = :control WHERE AcID = :id)";
 
@@ -55,8 +59,7 @@ Result<bool> CheckRight(const QSqlDatabase &db, const QString &loginUser, int co
                                                     : -1;
     if (column < 0)
         return false;
-    auto query = Sql::exec(db, "the rights check", QString::fromUtf8(kRight),
-                           {{":user", loginUser}, {":code", code}});
+    auto query = Sql::exec(db, kRight, {{":user", loginUser}, {":code", code}});
     if (!query)
         return fail(query);
     if (!query.value().next())
@@ -183,8 +186,7 @@ Status NewAccess(const QSqlDatabase &db, const QString &userName)
     Transaction tx(db);
     if (auto begun = tx.begun(); !begun)
         return begun;
-    auto existing = Sql::exec(db, "the rights of the user", QString::fromUtf8(kCodesOfUser),
-                              {{":user", userName}});
+    auto existing = Sql::exec(db, kCodesOfUser, {{":user", userName}});
     if (!existing)
         return fail(existing);
     QSet<int> have;
@@ -194,7 +196,7 @@ Status NewAccess(const QSqlDatabase &db, const QString &userName)
         if (have.contains(right.code))
             continue;
         auto added = Sql::run(
-            db, "a new right", QString::fromUtf8(kNewRow),
+            db, kNewRow,
             {{":user", userName}, {":name", QString::fromUtf8(right.name)}, {":code", right.code}});
         if (!added.ok())
             return fail(added);
@@ -207,7 +209,7 @@ AccessRights::AccessRights(const QSqlDatabase &db) : m_db(db)
 
 Result<QList<WorkerChoice>> AccessRights::users() const
 {
-    auto query = Sql::exec(m_db, "the user list", QString::fromUtf8(kUsers));
+    auto query = Sql::exec(m_db, kUsers);
     if (!query)
         return fail(query);
     QList<WorkerChoice> users;
@@ -218,11 +220,9 @@ Result<QList<WorkerChoice>> AccessRights::users() const
 
 Result<QList<AccessRow>> AccessRights::query(const QString &userNo, bool cashierOnly) const
 {
-    auto query = cashierOnly ? Sql::exec(m_db, "the rights of the cashier",
-                                         QString::fromUtf8(kCashierRowsOfUser),
+    auto query = cashierOnly ? Sql::exec(m_db, kCashierRowsOfUser,
                                          {{":user", userNo}, {":prefix", QStringLiteral("102%")}})
-                             : Sql::exec(m_db, "the rights of the user",
-                                         QString::fromUtf8(kRowsOfUser), {{":user", userNo}});
+                             : Sql::exec(m_db, kRowsOfUser, {{":user", userNo}});
     if (!query)
         return fail(query);
     QList<AccessRow> rows;

@@ -5,7 +5,8 @@
 
 namespace {
 
-constexpr auto kLastSaleDate = R"(SELECT max(saledate) AS SaleLastDate FROM sale_table)";
+constexpr SqlStatement kLastSaleDate{"the newest sale date",
+                                     R"(SELECT max(saledate) AS SaleLastDate FROM sale_table)"};
 constexpr auto kBirthdays = R"(SELECT count(*) FROM CtMember WHERE %1)";
 
 } // namespace
@@ -17,7 +18,7 @@ QDate saleDateThreshold()
 
 Result<SaleDateCheck> CheckSaleDate(const QSqlDatabase &db, const QDateTime &now)
 {
-    auto last = Sql::scalar(db, "the newest sale date", QString::fromUtf8(kLastSaleDate));
+    auto last = Sql::scalar(db, kLastSaleDate);
     if (!last)
         return fail(last);
     SaleDateCheck check;

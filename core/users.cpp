@@ -6,29 +6,35 @@
 
 namespace {
 
-constexpr auto kList = R"(SELECT id, workername, UserName, password, Shuoyinyuan, Memo
-    FROM worker_table ORDER BY workername)";
-constexpr auto kById = R"(SELECT id, workername, UserName, password, Shuoyinyuan, Memo
-    FROM worker_table WHERE id = :id)";
-constexpr auto kNumberTaken = R"(SELECT count(*) FROM worker_table
-    WHERE workername = :number AND id <> :id)";
-constexpr auto kInsert = R"(INSERT INTO worker_table
+constexpr SqlStatement kList{"the user list",
+                             R"(SELECT id, workername, UserName, password, Shuoyinyuan, Memo
+    FROM worker_table ORDER BY workername)"};
+constexpr SqlStatement kById{"the user look-up",
+                             R"(SELECT id, workername, UserName, password, Shuoyinyuan, Memo
+    FROM worker_table WHERE id = :id)"};
+constexpr SqlStatement kNumberTaken{"the user number check", R"(SELECT count(*) FROM worker_table
+    WHERE workername = :number AND id <> :id)"};
+constexpr SqlStatement kInsert{"the new user", R"(INSERT INTO worker_table
     (workername, UserName, password, Shuoyinyuan, Memo)
-    VALUES (:number, :name, :password, :cashier, :memo))";
-constexpr auto kUpdate = R"(UPDATE worker_table
+    VALUES (:number, :name, :password, :cashier, :memo))"};
+constexpr SqlStatement kUpdate{"the user change", R"(UPDATE worker_table
     SET workername = :number, UserName = :name, password = :password, Shuoyinyuan = :cashier,
         Memo = :memo
-    WHERE id = :id)";
-constexpr auto kDeleteRights = R"(DELETE FROM Access WHERE WorkeName = :number)";
-constexpr auto kDeleteUser = R"(DELETE FROM worker_table WHERE id = :id)";
+    WHERE id = :id)"};
+constexpr SqlStatement kDeleteRights{"the user's rights deletion",
+                                     R"(DELETE FROM Access WHERE WorkeName = :number)"};
+constexpr SqlStatement kDeleteUser{"the user deletion",
+                                   R"(DELETE FROM worker_table WHERE id = :id)"};
 // A password stored as NULL is the empty password.
-constexpr auto kFindByPassword = R"(SELECT id FROM worker_table
-    WHERE workername = :number AND coalesce(password, '') = :password)";
-constexpr auto kSetPassword = R"(UPDATE worker_table SET password = :password WHERE id = :id)";
-constexpr auto kUserPassword = R"(SELECT password FROM worker_table WHERE workername = :number)";
+constexpr SqlStatement kFindByPassword{"the password check", R"(SELECT id FROM worker_table
+    WHERE workername = :number AND coalesce(password, '') = :password)"};
+constexpr SqlStatement kSetPassword{
+    "the password change", R"(UPDATE worker_table SET password = :password WHERE id = :id)"};
+constexpr SqlStatement kUserPassword{
+    "the administrator look-up", R"(SELECT password FROM worker_table WHERE workername = :number)"};
 
-constexpr auto kAnyPassword = R"(SELECT count(*) FROM worker_table
-    WHERE coalesce(password, '') <> '')";
+constexpr SqlStatement kAnyPassword{"the stored passwords", R"(SELECT count(*) FROM worker_table
+    WHERE coalesce(password, '') <> '')"};
 
 // No identity value is ever 0 or negative, so this id excludes nothing.
 constexpr qlonglong NoRow = 0;
@@ -47,7 +53,7 @@ WorkerRow readRow(const QSqlQuery &query)
 
 Result<std::optional<WorkerRow>> rowById(const QSqlDatabase &db, qlonglong id)
 {
-    auto query = Sql::exec(db, "the user look-up", QString::fromUtf8(kById), {{":id", id}});
+    auto query = Sql::exec(db, kById, {{":id", id}});
     if (!query)
         return fail(query);
     if (!query.value().next())
@@ -76,7 +82,7 @@ Result<QString> Users::encipher(const QString &text) const
 
 Result<QList<WorkerRow>> Users::list() const
 {
-    auto query = Sql::exec(m_db, "the user list", QString::fromUtf8(kList));
+    auto query = Sql::exec(m_db, kList);
     if (!query)
         return fail(query);
     QList<WorkerRow> rows;
@@ -100,7 +106,7 @@ Result<std::optional<SaveRefusal>> Users::checkSave(const UserInput &input,
     if (input.password != input.passwordAgain)
         return Refusal(SaveRefusal{passwordsDifferText(), passwordsDifferTitle()});
     auto taken =
-        Sql::scalar(m_db, "the user number check", QString::fromUtf8(kNumberTaken),
+        Sql::scalar(m_db, kNumberTaken,
                     {{":number", QString::number(number)}, {":id", editingId.value_or(NoRow)}});
     if (!taken)
         return fail(taken);
@@ -121,7 +127,7 @@ Result<SavedUser> Users::addUser(const UserInput &input) const
         return fail(password);
 
     const QString number = QString::number(input.number.trimmed().toInt());
-    auto id = Sql::insert(m_db, "the new user", QString::fromUtf8(kInsert), QStringLiteral("id"),
+    auto id = Sql::insert(m_db, kInsert, QStringLiteral("id"),
                           {{":number", number},
                            {":name", input.name.left(MaxUserName)},
                            {":password", password.value()},
@@ -161,7 +167,7 @@ Result<SavedUser> Users::modifyUser(qlonglong id, const UserInput &input) const
         password = enciphered.value();
     }
     const QString number = QString::number(effective.number.trimmed().toInt());
-    auto done = Sql::run(m_db, "the user change", QString::fromUtf8(kUpdate),
+    auto done = Sql::run(m_db, kUpdate,
                          {{":number", number},
                           {":name", effective.name.left(MaxUserName)},
                           {":password", password},
@@ -188,11 +194,10 @@ Status Users::deleteUser(qlonglong id) const
     const QString number = stored.value()->workerName;
     if (isAdministrator(number))
         return fail(systemUserText());
-    auto rights = Sql::run(m_db, "the user's rights deletion", QString::fromUtf8(kDeleteRights),
-                           {{":number", number}});
+    auto rights = Sql::run(m_db, kDeleteRights, {{":number", number}});
     if (!rights.ok())
         return fail(rights);
-    auto user = Sql::run(m_db, "the user deletion", QString::fromUtf8(kDeleteUser), {{":id", id}});
+    auto user = Sql::run(m_db, kDeleteUser, {{":id", id}});
     if (!user.ok())
         return fail(user);
     return tx.commit();
@@ -204,8 +209,8 @@ Result<QString> Users::changePassword(const QString &userNo, const QString &oldP
     auto old = encipher(oldPassword);
     if (!old)
         return fail(old);
-    auto found = Sql::scalar(m_db, "the password check", QString::fromUtf8(kFindByPassword),
-                             {{":number", userNo}, {":password", old.value()}});
+    auto found =
+        Sql::scalar(m_db, kFindByPassword, {{":number", userNo}, {":password", old.value()}});
     if (!found)
         return fail(found);
     if (found.value().isNull())
@@ -215,8 +220,8 @@ Result<QString> Users::changePassword(const QString &userNo, const QString &oldP
     auto enciphered = encipher(newPassword);
     if (!enciphered)
         return fail(enciphered);
-    auto done = Sql::run(m_db, "the password change", QString::fromUtf8(kSetPassword),
-                         {{":password", enciphered.value()}, {":id", found.value()}});
+    auto done =
+        Sql::run(m_db, kSetPassword, {{":password", enciphered.value()}, {":id", found.value()}});
     if (!done.ok())
         return fail(done);
     return enciphered.value();
@@ -224,8 +229,7 @@ Result<QString> Users::changePassword(const QString &userNo, const QString &oldP
 
 Result<bool> Users::checkAdminPassword(const QString &typed) const
 {
-    auto stored = Sql::exec(m_db, "the administrator look-up", QString::fromUtf8(kUserPassword),
-                            {{":number", administrator()}});
+    auto stored = Sql::exec(m_db, kUserPassword, {{":number", administrator()}});
     if (!stored)
         return fail(stored);
     if (!stored.value().next())
@@ -248,7 +252,7 @@ bool Users::unlocks(const QString &typed, const QString &loginPassword,
 
 Result<bool> AnyPasswordStored(const QSqlDatabase &db)
 {
-    auto count = Sql::scalar(db, "the stored passwords", QString::fromUtf8(kAnyPassword));
+    auto count = Sql::scalar(db, kAnyPassword);
     if (!count.ok())
         return fail(count);
     return count.value().toLongLong() > 0;

@@ -11,12 +11,14 @@
 
 namespace {
 
-constexpr auto kOpenShift =
-    R"(SELECT count(*) FROM AcrossWork WHERE Userid = :user AND ispass = 0)";
-constexpr auto kMaxSaleId = R"(SELECT max(id) AS Maxid FROM sale_table)";
+constexpr SqlStatement kOpenShift{
+    "the open shift", R"(SELECT count(*) FROM AcrossWork WHERE Userid = :user AND ispass = 0)"};
+constexpr SqlStatement kMaxSaleId{"the last sale line",
+                                  R"(SELECT max(id) AS Maxid FROM sale_table)"};
 // A cashier has one open shift: another counter that opened it first wins, and this one joins it.
-constexpr auto kInsertShift = R"(INSERT INTO AcrossWork (SaleStartId, StDate, Userid, ispass)
-    VALUES (:start, :now, :user, 0) ON CONFLICT DO NOTHING)";
+constexpr SqlStatement kInsertShift{"the new shift",
+                                    R"(INSERT INTO AcrossWork (SaleStartId, StDate, Userid, ispass)
+    VALUES (:start, :now, :user, 0) ON CONFLICT DO NOTHING)"};
 constexpr auto kInsertSale = R"(INSERT INTO sale_table (barcode, goodsname, number, saleprice,
     allprice, Taxs, saledate, SaleTime, Memo, PresonSale, jinshouren, MemberId, GuidSign,
     ShangZhuan, ComputerNo, SaleSeries, CashType, StockPrice)
@@ -64,17 +66,16 @@ Checkout::Checkout(const QSqlDatabase &db) : m_db(db)
 
 Status Checkout::openShift(const QString &user, const QDateTime &now)
 {
-    auto open =
-        Sql::scalar(m_db, "the open shift", QString::fromUtf8(kOpenShift), {{":user", user}});
+    auto open = Sql::scalar(m_db, kOpenShift, {{":user", user}});
     if (!open)
         return fail(open);
     if (open.value().toInt() > 0)
         return {};
-    auto maxId = Sql::scalar(m_db, "the last sale line", QString::fromUtf8(kMaxSaleId));
+    auto maxId = Sql::scalar(m_db, kMaxSaleId);
     if (!maxId)
         return fail(maxId);
     const qlonglong start = maxId.value().isNull() ? 1 : maxId.value().toLongLong() + 1;
-    auto inserted = Sql::run(m_db, "the new shift", QString::fromUtf8(kInsertShift),
+    auto inserted = Sql::run(m_db, kInsertShift,
                              {{":start", start}, {":now", sqlDateTime(now)}, {":user", user}});
     if (!inserted.ok())
         return fail(inserted);

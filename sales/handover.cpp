@@ -13,15 +13,17 @@
 
 namespace {
 
-constexpr auto kPassword = R"(SELECT coalesce(password, ''), UserName FROM worker_table
-    WHERE workername = :cashier)";
-constexpr auto kHandedOver = R"(SELECT count(*) FROM JiaoJieban
-    WHERE UserId = :cashier AND mData = :day AND daoban = :worktime)";
-constexpr auto kOpenShift = R"(SELECT id, StDate, SaleStartId FROM AcrossWork
-    WHERE Userid = :cashier AND ispass = 0 ORDER BY id)";
+constexpr SqlStatement kPassword{"the cashier's password",
+                                 R"(SELECT coalesce(password, ''), UserName FROM worker_table
+    WHERE workername = :cashier)"};
+constexpr SqlStatement kHandedOver{"the handover of the day", R"(SELECT count(*) FROM JiaoJieban
+    WHERE UserId = :cashier AND mData = :day AND daoban = :worktime)"};
+constexpr SqlStatement kOpenShift{"the open shift",
+                                  R"(SELECT id, StDate, SaleStartId FROM AcrossWork
+    WHERE Userid = :cashier AND ispass = 0 ORDER BY id)"};
 // One pass over the cashier's lines of the shift gives every sum; the last line of each kind
 // tells whether there is one.
-constexpr auto kShiftSums = R"(SELECT
+constexpr SqlStatement kShiftSums{"the shift's sums", R"(SELECT
     sum(CASE WHEN coalesce(Memo, '') NOT IN ('SaleReturn', 'Rounding') THEN number END),
     sum(CASE WHEN coalesce(Memo, '') <> 'SaleReturn' THEN allprice END),
     sum(CASE WHEN coalesce(Memo, '') <> 'SaleReturn' THEN Taxs END),
@@ -30,14 +32,17 @@ constexpr auto kShiftSums = R"(SELECT
     sum(CASE WHEN Memo = 'SaleReturn' THEN allprice END),
     sum(CASE WHEN Memo = 'SaleReturn' THEN Taxs END),
     max(CASE WHEN Memo = 'SaleReturn' THEN id END)
-    FROM sale_table WHERE PresonSale = :cashier AND id >= :start)";
-constexpr auto kLineDate = R"(SELECT saledate FROM sale_table WHERE id = :id)";
-constexpr auto kInsertHandover = R"(INSERT INTO JiaoJieban (Danhao, UserId, mData, daoban,
+    FROM sale_table WHERE PresonSale = :cashier AND id >= :start)"};
+constexpr SqlStatement kLineDate{"the shift's last day",
+                                 R"(SELECT saledate FROM sale_table WHERE id = :id)"};
+constexpr SqlStatement kInsertHandover{"the handover record",
+                                       R"(INSERT INTO JiaoJieban (Danhao, UserId, mData, daoban,
     xiaoshouNum, xiaoshouAmt, tuihuoNum, tuihuoAmt, mMemo, ShangZhuan, Sale_StId, Sale_EnId)
     VALUES (:number, :cashier, :day, :worktime, :saleqty, :saleamt, :returnqty, :returnamt,
-    :memo, 1, :startid, :endid))";
-constexpr auto kCloseShift = R"(UPDATE AcrossWork SET EnDate = :now, ispass = 1
-    WHERE id = :row AND ispass = 0)";
+    :memo, 1, :startid, :endid))"};
+constexpr SqlStatement kCloseShift{"the close of the shift",
+                                   R"(UPDATE AcrossWork SET EnDate = :now, ispass = 1
+    WHERE id = :row AND ispass = 0)"};
 
 // The sheet's figures: "0.00" when the shift has no such line.
 QString figure(Money value, bool any)
@@ -84,7 +89,7 @@ Result<bool> Handover::handedOver(const QString &cashier, const QDate &day,
                                   const QString &workTime) const
 {
     auto count =
-        Sql::scalar(m_db, "the handover of the day", QString::fromUtf8(kHandedOver),
+        Sql::scalar(m_db, kHandedOver,
                     {{":cashier", cashier}, {":day", sqlDate(day)}, {":worktime", workTime}});
     if (!count.ok())
         return fail(count);
@@ -93,8 +98,7 @@ Result<bool> Handover::handedOver(const QString &cashier, const QDate &day,
 
 Result<ShiftSums> Handover::sums(const QString &cashier, qlonglong startId) const
 {
-    auto rows = Sql::rows(m_db, "the shift's sums", QString::fromUtf8(kShiftSums),
-                          {{":cashier", cashier}, {":start", startId}});
+    auto rows = Sql::rows(m_db, kShiftSums, {{":cashier", cashier}, {":start", startId}});
     if (!rows.ok())
         return fail(rows);
     ShiftSums sums;
@@ -129,8 +133,7 @@ Result<HandoverQuery> Handover::query(const QString &cashier, const QString &pas
 {
     if (cashier.isEmpty())
         return fail(passwordWrongText());
-    auto user = Sql::rows(m_db, "the cashier's password", QString::fromUtf8(kPassword),
-                          {{":cashier", cashier}});
+    auto user = Sql::rows(m_db, kPassword, {{":cashier", cashier}});
     if (!user.ok())
         return fail(user);
     const auto typed = EncryptString(password, m_key);
@@ -148,8 +151,7 @@ Result<HandoverQuery> Handover::query(const QString &cashier, const QString &pas
     if (alreadyPrinted)
         return fail(alreadyPrintedText());
 
-    auto shift =
-        Sql::rows(m_db, "the open shift", QString::fromUtf8(kOpenShift), {{":cashier", cashier}});
+    auto shift = Sql::rows(m_db, kOpenShift, {{":cashier", cashier}});
     if (!shift.ok())
         return fail(shift);
     if (shift.value().isEmpty())
@@ -169,8 +171,7 @@ Result<HandoverQuery> Handover::query(const QString &cashier, const QString &pas
     q.sums = summed.value();
     q.ShiftEndId = q.sums.lastId;
     if (q.ShiftEndId) {
-        auto day = Sql::scalar(m_db, "the shift's last day", QString::fromUtf8(kLineDate),
-                               {{":id", *q.ShiftEndId}});
+        auto day = Sql::scalar(m_db, kLineDate, {{":id", *q.ShiftEndId}});
         if (!day.ok())
             return fail(day);
         q.endDate = readDate(day.value());
@@ -241,7 +242,7 @@ Status Handover::store(const HandoverQuery &query) const
         return fail(printRefusedText());
     const ShiftSums &s = query.sums;
     auto stored =
-        Sql::run(m_db, "the handover record", QString::fromUtf8(kInsertHandover),
+        Sql::run(m_db, kInsertHandover,
                  {{":number", query.number},
                   {":cashier", query.cashier},
                   {":day", sqlDate(query.now.date())},
@@ -256,8 +257,8 @@ Status Handover::store(const HandoverQuery &query) const
                                               : QVariant(QMetaType(QMetaType::LongLong))}});
     if (!stored.ok())
         return fail(stored);
-    auto closed = Sql::run(m_db, "the close of the shift", QString::fromUtf8(kCloseShift),
-                           {{":now", sqlDateTime(query.now)}, {":row", query.shiftRow}});
+    auto closed =
+        Sql::run(m_db, kCloseShift, {{":now", sqlDateTime(query.now)}, {":row", query.shiftRow}});
     if (!closed.ok())
         return fail(closed);
     if (closed.value() != 1)

@@ -14,21 +14,26 @@
 
 namespace {
 
-constexpr auto kNumberTaken = R"(SELECT count(*) FROM GuadanMain WHERE Danhao = :no)";
-constexpr auto kInsertHead = R"(INSERT INTO GuadanMain (Danhao, DanDate, Can)
-    VALUES (:no, :date, 1))";
+constexpr SqlStatement kNumberTaken{"a held bill number",
+                                    R"(SELECT count(*) FROM GuadanMain WHERE Danhao = :no)"};
+constexpr SqlStatement kInsertHead{"the held bill", R"(INSERT INTO GuadanMain (Danhao, DanDate, Can)
+    VALUES (:no, :date, 1))"};
 // Holding the recalled bill again frees it; only the screen that has it may do so.
-constexpr auto kFreeOwn = R"(UPDATE GuadanMain SET ScreenSign = NULL
-    WHERE Danhao = :no AND Can = 1 AND ScreenSign = :screen)";
-constexpr auto kDeleteLines = R"(DELETE FROM GuadanDetail WHERE Danhao = :no)";
-constexpr auto kInsertLine = R"(INSERT INTO GuadanDetail (Danhao, barcode, GoodNames, Danwei,
+constexpr SqlStatement kFreeOwn{"the recalled held bill", R"(UPDATE GuadanMain SET ScreenSign = NULL
+    WHERE Danhao = :no AND Can = 1 AND ScreenSign = :screen)"};
+constexpr SqlStatement kDeleteLines{"the old held lines",
+                                    R"(DELETE FROM GuadanDetail WHERE Danhao = :no)"};
+constexpr SqlStatement kInsertLine{"a held line",
+                                   R"(INSERT INTO GuadanDetail (Danhao, barcode, GoodNames, Danwei,
     shuliang, Danjia, Xiaoji, HuanSuan, StockPrice, Taxs, JingShou, MemberNO)
     VALUES (:no, :barcode, :names, :danwei, :shuliang, :danjia, :xiaoji, :huansuan, :stockprice,
-    :taxs, :jingshou, :member))";
+    :taxs, :jingshou, :member))"};
 // Succeeds only while the bill is held and no other screen has it.
-constexpr auto kClaim = R"(UPDATE GuadanMain SET ScreenSign = :screen
-    WHERE Danhao = :no AND Can = 1 AND (ScreenSign IS NULL OR ScreenSign = :screen))";
-constexpr auto kIsListed = R"(SELECT count(*) FROM GuadanMain WHERE Danhao = :no AND Can = 1)";
+constexpr SqlStatement kClaim{"the claim of a held bill",
+                              R"(UPDATE GuadanMain SET ScreenSign = :screen
+    WHERE Danhao = :no AND Can = 1 AND (ScreenSign IS NULL OR ScreenSign = :screen))"};
+constexpr SqlStatement kIsListed{
+    "the held bill", R"(SELECT count(*) FROM GuadanMain WHERE Danhao = :no AND Can = 1)"};
 constexpr auto kLines = R"(SELECT barcode, GoodNames, Danwei, shuliang, Danjia, Xiaoji, HuanSuan,
     StockPrice, Taxs, JingShou, MemberNO FROM GuadanDetail WHERE Danhao = :no ORDER BY auid)";
 // The columns of kLines.
@@ -46,16 +51,20 @@ enum LineColumn
     JingShouColumn,
     MemberNOColumn,
 };
-constexpr auto kListed = R"(SELECT Danhao, DanDate FROM GuadanMain WHERE Can = 1 ORDER BY auid)";
-constexpr auto kDelete = R"(UPDATE GuadanMain SET Can = 0
-    WHERE Danhao = :no AND Can = 1 AND ScreenSign IS NULL)";
-constexpr auto kClose = R"(UPDATE GuadanMain SET Can = 0, ScreenSign = NULL
-    WHERE Danhao = :no AND Can = 1)";
+constexpr SqlStatement kListed{
+    "the held bills", R"(SELECT Danhao, DanDate FROM GuadanMain WHERE Can = 1 ORDER BY auid)"};
+constexpr SqlStatement kDelete{"the held bill", R"(UPDATE GuadanMain SET Can = 0
+    WHERE Danhao = :no AND Can = 1 AND ScreenSign IS NULL)"};
+constexpr SqlStatement kClose{"the close of the recalled bill",
+                              R"(UPDATE GuadanMain SET Can = 0, ScreenSign = NULL
+    WHERE Danhao = :no AND Can = 1)"};
 
-constexpr auto kClaimsOfTill = R"(SELECT Danhao, ScreenSign FROM GuadanMain
-    WHERE Can = 1 AND ScreenSign >= :till AND ScreenSign < :after)";
-constexpr auto kFreeClaim = R"(UPDATE GuadanMain SET ScreenSign = NULL
-    WHERE Danhao = :no AND ScreenSign = :sign)";
+constexpr SqlStatement kClaimsOfTill{"the claims of this till",
+                                     R"(SELECT Danhao, ScreenSign FROM GuadanMain
+    WHERE Can = 1 AND ScreenSign >= :till AND ScreenSign < :after)"};
+constexpr SqlStatement kFreeClaim{"the claim of an earlier run",
+                                  R"(UPDATE GuadanMain SET ScreenSign = NULL
+    WHERE Danhao = :no AND ScreenSign = :sign)"};
 
 // Draws of a new number before giving up: each draw is taken only in a second where it is free.
 constexpr int kNumberDraws = 50;
@@ -143,8 +152,8 @@ Result<int> HeldBills::freeClaimsOfEarlierRuns()
     Transaction transaction(m_db);
     if (auto begun = transaction.begun(); !begun)
         return fail(begun);
-    auto claims = Sql::rows(m_db, "the claims of this till", QString::fromUtf8(kClaimsOfTill),
-                            {{":till", till}, {":after", Sql::prefixSuccessor(till)}});
+    auto claims =
+        Sql::rows(m_db, kClaimsOfTill, {{":till", till}, {":after", Sql::prefixSuccessor(till)}});
     if (!claims.ok())
         return fail(claims);
     int freed = 0;
@@ -152,8 +161,7 @@ Result<int> HeldBills::freeClaimsOfEarlierRuns()
         const QString sign = claim.at(1).toString();
         if (!sign.startsWith(till) || sign.startsWith(run))
             continue;
-        auto done = Sql::run(m_db, "the claim of an earlier run", QString::fromUtf8(kFreeClaim),
-                             {{":no", claim.at(0)}, {":sign", sign}});
+        auto done = Sql::run(m_db, kFreeClaim, {{":no", claim.at(0)}, {":sign", sign}});
         if (!done.ok())
             return fail(done);
         freed += done.value();
@@ -182,8 +190,7 @@ Result<QString> HeldBills::freshNumber()
         return fail(locked);
     for (int draw = 0; draw < kNumberDraws; ++draw) {
         const QString candidate = billNumber(now(), randomSuffix());
-        auto taken = Sql::scalar(m_db, "a held bill number", QString::fromUtf8(kNumberTaken),
-                                 {{":no", candidate}});
+        auto taken = Sql::scalar(m_db, kNumberTaken, {{":no", candidate}});
         if (!taken)
             return fail(taken);
         if (taken.value().toInt() == 0)
@@ -204,24 +211,21 @@ Result<QString> HeldBills::HoldBill(Bill &bill)
         return fail(begun);
     QString danhao = bill.RecalledBillNo();
     if (!danhao.isEmpty()) {
-        auto freed = Sql::run(m_db, "the recalled held bill", QString::fromUtf8(kFreeOwn),
-                              {{":no", danhao}, {":screen", m_screenSign}});
+        auto freed = Sql::run(m_db, kFreeOwn, {{":no", danhao}, {":screen", m_screenSign}});
         if (!freed.ok())
             return fail(freed);
         if (freed.value() != 1)
             return fail(
                 QStringLiteral("The held bill %1 is no longer on this sale screen.").arg(danhao));
-        if (auto cleared = Sql::run(m_db, "the old held lines", QString::fromUtf8(kDeleteLines),
-                                    {{":no", danhao}});
-            !cleared.ok())
+        if (auto cleared = Sql::run(m_db, kDeleteLines, {{":no", danhao}}); !cleared.ok())
             return fail(cleared);
     } else {
         auto fresh = freshNumber();
         if (!fresh)
             return fail(fresh);
         danhao = fresh.value();
-        if (auto head = Sql::run(m_db, "the held bill", QString::fromUtf8(kInsertHead),
-                                 {{":no", danhao}, {":date", sqlDateTime(now())}});
+        if (auto head =
+                Sql::run(m_db, kInsertHead, {{":no", danhao}, {":date", sqlDateTime(now())}});
             !head.ok())
             return fail(head);
     }
@@ -230,7 +234,7 @@ Result<QString> HeldBills::HoldBill(Bill &bill)
     const QString member = orEmpty(bill.BillMemberNo());
     int written = 0;
     for (const BillLine &line : bill.lines()) {
-        auto stored = Sql::run(m_db, "a held line", QString::fromUtf8(kInsertLine),
+        auto stored = Sql::run(m_db, kInsertLine,
                                {{":no", danhao},
                                 {":barcode", line.barcode},
                                 {":names", line.description},
@@ -259,14 +263,12 @@ Result<QString> HeldBills::HoldBill(Bill &bill)
 
 Status HeldBills::claim(const QString &number)
 {
-    auto claimed = Sql::run(m_db, "the claim of a held bill", QString::fromUtf8(kClaim),
-                            {{":screen", m_screenSign}, {":no", number}});
+    auto claimed = Sql::run(m_db, kClaim, {{":screen", m_screenSign}, {":no", number}});
     if (!claimed.ok())
         return fail(claimed);
     if (claimed.value() == 1)
         return {};
-    auto listed =
-        Sql::scalar(m_db, "the held bill", QString::fromUtf8(kIsListed), {{":no", number}});
+    auto listed = Sql::scalar(m_db, kIsListed, {{":no", number}});
     if (!listed)
         return fail(listed);
     if (listed.value().toInt() > 0)
@@ -285,8 +287,7 @@ Status HeldBills::RecallHeldBill(Bill &bill, const QString &number)
         return claimed;
     const QString earlier = bill.RecalledBillNo();
     if (!earlier.isEmpty() && earlier != number) {
-        if (auto freed = Sql::run(m_db, "the recalled held bill", QString::fromUtf8(kFreeOwn),
-                                  {{":no", earlier}, {":screen", m_screenSign}});
+        if (auto freed = Sql::run(m_db, kFreeOwn, {{":no", earlier}, {":screen", m_screenSign}});
             !freed.ok())
             return fail(freed);
     }
@@ -334,8 +335,7 @@ Status HeldBills::releaseRecalledBill(Bill &bill)
     if (number.isEmpty())
         return {};
     bill.setRecalledBillNo(QString());
-    auto freed = Sql::run(m_db, "the recalled held bill", QString::fromUtf8(kFreeOwn),
-                          {{":no", number}, {":screen", m_screenSign}});
+    auto freed = Sql::run(m_db, kFreeOwn, {{":no", number}, {":screen", m_screenSign}});
     if (!freed.ok())
         return fail(freed);
     return {};
@@ -343,7 +343,7 @@ Status HeldBills::releaseRecalledBill(Bill &bill)
 
 Result<QList<HeldBill>> HeldBills::listed() const
 {
-    auto rows = Sql::rows(m_db, "the held bills", QString::fromUtf8(kListed));
+    auto rows = Sql::rows(m_db, kListed);
     if (!rows)
         return fail(rows);
     QList<HeldBill> bills;
@@ -357,12 +357,11 @@ Status HeldBills::deleteHeldBill(const QString &number)
     Transaction transaction(m_db);
     if (auto begun = transaction.begun(); !begun)
         return begun;
-    auto deleted = Sql::run(m_db, "the held bill", QString::fromUtf8(kDelete), {{":no", number}});
+    auto deleted = Sql::run(m_db, kDelete, {{":no", number}});
     if (!deleted.ok())
         return fail(deleted);
     if (deleted.value() == 0) {
-        auto listed =
-            Sql::scalar(m_db, "the held bill", QString::fromUtf8(kIsListed), {{":no", number}});
+        auto listed = Sql::scalar(m_db, kIsListed, {{":no", number}});
         if (!listed)
             return fail(listed);
         if (listed.value().toInt() > 0)
@@ -377,8 +376,7 @@ Status CloseRecalledBill(const QSqlDatabase &db, const QString &number)
 {
     if (number.isEmpty())
         return {};
-    auto closed = Sql::run(db, "the close of the recalled bill", QString::fromUtf8(kClose),
-                           {{":no", number}});
+    auto closed = Sql::run(db, kClose, {{":no", number}});
     if (!closed.ok())
         return fail(closed);
     return {};

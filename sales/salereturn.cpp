@@ -9,12 +9,14 @@
 
 namespace {
 
-constexpr auto kFindMember = R"(SELECT Auid FROM CtMember WHERE CtMemberNO = :No1)";
-constexpr auto kInsertReturn = R"(INSERT INTO sale_table (barcode, goodsname, number, saleprice,
+constexpr SqlStatement kFindMember{"the returning member",
+                                   R"(SELECT Auid FROM CtMember WHERE CtMemberNO = :No1)"};
+constexpr SqlStatement kInsertReturn{
+    "the returned line", R"(INSERT INTO sale_table (barcode, goodsname, number, saleprice,
     allprice, Taxs, saledate, SaleTime, Memo, PresonSale, jinshouren, MemberId, GuidSign,
     ShangZhuan, ComputerNo, SaleSeries)
     VALUES (:barcode, :goodsname, :number, :saleprice, :allprice, :taxs, :saledate, :saletime,
-    'SaleReturn', :user, :jinshouren, :member, :guid, 1, :computer, :series))";
+    'SaleReturn', :user, :jinshouren, :member, :guid, 1, :computer, :series))"};
 
 // The sizes of the sale_table columns the boxes fill; SQLite would store longer texts whole.
 constexpr int kGoodsnameSize = 64;
@@ -90,8 +92,7 @@ Result<ReturnMemberCheck> SaleReturns::CheckReturnMember(const QString &memberNo
 {
     m_memberId.clear();
     m_memberNo.clear();
-    auto found = Sql::scalar(m_db, "the returning member", QString::fromUtf8(kFindMember),
-                             {{":No1", memberNo}});
+    auto found = Sql::scalar(m_db, kFindMember, {{":No1", memberNo}});
     if (!found.ok())
         return fail(found);
     ReturnMemberCheck check;
@@ -137,7 +138,7 @@ Result<QStringList> SaleReturns::save(const ReturnEntry &entry)
 
     const QDateTime moment = now();
     const auto written = Sql::run(
-        m_db, "the returned line", QString::fromUtf8(kInsertReturn),
+        m_db, kInsertReturn,
         {{":barcode", m_item->barcode},
          {":goodsname", BillLine::describe(m_item->goodsname, m_item->unit).left(kGoodsnameSize)},
          {":number", (-f.quantity).toDouble()},

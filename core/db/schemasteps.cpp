@@ -258,12 +258,14 @@ WHERE table_schema = current_schema() AND table_name = lower(:table)
 constexpr auto kPostgresIndex = R"(SELECT count(*) FROM pg_indexes
 WHERE schemaname = current_schema() AND indexname = lower(:name))";
 
-constexpr auto kSqliteVersion = "PRAGMA user_version";
-constexpr auto kPostgresVersion = "SELECT max(Version) FROM SchemaVersion";
+constexpr SqlStatement kSqliteVersion{"the schema version", "PRAGMA user_version"};
+constexpr SqlStatement kPostgresVersion{"the schema version",
+                                        "SELECT max(Version) FROM SchemaVersion"};
 constexpr auto kPostgresVersionTable = R"(CREATE TABLE IF NOT EXISTS SchemaVersion (
     Version INTEGER NOT NULL))";
 constexpr auto kPostgresVersionClear = "DELETE FROM SchemaVersion";
-constexpr auto kPostgresVersionSet = "INSERT INTO SchemaVersion (Version) VALUES (:version)";
+constexpr SqlStatement kPostgresVersionSet{"the schema version",
+                                           "INSERT INTO SchemaVersion (Version) VALUES (:version)"};
 
 Result<bool> counted(const QSqlDatabase &db, const char *statement, const SqlValues &values)
 {
@@ -507,7 +509,7 @@ bool upgrade(const QSqlDatabase &db, const std::function<void(const QString &)> 
 Result<int> storedVersion(const QSqlDatabase &db)
 {
     if (Dialect::of(db).isSqlite()) {
-        auto version = Sql::scalar(db, "the schema version", QString::fromLatin1(kSqliteVersion));
+        auto version = Sql::scalar(db, kSqliteVersion);
         if (!version.ok())
             return fail(version);
         return version.value().toInt();
@@ -518,7 +520,7 @@ Result<int> storedVersion(const QSqlDatabase &db)
         return fail(hasTable);
     if (!hasTable.value())
         return 0;
-    auto version = Sql::scalar(db, "the schema version", QString::fromLatin1(kPostgresVersion));
+    auto version = Sql::scalar(db, kPostgresVersion);
     if (!version.ok())
         return fail(version);
     return version.value().toInt();
@@ -539,9 +541,7 @@ Status stampVersion(const QSqlDatabase &db, int version)
             !done.ok())
             return fail(done);
     }
-    if (auto done = Sql::run(db, "the schema version", QString::fromLatin1(kPostgresVersionSet),
-                             {{":version", version}});
-        !done.ok())
+    if (auto done = Sql::run(db, kPostgresVersionSet, {{":version", version}}); !done.ok())
         return fail(done);
     return transaction.commit();
 }

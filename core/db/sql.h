@@ -26,6 +26,18 @@
 // Named values in binding order: {":barcode", code}, ...
 using SqlValues = QList<QPair<QString, QVariant>>;
 
+// A statement declared once, at the top of its .cpp, with the name its errors and its prepared
+// copy go by, so no call retypes the name:
+//   constexpr SqlStatement kFind{"the item", R"(SELECT goodsname FROM base_table WHERE id = :id)"};
+//   auto found = Sql::scalar(db, kFind, {{":id", id}});
+struct SqlStatement
+{
+    const char *name;
+    const char *text;
+
+    QString statement() const { return QString::fromUtf8(text); }
+};
+
 namespace Sql {
 
 // run(), scalar(), rows() and insert() prepare a statement with values once per connection and
@@ -47,6 +59,33 @@ Result<QList<QVariantList>> rows(const QSqlDatabase &db, const char *name, const
 // An INSERT that gives back the new identity value of idColumn.
 Result<qlonglong> insert(const QSqlDatabase &db, const char *name, const QString &statement,
                          const QString &idColumn, const SqlValues &values = {});
+
+// The same, for a statement declared with its name.
+inline Result<QSqlQuery> exec(const QSqlDatabase &db, const SqlStatement &statement,
+                              const SqlValues &values = {})
+{
+    return exec(db, statement.name, statement.statement(), values);
+}
+inline Result<int> run(const QSqlDatabase &db, const SqlStatement &statement,
+                       const SqlValues &values = {})
+{
+    return run(db, statement.name, statement.statement(), values);
+}
+inline Result<QVariant> scalar(const QSqlDatabase &db, const SqlStatement &statement,
+                               const SqlValues &values = {})
+{
+    return scalar(db, statement.name, statement.statement(), values);
+}
+inline Result<QList<QVariantList>> rows(const QSqlDatabase &db, const SqlStatement &statement,
+                                        const SqlValues &values = {})
+{
+    return rows(db, statement.name, statement.statement(), values);
+}
+inline Result<qlonglong> insert(const QSqlDatabase &db, const SqlStatement &statement,
+                                const QString &idColumn, const SqlValues &values = {})
+{
+    return insert(db, statement.name, statement.statement(), idColumn, values);
+}
 
 QString errorText(const char *name, const QSqlQuery &query);
 // A failure on `db`: of the kind ConnectionLost with connectionLostText() when the connection is

@@ -9,9 +9,10 @@
 
 namespace {
 
-const QString kTables =
-    QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() ORDER BY "
-                   "tablename");
+constexpr SqlStatement kTables{
+    "compaction: tables",
+    "SELECT tablename FROM pg_tables WHERE schemaname = current_schema() ORDER BY "
+    "tablename"};
 
 } // namespace
 
@@ -77,7 +78,7 @@ Status ClearData::compact(const QSqlDatabase &db)
     if (Dialect::of(db).isSqlite())
         return Status::from(Sql::exec(db, "compaction", QStringLiteral("VACUUM")));
 
-    const auto tables = Sql::rows(db, "compaction: tables", kTables);
+    const auto tables = Sql::rows(db, kTables);
     if (!tables.ok())
         return fail(tables);
     static const QRegularExpression plainName(QStringLiteral("^[a-z_][a-z0-9_]*$"));

@@ -19,12 +19,14 @@ namespace {
 // Rows between two calls of the progress.
 constexpr int kProgressEvery = 500;
 
-const QString kKnown = QStringLiteral("SELECT count(*) FROM base_table WHERE barcode = :barcode");
-const QString kInsert = QStringLiteral(
+constexpr SqlStatement kKnown{"import: barcode known",
+                              "SELECT count(*) FROM base_table WHERE barcode = :barcode"};
+constexpr SqlStatement kInsert{
+    "import: add item",
     "INSERT INTO base_table (barcode, goodsname, guige, unit, INprice, price, Tprice, Cprice, "
     "Mprice, pifajia, number, ProKindId, beilv, unit2) VALUES (:barcode, :goodsname, :guige, "
     ":unit, :inprice, :price, :tprice, :cprice, :mprice, :pifajia, :number, :kind, :beilv, "
-    ":unit2)");
+    ":unit2)"};
 
 enum class Kind
 {
@@ -150,8 +152,7 @@ Result<GoodsImportCount> GoodsImport::importFile(const QSqlDatabase &db, const Q
             ++count.skipped;
             continue;
         }
-        const auto known =
-            Sql::scalar(db, "import: barcode known", kKnown, {{":barcode", barcode}});
+        const auto known = Sql::scalar(db, kKnown, {{":barcode", barcode}});
         if (!known.ok()) {
             qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(known.error()));
             return fail(GoodsImportTexts::otherWrong(count.rows));
@@ -168,7 +169,7 @@ Result<GoodsImportCount> GoodsImport::importFile(const QSqlDatabase &db, const Q
                 return fail(GoodsImportTexts::otherWrong(count.rows));
             values.append({QString::fromLatin1(kColumns[c].placeholder), *value});
         }
-        if (auto added = Sql::run(db, "import: add item", kInsert, values); !added.ok()) {
+        if (auto added = Sql::run(db, kInsert, values); !added.ok()) {
             qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(added.error()));
             return fail(GoodsImportTexts::otherWrong(count.rows));
         }

@@ -38,7 +38,7 @@ void addUser(TestDatabase &t, const QString &no, const QString &password, bool c
                           {":u", "User " + no},
                           {":p", EncryptString(password, t.dm().secrets.CipherKeyText).value()},
                           {":c", cashier ? 1 : 0}});
-    QVERIFY2(done.ok(), qPrintable(done.error()));
+    QVERIFY_OK(done);
 }
 
 void addSaleOn(TestDatabase &t, const QDate &day)
@@ -46,7 +46,7 @@ void addSaleOn(TestDatabase &t, const QDate &day)
     auto done =
         Sql::run(t.db(), "sale", "INSERT INTO sale_table (barcode, saledate) VALUES ('1', :d)",
                  {{":d", sqlDate(day)}});
-    QVERIFY2(done.ok(), qPrintable(done.error()));
+    QVERIFY_OK(done);
 }
 
 QStringList captions(const QMenu *menu)
@@ -76,6 +76,10 @@ private slots:
         REQUIRE_DB(t);
         ScriptedUi ui;
         TMainForm form(t.dm(), ui, {});
+        // Nobody sees the window before a user has logged in: it is built afterwards.
+        QVERIFY(form.findChildren<QMenuBar *>().isEmpty());
+        QVERIFY(form.findChildren<QPushButton *>().isEmpty());
+        form.buildUi();
         QStringList tops;
         for (const QAction *top : form.menuBar()->actions())
             tops << top->text();
@@ -181,12 +185,11 @@ private slots:
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
         QVERIFY(t.writeDbIni());
-        QVERIFY(Sql::run(t.db(), "kept out", "DROP INDEX ux_base_table_barcode").ok());
+        QVERIFY_OK(Sql::run(t.db(), "kept out", "DROP INDEX ux_base_table_barcode"));
         for (const char *name : {"a", "b"})
-            QVERIFY(Sql::run(t.db(), "twice",
-                             "INSERT INTO base_table (barcode, goodsname) VALUES ('690', :n)",
-                             {{":n", QString::fromLatin1(name)}})
-                        .ok());
+            QVERIFY_OK(Sql::run(t.db(), "twice",
+                                "INSERT INTO base_table (barcode, goodsname) VALUES ('690', :n)",
+                                {{":n", QString::fromLatin1(name)}}));
         ScriptedUi ui;
         ui.modalHandlers << typeLogin("1", "");
         TMainForm form(t.dm(), ui, {});
@@ -210,7 +213,7 @@ private slots:
         int opened = 0;
         form.setOpener("Items", [&] { ++opened; });
         QVERIFY(form.create());
-        QVERIFY(Sql::run(t.db(), "drop", "DROP TABLE Access").ok());
+        QVERIFY_OK(Sql::run(t.db(), "drop", "DROP TABLE Access"));
         ui.shown.clear();
         form.action("Items")->trigger();
         QCOMPARE(ui.shown.size(), 1);
@@ -349,10 +352,9 @@ private slots:
         int card = 0;
         for (const QDate &born :
              {QDate(1980, 3, 4), QDate(1999, 3, 4), QDate(1980, 4, 3), QDate(1980, 3, 5)})
-            QVERIFY(Sql::run(t.db(), "member",
-                             "INSERT INTO CtMember (CtMemberNO, CtAge) VALUES (:card, :d)",
-                             {{":card", QString::number(++card)}, {":d", sqlDate(born)}})
-                        .ok());
+            QVERIFY_OK(Sql::run(t.db(), "member",
+                                "INSERT INTO CtMember (CtMemberNO, CtAge) VALUES (:card, :d)",
+                                {{":card", QString::number(++card)}, {":d", sqlDate(born)}}));
         QCOMPARE(BirthdayMemberCount(t.db(), QDate(2026, 3, 4)).value(), 2);
         QCOMPARE(BirthdayMemberCount(t.db(), QDate(2026, 4, 3)).value(), 1);
         QCOMPARE(BirthdayMemberCount(t.db(), QDate(2026, 1, 1)).value(), 0);
@@ -362,10 +364,9 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        QVERIFY(Sql::run(t.db(), "member",
-                         "INSERT INTO CtMember (CtMemberNO, CtAge) VALUES ('m', :d)",
-                         {{":d", sqlDate(QDate::currentDate().addYears(-30))}})
-                    .ok());
+        QVERIFY_OK(Sql::run(t.db(), "member",
+                            "INSERT INTO CtMember (CtMemberNO, CtAge) VALUES ('m', :d)",
+                            {{":d", sqlDate(QDate::currentDate().addYears(-30))}}));
         ScriptedUi ui;
         TMainForm form(t.dm(), ui, {});
         QCOMPARE(form.birthdayTimer()->interval(), 600000);

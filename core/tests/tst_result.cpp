@@ -94,10 +94,10 @@ private slots:
     void aFalseAnswerIsStillASuccess()
     {
         const Result<bool> no = false;
-        QVERIFY(no.ok());
+        QVERIFY_OK(no);
         QCOMPARE(no.value(), false);
         const Result<int> none = 0;
-        QVERIFY(none.ok());
+        QVERIFY_OK(none);
         QCOMPARE(none.value(), 0);
     }
 };

@@ -47,8 +47,8 @@ private slots:
         {
             QSqlDatabase other = QSqlDatabase::cloneDatabase(t.db(), otherName);
             QVERIFY2(other.open(), qPrintable(other.lastError().text()));
-            QVERIFY(makeProbe(t.db(), "main").ok());
-            QVERIFY(makeProbe(other, "other").ok());
+            QVERIFY_OK(makeProbe(t.db(), "main"));
+            QVERIFY_OK(makeProbe(other, "other"));
             QCOMPARE(word(t.db()), QStringLiteral("main"));
             QCOMPARE(word(other), QStringLiteral("other"));
             QCOMPARE(word(t.db()), QStringLiteral("main"));
@@ -56,7 +56,7 @@ private slots:
 
             other.close();
             QVERIFY2(other.open(), qPrintable(other.lastError().text()));
-            QVERIFY(makeProbe(other, "reopened").ok());
+            QVERIFY_OK(makeProbe(other, "reopened"));
             QCOMPARE(word(other), QStringLiteral("reopened"));
             QCOMPARE(word(t.db()), QStringLiteral("main"));
             QCOMPARE(word(other), QStringLiteral("reopened"));
@@ -72,13 +72,13 @@ private slots:
     {
         TestDatabase t(QStringLiteral("postgres"));
         REQUIRE_DB(t);
-        QVERIFY(makeProbe(t.db(), "main").ok());
+        QVERIFY_OK(makeProbe(t.db(), "main"));
         for (int i = 0; i < 5; ++i)
             QCOMPARE(word(t.db()), QStringLiteral("main"));
         auto count = Sql::scalar(t.db(), "the prepared statements",
                                  "SELECT count(*) FROM pg_prepared_statements WHERE statement "
                                  "LIKE '%word FROM probe%' AND NOT from_sql");
-        QVERIFY2(count.ok(), qPrintable(count.error()));
+        QVERIFY_OK(count);
         QCOMPARE(count.value().toInt(), 1);
     }
 
@@ -89,12 +89,12 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        QVERIFY(makeProbe(t.db(), "main").ok());
+        QVERIFY_OK(makeProbe(t.db(), "main"));
         const auto insert = [&](int id) {
             return Sql::run(t.db(), "a probe line",
                             "INSERT INTO probe (id, word) VALUES (:id, 'x')", {{":id", id}});
         };
-        QVERIFY(insert(2).ok());
+        QVERIFY_OK(insert(2));
         auto first = insert(2);
         QVERIFY(!first.ok());
         QVERIFY2(first.error().startsWith("The database refused a probe line: "),
@@ -102,7 +102,7 @@ private slots:
         auto second = insert(2);
         QVERIFY(!second.ok());
         QCOMPARE(second.error(), first.error());
-        QVERIFY(insert(3).ok());
+        QVERIFY_OK(insert(3));
         QCOMPARE(Sql::scalar(t.db(), "the probe count", "SELECT count(*) FROM probe WHERE id > :id",
                              {{":id", 0}})
                      .value()

@@ -48,7 +48,7 @@ void addUser(TestDatabase &t, const QString &number, const QString &password = {
     const Users users(t.db(), key(t));
     auto added = users.addUser(
         UserInput{number, "User " + number, "memo " + number, password, password, cashier});
-    QVERIFY2(added.ok(), qPrintable(added.error()));
+    QVERIFY_OK(added);
 }
 
 int accessRows(TestDatabase &t, const QString &number)
@@ -256,7 +256,7 @@ private slots:
         QVERIFY(row->cashier);
         QCOMPARE(form.currentRow()->workerName, QStringLiteral("12"));
         // An empty password is a password: the user logs in with nothing typed.
-        QVERIFY(LoginCheck(t.db(), key(t)).login("12", "", true).ok());
+        QVERIFY_OK(LoginCheck(t.db(), key(t)).login("12", "", true));
     }
 
     void refusedSaveKeepsTheDialogOpen_data()
@@ -554,7 +554,7 @@ private slots:
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
         addUser(t, "4");
-        QVERIFY(blockUserDeletion(t).ok());
+        QVERIFY_OK(blockUserDeletion(t));
         ScriptedUi ui;
         ui.answers << Ui::Answer::Ok;
         Session session{"1", "", false};
@@ -711,11 +711,10 @@ private slots:
         QFETCH(bool, right);
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        QVERIFY(Sql::run(t.db(), "admin", "UPDATE worker_table SET password = :p",
-                         {{":p", EncryptString("boss", key(t)).value()}})
-                    .ok());
+        QVERIFY_OK(Sql::run(t.db(), "admin", "UPDATE worker_table SET password = :p",
+                            {{":p", EncryptString("boss", key(t)).value()}}));
         if (!withAdmin)
-            QVERIFY(Sql::run(t.db(), "drop", "DELETE FROM worker_table").ok());
+            QVERIFY_OK(Sql::run(t.db(), "drop", "DELETE FROM worker_table"));
         ScriptedUi ui;
         TfrmAdminCheck dialog(t.dm(), ui);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Input Admin Password"));

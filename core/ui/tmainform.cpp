@@ -188,7 +188,11 @@ TMainForm::TMainForm(TDM &dm, Ui &ui, QStringList arguments, QWidget *parent)
     setWindowTitle(applicationTitle());
     setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
-    buildUi();
+    makeActions();
+    m_birthdayTimer = new QTimer(this);
+    m_birthdayTimer->setInterval(kBirthdayInterval);
+    connect(m_birthdayTimer, &QTimer::timeout, this, &TMainForm::birthdayCheck);
+    m_birthdayTimer->start();
 
     setOpener(QStringLiteral("User"), [this] {
         TWorkerForm users(m_dm, m_ui, m_session, this);
@@ -234,6 +238,9 @@ TMainForm::~TMainForm() = default;
 
 void TMainForm::buildUi()
 {
+    if (m_built)
+        return;
+    m_built = true;
     setFont(QFont(QStringLiteral("Arial")));
     setFixedSize(kWidth, kHeight);
 
@@ -270,11 +277,18 @@ void TMainForm::buildUi()
     m_clock->setInterval(1000);
     connect(m_clock, &QTimer::timeout, this, &TMainForm::tick);
     m_clock->start();
+}
 
-    m_birthdayTimer = new QTimer(this);
-    m_birthdayTimer->setInterval(kBirthdayInterval);
-    connect(m_birthdayTimer, &QTimer::timeout, this, &TMainForm::birthdayCheck);
-    m_birthdayTimer->start();
+void TMainForm::makeActions()
+{
+    for (const MainMenuItem &item : menuItems()) {
+        const QString id = QString::fromLatin1(item.id);
+        auto *action = new QAction(QString::fromUtf8(item.caption), this);
+        action->setObjectName(QStringLiteral("act") + id);
+        action->setEnabled(false);
+        connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
+        m_actions.insert(id, action);
+    }
 }
 
 void TMainForm::buildMenus()
@@ -301,12 +315,7 @@ void TMainForm::buildMenus()
                 submenus.insert(key, target);
             }
         }
-        const QString id = QString::fromLatin1(item.id);
-        QAction *action = target->addAction(QString::fromUtf8(item.caption));
-        action->setObjectName(QStringLiteral("act") + id);
-        action->setEnabled(false);
-        connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
-        m_actions.insert(id, action);
+        target->addAction(m_actions.value(QString::fromLatin1(item.id)));
     }
 }
 
@@ -338,8 +347,9 @@ void TMainForm::buildLargeButtons(QWidget *client)
     }
 }
 
-QPushButton *TMainForm::largeButton(const QString &caption) const
+QPushButton *TMainForm::largeButton(const QString &caption)
 {
+    buildUi();
     for (QPushButton *button : m_largeButtons) {
         if (button->text() == caption)
             return button;
@@ -412,6 +422,7 @@ bool TMainForm::create()
     m_ui.runModal(login);
     if (!login.loggedIn())
         return false;
+    buildUi();
     setLoggedIn(*login.loggedIn());
     place();
     return true;
@@ -432,6 +443,7 @@ void TMainForm::place()
 
 void TMainForm::showEvent(QShowEvent *event)
 {
+    buildUi();
     QMainWindow::showEvent(event);
     if (m_openingDone)
         return;

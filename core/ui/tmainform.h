@@ -63,7 +63,12 @@ public:
     // Enables the item (and its large button) and gives it its window.
     void setOpener(const QString &id, std::function<void()> opener);
     QAction *action(const QString &id) const { return m_actions.value(id); }
-    QPushButton *largeButton(const QString &caption) const;
+    // The large button of that caption, the window's widgets built first.
+    QPushButton *largeButton(const QString &caption);
+    // Builds the window's widgets (menus, banner, large buttons, status bar), once. Nobody sees
+    // them before a user has logged in, so create() builds them only then, and a start ends at
+    // the login window sooner.
+    void buildUi();
 
     // The command of a menu item: date check, rights check, opener. False when the program is
     // ending (the date check's "&Exit system", or the sale screen of a till started with "1").
@@ -105,7 +110,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void buildUi();
+    void makeActions();
     void buildMenus();
     void buildLargeButtons(QWidget *client);
     void setLoggedIn(const LoggedInUser &user);
@@ -128,6 +133,7 @@ private:
     QLabel *m_userPanel = nullptr;
     QTimer *m_clock = nullptr;
     QTimer *m_birthdayTimer = nullptr;
+    bool m_built = false;
     bool m_openingDone = false;
     bool m_birthdayOpen = false;
     bool m_birthdayWaiting = false;

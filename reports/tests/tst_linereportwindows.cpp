@@ -199,11 +199,10 @@ void TstLineReportWindows::menuOpensBehindRight()
     REQUIRE_DB(t);
     QVERIFY(t.writeDbIni());
     const QString stored = EncryptString("pw", t.dm().secrets.CipherKeyText).value();
-    QVERIFY(Sql::run(t.db(), "user",
-                     "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
-                     "VALUES ('2', 'Alice', :p, 0)",
-                     {{":p", stored}})
-                .ok());
+    QVERIFY_OK(Sql::run(t.db(), "user",
+                        "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
+                        "VALUES ('2', 'Alice', :p, 0)",
+                        {{":p", stored}}));
     ScriptedUi ui;
     ui.modalHandlers << typeLogin("2", "pw");
     TMainForm form(t.dm(), ui, {});
@@ -261,7 +260,7 @@ void TstLineReportWindows::exportAndPrint()
     ui.fileNames << file;
     QVERIFY(w->runCaption(exportCaption(*w)));
     auto sheet = XlsxReader::readSheet(file + ".xlsx");
-    QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
+    QVERIFY_OK(sheet);
     QCOMPARE(sheet.value().rows.size(), rows + 1);
     QStringList titles;
     for (const GridColumn &column : w->model()->columns())
@@ -277,7 +276,7 @@ void TstLineReportWindows::exportAndPrint()
     layout.title = title;
     const QString pdf = QDir(shop.t.folder()).filePath(kind + ".pdf");
     GridPrint print(shop.t.db(), w->model()->shownStatement(), w->model()->columns(), layout);
-    QVERIFY(print.printToPdf(pdf).ok());
+    QVERIFY_OK(print.printToPdf(pdf));
     const QString text = pdfText(pdf).simplified();
     QVERIFY2(text.contains(title.simplified()), qPrintable(text.left(300)));
     if (kind != "shift") {
@@ -296,12 +295,12 @@ void TstLineReportWindows::openingPeriodEndsToday()
     const QDate today = QDate::currentDate();
     const QDate monthStart(today.year(), today.month(), 1);
     for (const QDate &day : {monthStart, today, today.addDays(1)}) {
-        QVERIFY(linefixture::run(shop.t.db(),
-                                 "INSERT INTO sale_table (barcode, goodsname, number, saleprice, "
-                                 "allprice, saledate, Memo, PresonSale, ComputerNo) VALUES "
-                                 "('6902', 'Cola', 1, 3, 3, :d, 'Retail Sale', '2', '01')",
-                                 {{":d", sqlDate(day)}})
-                    .ok());
+        QVERIFY_OK(
+            linefixture::run(shop.t.db(),
+                             "INSERT INTO sale_table (barcode, goodsname, number, saleprice, "
+                             "allprice, saledate, Memo, PresonSale, ComputerNo) VALUES "
+                             "('6902', 'Cola', 1, 3, 3, :d, 'Retail Sale', '2', '01')",
+                             {{":d", sqlDate(day)}}));
     }
     ScriptedUi ui;
     TForm_SaleGain w(ui, shop.t.db(), kUser);
@@ -562,7 +561,7 @@ void TstLineReportWindows::categoryDetailExportNeedsRight()
     QVERIFY_OK(grant(shop.t.db(), kUser, 10502));
     QVERIFY(detail.runCaption("Export"));
     auto sheet = XlsxReader::readSheet(file + ".xlsx");
-    QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
+    QVERIFY_OK(sheet);
     QCOMPARE(sheet.value().rows.size(), 3);
     QCOMPARE(sheet.value().cell(0, 9), QString("Stock Levels"));
 }

@@ -41,7 +41,7 @@ void addItem(TestDatabase &t, const QString &barcode, const QString &name, doubl
                          "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
                          "Tax2, Ypdm, ProKindId) VALUES (:b, :n, 'pcs', :c, :p, 0, 0, 0, '1')",
                          {{":b", barcode}, {":n", name}, {":c", cost}, {":p", price}});
-    QVERIFY2(done.ok(), qPrintable(done.error()));
+    QVERIFY_OK(done);
 }
 
 // What a scanner does: the whole code and Enter arrive before the program gets a turn.
@@ -349,7 +349,7 @@ private slots:
         s.type("1");
         s.form->SetMember("V1", 7);
         // Renamed rather than dropped: the stock views depend on the table.
-        QVERIFY(Sql::run(t.db(), "drop", "ALTER TABLE sale_table RENAME TO sale_table_gone").ok());
+        QVERIFY_OK(Sql::run(t.db(), "drop", "ALTER TABLE sale_table RENAME TO sale_table_gone"));
         s.ui.modalHandlers << pay("5");
         QTest::keyClick(s.form->entryEdit(), Qt::Key_F10);
         QCOMPARE(s.ui.lastMessage(), QStringLiteral("Error, Not be able to save,data Rollback!"));
@@ -606,7 +606,7 @@ private slots:
         addItem(t, "1", "A", 4);
         Screen s(t, "2");
         s.type("1");
-        QVERIFY(Sql::run(t.db(), "drop", "DROP TABLE Access").ok());
+        QVERIFY_OK(Sql::run(t.db(), "drop", "DROP TABLE Access"));
         const qsizetype shownBefore = s.ui.shown.size();
         QTest::keyClick(s.form->entryEdit(), Qt::Key_F4);
         QCOMPARE(s.ui.shown.size(), shownBefore + 1);
@@ -708,11 +708,11 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        QVERIFY(Sql::run(t.db(), "bread",
-                         "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
-                         "Tax2, Ypdm, ProKindId) VALUES ('2001', 'Bread', 'pcs', 1, 3.2, 1, 0, 0, "
-                         "'1')")
-                    .ok());
+        QVERIFY_OK(
+            Sql::run(t.db(), "bread",
+                     "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
+                     "Tax2, Ypdm, ProKindId) VALUES ('2001', 'Bread', 'pcs', 1, 3.2, 1, 0, 0, "
+                     "'1')"));
         QVERIFY(t.writeFile("Option.ini", "[Tax]\r\nTaxType=2\r\nTax1Rate=18.5\r\n"));
         Screen s(t);
         s.type("2001");
@@ -737,10 +737,9 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        QVERIFY(
+        QVERIFY_OK(
             Sql::run(t.db(), "member",
-                     "INSERT INTO CtMember (CtMemberNO, CtName, CtLevel) VALUES ('V1', 'Ann', 3)")
-                .ok());
+                     "INSERT INTO CtMember (CtMemberNO, CtName, CtLevel) VALUES ('V1', 'Ann', 3)"));
         Screen s(t);
         s.ui.modalHandlers << [](QDialog &dialog) {
             auto &vip = static_cast<TfrmPOSinputVIP &>(dialog);

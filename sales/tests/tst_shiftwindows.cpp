@@ -48,20 +48,18 @@ QString shippedFolder()
 void addUser(TestDatabase &t, const QString &number, const QString &name, const QString &password)
 {
     const QString stored = EncryptString(password, t.dm().secrets.CipherKeyText).value();
-    QVERIFY(Sql::run(t.db(), "user",
-                     "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
-                     "VALUES (:w, :n, :p, 0)",
-                     {{":w", number}, {":n", name}, {":p", stored}})
-                .ok());
+    QVERIFY_OK(Sql::run(t.db(), "user",
+                        "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
+                        "VALUES (:w, :n, :p, 0)",
+                        {{":w", number}, {":n", name}, {":p", stored}}));
 }
 
 void addItem(TestDatabase &t, const QString &barcode, double price)
 {
-    QVERIFY(Sql::run(t.db(), "item",
-                     "INSERT INTO base_table (barcode, goodsname, unit, price, Tax1, Tax2) "
-                     "VALUES (:b, 'Tea', 'box', :p, 0, 0)",
-                     {{":b", barcode}, {":p", price}})
-                .ok());
+    QVERIFY_OK(Sql::run(t.db(), "item",
+                        "INSERT INTO base_table (barcode, goodsname, unit, price, Tax1, Tax2) "
+                        "VALUES (:b, 'Tea', 'box', :p, 0, 0)",
+                        {{":b", barcode}, {":p", price}}));
 }
 
 // The worked shift of user 3: 3 units of 10 with a concession of 0.30, 1 unit returned.
@@ -76,18 +74,18 @@ void workedShift(TestDatabase &t)
     l.unit = "box";
     l.quantity = "3";
     l.price = "10.00";
-    QVERIFY(bill.addLine(l).ok());
+    QVERIFY_OK(bill.addLine(l));
     SaleContext context;
     context.user = "3";
     context.computerMark = "01";
     context.concessionText = "0.30";
     context.openShift = true;
     context.now = kEvening.addSecs(-3600);
-    QVERIFY(Checkout(t.db()).post(bill, context).ok());
-    QVERIFY(Sql::run(t.db(), "return",
-                     "INSERT INTO sale_table (barcode, number, saleprice, allprice, PresonSale, "
-                     "Memo, saledate) VALUES ('T1', -1, -10, -10, '3', 'SaleReturn', '2024-01-31')")
-                .ok());
+    QVERIFY_OK(Checkout(t.db()).post(bill, context));
+    QVERIFY_OK(
+        Sql::run(t.db(), "return",
+                 "INSERT INTO sale_table (barcode, number, saleprice, allprice, PresonSale, "
+                 "Memo, saledate) VALUES ('T1', -1, -10, -10, '3', 'SaleReturn', '2024-01-31')"));
 }
 
 QStringList modalsShown(const ScriptedUi &ui)
@@ -246,11 +244,10 @@ private slots:
         registerSales(form);
         QVERIFY(form.create());
         // A sale dated after today means the clock went back.
-        QVERIFY(Sql::run(t.db(), "later",
-                         "INSERT INTO sale_table (barcode, saledate) VALUES "
-                         "('T1', :d)",
-                         {{":d", sqlDate(QDate::currentDate().addDays(3))}})
-                    .ok());
+        QVERIFY_OK(Sql::run(t.db(), "later",
+                            "INSERT INTO sale_table (barcode, saledate) VALUES "
+                            "('T1', :d)",
+                            {{":d", sqlDate(QDate::currentDate().addDays(3))}}));
         ui.shown.clear();
         ui.modalHandlers << [](QDialog &) {
             return int(QDialog::Accepted);
@@ -451,11 +448,11 @@ private slots:
         const auto q = Handover(t.db(), t.dm().secrets.CipherKeyText)
                            .query("3", "pw", "Morning", kEvening, "yyyy-MM-dd",
                                   "yyyy-MM-dd HH:mm:ss", already);
-        QVERIFY2(q.ok(), qPrintable(q.error()));
+        QVERIFY_OK(q);
         ScriptedUi ui;
         const QString pdf = folder.filePath("sheet.pdf");
         const Status written = ReceiptPrinter(ui).handoverToPdf(q.value().sheet.join(u'\n'), pdf);
-        QVERIFY2(written.ok(), qPrintable(written.error()));
+        QVERIFY_OK(written);
         // pdftotext gives a run of blanks as one.
         static const QRegularExpression blanks(QStringLiteral("[ \u00a0]+"));
         const QString text = pdfText(pdf).replace(blanks, QStringLiteral(" "));
@@ -485,7 +482,7 @@ private slots:
         ScriptedUi ui;
         const qint64 before = QFileInfo(capturePath()).size();
         const Status printed = ReceiptPrinter(ui).PrintHandover("---Cashier Report---\nQty  :2");
-        QVERIFY2(printed.ok(), qPrintable(printed.error()));
+        QVERIFY_OK(printed);
         const QByteArray got = receivedSince(before);
         QVERIFY2(got.startsWith("%PDF"), got.left(40).toHex().constData());
         QVERIFY2(got.endsWith(QByteArray::fromHex("1B4A051B69")),
