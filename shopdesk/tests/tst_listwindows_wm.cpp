@@ -95,6 +95,13 @@ void fillShop(const QSqlDatabase &db)
         QVERIFY(
             build.saleLine(row.barcode, 2, 2.40, day, QStringLiteral("SA030000%1").arg(n)).ok());
     }
+    // One item over its upper limit and one under its lower, so the alert has a row of each.
+    QVERIFY(Sql::run(db, "limits_over",
+                     "UPDATE base_table SET shangxian = 10 WHERE barcode = '6901234567892'")
+                .ok());
+    QVERIFY(Sql::run(db, "limits_under",
+                     "UPDATE base_table SET xiaxian = 50 WHERE barcode = '6901234567908'")
+                .ok());
     QVERIFY(Sql::run(db, "member",
                      "INSERT INTO CtMember (CtMemberNO, CtName, CtSex, CtAge, CtTel, CtHomeAddr, "
                      "CtLevel, CtActivate) VALUES ('8800012345678', 'Ada Lovelace', 'F', :d, "
