@@ -1,6 +1,7 @@
 #include "core/xlsx/xlsxreader.h"
 
 #include "core/xlsx/textpool.h"
+#include "core/xlsx/xlsformulas.h"
 #include "core/xlsx/zipentry.h"
 
 #include <QDir>
@@ -664,6 +665,17 @@ public:
         if (m_rows > unsigned(XlsxLimits::kRows) || m_columns > unsigned(XlsxLimits::kColumns))
             return fail(XlsxTexts::tooLarge(m_fileName, QStringLiteral("its sheet is past the "
                                                                        "bounds of a sheet")));
+        // FreeXL reads a formula cell as an empty one; its saved value is read apart.
+        QFile file(m_fileName);
+        uchar *mapped = file.open(QIODevice::ReadOnly) ? file.map(0, file.size()) : nullptr;
+        if (!mapped)
+            return fail(XlsxTexts::unreadable(m_fileName, file.errorString()));
+        auto formulas = xlsFormulaCells(
+            QByteArrayView(reinterpret_cast<const char *>(mapped), file.size()), m_sheetName);
+        file.unmap(mapped);
+        if (!formulas.ok())
+            return fail(XlsxTexts::unreadable(m_fileName, formulas.error()));
+        m_formulas = std::move(formulas.value());
         return {};
     }
 
@@ -673,7 +685,16 @@ public:
             return false;
         row.number = int(m_next);
         row.cells.clear();
+        while (m_formula < m_formulas.size() && m_formulas[m_formula].row < int(m_next))
+            ++m_formula;
         for (unsigned short c = 0; c < m_columns; ++c) {
+            const XlsFormulaCell *formula = nullptr;
+            while (m_formula < m_formulas.size() && m_formulas[m_formula].row == int(m_next) &&
+                   m_formulas[m_formula].column < c)
+                ++m_formula;
+            if (m_formula < m_formulas.size() && m_formulas[m_formula].row == int(m_next) &&
+                m_formulas[m_formula].column == c)
+                formula = &m_formulas[m_formula];
             FreeXL_CellValue value;
             if (freexl_get_cell_value(m_handle, m_next, c, &value) != FREEXL_OK) {
                 m_error = XlsxTexts::unreadable(
@@ -685,7 +706,17 @@ public:
             cell.column = c;
             switch (value.type) {
             case FREEXL_CELL_NULL:
-                continue;
+                if (!formula)
+                    continue;
+                if (!formula->readable) {
+                    m_error = XlsxTexts::unreadable(
+                        m_fileName, QStringLiteral("the cell %1 holds a formula whose saved value "
+                                                   "cannot be read")
+                                        .arg(cellName(int(m_next), c)));
+                    return false;
+                }
+                cell.text = formula->text;
+                break;
             case FREEXL_CELL_INT:
                 cell.text = QString::number(value.value.int_value);
                 break;
@@ -709,6 +740,8 @@ private:
     unsigned int m_rows = 0;
     unsigned short m_columns = 0;
     unsigned int m_next = 0;
+    std::vector<XlsFormulaCell> m_formulas;
+    size_t m_formula = 0;
 };
 
 } // namespace
