@@ -8,23 +8,26 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QVariant>
 
 #include <cmath>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 namespace {
 
 // Rows between two calls of the progress.
 constexpr int kProgressEvery = 500;
 
-const QString kKnown = QStringLiteral("SELECT count(*) FROM base_table WHERE barcode = :barcode");
-const QString kInsert = QStringLiteral(
+// Rows are looked up and stored a batch at a time: a statement for each row would make a full
+// sheet take many times as long as reading it, on a server above all (a round trip a statement).
+constexpr int kBatchRows = 200;
+const QString kKnownHead = QStringLiteral("SELECT barcode FROM base_table WHERE barcode IN (");
+const QString kInsertHead = QStringLiteral(
     "INSERT INTO base_table (barcode, goodsname, guige, unit, INprice, price, Tprice, Cprice, "
-    "Mprice, pifajia, number, ProKindId, beilv, unit2) VALUES (:barcode, :goodsname, :guige, "
-    ":unit, :inprice, :price, :tprice, :cprice, :mprice, :pifajia, :number, :kind, :beilv, "
-    ":unit2)");
+    "Mprice, pifajia, number, ProKindId, beilv, unit2) VALUES ");
 
 enum class Kind
 {
@@ -70,6 +73,71 @@ std::optional<QVariant> valueOf(const ImportColumn &column, const QString &cell)
     if (number != std::floor(number) || std::fabs(number) > 2147483647.0)
         return std::nullopt;
     return QVariant(static_cast<qlonglong>(number));
+}
+
+// A row waiting in a batch: its row count (for the message of a failure) and its column values.
+struct PendingItem
+{
+    int row = 0;
+    QVariantList values;
+};
+
+QString placeholder(int column, size_t row)
+{
+    return QString::fromLatin1(kColumns[column].placeholder) + u'_' + QString::number(row);
+}
+
+// Stores the items of `batch` whose barcode neither the catalogue nor an earlier item of the batch
+// holds, in workbook order; counts them added, the others skipped. A failure's error is the
+// message to show.
+Status storeBatch(const QSqlDatabase &db, const std::vector<PendingItem> &batch,
+                  GoodsImportCount &count)
+{
+    if (batch.empty())
+        return {};
+    QString known = kKnownHead;
+    SqlValues codes;
+    for (size_t i = 0; i < batch.size(); ++i) {
+        const QString name = placeholder(0, i);
+        known += (i ? QStringLiteral(", ") : QString()) + name;
+        codes.append({name, batch[i].values.at(0)});
+    }
+    known += u')';
+    const auto found = Sql::rows(db, "import: barcodes known", known, codes);
+    if (!found.ok()) {
+        qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(found.error()));
+        return fail(GoodsImportTexts::otherWrong(batch.front().row));
+    }
+    QSet<QString> taken;
+    for (const QVariantList &r : found.value())
+        taken.insert(r.value(0).toString());
+    QString insert = kInsertHead;
+    SqlValues values;
+    size_t added = 0;
+    for (const PendingItem &item : batch) {
+        const QString barcode = item.values.at(0).toString();
+        if (taken.contains(barcode)) {
+            ++count.skipped;
+            continue;
+        }
+        taken.insert(barcode);
+        insert += added ? QStringLiteral(", (") : QStringLiteral("(");
+        for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c) {
+            const QString name = placeholder(c, added);
+            insert += (c ? QStringLiteral(", ") : QString()) + name;
+            values.append({name, item.values.at(c)});
+        }
+        insert += u')';
+        ++added;
+    }
+    if (added == 0)
+        return {};
+    if (auto stored = Sql::run(db, "import: add items", insert, values); !stored.ok()) {
+        qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(stored.error()));
+        return fail(GoodsImportTexts::otherWrong(batch.front().row));
+    }
+    count.added += int(added);
+    return {};
 }
 
 } // namespace
@@ -141,6 +209,8 @@ Result<GoodsImportCount> GoodsImport::importFile(const QSqlDatabase &db, const Q
         qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(locked.error()));
         return fail(GoodsImportTexts::otherWrong(0));
     }
+    std::vector<PendingItem> batch;
+    batch.reserve(kBatchRows);
     while (rows.next(row)) {
         ++count.rows;
         if (progress && count.rows % kProgressEvery == 0 && !progress(count.rows))
@@ -150,30 +220,23 @@ Result<GoodsImportCount> GoodsImport::importFile(const QSqlDatabase &db, const Q
             ++count.skipped;
             continue;
         }
-        const auto known =
-            Sql::scalar(db, "import: barcode known", kKnown, {{":barcode", barcode}});
-        if (!known.ok()) {
-            qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(known.error()));
-            return fail(GoodsImportTexts::otherWrong(count.rows));
-        }
-        if (known->toLongLong() > 0) {
-            ++count.skipped;
-            continue;
-        }
-        SqlValues values;
+        PendingItem item{count.rows, {}};
+        item.values.reserve(qsizetype(std::size(kColumns)));
         for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c) {
-            const QString cell = c == 0 ? barcode : row.text(c);
-            const auto value = valueOf(kColumns[c], cell);
+            const auto value = valueOf(kColumns[c], c == 0 ? barcode : row.text(c));
             if (!value)
                 return fail(GoodsImportTexts::otherWrong(count.rows));
-            values.append({QString::fromLatin1(kColumns[c].placeholder), *value});
+            item.values.append(*value);
         }
-        if (auto added = Sql::run(db, "import: add item", kInsert, values); !added.ok()) {
-            qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(added.error()));
-            return fail(GoodsImportTexts::otherWrong(count.rows));
+        batch.push_back(std::move(item));
+        if (batch.size() == size_t(kBatchRows)) {
+            if (const Status stored = storeBatch(db, batch, count); !stored.ok())
+                return fail(stored.error());
+            batch.clear();
         }
-        ++count.added;
     }
+    if (const Status stored = storeBatch(db, batch, count); !stored.ok())
+        return fail(stored.error());
     if (rows.failed())
         return fail(GoodsImportTexts::otherWrong(count.rows + 1) + u'\n' + rows.error());
     if (auto committed = transaction.commit(); !committed.ok()) {

@@ -523,7 +523,11 @@ private:
                 QStringLiteral("the cell %1 comes after the cell %2")
                     .arg(cellName(m_row.number, column), cellName(m_row.number, m_column)));
         m_column = column;
-        m_type = attributes.value(QLatin1String("t")).toString();
+        const QStringView type = attributes.value(QLatin1String("t"));
+        m_type = type == QLatin1String("s")           ? CellType::Shared
+                 : type == QLatin1String("str")       ? CellType::FormulaText
+                 : type == QLatin1String("inlineStr") ? CellType::Inline
+                                                      : CellType::Other;
         bool styled = false;
         const int style = attributes.value(QLatin1String("s")).toInt(&styled);
         m_style = styled && style >= 0 ? style : 0;
@@ -562,34 +566,37 @@ private:
 
     bool endCell()
     {
-        const QString where = cellName(m_row.number, m_column);
+        // Named only for a message: most cells need no name.
+        const auto where = [this] {
+            return cellName(m_row.number, m_column);
+        };
         XlsxCell cell;
         cell.column = m_column;
         cell.style = m_style;
-        if (m_type == QLatin1String("s")) {
+        if (m_type == CellType::Shared) {
             if (!m_hasValue)
-                return damaged(QStringLiteral("the cell %1 has no value").arg(where));
+                return damaged(QStringLiteral("the cell %1 has no value").arg(where()));
             if (!m_shared.present)
                 return damaged(QStringLiteral("the cell %1 refers to a shared text, but the "
                                               "workbook has no shared texts")
-                                   .arg(where));
+                                   .arg(where()));
             const QString trimmed = m_text.trimmed();
             const auto index = boundedNumber(trimmed, std::numeric_limits<qint64>::max(), 0);
             if (!index || *index >= m_shared.pool.size())
                 return damaged(QStringLiteral("the cell %1 refers to the shared text %2, which "
                                               "the workbook does not have")
-                                   .arg(where, trimmed.left(40)));
+                                   .arg(where(), trimmed.left(40)));
             cell.text = m_shared.pool.at(qsizetype(*index));
         } else {
             if (m_formula && !m_hasValue)
                 return damaged(QStringLiteral("the cell %1 holds a formula without a saved "
                                               "value")
-                                   .arg(where));
-            if (m_formula && m_text.isEmpty() && m_type != QLatin1String("str") &&
-                m_type != QLatin1String("inlineStr"))
+                                   .arg(where()));
+            if (m_formula && m_text.isEmpty() && m_type != CellType::FormulaText &&
+                m_type != CellType::Inline)
                 return damaged(QStringLiteral("the cell %1 holds a formula without a saved "
                                               "value")
-                                   .arg(where));
+                                   .arg(where()));
             cell.text = m_text;
         }
         m_row.cells.append(std::move(cell));
@@ -612,7 +619,14 @@ private:
     int m_column = -1;
     bool m_inCell = false;
     int m_cellDepth = -1;
-    QString m_type;
+    enum class CellType
+    {
+        Shared,
+        FormulaText,
+        Inline,
+        Other,
+    };
+    CellType m_type = CellType::Other;
     int m_style = 0;
     bool m_formula = false;
     bool m_hasValue = false;
