@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QVariant>
 
 #include <cmath>
@@ -21,13 +20,15 @@ namespace {
 // Rows between two calls of the progress.
 constexpr int kProgressEvery = 500;
 
-// Rows are looked up and stored a batch at a time: a statement for each row would make a full
-// sheet take many times as long as reading it, on a server above all (a round trip a statement).
+// Rows are stored a batch at a time, one statement a batch, and the catalogue's unique index on
+// the barcode leaves out a barcode it holds already (or that an earlier row of the batch added):
+// a statement a row would make a full sheet take many times as long as reading it, on a server
+// above all, and a lookup planned while the catalogue was empty would scan it for every batch.
 constexpr int kBatchRows = 200;
-const QString kKnownHead = QStringLiteral("SELECT barcode FROM base_table WHERE barcode IN (");
 const QString kInsertHead = QStringLiteral(
     "INSERT INTO base_table (barcode, goodsname, guige, unit, INprice, price, Tprice, Cprice, "
     "Mprice, pifajia, number, ProKindId, beilv, unit2) VALUES ");
+const QString kInsertTail = QStringLiteral(" ON CONFLICT (barcode) DO NOTHING");
 
 enum class Kind
 {
@@ -87,56 +88,35 @@ QString placeholder(int column, size_t row)
     return QString::fromLatin1(kColumns[column].placeholder) + u'_' + QString::number(row);
 }
 
-// Stores the items of `batch` whose barcode neither the catalogue nor an earlier item of the batch
-// holds, in workbook order; counts them added, the others skipped. A failure's error is the
-// message to show.
+// Stores the items of `batch` whose barcode neither the catalogue nor an earlier item holds, in
+// workbook order; counts them added, the others skipped. A failure's error is the message to show.
 Status storeBatch(const QSqlDatabase &db, const std::vector<PendingItem> &batch,
                   GoodsImportCount &count)
 {
     if (batch.empty())
         return {};
-    QString known = kKnownHead;
-    SqlValues codes;
-    for (size_t i = 0; i < batch.size(); ++i) {
-        const QString name = placeholder(0, i);
-        known += (i ? QStringLiteral(", ") : QString()) + name;
-        codes.append({name, batch[i].values.at(0)});
-    }
-    known += u')';
-    const auto found = Sql::rows(db, "import: barcodes known", known, codes);
-    if (!found.ok()) {
-        qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(found.error()));
-        return fail(GoodsImportTexts::otherWrong(batch.front().row));
-    }
-    QSet<QString> taken;
-    for (const QVariantList &r : found.value())
-        taken.insert(r.value(0).toString());
     QString insert = kInsertHead;
     SqlValues values;
-    size_t added = 0;
-    for (const PendingItem &item : batch) {
-        const QString barcode = item.values.at(0).toString();
-        if (taken.contains(barcode)) {
-            ++count.skipped;
-            continue;
-        }
-        taken.insert(barcode);
-        insert += added ? QStringLiteral(", (") : QStringLiteral("(");
+    values.reserve(qsizetype(batch.size() * std::size(kColumns)));
+    for (size_t i = 0; i < batch.size(); ++i) {
+        insert += i ? QStringLiteral(", (") : QStringLiteral("(");
         for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c) {
-            const QString name = placeholder(c, added);
+            const QString name = placeholder(c, i);
             insert += (c ? QStringLiteral(", ") : QString()) + name;
-            values.append({name, item.values.at(c)});
+            values.append({name, batch[i].values.at(c)});
         }
         insert += u')';
-        ++added;
     }
-    if (added == 0)
-        return {};
-    if (auto stored = Sql::run(db, "import: add items", insert, values); !stored.ok()) {
-        qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(stored.error()));
+    insert += kInsertTail;
+    const auto stored = Sql::run(db, "import: add items", insert, values);
+    if (!stored.ok() || stored.value() < 0 || size_t(stored.value()) > batch.size()) {
+        qWarning("%s:%d: %s", __FILE__, __LINE__,
+                 qPrintable(stored.ok() ? QStringLiteral("rows added: %1").arg(stored.value())
+                                        : stored.error()));
         return fail(GoodsImportTexts::otherWrong(batch.front().row));
     }
-    count.added += int(added);
+    count.added += stored.value();
+    count.skipped += int(batch.size()) - stored.value();
     return {};
 }
 
