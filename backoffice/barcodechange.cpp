@@ -9,7 +9,8 @@
 
 namespace {
 
-const QString kUsed = QStringLiteral("SELECT count(*) FROM base_table WHERE barcode = :barcode");
+constexpr SqlStatement kUsed{"barcode_change_used",
+                             "SELECT count(*) FROM base_table WHERE barcode = :barcode"};
 
 struct Update
 {
@@ -37,7 +38,8 @@ const QList<Update> &updates()
     return list;
 }
 
-const QString kItem = QStringLiteral("UPDATE base_table SET barcode = :new WHERE id = :id");
+constexpr SqlStatement kItem{"barcode_change_item",
+                             "UPDATE base_table SET barcode = :new WHERE id = :id"};
 
 } // namespace
 
@@ -60,8 +62,7 @@ Result<Outcome> change(const QSqlDatabase &db, qlonglong itemId, const QString &
         // Another writer stored the barcode between the check and the write, and the barcode's
         // unique index refused this change: the check, asked again, says so in its own words.
         if (Transaction::depth(db) == 0) {
-            auto used = Sql::scalar(db, "barcode_change_used", kUsed,
-                                    {{QStringLiteral(":barcode"), fresh}});
+            auto used = Sql::scalar(db, kUsed, {{QStringLiteral(":barcode"), fresh}});
             if (used.ok() && used.value().toInt() > 0)
                 return fail(usedText());
         }
@@ -71,13 +72,12 @@ Result<Outcome> change(const QSqlDatabase &db, qlonglong itemId, const QString &
     {
         Transaction transaction(db);
         if (!transaction.begun())
-            return fail(transaction.begun().error());
+            return fail(transaction.begun());
         if (Status locked = LockCatalogue(db); !locked)
-            return fail(locked.error());
-        auto used =
-            Sql::scalar(db, "barcode_change_used", kUsed, {{QStringLiteral(":barcode"), fresh}});
+            return fail(locked);
+        auto used = Sql::scalar(db, kUsed, {{QStringLiteral(":barcode"), fresh}});
         if (!used.ok())
-            return fail(used.error());
+            return fail(used);
         if (used.value().toInt() > 0)
             return fail(usedText());
         const SqlValues values{{QStringLiteral(":new"), fresh},
@@ -89,9 +89,8 @@ Result<Outcome> change(const QSqlDatabase &db, qlonglong itemId, const QString &
             }
         }
         if (failed.isEmpty()) {
-            auto item =
-                Sql::run(db, "barcode_change_item", kItem,
-                         {{QStringLiteral(":new"), fresh}, {QStringLiteral(":id"), itemId}});
+            auto item = Sql::run(
+                db, kItem, {{QStringLiteral(":new"), fresh}, {QStringLiteral(":id"), itemId}});
             if (!item.ok())
                 failed = item.error();
         }

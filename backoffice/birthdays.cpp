@@ -74,14 +74,14 @@ Result<QList<Member>> list(const QSqlDatabase &db, Page page, const QDateTime &n
                               kToday.arg(Members::columns(), birthdayOnCondition(Dialect::of(db))),
                               birthdayOnValues(today));
         if (!rows.ok())
-            return fail(rows.error());
+            return fail(rows);
         return membersOf(rows.value());
     }
     // The day exactly N days ahead is in: its midnight is before now + N days.
     const QDate lastDay = now.addDays(daysAhead(page)).date();
     auto rows = Sql::rows(db, "birthdays_ahead", kWithBirthday.arg(Members::columns()));
     if (!rows.ok())
-        return fail(rows.error());
+        return fail(rows);
     QList<Member> out;
     for (const Member &m : membersOf(rows.value())) {
         if (m.CtAge.isValid() && nextBirthday(m.CtAge, today) <= lastDay)

@@ -8,16 +8,19 @@ namespace {
 
 // Siblings of one parent all have the id length of their level, so a stray id of another
 // length cannot push the suffix off its width.
-const QString kMaxSibling = QStringLiteral(
-    "SELECT max(selfid) FROM ProKind WHERE Parentid = :parent AND length(selfid) = :width");
-const QString kInsert =
-    QStringLiteral("INSERT INTO ProKind (selfid, Parentid, NameInfo) VALUES (:id, :parent, :name)");
-const QString kExists = QStringLiteral("SELECT count(*) FROM ProKind WHERE selfid = :id");
-const QString kRename = QStringLiteral("UPDATE ProKind SET NameInfo = :name WHERE selfid = :id");
-const QString kChildren = QStringLiteral("SELECT count(*) FROM ProKind WHERE Parentid = :id");
-const QString kAll =
-    QStringLiteral("SELECT selfid, Parentid, NameInfo FROM ProKind ORDER BY selfid");
-const QString kDelete = QStringLiteral("DELETE FROM ProKind WHERE selfid = :id");
+constexpr SqlStatement kMaxSibling{
+    "kind_max_sibling",
+    "SELECT max(selfid) FROM ProKind WHERE Parentid = :parent AND length(selfid) = :width"};
+constexpr SqlStatement kInsert{
+    "kind_insert", "INSERT INTO ProKind (selfid, Parentid, NameInfo) VALUES (:id, :parent, :name)"};
+constexpr SqlStatement kExists{"kind_exists", "SELECT count(*) FROM ProKind WHERE selfid = :id"};
+constexpr SqlStatement kRename{"kind_rename",
+                               "UPDATE ProKind SET NameInfo = :name WHERE selfid = :id"};
+constexpr SqlStatement kChildren{"kind_children",
+                                 "SELECT count(*) FROM ProKind WHERE Parentid = :id"};
+constexpr SqlStatement kAll{"kind_all",
+                            "SELECT selfid, Parentid, NameInfo FROM ProKind ORDER BY selfid"};
+constexpr SqlStatement kDelete{"kind_delete", "DELETE FROM ProKind WHERE selfid = :id"};
 
 constexpr int kSuffixWidth = 3;
 constexpr int kAttempts = 5;
@@ -54,10 +57,10 @@ QString idAfter(const QString &parentId, const QString &last)
 Result<QString> formId(const QSqlDatabase &db, const QString &parentId, const QString &taken)
 {
     auto max = Sql::scalar(
-        db, "kind_max_sibling", kMaxSibling,
+        db, kMaxSibling,
         {{QStringLiteral(":parent"), parentId}, {QStringLiteral(":width"), childWidth(parentId)}});
     if (!max.ok())
-        return fail(max.error());
+        return fail(max);
     QString last = max.value().toString();
     if (!taken.isEmpty() && (last.isEmpty() || compareDigits(taken, last) > 0))
         last = taken;
@@ -94,9 +97,9 @@ Result<QString> nextChildId(const QSqlDatabase &db, const QString &parentId)
 
 Result<QList<TDataRec>> all(const QSqlDatabase &db)
 {
-    auto rows = Sql::rows(db, "kind_all", kAll);
+    auto rows = Sql::rows(db, kAll);
     if (!rows.ok())
-        return fail(rows.error());
+        return fail(rows);
     QList<TDataRec> out;
     for (const QVariantList &row : rows.value())
         out.append({row.value(0).toString(), row.value(1).toString(), row.value(2).toString()});
@@ -116,28 +119,28 @@ Result<TDataRec> addChild(const QSqlDatabase &db, const QString &parentId, const
         {
             Transaction transaction(db);
             if (!transaction.begun())
-                return fail(transaction.begun().error());
+                return fail(transaction.begun());
             if (Status locked = LockNumbering(db, QStringLiteral("ProKind")); !locked)
-                return fail(locked.error());
+                return fail(locked);
             auto id = formId(db, parentId, taken);
             if (!id.ok())
-                return fail(id.error());
+                return fail(id);
             if (beforeInsertHook())
                 beforeInsertHook()(id.value());
-            auto inserted = Sql::run(db, "kind_insert", kInsert,
+            auto inserted = Sql::run(db, kInsert,
                                      {{QStringLiteral(":id"), id.value()},
                                       {QStringLiteral(":parent"), parentId},
                                       {QStringLiteral(":name"), name}});
             if (inserted.ok()) {
                 if (Status committed = transaction.commit(); !committed)
-                    return fail(committed.error());
+                    return fail(committed);
                 return TDataRec{id.value(), parentId, name};
             }
             lastError = inserted.error();
             taken = id.value();
         }
         // Only an id that someone else holds now is worth another try; any other failure stands.
-        auto exists = Sql::scalar(db, "kind_exists", kExists, {{QStringLiteral(":id"), taken}});
+        auto exists = Sql::scalar(db, kExists, {{QStringLiteral(":id"), taken}});
         if (!exists.ok() || exists.value().toInt() == 0)
             return fail(lastError);
     }
@@ -146,23 +149,23 @@ Result<TDataRec> addChild(const QSqlDatabase &db, const QString &parentId, const
 
 Status rename(const QSqlDatabase &db, const QString &kindId, const QString &name)
 {
-    auto renamed = Sql::run(db, "kind_rename", kRename,
-                            {{QStringLiteral(":name"), name}, {QStringLiteral(":id"), kindId}});
-    return renamed.ok() ? Status() : Status::failure(renamed.error());
+    auto renamed =
+        Sql::run(db, kRename, {{QStringLiteral(":name"), name}, {QStringLiteral(":id"), kindId}});
+    return Status::from(renamed);
 }
 
 Result<bool> hasChildren(const QSqlDatabase &db, const QString &kindId)
 {
-    auto children = Sql::scalar(db, "kind_children", kChildren, {{QStringLiteral(":id"), kindId}});
+    auto children = Sql::scalar(db, kChildren, {{QStringLiteral(":id"), kindId}});
     if (!children.ok())
-        return fail(children.error());
+        return fail(children);
     return children.value().toInt() > 0;
 }
 
 Status remove(const QSqlDatabase &db, const QString &kindId)
 {
-    auto removed = Sql::run(db, "kind_delete", kDelete, {{QStringLiteral(":id"), kindId}});
-    return removed.ok() ? Status() : Status::failure(removed.error());
+    auto removed = Sql::run(db, kDelete, {{QStringLiteral(":id"), kindId}});
+    return Status::from(removed);
 }
 
 const Texts &textsOf(Place place)

@@ -11,17 +11,19 @@ const QString kColumns = QStringLiteral(
     "id, barcode, goodsname, guige, unit, INprice, price, Tprice, Cprice, Mprice, pifajia, number, "
     "ProKindId, beilv, unit2, shangxian, xiaxian, Tax1, Tax2, Ypdm");
 
-const QString kPseudoItemExists =
-    QStringLiteral("SELECT count(*) FROM base_table WHERE barcode = :barcode");
-const QString kInsertPseudoItem = QStringLiteral(
+constexpr SqlStatement kPseudoItemExists{
+    "pseudo_item_exists", "SELECT count(*) FROM base_table WHERE barcode = :barcode"};
+constexpr SqlStatement kInsertPseudoItem{
+    "insert_pseudo_item",
     "INSERT INTO base_table (barcode, goodsname, unit, beilv, unit2, number, INprice, price, "
     "Tprice, Cprice, Mprice, pifajia, ProKindId, guige, Ypdm, Tax1, Tax2) VALUES (:barcode, "
-    ":goodsname, :unit, 1, :unit2, 0, 0, 1, 1, 1, 1, 1, :kind, :guige, 0, 0, 0)");
+    ":goodsname, :unit, 1, :unit2, 0, 0, 1, 1, 1, 1, 1, :kind, :guige, 0, 0, 0)"};
 
-const QString kSetCategory =
-    QStringLiteral("UPDATE base_table SET ProKindId = :kind WHERE id = :id");
-const QString kDeleteDetails = QStringLiteral("DELETE FROM BaseDetail WHERE Mid = :id");
-const QString kDeleteItem = QStringLiteral("DELETE FROM base_table WHERE id = :id");
+constexpr SqlStatement kSetCategory{"goods_set_category",
+                                    "UPDATE base_table SET ProKindId = :kind WHERE id = :id"};
+constexpr SqlStatement kDeleteDetails{"goods_delete_details",
+                                      "DELETE FROM BaseDetail WHERE Mid = :id"};
+constexpr SqlStatement kDeleteItem{"goods_delete_item", "DELETE FROM base_table WHERE id = :id"};
 
 // A prefix as an index range on a code column (C collation on PostgreSQL, binary on SQLite),
 // which matches exactly what begins with the typed text, "%" and "_" included.
@@ -80,13 +82,12 @@ Status ensurePseudoItem(const QSqlDatabase &db)
     if (Status locked = LockCatalogue(db); !locked)
         return locked;
     const QString barcode = QStringLiteral("0x00");
-    auto found = Sql::scalar(db, "pseudo_item_exists", kPseudoItemExists,
-                             {{QStringLiteral(":barcode"), barcode}});
+    auto found = Sql::scalar(db, kPseudoItemExists, {{QStringLiteral(":barcode"), barcode}});
     if (!found.ok())
-        return fail(found.error());
+        return fail(found);
     if (found.value().toInt() > 0)
         return {};
-    auto inserted = Sql::run(db, "insert_pseudo_item", kInsertPseudoItem,
+    auto inserted = Sql::run(db, kInsertPseudoItem,
                              {{QStringLiteral(":barcode"), barcode},
                               {QStringLiteral(":goodsname"), QStringLiteral("Rounding(Discount)")},
                               {QStringLiteral(":unit"), QStringLiteral("One")},
@@ -94,7 +95,7 @@ Status ensurePseudoItem(const QSqlDatabase &db)
                               {QStringLiteral(":kind"), rootKindId()},
                               {QStringLiteral(":guige"), barcode}});
     if (!inserted.ok())
-        return fail(inserted.error());
+        return fail(inserted);
     return transaction.commit();
 }
 
@@ -141,7 +142,7 @@ Result<GoodsView> findSku(const QSqlDatabase &db, const QString &prefix)
     GoodsView view = withBarcodePrefix(prefix);
     auto found = count(db, view);
     if (!found.ok())
-        return fail(found.error());
+        return fail(found);
     if (found.value() == 0)
         return all();
     return view;
@@ -152,7 +153,7 @@ Result<int> count(const QSqlDatabase &db, const GoodsView &view)
     const QByteArray name = QByteArrayLiteral("count_") + view.name;
     auto counted = Sql::scalar(db, name.constData(), view.countText(), view.values);
     if (!counted.ok())
-        return fail(counted.error());
+        return fail(counted);
     return counted.value().toInt();
 }
 
@@ -160,7 +161,7 @@ Result<QList<GoodsRow>> rows(const QSqlDatabase &db, const GoodsView &view)
 {
     auto query = Sql::exec(db, view.name, view.selectText(), view.values);
     if (!query.ok())
-        return fail(query.error());
+        return fail(query);
     QSqlQuery &q = query.value();
     const QSqlRecord record = q.record();
     const int id = record.indexOf(QStringLiteral("id"));
@@ -182,10 +183,10 @@ Status setCategory(const QSqlDatabase &db, const QList<qlonglong> &ids, const QS
     if (!transaction.begun())
         return transaction.begun();
     for (qlonglong id : ids) {
-        auto set = Sql::run(db, "goods_set_category", kSetCategory,
+        auto set = Sql::run(db, kSetCategory,
                             {{QStringLiteral(":kind"), kindId}, {QStringLiteral(":id"), id}});
         if (!set.ok())
-            return fail(set.error());
+            return fail(set);
     }
     return transaction.commit();
 }
@@ -212,11 +213,10 @@ Status deleteGoods(const QSqlDatabase &db, const QList<qlonglong> &ids)
         return transaction.begun();
     for (qlonglong id : ids) {
         const SqlValues values{{QStringLiteral(":id"), id}};
-        if (auto details = Sql::run(db, "goods_delete_details", kDeleteDetails, values);
-            !details.ok())
-            return fail(details.error());
-        if (auto item = Sql::run(db, "goods_delete_item", kDeleteItem, values); !item.ok())
-            return fail(item.error());
+        if (auto details = Sql::run(db, kDeleteDetails, values); !details.ok())
+            return fail(details);
+        if (auto item = Sql::run(db, kDeleteItem, values); !item.ok())
+            return fail(item);
     }
     return transaction.commit();
 }

@@ -8,23 +8,28 @@
 
 namespace {
 
-const QString kInUse =
-    QStringLiteral("SELECT count(*) FROM base_table WHERE barcode = :barcode AND id <> :id");
-const QString kVariants =
-    QStringLiteral("SELECT barcode FROM base_table WHERE barcode >= :prefix AND barcode < :after");
-const QString kMarkSeveral =
-    QStringLiteral("UPDATE base_table SET Ypdm = :ypdm WHERE barcode = :barcode");
-const QString kUnitName = QStringLiteral("SELECT UnitName FROM UnitInfo WHERE UnitNO = :no");
-const QString kInsert = QStringLiteral(
+constexpr SqlStatement kInUse{
+    "item_barcode_in_use",
+    "SELECT count(*) FROM base_table WHERE barcode = :barcode AND id <> :id"};
+constexpr SqlStatement kVariants{
+    "item_variants",
+    "SELECT barcode FROM base_table WHERE barcode >= :prefix AND barcode < :after"};
+constexpr SqlStatement kMarkSeveral{"item_mark_several",
+                                    "UPDATE base_table SET Ypdm = :ypdm WHERE barcode = :barcode"};
+constexpr SqlStatement kUnitName{"unit_name_of_number",
+                                 "SELECT UnitName FROM UnitInfo WHERE UnitNO = :no"};
+constexpr SqlStatement kInsert{
+    "item_insert",
     "INSERT INTO base_table (barcode, goodsname, guige, unit, INprice, price, pifajia, shangxian, "
     "xiaxian, number, ProKindId, Tax1, Tax2, Tprice, Cprice, Mprice, Ypdm) VALUES (:barcode, "
     ":goodsname, :guige, :unit, :inprice, :price, :pifajia, :shangxian, :xiaxian, :number, :kind, "
-    ":tax1, :tax2, 0, 0, 0, 0)");
-const QString kUpdate = QStringLiteral(
+    ":tax1, :tax2, 0, 0, 0, 0)"};
+constexpr SqlStatement kUpdate{
+    "item_update",
     "UPDATE base_table SET barcode = :barcode, goodsname = :goodsname, guige = :guige, unit = "
     ":unit, INprice = :inprice, price = :price, pifajia = :pifajia, shangxian = :shangxian, "
     "xiaxian = :xiaxian, number = :number, ProKindId = :kind, Tax1 = :tax1, Tax2 = :tax2 WHERE id "
-    "= :id");
+    "= :id"};
 
 constexpr ItemNumberField kNumberFields[] = {
     {"Cost Price", &ItemRecord::INprice},    {"Selling Price", &ItemRecord::price},
@@ -82,14 +87,14 @@ Result<ItemEditor::BarcodeAnswer> ItemEditor::enterBarcode(const QString &text)
         return fail(ItemTexts::barcodeEmpty());
     auto used = barcodeInUse(m_db, barcode, m_record.id);
     if (!used.ok())
-        return fail(used.error());
+        return fail(used);
     if (!used.value())
         return BarcodeAnswer{};
     if (!m_sameBarcode)
         return fail(ItemTexts::barcodeUsed());
     auto variant = nextVariant(m_db, barcode);
     if (!variant.ok())
-        return fail(variant.error());
+        return fail(variant);
     m_record.barcode = variant.value();
     m_variantOf = barcode;
     return BarcodeAnswer{true};
@@ -112,7 +117,7 @@ Status ItemEditor::check() const
     if (m_mode == Mode::New && !m_sameBarcode) {
         auto used = barcodeInUse(m_db, m_record.barcode.trimmed(), m_record.id);
         if (!used.ok())
-            return Status::failure(used.error());
+            return fail(used);
         if (used.value())
             return Status::failure(ItemTexts::barcodeUsed());
     }
@@ -158,23 +163,23 @@ Status ItemEditor::storeOnce()
                      {QStringLiteral(":tax2"), m_record.Tax2 ? 1 : 0}};
     qlonglong id = m_record.id;
     if (id == 0) {
-        auto inserted = Sql::insert(m_db, "item_insert", kInsert, QStringLiteral("id"), values);
+        auto inserted = Sql::insert(m_db, kInsert, QStringLiteral("id"), values);
         if (!inserted.ok())
-            return Status::failure(inserted.error());
+            return fail(inserted);
         id = inserted.value();
     } else {
         values.append({QStringLiteral(":id"), id});
-        if (auto updated = Sql::run(m_db, "item_update", kUpdate, values); !updated.ok())
-            return Status::failure(updated.error());
+        if (auto updated = Sql::run(m_db, kUpdate, values); !updated.ok())
+            return fail(updated);
     }
     // The main item is marked only once its variant is stored, so a proposal abandoned unsaved
     // leaves the catalogue as it was.
     if (m_sameBarcode && !m_variantOf.isEmpty()) {
         auto marked =
-            Sql::run(m_db, "item_mark_several", kMarkSeveral,
+            Sql::run(m_db, kMarkSeveral,
                      {{QStringLiteral(":ypdm"), 1}, {QStringLiteral(":barcode"), m_variantOf}});
         if (!marked.ok())
-            return Status::failure(marked.error());
+            return fail(marked);
     }
     if (Status committed = transaction.commit(); !committed)
         return committed;
@@ -201,19 +206,19 @@ Status ItemEditor::save()
 Status ItemEditor::resetSameBarcode(const QString &barcode)
 {
     auto reset =
-        Sql::run(m_db, "item_mark_several", kMarkSeveral,
+        Sql::run(m_db, kMarkSeveral,
                  {{QStringLiteral(":ypdm"), 0}, {QStringLiteral(":barcode"), barcode.trimmed()}});
-    return reset.ok() ? Status() : Status::failure(reset.error());
+    return Status::from(reset);
 }
 
 Result<QString> ItemEditor::nextVariant(const QSqlDatabase &db, const QString &code)
 {
     const QString prefix = code + u'_';
-    auto stored = Sql::rows(db, "item_variants", kVariants,
+    auto stored = Sql::rows(db, kVariants,
                             {{QStringLiteral(":prefix"), prefix},
                              {QStringLiteral(":after"), Sql::prefixSuccessor(prefix)}});
     if (!stored.ok())
-        return fail(stored.error());
+        return fail(stored);
     QString largest;
     for (const QVariantList &row : stored.value()) {
         const QString number = row.value(0).toString().mid(prefix.size());
@@ -231,11 +236,10 @@ Result<QString> ItemEditor::nextVariant(const QSqlDatabase &db, const QString &c
 Result<bool> ItemEditor::barcodeInUse(const QSqlDatabase &db, const QString &barcode,
                                       qlonglong exceptId)
 {
-    auto found =
-        Sql::scalar(db, "item_barcode_in_use", kInUse,
-                    {{QStringLiteral(":barcode"), barcode}, {QStringLiteral(":id"), exceptId}});
+    auto found = Sql::scalar(
+        db, kInUse, {{QStringLiteral(":barcode"), barcode}, {QStringLiteral(":id"), exceptId}});
     if (!found.ok())
-        return fail(found.error());
+        return fail(found);
     return found.value().toInt() > 0;
 }
 
@@ -244,8 +248,7 @@ QString ItemEditor::unitNameOf(const QSqlDatabase &db, const QString &text)
     // A unit number is short; anything longer or not made of digits is a name as typed.
     if (!isDigits(text) || text.size() > 9)
         return text;
-    auto name =
-        Sql::scalar(db, "unit_name_of_number", kUnitName, {{QStringLiteral(":no"), text.toInt()}});
+    auto name = Sql::scalar(db, kUnitName, {{QStringLiteral(":no"), text.toInt()}});
     if (!name.ok() || name.value().isNull())
         return text;
     return name.value().toString();

@@ -8,27 +8,33 @@
 
 namespace {
 
-const QString kList = QStringLiteral(
+constexpr SqlStatement kList{
+    "member_prices_list",
     "SELECT p.Auid, p.Barcode, b.goodsname AS ProductName, b.Unit, b.Inprice AS InPrice, "
     "b.Price AS SalePrice, p.Tprice, p.TypePrice, p.BeginDate, p.EndDate, p.Ctmemo "
     "FROM CtmemberPrice p LEFT JOIN base_table b ON b.id = "
     "(SELECT min(id) FROM base_table WHERE barcode = p.Barcode) "
-    "WHERE p.TypePrice = :MbType ORDER BY p.Auid");
-const QString kOfMode = QStringLiteral(
+    "WHERE p.TypePrice = :MbType ORDER BY p.Auid"};
+constexpr SqlStatement kOfMode{
+    "member_prices_of_mode",
     "SELECT Auid, Barcode, Tprice, TypePrice, BeginDate, EndDate, Ctmemo FROM CtmemberPrice "
-    "WHERE TypePrice = :MbType ORDER BY Auid");
-const QString kOverlapping = QStringLiteral(
+    "WHERE TypePrice = :MbType ORDER BY Auid"};
+constexpr SqlStatement kOverlapping{
+    "member_prices_overlapping",
     "SELECT Auid, Barcode, Tprice, TypePrice, BeginDate, EndDate, Ctmemo FROM CtmemberPrice "
     "WHERE Barcode = :barcode AND TypePrice = :type AND Auid <> :own AND BeginDate <= :last "
-    "AND EndDate >= :first ORDER BY Auid");
+    "AND EndDate >= :first ORDER BY Auid"};
 const QString kInsert = QStringLiteral(
     "INSERT INTO CtmemberPrice (Barcode, Tprice, TypePrice, BeginDate, EndDate, Ctmemo) "
     "VALUES (:barcode, :tprice, :type, :begin, :end, :memo)");
-const QString kUpdate = QStringLiteral(
+constexpr SqlStatement kUpdate{
+    "member_prices_update",
     "UPDATE CtmemberPrice SET Barcode = :barcode, Tprice = :tprice, TypePrice = :type, "
-    "BeginDate = :begin, EndDate = :end, Ctmemo = :memo WHERE Auid = :auid");
-const QString kDelete = QStringLiteral("DELETE FROM CtmemberPrice WHERE Auid = :auid");
-const QString kPurge = QStringLiteral("DELETE FROM CtmemberPrice WHERE EndDate < :d1");
+    "BeginDate = :begin, EndDate = :end, Ctmemo = :memo WHERE Auid = :auid"};
+constexpr SqlStatement kDelete{"member_prices_delete",
+                               "DELETE FROM CtmemberPrice WHERE Auid = :auid"};
+constexpr SqlStatement kPurge{"member_prices_purge",
+                              "DELETE FROM CtmemberPrice WHERE EndDate < :d1"};
 
 constexpr int kBarcodeLength = 100;
 constexpr int kMemoLength = 100;
@@ -102,28 +108,27 @@ QString priceTitle(int mode)
 
 Statement listStatement(int mode)
 {
-    return Statement("member_prices_list", kList, {{":MbType", mode}})
-        .ordered({}, {QStringLiteral("Auid")});
+    return Statement(kList, {{":MbType", mode}}).ordered({}, {QStringLiteral("Auid")});
 }
 
 Result<QList<MemberPrice>> ofMode(const QSqlDatabase &db, int mode)
 {
-    auto rows = Sql::rows(db, "member_prices_of_mode", kOfMode, {{":MbType", mode}});
+    auto rows = Sql::rows(db, kOfMode, {{":MbType", mode}});
     if (!rows.ok())
-        return fail(rows.error());
+        return fail(rows);
     return pricesOf(rows.value());
 }
 
 Result<QList<MemberPrice>> overlapping(const QSqlDatabase &db, const MemberPrice &price, int mode)
 {
-    auto rows = Sql::rows(db, "member_prices_overlapping", kOverlapping,
+    auto rows = Sql::rows(db, kOverlapping,
                           {{":barcode", price.Barcode.trimmed()},
                            {":type", mode},
                            {":own", price.Auid},
                            {":last", sqlDate(price.EndDate)},
                            {":first", sqlDate(price.BeginDate)}});
     if (!rows.ok())
-        return fail(rows.error());
+        return fail(rows);
     return pricesOf(rows.value());
 }
 
@@ -144,26 +149,26 @@ Result<qlonglong> save(const QSqlDatabase &db, MemberPrice price, int mode)
     price.Barcode = price.Barcode.trimmed();
     price.TypePrice = mode;
     if (const Status shape = checkShape(price); !shape.ok())
-        return fail(shape.error());
+        return fail(shape);
     if (price.Auid == 0)
         return Sql::insert(db, "member_prices_insert", kInsert, QStringLiteral("Auid"),
                            priceValues(price));
     SqlValues values = priceValues(price);
     values.append({":auid", price.Auid});
-    auto updated = Sql::run(db, "member_prices_update", kUpdate, values);
+    auto updated = Sql::run(db, kUpdate, values);
     if (!updated.ok())
-        return fail(updated.error());
+        return fail(updated);
     return price.Auid;
 }
 
 Status remove(const QSqlDatabase &db, qlonglong auid)
 {
-    return Status::from(Sql::run(db, "member_prices_delete", kDelete, {{":auid", auid}}));
+    return Status::from(Sql::run(db, kDelete, {{":auid", auid}}));
 }
 
 Result<int> purgeExpired(const QSqlDatabase &db, const QDate &today)
 {
-    return Sql::run(db, "member_prices_purge", kPurge, {{":d1", sqlDate(today)}});
+    return Sql::run(db, kPurge, {{":d1", sqlDate(today)}});
 }
 
 // The price of a row's cells (barcode, price, from, to, remark), checked.
@@ -193,14 +198,15 @@ Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginU
                                    const QString &fileName, int mode,
                                    const WorkbookImport::ImportProgress &progress)
 {
-    auto sheet = WorkbookImport::openFor(db, loginUser, 20701, fileName, usedBeforeText());
+    auto sheet =
+        WorkbookImport::openFor(db, loginUser, Right::MemberPriceAdd, fileName, usedBeforeText());
     if (!sheet.ok())
-        return fail(sheet.error());
+        return fail(sheet);
     if (!WorkbookImport::headerMatches(sheet.value().header, {0, 5, 6, 7, 8},
                                        {QStringLiteral("Barcode"), priceTitle(mode),
                                         QStringLiteral("FromDate"), QStringLiteral("ToDate"),
                                         QStringLiteral("Remark")}))
-        return fail(badHeaderText());
+        return fail(badHeaderText(), ErrorKind::Refused);
 
     // The checked rows wait as their cell texts in one block until all are checked.
     const QList<int> columns{0, 5, 6, 7, 8};
@@ -289,7 +295,7 @@ Status MemberPriceEditor::beforePost()
         return checked;
     auto others = MemberPrices::overlapping(db(), p, m_mode);
     if (!others.ok())
-        return Status::failure(others.error());
+        return fail(others);
     if (!others.value().isEmpty() && m_confirm && !m_confirm(p, others.value()))
         return fail(QString());
     return {};

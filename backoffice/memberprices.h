@@ -72,9 +72,9 @@ Status remove(const QSqlDatabase &db, qlonglong auid);
 // Deletes every row of any mode whose last day lies before `today`; gives how many.
 Result<int> purgeExpired(const QSqlDatabase &db, const QDate &today);
 
-// Imports the first sheet of `fileName` as rows of `mode` (right 20701): A barcode, F price,
-// G first day, H last day, I comments; blank barcodes skipped. Every row is checked before any
-// is written; the rows are written in one transaction.
+// Imports the first sheet of `fileName` as rows of `mode` (Right::MemberPriceAdd): A barcode, F
+// price, G first day, H last day, I comments; blank barcodes skipped. Every row is checked before
+// any is written; the rows are written in one transaction.
 Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginUser,
                                    const QString &fileName, int mode,
                                    const WorkbookImport::ImportProgress &progress = {});

@@ -19,34 +19,38 @@ const QString kList = QStringLiteral(
     "END AS LevelName, CtActivate, CtMemo FROM CtMember %1");
 const QString kById =
     QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM CtMember WHERE Auid = :auid");
-const QString kCardUsed =
-    QStringLiteral("SELECT count(*) FROM CtMember WHERE CtMemberNO = :card AND Auid <> :own");
-const QString kCardOf = QStringLiteral("SELECT CtMemberNO FROM CtMember WHERE Auid = :auid");
+constexpr SqlStatement kCardUsed{
+    "members_card_used", "SELECT count(*) FROM CtMember WHERE CtMemberNO = :card AND Auid <> :own"};
+constexpr SqlStatement kCardOf{"members_card_of",
+                               "SELECT CtMemberNO FROM CtMember WHERE Auid = :auid"};
 const QString kInsert = QStringLiteral(
     "INSERT INTO CtMember (CtMemberNO, CtName, CtSex, CtAge, CtHomeAddr, CtTel, CtLevel, "
     "CtActivate, CtMemo) VALUES (:no, :name, :sex, :age, :addr, :tel, :level, :active, :memo)");
-const QString kUpdate = QStringLiteral(
+constexpr SqlStatement kUpdate{
+    "members_update",
     "UPDATE CtMember SET CtMemberNO = :no, CtName = :name, CtSex = :sex, CtAge = :age, "
     "CtHomeAddr = :addr, CtTel = :tel, CtLevel = :level, CtActivate = :active, CtMemo = :memo "
-    "WHERE Auid = :auid");
-const QString kMoveGifts =
-    QStringLiteral("UPDATE JifenZengsong SET MemberNo = :new WHERE MemberNo = :old");
-const QString kDelete = QStringLiteral("DELETE FROM CtMember WHERE Auid = :auid");
-const QString kAllCards = QStringLiteral("SELECT CtMemberNO FROM CtMember");
+    "WHERE Auid = :auid"};
+constexpr SqlStatement kMoveGifts{"members_move_gifts",
+                                  "UPDATE JifenZengsong SET MemberNo = :new WHERE MemberNo = :old"};
+constexpr SqlStatement kDelete{"members_delete", "DELETE FROM CtMember WHERE Auid = :auid"};
+constexpr SqlStatement kAllCards{"members_all_cards", "SELECT CtMemberNO FROM CtMember"};
 
-const QString kRules =
-    QStringLiteral("SELECT CtNO, CtUpdateLevel, Ctzhekou FROM CtMemberRule ORDER BY CtNO");
-const QString kSaveRule = QStringLiteral(
-    "UPDATE CtMemberRule SET CtUpdateLevel = :level, Ctzhekou = :zhekou WHERE CtNO = :no");
+constexpr SqlStatement kRules{
+    "member_rules", "SELECT CtNO, CtUpdateLevel, Ctzhekou FROM CtMemberRule ORDER BY CtNO"};
+constexpr SqlStatement kSaveRule{
+    "member_rule_save",
+    "UPDATE CtMemberRule SET CtUpdateLevel = :level, Ctzhekou = :zhekou WHERE CtNO = :no"};
 // Both level steps over the members' sales totals (returns included), the totals summed once:
 // level 3 over the second threshold goes to 2, and on to 1 when over the first as well; level 2
 // over the first goes to 1. Never a step down. The totals are joined, not matched with IN, so
 // the server plans one hash join instead of a subquery per member.
-const QString kRaise = QStringLiteral(
+constexpr SqlStatement kRaise{
+    "members_raise",
     "UPDATE CtMember SET CtLevel = CASE WHEN t.total > :t1 THEN 1 ELSE 2 END "
     "FROM (SELECT MemberId, sum(allPrice) AS total FROM sale_table WHERE MemberId IS NOT NULL "
     "GROUP BY MemberId) t WHERE t.MemberId = CtMember.Auid AND ((CtMember.CtLevel = 3 AND "
-    "t.total > :t2) OR (CtMember.CtLevel = 2 AND t.total > :t1again))");
+    "t.total > :t2) OR (CtMember.CtLevel = 2 AND t.total > :t1again))"};
 
 const QStringList kHeader{"MemberNo.", "MemberName", "Sex",    "Birthday", "HomeAddr",
                           "Tel",       "Level",      "Active", "Comments"};
@@ -157,7 +161,7 @@ Result<Member> byId(const QSqlDatabase &db, qlonglong auid)
 {
     auto rows = Sql::rows(db, "members_by_id", kById, {{":auid", auid}});
     if (!rows.ok())
-        return fail(rows.error());
+        return fail(rows);
     if (rows.value().isEmpty())
         return fail(QStringLiteral("The member is no longer there."));
     return fromRow(rows.value().first());
@@ -193,12 +197,11 @@ Result<QString> checkCard(const QSqlDatabase &db, const QString &typed,
         return fail(emptyCardText());
     if (card.size() > kCardLength)
         return fail(QStringLiteral("MemberNo. takes at most %1 characters.").arg(kCardLength));
-    auto used = Sql::scalar(db, "members_card_used", kCardUsed,
-                            {{":card", card}, {":own", ownId.value_or(-1)}});
+    auto used = Sql::scalar(db, kCardUsed, {{":card", card}, {":own", ownId.value_or(-1)}});
     if (!used.ok())
-        return fail(used.error());
+        return fail(used);
     if (used.value().toInt() > 0)
-        return fail(cardUsedText());
+        return fail(cardUsedText(), ErrorKind::Refused);
     return card;
 }
 
@@ -209,48 +212,49 @@ Result<qlonglong> store(const QSqlDatabase &db, Member member)
     const bool isNew = member.Auid == 0;
     if (!member.CtLevel || *member.CtLevel < 1 || *member.CtLevel > 3)
         return fail(noLevelText());
+    // The birthday may stay empty: a member stored with the day of entry would be greeted on
+    // that day every year.
     if (member.CtName.trimmed().isEmpty() || member.CtSex.trimmed().isEmpty() ||
-        member.CtHomeAddr.trimmed().isEmpty() || !member.CtAge.isValid())
+        member.CtHomeAddr.trimmed().isEmpty())
         return fail(incompleteText());
     Transaction transaction(db);
     if (!transaction.begun().ok())
-        return fail(transaction.begun().error());
+        return fail(transaction.begun());
     auto card = checkCard(db, member.CtMemberNO,
                           isNew ? std::nullopt : std::optional<qlonglong>(member.Auid));
     if (!card.ok())
-        return fail(card.error());
+        return fail(card);
     member.CtMemberNO = card.value();
     if (const Status lengths = checkLengths(member); !lengths.ok())
-        return fail(lengths.error());
+        return fail(lengths);
     qlonglong auid = member.Auid;
     if (isNew) {
         member.CtActivate = true;
         auto id = Sql::insert(db, "members_insert", kInsert, QStringLiteral("Auid"),
                               memberValues(member));
         if (!id.ok())
-            return fail(id.error());
+            return fail(id);
         auid = id.value();
     } else {
-        auto old = Sql::scalar(db, "members_card_of", kCardOf, {{":auid", member.Auid}});
+        auto old = Sql::scalar(db, kCardOf, {{":auid", member.Auid}});
         if (!old.ok())
-            return fail(old.error());
+            return fail(old);
         if (old.value().isNull())
             return fail(QStringLiteral("The member is no longer there."));
         SqlValues values = memberValues(member);
         values.append({":auid", member.Auid});
-        auto updated = Sql::run(db, "members_update", kUpdate, values);
+        auto updated = Sql::run(db, kUpdate, values);
         if (!updated.ok())
-            return fail(updated.error());
+            return fail(updated);
         const QString oldCard = old.value().toString();
         if (oldCard != member.CtMemberNO) {
-            auto moved = Sql::run(db, "members_move_gifts", kMoveGifts,
-                                  {{":new", member.CtMemberNO}, {":old", oldCard}});
+            auto moved = Sql::run(db, kMoveGifts, {{":new", member.CtMemberNO}, {":old", oldCard}});
             if (!moved.ok())
-                return fail(moved.error());
+                return fail(moved);
         }
     }
     if (const Status committed = transaction.commit(); !committed.ok())
-        return fail(committed.error());
+        return fail(committed);
     return auid;
 }
 
@@ -266,39 +270,38 @@ Result<qlonglong> save(const QSqlDatabase &db, Member member)
         return saved;
     // Another till stored the same card between the check and the write, and the card's unique
     // index refused this one: the check, asked again, says so in its own words.
-    if (auto again = checkCard(db, card, own); !again.ok() && again.error() == cardUsedText())
-        return fail(cardUsedText());
+    if (auto again = checkCard(db, card, own); !again.ok() && again.kind() == ErrorKind::Refused)
+        return fail(again);
     return saved;
 }
 
 Status remove(const QSqlDatabase &db, qlonglong auid)
 {
-    return Status::from(Sql::run(db, "members_delete", kDelete, {{":auid", auid}}));
+    return Status::from(Sql::run(db, kDelete, {{":auid", auid}}));
 }
 
 Result<int> raiseLevels(const QSqlDatabase &db, const QString &loginUser)
 {
-    auto allowed = CheckRight(db, loginUser, 20401, QStringLiteral("C"));
+    auto allowed = CheckRight(db, loginUser, Right::MemberNew, QStringLiteral("C"));
     if (!allowed.ok())
-        return fail(allowed.error());
+        return fail(allowed);
     if (!allowed.value())
         return 0;
     auto rules = MemberLevels::rules(db);
     if (!rules.ok())
-        return fail(rules.error());
+        return fail(rules);
     if (rules.value().size() < 2)
         return 0;
     const qlonglong t1 = wholeThreshold(rules.value().at(0).CtUpdateLevel);
     const qlonglong t2 = wholeThreshold(rules.value().at(1).CtUpdateLevel);
     Transaction transaction(db);
     if (!transaction.begun().ok())
-        return fail(transaction.begun().error());
-    auto raised =
-        Sql::run(db, "members_raise", kRaise, {{":t1", t1}, {":t2", t2}, {":t1again", t1}});
+        return fail(transaction.begun());
+    auto raised = Sql::run(db, kRaise, {{":t1", t1}, {":t2", t2}, {":t1again", t1}});
     if (!raised.ok())
-        return fail(raised.error());
+        return fail(raised);
     if (const Status committed = transaction.commit(); !committed.ok())
-        return fail(committed.error());
+        return fail(committed);
     return raised.value();
 }
 
@@ -344,16 +347,17 @@ Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginU
                                    const QString &fileName,
                                    const WorkbookImport::ImportProgress &progress)
 {
-    auto sheet = WorkbookImport::openFor(db, loginUser, 20401, fileName, usedBeforeText());
+    auto sheet =
+        WorkbookImport::openFor(db, loginUser, Right::MemberNew, fileName, usedBeforeText());
     if (!sheet.ok())
-        return fail(sheet.error());
+        return fail(sheet);
     if (!WorkbookImport::headerMatches(sheet.value().header, {0, 1, 2, 3, 4, 5, 6, 7, 8}, kHeader,
                                        {1}))
-        return fail(badHeaderText());
+        return fail(badHeaderText(), ErrorKind::Refused);
 
-    auto existing = Sql::rows(db, "members_all_cards", kAllCards);
+    auto existing = Sql::rows(db, kAllCards);
     if (!existing.ok())
-        return fail(existing.error());
+        return fail(existing);
     QSet<QString> cards;
     cards.reserve(existing.value().size());
     for (const QVariantList &row : existing.value())
@@ -415,9 +419,9 @@ QString checkedDiscount(const QString &text, bool *outOfRange)
 
 Result<QList<LevelRule>> rules(const QSqlDatabase &db)
 {
-    auto rows = Sql::rows(db, "member_rules", kRules);
+    auto rows = Sql::rows(db, kRules);
     if (!rows.ok())
-        return fail(rows.error());
+        return fail(rows);
     QList<LevelRule> out;
     for (const QVariantList &r : rows.value())
         out.append(
@@ -447,12 +451,12 @@ Status saveRules(const QSqlDatabase &db, const QStringList &thresholds,
     if (!transaction.begun().ok())
         return transaction.begun();
     for (int i = 0; i < 3; ++i) {
-        auto saved = Sql::run(db, "member_rule_save", kSaveRule,
+        auto saved = Sql::run(db, kSaveRule,
                               {{":level", values.at(i).first.toDouble()},
                                {":zhekou", values.at(i).second.toDouble()},
                                {":no", i + 1}});
         if (!saved.ok())
-            return Status::failure(saved.error());
+            return fail(saved);
     }
     return transaction.commit();
 }

@@ -102,12 +102,12 @@ Result<qlonglong> save(const QSqlDatabase &db, Member member);
 Status remove(const QSqlDatabase &db, qlonglong auid);
 
 // Raises levels by the sales totals: level 3 over the second threshold to 2, then level 2 over
-// the first to 1, thresholds taken whole (halves to even); levels never go down. Without right
-// 20401 nothing changes and nothing is said. Gives the number of members raised.
+// the first to 1, thresholds taken whole (halves to even); levels never go down. Without
+// Right::MemberNew nothing changes and nothing is said. Gives the number of members raised.
 Result<int> raiseLevels(const QSqlDatabase &db, const QString &loginUser);
 
-// Imports the first sheet of `fileName` (right 20401): header A1..I1 as the list's titles, a row
-// per member, blank card numbers and cards already in use skipped. Every row is checked before
+// Imports the first sheet of `fileName` (Right::MemberNew): header A1..I1 as the list's titles, a
+// row per member, blank card numbers and cards already in use skipped. Every row is checked before
 // any is written; the rows are written in one transaction.
 Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginUser,
                                    const QString &fileName,

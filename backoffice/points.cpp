@@ -7,27 +7,31 @@
 
 namespace {
 
-const QString kRanking = QStringLiteral(
+constexpr SqlStatement kRanking{
+    "points_ranking",
     "SELECT m.CtMemberNO, m.CtName, sum(s.allPrice) AS Jifen, m.Auid FROM CtMember m "
     "JOIN sale_table s ON s.MemberId = m.Auid "
-    "GROUP BY m.Auid, m.CtMemberNO, m.CtName");
+    "GROUP BY m.Auid, m.CtMemberNO, m.CtName"};
 const QString kAllPoints = QStringLiteral(
     "SELECT sum(s.allPrice) FROM sale_table s JOIN CtMember m ON s.MemberId = m.Auid "
     "WHERE m.CtMemberNO = :card");
 const QString kUsedPoints =
     QStringLiteral("SELECT sum(jiFenShu) FROM JifenZengsong WHERE MemberNo = :card");
-const QString kGifts = QStringLiteral("SELECT SendDate, MemberNo, jiFenShu, Beizhu FROM "
-                                      "JifenZengsong WHERE MemberNo = :card ORDER BY SendDate");
-const QString kIsMember = QStringLiteral("SELECT count(*) FROM CtMember WHERE CtMemberNO = :card");
-const QString kGive = QStringLiteral("INSERT INTO JifenZengsong (SendDate, MemberNo, jiFenShu, "
-                                     "Beizhu) VALUES (:date, :card, :points, :goods)");
+constexpr SqlStatement kGifts{"points_gifts",
+                              "SELECT SendDate, MemberNo, jiFenShu, Beizhu FROM "
+                              "JifenZengsong WHERE MemberNo = :card ORDER BY SendDate"};
+constexpr SqlStatement kIsMember{"points_is_member",
+                                 "SELECT count(*) FROM CtMember WHERE CtMemberNO = :card"};
+constexpr SqlStatement kGive{"points_give",
+                             "INSERT INTO JifenZengsong (SendDate, MemberNo, jiFenShu, "
+                             "Beizhu) VALUES (:date, :card, :points, :goods)"};
 
 Result<qlonglong> wholeSum(const QSqlDatabase &db, const char *name, const QString &statement,
                            const QString &card)
 {
     auto sum = Sql::scalar(db, name, statement, {{":card", card}});
     if (!sum.ok())
-        return fail(sum.error());
+        return fail(sum);
     if (sum.value().isNull())
         return qlonglong(0);
     const Money whole = Money::fromVariant(sum.value()).rounded(0, Money::Rounding::HalfEven);
@@ -57,8 +61,8 @@ QString giftQuestion(const QString &card, qlonglong points)
 
 Statement rankingStatement()
 {
-    return Statement("points_ranking", kRanking)
-        .ordered({{QStringLiteral("Jifen"), true, true}}, {QStringLiteral("Auid")});
+    return Statement(kRanking).ordered({{QStringLiteral("Jifen"), true, true}},
+                                       {QStringLiteral("Auid")});
 }
 
 Result<PointsAccount> account(const QSqlDatabase &db, const QString &card)
@@ -67,15 +71,15 @@ Result<PointsAccount> account(const QSqlDatabase &db, const QString &card)
     out.card = card;
     auto all = wholeSum(db, "points_all", kAllPoints, card);
     if (!all.ok())
-        return fail(all.error());
+        return fail(all);
     auto used = wholeSum(db, "points_used", kUsedPoints, card);
     if (!used.ok())
-        return fail(used.error());
+        return fail(used);
     out.all = all.value();
     out.used = used.value();
-    auto gifts = Sql::rows(db, "points_gifts", kGifts, {{":card", card}});
+    auto gifts = Sql::rows(db, kGifts, {{":card", card}});
     if (!gifts.ok())
-        return fail(gifts.error());
+        return fail(gifts);
     for (const QVariantList &r : gifts.value())
         out.gifts.append({readDateTime(r.value(0)), r.value(1).toString(),
                           Money::fromVariant(r.value(2)).toShortest(), r.value(3).toString()});
@@ -122,21 +126,21 @@ Status give(const QSqlDatabase &db, const QString &card, qlonglong points, const
     Transaction transaction(db);
     if (!transaction.begun().ok())
         return transaction.begun();
-    auto member = Sql::scalar(db, "points_is_member", kIsMember, {{":card", card}});
+    auto member = Sql::scalar(db, kIsMember, {{":card", card}});
     if (!member.ok())
-        return Status::failure(member.error());
+        return fail(member);
     if (member.value().toInt() == 0)
         return Status::failure(QStringLiteral("No member has the card %1.").arg(card));
     auto now_ = account(db, card);
     if (!now_.ok())
-        return Status::failure(now_.error());
+        return fail(now_);
     if (now_.value().usable() < points)
-        return Status::failure(notEnoughText());
+        return Status::failure(notEnoughText(), ErrorKind::Refused);
     auto given = Sql::run(
-        db, "points_give", kGive,
+        db, kGive,
         {{":date", sqlDateTime(now)}, {":card", card}, {":points", points}, {":goods", goods}});
     if (!given.ok())
-        return Status::failure(given.error());
+        return fail(given);
     return transaction.commit();
 }
 
@@ -156,14 +160,14 @@ Result<PointGifts::Offer> PointGifts::offer(const QString &cardField, const QStr
 {
     auto points = Points::giftPoints(needText);
     if (!points.ok())
-        return fail(points.error());
+        return fail(points);
     if (!m_queried || cardField != m_last.card) {
         auto again = query(cardField);
         if (!again.ok())
-            return fail(again.error());
+            return fail(again);
     }
     if (m_last.usable() < points.value())
-        return fail(Points::notEnoughText());
+        return fail(Points::notEnoughText(), ErrorKind::Refused);
     return Offer{m_last.card, points.value()};
 }
 

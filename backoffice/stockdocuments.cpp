@@ -14,42 +14,58 @@
 namespace {
 
 // Ordered by identity: a new document is the last row, and rows of one date keep their order.
-constexpr auto kList = R"(SELECT Inpid, Pan_date, Pan_sn, SuppName, Memo, Jinhuo FROM InProduct
-    WHERE Jinhuo = :JP ORDER BY Inpid)";
-constexpr auto kListPeriod = R"(SELECT Inpid, Pan_date, Pan_sn, SuppName, Memo, Jinhuo
+constexpr SqlStatement kList{
+    "stock documents", R"(SELECT Inpid, Pan_date, Pan_sn, SuppName, Memo, Jinhuo FROM InProduct
+    WHERE Jinhuo = :JP ORDER BY Inpid)"};
+constexpr SqlStatement kListPeriod{"stock documents of a period",
+                                   R"(SELECT Inpid, Pan_date, Pan_sn, SuppName, Memo, Jinhuo
     FROM InProduct WHERE Jinhuo = :JP AND Pan_date >= :date1 AND Pan_date <= :date2
-    ORDER BY Inpid)";
+    ORDER BY Inpid)"};
 // The sign is written, not left to the column's default: a database made by an older script may
 // lack the default, and a document must count in stock from the moment it exists.
-constexpr auto kInsertHead = R"(INSERT INTO InProduct (Pan_sn, Pan_date, Jinhuo, Out_Sign)
-    VALUES (:sn, :day, :type, :sign))";
-constexpr auto kNumberTaken = R"(SELECT COUNT(*) FROM InProduct WHERE Jinhuo = :type
-    AND Pan_sn = :sn)";
-constexpr auto kDeleteLines = R"(DELETE FROM InProduct_Salve WHERE InPid = :id)";
-constexpr auto kDeleteHead = R"(DELETE FROM InProduct WHERE Inpid = :id)";
-constexpr auto kHead = R"(SELECT Inpid, Pan_sn, Pan_date, Memo, Jinhuo, SuppId, SuppName
-    FROM InProduct WHERE Inpid = :id)";
-constexpr auto kSaveHead = R"(UPDATE InProduct SET Pan_date = :day, Memo = :memo
-    WHERE Inpid = :id)";
-constexpr auto kSaveHeadSupplier = R"(UPDATE InProduct SET Pan_date = :day, Memo = :memo,
-    SuppId = :supp, SuppName = :suppname WHERE Inpid = :id)";
-constexpr auto kLines = R"(SELECT SalveID, InPid, barcode, goodsname, unit, INprice, InNumber,
-    INprice * InNumber AS Amt, Memo FROM InProduct_Salve WHERE InPid = :id ORDER BY SalveID)";
+constexpr SqlStatement kInsertHead{"new stock document",
+                                   R"(INSERT INTO InProduct (Pan_sn, Pan_date, Jinhuo, Out_Sign)
+    VALUES (:sn, :day, :type, :sign))"};
+constexpr SqlStatement kNumberTaken{"stock document number taken",
+                                    R"(SELECT COUNT(*) FROM InProduct WHERE Jinhuo = :type
+    AND Pan_sn = :sn)"};
+constexpr SqlStatement kDeleteLines{"delete stock document lines",
+                                    R"(DELETE FROM InProduct_Salve WHERE InPid = :id)"};
+constexpr SqlStatement kDeleteHead{"delete stock document",
+                                   R"(DELETE FROM InProduct WHERE Inpid = :id)"};
+constexpr SqlStatement kHead{"stock document head",
+                             R"(SELECT Inpid, Pan_sn, Pan_date, Memo, Jinhuo, SuppId, SuppName
+    FROM InProduct WHERE Inpid = :id)"};
+constexpr SqlStatement kSaveHead{"save stock document head",
+                                 R"(UPDATE InProduct SET Pan_date = :day, Memo = :memo
+    WHERE Inpid = :id)"};
+constexpr SqlStatement kSaveHeadSupplier{"save stock document head with supplier",
+                                         R"(UPDATE InProduct SET Pan_date = :day, Memo = :memo,
+    SuppId = :supp, SuppName = :suppname WHERE Inpid = :id)"};
+constexpr SqlStatement kLines{"stock document lines",
+                              R"(SELECT SalveID, InPid, barcode, goodsname, unit, INprice, InNumber,
+    INprice * InNumber AS Amt, Memo FROM InProduct_Salve WHERE InPid = :id ORDER BY SalveID)"};
 constexpr auto kItemByBarcode = R"(SELECT id, barcode, goodsname, unit, unit2, beilv, Ypdm,
     INprice, pifajia FROM base_table WHERE barcode = :code ORDER BY id LIMIT 1)";
 constexpr auto kItemByExtra = R"(SELECT b.id, b.barcode, b.goodsname, b.unit, b.unit2, b.beilv,
     b.Ypdm, b.INprice, b.pifajia FROM BaseDetail d JOIN base_table b ON b.id = d.Mid
     WHERE d.Barcode = :code ORDER BY b.id LIMIT 1)";
-constexpr auto kInsertLine = R"(INSERT INTO InProduct_Salve (InPid, barcode, goodsname, unit,
-    INprice, InNumber, Memo) VALUES (:pid, :barcode, :goodsname, :unit, :inprice, :qty, :memo))";
-constexpr auto kUpdateLine = R"(UPDATE InProduct_Salve SET barcode = :barcode,
+constexpr SqlStatement kInsertLine{"new stock document line",
+                                   R"(INSERT INTO InProduct_Salve (InPid, barcode, goodsname, unit,
+    INprice, InNumber, Memo) VALUES (:pid, :barcode, :goodsname, :unit, :inprice, :qty, :memo))"};
+constexpr SqlStatement kUpdateLine{"change stock document line",
+                                   R"(UPDATE InProduct_Salve SET barcode = :barcode,
     goodsname = :goodsname, unit = :unit, INprice = :inprice, InNumber = :qty, Memo = :memo
-    WHERE SalveID = :id)";
-constexpr auto kDeleteLine = R"(DELETE FROM InProduct_Salve WHERE SalveID = :id)";
-constexpr auto kLine = R"(SELECT SalveID, barcode, goodsname, unit, INprice, InNumber, Memo
-    FROM InProduct_Salve WHERE SalveID = :id)";
-constexpr auto kKnownBarcode = R"(SELECT COUNT(*) FROM base_table WHERE barcode = :code)";
-constexpr auto kSuppliers = R"(SELECT auid, allName FROM suppliers ORDER BY auid)";
+    WHERE SalveID = :id)"};
+constexpr SqlStatement kDeleteLine{"delete stock document line",
+                                   R"(DELETE FROM InProduct_Salve WHERE SalveID = :id)"};
+constexpr SqlStatement kLine{"stock document line",
+                             R"(SELECT SalveID, barcode, goodsname, unit, INprice, InNumber, Memo
+    FROM InProduct_Salve WHERE SalveID = :id)"};
+constexpr SqlStatement kKnownBarcode{"import barcode known",
+                                     R"(SELECT COUNT(*) FROM base_table WHERE barcode = :code)"};
+constexpr SqlStatement kSuppliers{"supplier choices",
+                                  R"(SELECT auid, allName FROM suppliers ORDER BY auid)"};
 
 // A draw of a number that another writer may have stored first.
 constexpr int kNumberAttempts = 5;
@@ -121,16 +137,14 @@ namespace StockDocuments {
 
 Statement list(int type)
 {
-    return Statement("stock documents", QString::fromUtf8(kList), {{QStringLiteral(":JP"), type}})
-        .ordered({}, {QStringLiteral("Inpid")});
+    return Statement(kList, {{QStringLiteral(":JP"), type}}).ordered({}, {QStringLiteral("Inpid")});
 }
 
 Statement list(int type, const QDate &from, const QDate &to)
 {
-    return Statement("stock documents of a period", QString::fromUtf8(kListPeriod),
-                     {{QStringLiteral(":JP"), type},
-                      {QStringLiteral(":date1"), sqlDate(from)},
-                      {QStringLiteral(":date2"), sqlDate(to)}})
+    return Statement(kListPeriod, {{QStringLiteral(":JP"), type},
+                                   {QStringLiteral(":date1"), sqlDate(from)},
+                                   {QStringLiteral(":date2"), sqlDate(to)}})
         .ordered({}, {QStringLiteral("Inpid")});
 }
 
@@ -178,8 +192,7 @@ Result<DocumentHeader> create(const QSqlDatabase &db, int type, const QDate &day
                 return Attempt::Failed;
             }
             number = drawn.value();
-            auto id = Sql::insert(db, "new stock document", QString::fromUtf8(kInsertHead),
-                                  QStringLiteral("Inpid"),
+            auto id = Sql::insert(db, kInsertHead, QStringLiteral("Inpid"),
                                   {{QStringLiteral(":sn"), number},
                                    {QStringLiteral(":day"), sqlDate(day)},
                                    {QStringLiteral(":type"), type},
@@ -201,9 +214,8 @@ Result<DocumentHeader> create(const QSqlDatabase &db, int type, const QDate &day
         }
         if (outcome == Attempt::Failed || number.isEmpty())
             return fail(error);
-        auto taken =
-            Sql::scalar(db, "stock document number taken", QString::fromUtf8(kNumberTaken),
-                        {{QStringLiteral(":type"), type}, {QStringLiteral(":sn"), number}});
+        auto taken = Sql::scalar(
+            db, kNumberTaken, {{QStringLiteral(":type"), type}, {QStringLiteral(":sn"), number}});
         if (!taken.ok() || taken.value().toInt() == 0)
             return fail(error);
     }
@@ -215,23 +227,18 @@ Status remove(const QSqlDatabase &db, qlonglong id)
     Transaction transaction(db);
     if (!transaction.begun().ok())
         return transaction.begun();
-    if (auto lines = Sql::run(db, "delete stock document lines", QString::fromUtf8(kDeleteLines),
-                              {{QStringLiteral(":id"), id}});
-        !lines.ok())
+    if (auto lines = Sql::run(db, kDeleteLines, {{QStringLiteral(":id"), id}}); !lines.ok())
         return Status::from(lines);
-    if (auto head = Sql::run(db, "delete stock document", QString::fromUtf8(kDeleteHead),
-                             {{QStringLiteral(":id"), id}});
-        !head.ok())
+    if (auto head = Sql::run(db, kDeleteHead, {{QStringLiteral(":id"), id}}); !head.ok())
         return Status::from(head);
     return transaction.commit();
 }
 
 Result<DocumentHeader> header(const QSqlDatabase &db, qlonglong id)
 {
-    auto found = Sql::rows(db, "stock document head", QString::fromUtf8(kHead),
-                           {{QStringLiteral(":id"), id}});
+    auto found = Sql::rows(db, kHead, {{QStringLiteral(":id"), id}});
     if (!found.ok())
-        return fail(found.error());
+        return fail(found);
     if (found.value().isEmpty())
         return fail(QStringLiteral("The document %1 is not stored.").arg(id));
     const QVariantList &row = found.value().first();
@@ -255,17 +262,14 @@ Status saveHeader(const QSqlDatabase &db, const DocumentHeader &header)
                << QPair<QString, QVariant>(QStringLiteral(":suppname"), header.supplierName);
     }
     values << QPair<QString, QVariant>(QStringLiteral(":id"), header.id);
-    auto saved = header.supplierId != 0 ? Sql::run(db, "save stock document head with supplier",
-                                                   QString::fromUtf8(kSaveHeadSupplier), values)
-                                        : Sql::run(db, "save stock document head",
-                                                   QString::fromUtf8(kSaveHead), values);
+    auto saved = header.supplierId != 0 ? Sql::run(db, kSaveHeadSupplier, values)
+                                        : Sql::run(db, kSaveHead, values);
     return Status::from(saved);
 }
 
 Statement lines(qlonglong documentId)
 {
-    return Statement("stock document lines", QString::fromUtf8(kLines),
-                     {{QStringLiteral(":id"), documentId}})
+    return Statement(kLines, {{QStringLiteral(":id"), documentId}})
         .ordered({}, {QStringLiteral("SalveID")});
 }
 
@@ -308,7 +312,7 @@ Result<std::optional<DocumentItem>> findItem(const QSqlDatabase &db, const QStri
         auto found =
             Sql::rows(db, name, QString::fromUtf8(statement), {{QStringLiteral(":code"), code}});
         if (!found.ok())
-            return fail(found.error());
+            return fail(found);
         if (!found.value().isEmpty())
             return std::optional<DocumentItem>(itemOfRow(found.value().first()));
     }
@@ -348,12 +352,10 @@ Status saveLine(const QSqlDatabase &db, qlonglong documentId, DocumentLine &line
                      {QStringLiteral(":memo"), line.Memo.left(200)}};
     if (line.id != 0) {
         values << QPair<QString, QVariant>(QStringLiteral(":id"), line.id);
-        return Status::from(
-            Sql::run(db, "change stock document line", QString::fromUtf8(kUpdateLine), values));
+        return Status::from(Sql::run(db, kUpdateLine, values));
     }
     values.prepend({QStringLiteral(":pid"), documentId});
-    auto id = Sql::insert(db, "new stock document line", QString::fromUtf8(kInsertLine),
-                          QStringLiteral("SalveID"), values);
+    auto id = Sql::insert(db, kInsertLine, QStringLiteral("SalveID"), values);
     if (!id.ok())
         return Status::from(id);
     line.id = id.value();
@@ -362,16 +364,14 @@ Status saveLine(const QSqlDatabase &db, qlonglong documentId, DocumentLine &line
 
 Status deleteLine(const QSqlDatabase &db, qlonglong lineId)
 {
-    return Status::from(Sql::run(db, "delete stock document line", QString::fromUtf8(kDeleteLine),
-                                 {{QStringLiteral(":id"), lineId}}));
+    return Status::from(Sql::run(db, kDeleteLine, {{QStringLiteral(":id"), lineId}}));
 }
 
 Result<DocumentLine> line(const QSqlDatabase &db, qlonglong lineId)
 {
-    auto found = Sql::rows(db, "stock document line", QString::fromUtf8(kLine),
-                           {{QStringLiteral(":id"), lineId}});
+    auto found = Sql::rows(db, kLine, {{QStringLiteral(":id"), lineId}});
     if (!found.ok())
-        return fail(found.error());
+        return fail(found);
     if (found.value().isEmpty())
         return fail(QStringLiteral("The line %1 is not stored.").arg(lineId));
     const QVariantList &row = found.value().first();
@@ -423,10 +423,9 @@ Result<int> importRows(const QSqlDatabase &db, qlonglong documentId, const RowSo
         const QStringList texts{barcode, row.text(1).trimmed(), row.text(2).trimmed(),
                                 row.text(3).trimmed(), row.text(4).trimmed()};
         const int rowNumber = row.number + 1;
-        auto known = Sql::scalar(db, "import barcode known", QString::fromUtf8(kKnownBarcode),
-                                 {{QStringLiteral(":code"), barcode}});
+        auto known = Sql::scalar(db, kKnownBarcode, {{QStringLiteral(":code"), barcode}});
         if (!known.ok())
-            return fail(known.error());
+            return fail(known);
         if (known.value().toInt() == 0)
             fault(
                 QStringLiteral("Row %1: no item has the barcode %2.").arg(rowNumber).arg(barcode));
@@ -447,7 +446,7 @@ Result<int> importRows(const QSqlDatabase &db, qlonglong documentId, const RowSo
         return fail(StockDocumentTexts::importError() + u'\n' + faults.join(u'\n'));
     Transaction transaction(db);
     if (!transaction.begun().ok())
-        return fail(transaction.begun().error());
+        return fail(transaction.begun());
     for (qsizetype i = 0; i < rows.size(); ++i) {
         DocumentLine line;
         line.barcode = rows.text(i, 0);
@@ -456,10 +455,10 @@ Result<int> importRows(const QSqlDatabase &db, qlonglong documentId, const RowSo
         line.INprice = rows.text(i, 3);
         line.InNumber = rows.text(i, 4);
         if (Status saved = saveLine(db, documentId, line); !saved.ok())
-            return fail(saved.error());
+            return fail(saved);
     }
     if (Status committed = transaction.commit(); !committed.ok())
-        return fail(committed.error());
+        return fail(committed);
     return int(rows.size());
 }
 
@@ -490,9 +489,9 @@ Result<int> importFile(const QSqlDatabase &db, qlonglong documentId, const QStri
 
 Result<QList<SupplierChoice>> suppliers(const QSqlDatabase &db)
 {
-    auto found = Sql::rows(db, "supplier choices", QString::fromUtf8(kSuppliers));
+    auto found = Sql::rows(db, kSuppliers);
     if (!found.ok())
-        return fail(found.error());
+        return fail(found);
     QList<SupplierChoice> choices;
     for (const QVariantList &row : found.value())
         choices << SupplierChoice{row.value(0).toLongLong(), text(row.value(1))};
@@ -610,7 +609,7 @@ Result<qlonglong> DocumentLineEditor::write()
 {
     DocumentLine l = line();
     if (Status saved = StockDocuments::saveLine(db(), m_documentId, l); !saved.ok())
-        return fail(saved.error());
+        return fail(saved);
     setValue(QStringLiteral("SalveID"), l.id);
     return l.id;
 }

@@ -1,4 +1,5 @@
 #include "backoffice/stockdocumenttypes.h"
+#include "core/rights.h"
 
 namespace {
 
@@ -22,9 +23,9 @@ QList<StockDocumentType> buildTypes()
         t.priceSource = price;
         t.listRight = listRight;
         if (price != P::None) {
-            t.newRight = 20201;
+            t.newRight = Right::DocumentNew;
             t.modifyRight = modifyRight;
-            t.deleteRight = 20203;
+            t.deleteRight = Right::DocumentDelete;
         }
         t.costRight = costRight;
         t.totalRight = totalRight;
@@ -34,29 +35,35 @@ QList<StockDocumentType> buildTypes()
     };
     return {
         row(1, "PO", "Purchase List", "Date", "OrderNo.", "Order detail", "   Purchase   ",
-            "Purchase Order", +1, P::Cost, 202, 20206, 20207, 20208, "Purchase detail", 90107),
+            "Purchase Order", +1, P::Cost, Right::PurchaseOrder, Right::DocumentOpenTypes1To4,
+            Right::Document1Cost, Right::Document1Total, "Purchase detail", Right::PurchaseDetail),
         row(2, "FH", "", "", "", "", "", "Export to Sub C-Store", -1, P::None, 0, 0, 0, 0,
-            "Delivery detail", 90108),
+            "Delivery detail", Right::DeliveryDetail),
         row(3, "SS", "Damaged goods  List", "Date", "No.", "Scrap items detail", "   Scrap    ",
-            "Unuseful commodity", -1, P::Cost, 90106, 20206, 9010606, 9010607, "Rejected detail",
-            90109),
+            "Unuseful commodity", -1, P::Cost, Right::DamagedGoods, Right::DocumentOpenTypes1To4,
+            Right::Document3Cost, Right::Document3Total, "Rejected detail", Right::RejectedDetail),
         row(4, "SI", "Stock initial", "Date", "No.", "Stock initial detail", "   Stock initial   ",
-            "Init Inventory", +1, P::Cost, 401, 20206, 40103, 40104, "", 0),
+            "Init Inventory", +1, P::Cost, Right::StockInitial, Right::DocumentOpenTypes1To4,
+            Right::Document4Cost, Right::Document4Total, "", 0),
         row(5, "PR", "Return purchase List", "Date", "No.", "Return purchase detail",
-            "   Purchase Return  ", "Withdraw of Order", -1, P::Cost, 415, 41506, 41507, 41508,
-            "Purchase return", 418),
+            "   Purchase Return  ", "Withdraw of Order", -1, P::Cost, Right::ReturnPurchase,
+            Right::DocumentOpenType5, Right::Document5Cost, Right::Document5Total,
+            "Purchase return", Right::PurchaseReturnReport),
         row(6, "WS", "Wholesale List", "Sale date", "SaleNo.", "Wholesale detail",
-            "   Wholesale   ", "Wholesales", -1, P::Wholesale, 413, 41306, 0, 0,
-            "Sales detail Report", 419),
+            "   Wholesale   ", "Wholesales", -1, P::Wholesale, Right::CategoryAndWholesale,
+            Right::DocumentOpenType6, 0, 0, "Sales detail Report", Right::WholesaleReport),
         row(7, "WR", "Sales return", "Date", "ReturnNo.", "Sales return detail",
-            "   Wholesale return   ", "Withdraw Wholesales", +1, P::Wholesale, 414, 41406, 0, 0,
-            "Sales return detail", 420),
+            "   Wholesale return   ", "Withdraw Wholesales", +1, P::Wholesale,
+            Right::WholesaleReturn, Right::DocumentOpenType7, 0, 0, "Sales return detail",
+            Right::WholesaleReturnReport),
         row(8, "RS", "Received Stock List", "Date", "No.", "Item received detail",
-            "   Received Stock  ", "Additional Inventory", +1, P::Cost, 416, 41606, 41607, 41608,
-            "Item received summary", 421),
+            "   Received Stock  ", "Additional Inventory", +1, P::Cost, Right::ReceivedStock,
+            Right::DocumentOpenType8, Right::Document8Cost, Right::Document8Total,
+            "Item received summary", Right::ReceivedSummary),
         row(9, "DS", "Delivery Stock List", "Date", "No.", "Stock delivery detail",
-            "   Dlivery  Stock  ", "Additional Shipment", -1, P::Cost, 417, 41706, 41707, 41708,
-            "Stock delivery summary", 422),
+            "   Dlivery  Stock  ", "Additional Shipment", -1, P::Cost, Right::DeliveryStock,
+            Right::DocumentOpenType9, Right::Document9Cost, Right::Document9Total,
+            "Stock delivery summary", Right::DeliverySummary),
     };
 }
 

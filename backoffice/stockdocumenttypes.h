@@ -6,6 +6,8 @@
 // this one table, so the list, the editor, the line report, the stock computation and the ledger
 // cannot disagree.
 
+#include "core/rights.h"
+
 #include <QList>
 #include <QString>
 
@@ -37,7 +39,7 @@ struct StockDocumentType
     QString reportCaption; // empty: the kind has no line report
     int reportRight = 0;
 
-    static constexpr int modifyFirstRight = 20202;
+    static constexpr int modifyFirstRight = Right::DocumentOpen;
     bool hasEditor() const { return priceSource != LinePriceSource::None; }
     // Kinds 6 and 7 hold the wholesale price in their price column.
     QString priceTitle() const;

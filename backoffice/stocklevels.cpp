@@ -45,11 +45,14 @@ constexpr auto kLedger = R"(SELECT ledger.part AS part,
 
 constexpr auto kSaleReturn = "SaleReturn";
 
-constexpr auto kAlertRows = R"(SELECT * FROM Stockwarning ORDER BY barcode)";
+constexpr SqlStatement kAlertRows{"stock_alert_rows",
+                                  R"(SELECT * FROM Stockwarning ORDER BY barcode)"};
 constexpr auto kStockInfoByQty = R"(SELECT * FROM StockInfo ORDER BY Qty)";
-constexpr auto kStockOfSupplier = R"(SELECT * FROM StockSup WHERE allname = :name
-    ORDER BY Barcode)";
-constexpr auto kSupplierNames = R"(SELECT allName FROM suppliers ORDER BY auid)";
+constexpr SqlStatement kStockOfSupplier{"replenishment_supplier",
+                                        R"(SELECT * FROM StockSup WHERE allname = :name
+    ORDER BY Barcode)"};
+constexpr SqlStatement kSupplierNames{"replenishment_suppliers",
+                                      R"(SELECT allName FROM suppliers ORDER BY auid)"};
 
 GridColumn column(const char *field, const char *title, const char *format = "",
                   GridColumn::Footer footer = GridColumn::Footer::None)
@@ -178,7 +181,7 @@ namespace StockAlert {
 
 Statement rows()
 {
-    return Statement("stock_alert_rows", QString::fromUtf8(kAlertRows))
+    return Statement(kAlertRows)
         .ordered(viewOrder({}, QStringLiteral("barcode")), {QStringLiteral("barcode")});
 }
 
@@ -216,8 +219,7 @@ Statement all()
 
 Statement ofSupplier(const QString &name)
 {
-    return Statement("replenishment_supplier", QString::fromUtf8(kStockOfSupplier),
-                     {{QStringLiteral(":name"), name}})
+    return Statement(kStockOfSupplier, {{QStringLiteral(":name"), name}})
         .ordered(viewOrder({}, QStringLiteral("Barcode")), {QStringLiteral("Barcode")});
 }
 
@@ -233,9 +235,9 @@ Statement ofCategory(const QString &kindId)
 
 Result<QStringList> supplierChoices(const QSqlDatabase &db)
 {
-    auto names = Sql::rows(db, "replenishment_suppliers", QString::fromUtf8(kSupplierNames));
+    auto names = Sql::rows(db, kSupplierNames);
     if (!names.ok())
-        return Result<QStringList>::failure(names.error());
+        return fail(names);
     QStringList choices{allSuppliers()};
     for (const QVariantList &row : names.value())
         choices << row.value(0).toString();

@@ -9,6 +9,7 @@
 #include "core/db/statement.h"
 #include "core/grid/gridcolumn.h"
 #include "core/result.h"
+#include "core/rights.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -17,9 +18,9 @@
 
 namespace StockLevels {
 
-constexpr int exportRight = 10902;
-constexpr int costRight = 10903;
-constexpr int totalRight = 10904;
+constexpr int exportRight = Right::ListExport;
+constexpr int costRight = Right::StockCostColumn;
+constexpr int totalRight = Right::StockTotalColumn;
 
 // The stock window's rows over `tmp2`, in barcode order; a category narrows them to the items
 // whose category id begins with its id (the root or none: every item).
@@ -56,8 +57,8 @@ Side sideOf(const QVariant &warnSide);
 
 namespace Replenishment {
 
-constexpr int costRight = 40201;
-constexpr int totalRight = 40202;
+constexpr int costRight = Right::ReplenishmentCost;
+constexpr int totalRight = Right::ReplenishmentTotal;
 
 QString allSuppliers();
 // Every item, the lowest stock first.

@@ -7,33 +7,47 @@
 
 namespace {
 
-constexpr auto kSheets = R"(SELECT PanId, Pan_date, Pan_SN, Memo FROM PAN_MAIN ORDER BY PanId)";
-constexpr auto kHeader = R"(SELECT Pan_SN, Pan_date, Memo, Out_Sign FROM PAN_MAIN
-    WHERE PanId = :id)";
+constexpr SqlStatement kSheets{
+    "stocktake_sheets", R"(SELECT PanId, Pan_date, Pan_SN, Memo FROM PAN_MAIN ORDER BY PanId)"};
+constexpr SqlStatement kHeader{"stocktake_header",
+                               R"(SELECT Pan_SN, Pan_date, Memo, Out_Sign FROM PAN_MAIN
+    WHERE PanId = :id)"};
 // The sign is written, not left to the column's default, so a sheet counts whatever the default
 // of an older database says.
-constexpr auto kInsertHeader = R"(INSERT INTO PAN_MAIN (Pan_SN, Pan_date, Memo, Out_Sign)
-    VALUES (:sn, :date, :memo, '*'))";
-constexpr auto kNumberTaken = R"(SELECT COUNT(*) FROM PAN_MAIN WHERE Pan_SN = :sn)";
-constexpr auto kUpdateHeader = R"(UPDATE PAN_MAIN SET Pan_date = :date, Memo = :memo
-    WHERE PanId = :id)";
-constexpr auto kDeleteLines = R"(DELETE FROM PAN_salve WHERE PanID = :id)";
-constexpr auto kDeleteHeader = R"(DELETE FROM PAN_MAIN WHERE PanId = :id)";
-constexpr auto kStock = R"(SELECT barcode, Qty FROM tmp2)";
-constexpr auto kSheetDiffs = R"(SELECT barcode, SUM(Diff_Number) FROM PAN_salve
-    WHERE PanID = :id GROUP BY barcode)";
-constexpr auto kSheetDiffOfItem = R"(SELECT SUM(Diff_Number) FROM PAN_salve
-    WHERE PanID = :id AND barcode = :barcode AND PanSalveID <> :except)";
-constexpr auto kLines = R"(SELECT PanSalveID, barcode, goodsname, unit, Old_Number, Fact_Number,
-    Diff_Number, Memo FROM PAN_salve WHERE PanID = :id ORDER BY PanSalveID)";
-constexpr auto kItemExists = R"(SELECT COUNT(*) FROM base_table WHERE barcode = :barcode)";
-constexpr auto kInsertLine = R"(INSERT INTO PAN_salve (PanID, barcode, goodsname, unit,
+constexpr SqlStatement kInsertHeader{"stocktake_insert_header",
+                                     R"(INSERT INTO PAN_MAIN (Pan_SN, Pan_date, Memo, Out_Sign)
+    VALUES (:sn, :date, :memo, '*'))"};
+constexpr SqlStatement kNumberTaken{"stocktake_number_taken",
+                                    R"(SELECT COUNT(*) FROM PAN_MAIN WHERE Pan_SN = :sn)"};
+constexpr SqlStatement kUpdateHeader{"stocktake_update_header",
+                                     R"(UPDATE PAN_MAIN SET Pan_date = :date, Memo = :memo
+    WHERE PanId = :id)"};
+constexpr SqlStatement kDeleteLines{"stocktake_delete_lines",
+                                    R"(DELETE FROM PAN_salve WHERE PanID = :id)"};
+constexpr SqlStatement kDeleteHeader{"stocktake_delete_header",
+                                     R"(DELETE FROM PAN_MAIN WHERE PanId = :id)"};
+constexpr SqlStatement kStock{"stocktake_snapshot", R"(SELECT barcode, Qty FROM tmp2)"};
+constexpr SqlStatement kSheetDiffs{"stocktake_sheet_diffs",
+                                   R"(SELECT barcode, SUM(Diff_Number) FROM PAN_salve
+    WHERE PanID = :id GROUP BY barcode)"};
+constexpr SqlStatement kSheetDiffOfItem{"stocktake_sheet_diff_of_item",
+                                        R"(SELECT SUM(Diff_Number) FROM PAN_salve
+    WHERE PanID = :id AND barcode = :barcode AND PanSalveID <> :except)"};
+constexpr SqlStatement kLines{
+    "stocktake_lines", R"(SELECT PanSalveID, barcode, goodsname, unit, Old_Number, Fact_Number,
+    Diff_Number, Memo FROM PAN_salve WHERE PanID = :id ORDER BY PanSalveID)"};
+constexpr SqlStatement kItemExists{"stocktake_item_exists",
+                                   R"(SELECT COUNT(*) FROM base_table WHERE barcode = :barcode)"};
+constexpr SqlStatement kInsertLine{"stocktake_insert_line",
+                                   R"(INSERT INTO PAN_salve (PanID, barcode, goodsname, unit,
     Old_Number, Fact_Number, Diff_Number, Memo)
-    VALUES (:id, :barcode, :goodsname, :unit, :old, :fact, :diff, :memo))";
-constexpr auto kUpdateLine = R"(UPDATE PAN_salve SET barcode = :barcode, goodsname = :goodsname,
+    VALUES (:id, :barcode, :goodsname, :unit, :old, :fact, :diff, :memo))"};
+constexpr SqlStatement kUpdateLine{
+    "stocktake_update_line", R"(UPDATE PAN_salve SET barcode = :barcode, goodsname = :goodsname,
     unit = :unit, Old_Number = :old, Fact_Number = :fact, Diff_Number = :diff, Memo = :memo
-    WHERE PanSalveID = :row AND PanID = :id)";
-constexpr auto kDeleteLine = R"(DELETE FROM PAN_salve WHERE PanSalveID = :row AND PanID = :id)";
+    WHERE PanSalveID = :row AND PanID = :id)"};
+constexpr SqlStatement kDeleteLine{
+    "stocktake_delete_line", R"(DELETE FROM PAN_salve WHERE PanSalveID = :row AND PanID = :id)"};
 
 constexpr int kNumberAttempts = 5;
 
@@ -69,8 +83,7 @@ QString numberPrefix()
 
 Statement sheets()
 {
-    return Statement("stocktake_sheets", QString::fromUtf8(kSheets))
-        .ordered({}, {QStringLiteral("PanId")});
+    return Statement(kSheets).ordered({}, {QStringLiteral("PanId")});
 }
 
 Status deleteSheet(const QSqlDatabase &db, qlonglong sheetId)
@@ -79,13 +92,13 @@ Status deleteSheet(const QSqlDatabase &db, qlonglong sheetId)
     if (!transaction.begun())
         return transaction.begun();
     const SqlValues id{{QStringLiteral(":id"), sheetId}};
-    if (auto done = Sql::run(db, "stocktake_delete_lines", kDeleteLines, id); !done.ok())
+    if (auto done = Sql::run(db, kDeleteLines, id); !done.ok())
         return Status::from(done);
     if (afterLinesDeletedHook()) {
         if (Status hooked = afterLinesDeletedHook()(); !hooked)
             return hooked;
     }
-    if (auto done = Sql::run(db, "stocktake_delete_header", kDeleteHeader, id); !done.ok())
+    if (auto done = Sql::run(db, kDeleteHeader, id); !done.ok())
         return Status::from(done);
     return transaction.commit();
 }
@@ -106,28 +119,27 @@ Result<StocktakeSheet> StocktakeSheet::start(const QSqlDatabase &db, const QDate
 {
     StocktakeSheet sheet(db);
     if (Status taken = sheet.takeSnapshot(); !taken)
-        return fail(taken.error());
+        return fail(taken);
     QString lastError;
     for (int attempt = 0; attempt < kNumberAttempts; ++attempt) {
         QString number;
         {
             Transaction transaction(db);
             if (!transaction.begun())
-                return fail(transaction.begun().error());
+                return fail(transaction.begun());
             auto next = NextPanSn(db, Stocktake::numberPrefix());
             if (!next)
-                return fail(next.error());
+                return fail(next);
             number = next.value();
             if (beforeHeaderInsertHook())
                 beforeHeaderInsertHook()(number);
-            auto id =
-                Sql::insert(db, "stocktake_insert_header", kInsertHeader, QStringLiteral("PanId"),
-                            {{QStringLiteral(":sn"), number},
-                             {QStringLiteral(":date"), sqlDate(date)},
-                             {QStringLiteral(":memo"), QString()}});
+            auto id = Sql::insert(db, kInsertHeader, QStringLiteral("PanId"),
+                                  {{QStringLiteral(":sn"), number},
+                                   {QStringLiteral(":date"), sqlDate(date)},
+                                   {QStringLiteral(":memo"), QString()}});
             if (id.ok()) {
                 if (Status committed = transaction.commit(); !committed)
-                    return fail(committed.error());
+                    return fail(committed);
                 sheet.m_id = id.value();
                 sheet.m_number = number;
                 sheet.m_date = date;
@@ -136,8 +148,7 @@ Result<StocktakeSheet> StocktakeSheet::start(const QSqlDatabase &db, const QDate
             lastError = id.error();
         }
         // Another terminal stored the same number meanwhile: draw the next one.
-        auto taken = Sql::scalar(db, "stocktake_number_taken", kNumberTaken,
-                                 {{QStringLiteral(":sn"), number}});
+        auto taken = Sql::scalar(db, kNumberTaken, {{QStringLiteral(":sn"), number}});
         if (!taken.ok() || taken.value().toInt() == 0)
             return fail(lastError);
     }
@@ -149,15 +160,15 @@ Result<StocktakeSheet> StocktakeSheet::open(const QSqlDatabase &db, qlonglong sh
     StocktakeSheet sheet(db);
     sheet.m_id = sheetId;
     if (Status read = sheet.readHeader(); !read)
-        return fail(read.error());
+        return fail(read);
     if (Status taken = sheet.takeSnapshot(); !taken)
-        return fail(taken.error());
+        return fail(taken);
     return sheet;
 }
 
 Status StocktakeSheet::readHeader()
 {
-    auto header = Sql::rows(m_db, "stocktake_header", kHeader, {{QStringLiteral(":id"), m_id}});
+    auto header = Sql::rows(m_db, kHeader, {{QStringLiteral(":id"), m_id}});
     if (!header)
         return Status::from(header);
     if (header.value().isEmpty())
@@ -173,7 +184,7 @@ Status StocktakeSheet::takeSnapshot()
 {
     if (Status rebuilt = RebuildStockTables(m_db); !rebuilt)
         return rebuilt;
-    auto stock = Sql::rows(m_db, "stocktake_snapshot", kStock);
+    auto stock = Sql::rows(m_db, kStock);
     if (!stock)
         return Status::from(stock);
     m_stock.clear();
@@ -181,8 +192,7 @@ Status StocktakeSheet::takeSnapshot()
         m_stock.insert(row.value(0).toString(), row.value(1).toDouble());
     m_sheetAtOpen.clear();
     if (m_id != 0) {
-        auto diffs =
-            Sql::rows(m_db, "stocktake_sheet_diffs", kSheetDiffs, {{QStringLiteral(":id"), m_id}});
+        auto diffs = Sql::rows(m_db, kSheetDiffs, {{QStringLiteral(":id"), m_id}});
         if (!diffs)
             return Status::from(diffs);
         for (const QVariantList &row : diffs.value())
@@ -193,15 +203,15 @@ Status StocktakeSheet::takeSnapshot()
 
 Statement StocktakeSheet::lines() const
 {
-    return Statement("stocktake_lines", QString::fromUtf8(kLines), {{QStringLiteral(":id"), m_id}})
+    return Statement(kLines, {{QStringLiteral(":id"), m_id}})
         .ordered({}, {QStringLiteral("PanSalveID")});
 }
 
 Result<QList<StocktakeLine>> StocktakeSheet::readLines() const
 {
-    auto rows = Sql::rows(m_db, "stocktake_lines", kLines, {{QStringLiteral(":id"), m_id}});
+    auto rows = Sql::rows(m_db, kLines, {{QStringLiteral(":id"), m_id}});
     if (!rows)
-        return fail(rows.error());
+        return fail(rows);
     QList<StocktakeLine> out;
     for (const QVariantList &row : rows.value()) {
         StocktakeLine line;
@@ -237,7 +247,7 @@ double StocktakeSheet::bookQuantity(const QString &barcode, qlonglong exceptRowI
 {
     // The snapshot held this sheet's lines as they were then; their present state counts instead.
     double book = m_stock.value(barcode) - m_sheetAtOpen.value(barcode);
-    auto current = Sql::scalar(m_db, "stocktake_sheet_diff_of_item", kSheetDiffOfItem,
+    auto current = Sql::scalar(m_db, kSheetDiffOfItem,
                                {{QStringLiteral(":id"), m_id},
                                 {QStringLiteral(":barcode"), barcode},
                                 {QStringLiteral(":except"), exceptRowId}});
@@ -265,10 +275,9 @@ Result<qlonglong> StocktakeSheet::saveLine(StocktakeLine &line)
 {
     if (line.barcode.isEmpty())
         return fail(QStringLiteral("Not found!"));
-    auto known = Sql::scalar(m_db, "stocktake_item_exists", kItemExists,
-                             {{QStringLiteral(":barcode"), line.barcode}});
+    auto known = Sql::scalar(m_db, kItemExists, {{QStringLiteral(":barcode"), line.barcode}});
     if (!known)
-        return fail(known.error());
+        return fail(known);
     if (known.value().toInt() == 0)
         return fail(QStringLiteral("Not found!"));
     const auto book = quantity(line.Old_Number);
@@ -284,30 +293,29 @@ Result<qlonglong> StocktakeSheet::saveLine(StocktakeLine &line)
     if (line.rowId == 0) {
         SqlValues inserted{{QStringLiteral(":id"), m_id}};
         inserted << values;
-        auto id = Sql::insert(m_db, "stocktake_insert_line", kInsertLine,
-                              QStringLiteral("PanSalveID"), inserted);
+        auto id = Sql::insert(m_db, kInsertLine, QStringLiteral("PanSalveID"), inserted);
         if (!id.ok())
-            return fail(id.error());
+            return fail(id);
         line.rowId = id.value();
         return line.rowId;
     }
     SqlValues updated = values;
     updated << qMakePair(QStringLiteral(":row"), QVariant(line.rowId))
             << qMakePair(QStringLiteral(":id"), QVariant(m_id));
-    if (auto done = Sql::run(m_db, "stocktake_update_line", kUpdateLine, updated); !done.ok())
-        return fail(done.error());
+    if (auto done = Sql::run(m_db, kUpdateLine, updated); !done.ok())
+        return fail(done);
     return line.rowId;
 }
 
 Status StocktakeSheet::deleteLine(qlonglong rowId)
 {
-    return Status::from(Sql::run(m_db, "stocktake_delete_line", kDeleteLine,
+    return Status::from(Sql::run(m_db, kDeleteLine,
                                  {{QStringLiteral(":row"), rowId}, {QStringLiteral(":id"), m_id}}));
 }
 
 Status StocktakeSheet::saveHeader(const QDate &date, const QString &memo)
 {
-    auto done = Sql::run(m_db, "stocktake_update_header", kUpdateHeader,
+    auto done = Sql::run(m_db, kUpdateHeader,
                          {{QStringLiteral(":date"), sqlDate(date)},
                           {QStringLiteral(":memo"), memo},
                           {QStringLiteral(":id"), m_id}});

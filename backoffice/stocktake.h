@@ -12,6 +12,7 @@
 #include "core/goods/goodslookup.h"
 #include "core/grid/recordeditor.h"
 #include "core/result.h"
+#include "core/rights.h"
 
 #include <QDate>
 #include <QHash>
@@ -24,9 +25,9 @@
 
 namespace Stocktake {
 
-constexpr int newRight = 10801;
-constexpr int modifyRight = 10802;
-constexpr int deleteRight = 10803;
+constexpr int newRight = Right::StocktakeNew;
+constexpr int modifyRight = Right::StocktakeModify;
+constexpr int deleteRight = Right::StocktakeDelete;
 
 QString numberPrefix();
 // Every sheet, in the order they were made.

@@ -7,22 +7,27 @@
 namespace {
 
 const QString kAll = QStringLiteral("SELECT UnitNO, UnitName FROM UnitInfo ORDER BY UnitNO");
-const QString kMax = QStringLiteral("SELECT max(UnitNO) FROM UnitInfo");
-const QString kNumberUsed = QStringLiteral("SELECT count(*) FROM UnitInfo WHERE UnitNO = :no");
-const QString kNumberUsedByOther =
-    QStringLiteral("SELECT count(*) FROM UnitInfo WHERE UnitNO = :no AND UnitNO <> :original");
-const QString kInsert =
-    QStringLiteral("INSERT INTO UnitInfo (UnitNO, UnitName) VALUES (:no, :name)");
-const QString kUpdate =
-    QStringLiteral("UPDATE UnitInfo SET UnitNO = :no, UnitName = :name WHERE UnitNO = :original");
-const QString kDelete = QStringLiteral("DELETE FROM UnitInfo WHERE UnitNO = :no");
+constexpr SqlStatement kMax{"units_max", "SELECT max(UnitNO) FROM UnitInfo"};
+constexpr SqlStatement kNumberUsed{"units_number_used",
+                                   "SELECT count(*) FROM UnitInfo WHERE UnitNO = :no"};
+constexpr SqlStatement kNumberUsedByOther{
+    "units_number_used_by_other",
+    "SELECT count(*) FROM UnitInfo WHERE UnitNO = :no AND UnitNO <> :original"};
+constexpr SqlStatement kInsert{"units_insert",
+                               "INSERT INTO UnitInfo (UnitNO, UnitName) VALUES (:no, :name)"};
+constexpr SqlStatement kUpdate{
+    "units_update", "UPDATE UnitInfo SET UnitNO = :no, UnitName = :name WHERE UnitNO = :original"};
+constexpr SqlStatement kDelete{"units_delete", "DELETE FROM UnitInfo WHERE UnitNO = :no"};
 
-const QString kExtraOf = QStringLiteral(
-    "SELECT Barcode, Danwei, huanSuan, xiaojia FROM BaseDetail WHERE Mid = :mid ORDER BY Barcode");
-const QString kExtraClear = QStringLiteral("DELETE FROM BaseDetail WHERE Mid = :mid");
-const QString kExtraInsert = QStringLiteral(
+constexpr SqlStatement kExtraOf{
+    "extra_barcodes_of",
+    "SELECT Barcode, Danwei, huanSuan, xiaojia FROM BaseDetail WHERE Mid = :mid ORDER BY Barcode"};
+constexpr SqlStatement kExtraClear{"extra_barcodes_clear",
+                                   "DELETE FROM BaseDetail WHERE Mid = :mid"};
+constexpr SqlStatement kExtraInsert{
+    "extra_barcodes_insert",
     "INSERT INTO BaseDetail (Mid, Barcode, Danwei, huanSuan, xiaojia) VALUES (:mid, :barcode, "
-    ":danwei, :huansuan, :xiaojia)");
+    ":danwei, :huansuan, :xiaojia)"};
 
 QVariant numberOrNull(const QString &text)
 {
@@ -43,7 +48,7 @@ Result<QList<UnitRow>> all(const QSqlDatabase &db)
 {
     auto rows = Sql::rows(db, "units_all", kAll);
     if (!rows.ok())
-        return fail(rows.error());
+        return fail(rows);
     QList<UnitRow> out;
     for (const QVariantList &row : rows.value())
         out.append({row.value(0).toInt(), row.value(1).toString()});
@@ -57,9 +62,9 @@ Statement listStatement()
 
 Result<int> nextNumber(const QSqlDatabase &db)
 {
-    auto max = Sql::scalar(db, "units_max", kMax);
+    auto max = Sql::scalar(db, kMax);
     if (!max.ok())
-        return fail(max.error());
+        return fail(max);
     return max.value().isNull() ? 1 : max.value().toInt() + 1;
 }
 
@@ -70,31 +75,30 @@ Status save(const QSqlDatabase &db, const QString &numberText, const QString &na
     const int number = numberText.trimmed().toInt(&isNumber);
     if (!isNumber)
         return Status::failure(notNumberText());
-    auto used = originalNo ? Sql::scalar(db, "units_number_used_by_other", kNumberUsedByOther,
+    auto used = originalNo ? Sql::scalar(db, kNumberUsedByOther,
                                          {{QStringLiteral(":no"), number},
                                           {QStringLiteral(":original"), *originalNo}})
-                           : Sql::scalar(db, "units_number_used", kNumberUsed,
-                                         {{QStringLiteral(":no"), number}});
+                           : Sql::scalar(db, kNumberUsed, {{QStringLiteral(":no"), number}});
     if (!used.ok())
-        return Status::failure(used.error());
+        return fail(used);
     if (used.value().toInt() > 0)
         return Status::failure(repeatedText());
     if (name.trimmed().isEmpty())
         return Status::failure(nameEmptyText());
     auto written =
-        originalNo ? Sql::run(db, "units_update", kUpdate,
+        originalNo ? Sql::run(db, kUpdate,
                               {{QStringLiteral(":no"), number},
                                {QStringLiteral(":name"), name},
                                {QStringLiteral(":original"), *originalNo}})
-                   : Sql::run(db, "units_insert", kInsert,
+                   : Sql::run(db, kInsert,
                               {{QStringLiteral(":no"), number}, {QStringLiteral(":name"), name}});
-    return written.ok() ? Status() : Status::failure(written.error());
+    return Status::from(written);
 }
 
 Status remove(const QSqlDatabase &db, int unitNo)
 {
-    auto removed = Sql::run(db, "units_delete", kDelete, {{QStringLiteral(":no"), unitNo}});
-    return removed.ok() ? Status() : Status::failure(removed.error());
+    auto removed = Sql::run(db, kDelete, {{QStringLiteral(":no"), unitNo}});
+    return Status::from(removed);
 }
 
 } // namespace Units
@@ -103,9 +107,9 @@ namespace ExtraBarcodes {
 
 Result<QList<ExtraBarcode>> of(const QSqlDatabase &db, qlonglong itemId)
 {
-    auto rows = Sql::rows(db, "extra_barcodes_of", kExtraOf, {{QStringLiteral(":mid"), itemId}});
+    auto rows = Sql::rows(db, kExtraOf, {{QStringLiteral(":mid"), itemId}});
     if (!rows.ok())
-        return fail(rows.error());
+        return fail(rows);
     QList<ExtraBarcode> out;
     for (const QVariantList &row : rows.value())
         out.append({row.value(0).toString(), row.value(1).toString(), numberText(row.value(2)),
@@ -118,10 +122,8 @@ Status store(const QSqlDatabase &db, qlonglong itemId, const QList<ExtraBarcode>
     Transaction transaction(db);
     if (!transaction.begun())
         return transaction.begun();
-    if (auto cleared =
-            Sql::run(db, "extra_barcodes_clear", kExtraClear, {{QStringLiteral(":mid"), itemId}});
-        !cleared.ok())
-        return Status::failure(cleared.error());
+    if (auto cleared = Sql::run(db, kExtraClear, {{QStringLiteral(":mid"), itemId}}); !cleared.ok())
+        return fail(cleared);
     for (const ExtraBarcode &row : rows) {
         const QString barcode = row.Barcode.trimmed();
         if (barcode.isEmpty())
@@ -133,14 +135,14 @@ Status store(const QSqlDatabase &db, qlonglong itemId, const QList<ExtraBarcode>
                     QStringLiteral("The text \"%1\" of the extra barcode %2 is not a number.")
                         .arg(number, barcode));
         }
-        auto inserted = Sql::run(db, "extra_barcodes_insert", kExtraInsert,
+        auto inserted = Sql::run(db, kExtraInsert,
                                  {{QStringLiteral(":mid"), itemId},
                                   {QStringLiteral(":barcode"), barcode},
                                   {QStringLiteral(":danwei"), row.Danwei},
                                   {QStringLiteral(":huansuan"), numberOrNull(row.huanSuan)},
                                   {QStringLiteral(":xiaojia"), numberOrNull(row.xiaojia)}});
         if (!inserted.ok())
-            return Status::failure(inserted.error());
+            return fail(inserted);
     }
     return transaction.commit();
 }
@@ -195,7 +197,7 @@ Result<qlonglong> ExtraBarcodeEditor::write()
         rows.append(rowOf());
     }
     if (Status stored = ExtraBarcodes::store(db(), m_itemId, rows); !stored.ok())
-        return fail(stored.error());
+        return fail(stored);
     m_rows = rows;
     setValue(QStringLiteral("row"), place);
     return qlonglong(place);

@@ -53,14 +53,14 @@ Result<OpenedSheet> openFor(const QSqlDatabase &db, const QString &loginUser, in
 {
     auto allowed = CheckRight(db, loginUser, right, QStringLiteral("C"));
     if (!allowed.ok())
-        return fail(allowed.error());
+        return fail(allowed);
     if (!allowed.value())
-        return fail(permissionDeniedText());
+        return fail(permissionDeniedText(), ErrorKind::Refused);
     auto sheet = firstSheet(fileName);
     if (!sheet.ok())
         return sheet;
     if (importedBefore(sheet.value().header))
-        return fail(usedBeforeText);
+        return fail(usedBeforeText, ErrorKind::Refused);
     return sheet;
 }
 
@@ -74,19 +74,19 @@ Result<ImportCount> writeAll(const QSqlDatabase &db, const char *name, const QSt
         return fail(marked.error());
     Transaction transaction(db);
     if (!transaction.begun().ok())
-        return fail(transaction.begun().error());
+        return fail(transaction.begun());
     for (qsizetype i = 0; i < rows; ++i) {
         auto added = Sql::run(db, name, statement, valuesOf(i));
         if (!added.ok())
-            return fail(added.error());
+            return fail(added);
         if (progress && (i + 1) % kProgressEvery == 0 && !progress(i + 1, rows))
             return fail(cancelledText());
     }
     if (const Status committed = transaction.commit(); !committed.ok())
-        return fail(committed.error());
+        return fail(committed);
     count.added = int(rows);
     if (const Status placed = marked.value().commit(); !placed.ok())
-        return fail(placed.error());
+        return fail(placed);
     const QFileInfo info(fileName);
     count.renamed = QFile::rename(
         fileName, info.absoluteDir().filePath(QStringLiteral("Imported-") + info.fileName()));
@@ -119,7 +119,7 @@ Result<bool> markImported(const QString &fileName)
 {
     const Status marked = XlsxPatcher::setText(fileName, kMarkerRow, kMarkerColumn, markerText());
     if (!marked.ok())
-        return fail(marked.error());
+        return fail(marked);
     const QFileInfo info(fileName);
     const QString target =
         info.absoluteDir().filePath(QStringLiteral("Imported-") + info.fileName());

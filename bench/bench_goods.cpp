@@ -12,6 +12,7 @@
 #include "backoffice/ui/tform_goodsbase.h"
 #include "bench/benchcompare.h"
 #include "bench/benchdb.h"
+#include "bench/benchnative.h"
 #include "core/db/schema.h"
 #include "core/db/sql.h"
 #include "core/grid/prefixfind.h"
@@ -83,30 +84,28 @@ bool openList(QueryModel &model, const GoodsView &view, qlonglong expected)
 }
 
 // The bare find: the first row of the list's order in the index range of the prefix on the
-// searched column, read whole, prepared once. "C" ranges on PostgreSQL, as the window's find.
+// searched column, every column read, prepared once through the engine's C interface. "C" ranges
+// on PostgreSQL, as the window's find.
 struct BareFind
 {
-    QSqlQuery query;
+    std::unique_ptr<bench::NativeStatement> query;
     bool prepare(const QSqlDatabase &db, const QString &column, bool sqlite)
     {
-        query = QSqlQuery(db);
-        query.setForwardOnly(true);
         const QString c = sqlite ? column : column + QStringLiteral(" COLLATE \"C\"");
-        return query.prepare(QStringLiteral("SELECT ") + kBareColumns +
-                             QStringLiteral(" FROM base_table WHERE ") + c +
-                             QStringLiteral(" >= :p AND ") + c +
-                             QStringLiteral(" < :s ORDER BY barcode, id LIMIT 1"));
+        query = std::make_unique<bench::NativeStatement>(
+            db, QStringLiteral("SELECT ") + kBareColumns +
+                    QStringLiteral(" FROM base_table WHERE ") + c + QStringLiteral(" >= :p AND ") +
+                    c + QStringLiteral(" < :s ORDER BY barcode, id LIMIT 1"));
+        return query->ok();
     }
     // The row's order values (barcode, id) when found.
     std::optional<std::pair<QString, qlonglong>> run(const QString &prefix)
     {
-        query.bindValue(QStringLiteral(":p"), prefix);
-        query.bindValue(QStringLiteral(":s"), Sql::prefixSuccessor(prefix));
-        if (!query.exec() || !query.next())
+        if (query->run({{QStringLiteral(":p"), prefix},
+                        {QStringLiteral(":s"), Sql::prefixSuccessor(prefix)}}) != 1)
             return std::nullopt;
-        for (int column = 0; column < 20; ++column)
-            (void)query.value(column).toString();
-        return std::pair{query.value(1).toString(), query.value(0).toLongLong()};
+        return std::pair{QString::fromUtf8(query->first().at(1)),
+                         query->first().at(0).toLongLong()};
     }
 };
 
@@ -160,6 +159,7 @@ void run()
             continue;
         }
         const QSqlDatabase db = QSqlDatabase::database(database->connection);
+        bench::runAsDataModule(db);
         QueryModel model(db, TForm_goodsBase::goodsColumns());
         const int pageRows = QueryModel::pageSize;
 
@@ -264,12 +264,11 @@ void run()
         // lookup of the first match and one page read by an index seek from it.
         if (!model.setStatement(GoodsList::all().statement()).ok())
             continue;
-        QSqlQuery seek(db);
-        seek.setForwardOnly(true);
-        seek.prepare(QStringLiteral("SELECT ") + kBareColumns +
-                     QStringLiteral(" FROM base_table WHERE (barcode, id) >= (:b, :id) ORDER BY "
-                                    "barcode, id LIMIT %1")
-                         .arg(pageRows));
+        bench::NativeStatement seek(
+            db, QStringLiteral("SELECT ") + kBareColumns +
+                    QStringLiteral(" FROM base_table WHERE (barcode, id) >= (:b, :id) ORDER BY "
+                                   "barcode, id LIMIT %1")
+                        .arg(pageRows));
         // Two matches far apart in turn, so that each find moves the grid's window.
         const QStringList codes{middleCode, QStringLiteral("7205000")};
         int projectRound = 0;
@@ -291,16 +290,8 @@ void run()
                 const auto found = bareBarcode.run(codes.at(bareRound++ % 2));
                 if (!found)
                     return false;
-                seek.bindValue(QStringLiteral(":b"), found->first);
-                seek.bindValue(QStringLiteral(":id"), found->second);
-                if (!seek.exec())
-                    return false;
-                int rows = 0;
-                while (seek.next()) {
-                    for (int column = 0; column < 20; ++column)
-                        (void)seek.value(column).toString();
-                    ++rows;
-                }
+                const int rows = seek.run(
+                    {{QStringLiteral(":b"), found->first}, {QStringLiteral(":id"), found->second}});
                 return rows == pageRows;
             });
     }

@@ -86,7 +86,7 @@ Status fill(const QSqlDatabase &db, bool sqlite)
             Sql::run(db, "bench lines", QString::fromUtf8(sqlite ? kLinesSqlite : kLinesPostgres),
                      {{":count", kLines}, {":start", kShiftStart}});
         !lines.ok())
-        return fail(lines.error());
+        return fail(lines);
     const QString password =
         EncryptString(QStringLiteral("pw"), QStringLiteral("benchkey")).value();
     if (auto cashier = Sql::run(db, "bench cashier",
@@ -94,14 +94,14 @@ Status fill(const QSqlDatabase &db, bool sqlite)
                                                "password) VALUES ('3', 'Ann', :p)"),
                                 {{":p", password}});
         !cashier.ok())
-        return fail(cashier.error());
+        return fail(cashier);
     if (auto shift = Sql::run(db, "bench shift",
                               QStringLiteral("INSERT INTO AcrossWork (SaleStartId, StDate, Userid, "
                                              "ispass) VALUES (:start, '2026-06-01 08:00:00', "
                                              "'3', 0)"),
                               {{":start", kShiftStart}});
         !shift.ok())
-        return fail(shift.error());
+        return fail(shift);
     (void)Sql::run(db, "analyze", QStringLiteral("ANALYZE"));
     return {};
 }

@@ -6,6 +6,7 @@
 // items for the find-first of a match near the end. The two run in turn and the medians are
 // compared: one "ratio NAME ENGINE VALUE" line each (the layer's time / the bare time).
 
+#include "bench/benchnative.h"
 #include "core/db/schema.h"
 #include "core/db/sql.h"
 #include "core/grid/prefixfind.h"
@@ -124,17 +125,12 @@ bool layerOpen(const QSqlDatabase &db)
 }
 
 // The bare find: the index range of the prefix in the list's order, its first row read whole
-// (every column the list gives), prepared once.
-bool bareFind(QSqlQuery &query, const QString &prefix)
+// (every column the list gives), prepared once through the engine's C interface.
+bool bareFind(bench::NativeStatement &query, const QString &prefix)
 {
-    query.bindValue(":pseudo", "0x00");
-    query.bindValue(":p", prefix);
-    query.bindValue(":s", Sql::prefixSuccessor(prefix));
-    if (!query.exec() || !query.next())
+    if (query.run({{":pseudo", "0x00"}, {":p", prefix}, {":s", Sql::prefixSuccessor(prefix)}}) != 1)
         return false;
-    for (int c = 0; c < 5; ++c)
-        (void)query.value(c);
-    return query.value(1).toString().startsWith(prefix);
+    return query.first().at(1).startsWith(prefix.toUtf8());
 }
 
 bool layerFind(const QSqlDatabase &db, const QString &prefix)
@@ -178,6 +174,7 @@ bool bareExport(const QSqlDatabase &db, const QString &file)
 
 void run(const QSqlDatabase &db, const char *engine)
 {
+    bench::runAsDataModule(db);
     if (auto built = CatalogueBuilder(db).items(kItems, "69"); !built.ok()) {
         std::printf("error catalogue %s %s\n", engine, qPrintable(built.error()));
         return;
@@ -186,14 +183,13 @@ void run(const QSqlDatabase &db, const char *engine)
     compare(
         "list_open_100000", engine, 21, [&] { return layerOpen(db); },
         [&] { return bareOpen(db); });
-    QSqlQuery find(db);
-    find.setForwardOnly(true);
     const QString collate = QString::fromLatin1(engine) == "sqlite" ? "" : " COLLATE \"C\"";
-    if (!find.prepare("SELECT id, barcode, goodsname, INprice, price FROM base_table WHERE barcode "
-                      "<> :pseudo AND barcode" +
-                      collate + " >= :p AND barcode" + collate +
-                      " < :s ORDER BY barcode, id LIMIT 1")) {
-        std::printf("error find %s %s\n", engine, qPrintable(find.lastError().text()));
+    bench::NativeStatement find(db, "SELECT id, barcode, goodsname, INprice, price FROM base_table "
+                                    "WHERE barcode <> :pseudo AND barcode" +
+                                        collate + " >= :p AND barcode" + collate +
+                                        " < :s ORDER BY barcode, id LIMIT 1");
+    if (!find.ok()) {
+        std::printf("error find %s %s\n", engine, qPrintable(find.error()));
         return;
     }
     for (const char *prefix : {"69000001", "6900999"}) {
@@ -232,6 +228,8 @@ int main(int argc, char **argv)
             run(db, "sqlite");
         else
             std::printf("error sqlite schema\n");
+        Sql::setReopener(db.connectionName(), {});
+        Sql::forgetStatements(db);
         db.close();
     }
     QSqlDatabase::removeDatabase("bench-sqlite");
@@ -264,6 +262,7 @@ int main(int argc, char **argv)
             run(db, "postgres");
         else
             std::printf("error postgres schema\n");
+        Sql::setReopener(db.connectionName(), {});
         Sql::forgetStatements(db);
         db.close();
     }

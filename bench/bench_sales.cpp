@@ -26,6 +26,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -269,6 +270,14 @@ void BM_PostBill(benchmark::State &state)
 
 constexpr int kRounds = 41;
 
+// Each sale line's GuidSign, made as the till makes it. The column is indexed: random keys land
+// all over an index of a million rows, where keys counted up would all go to its last page, so a
+// bare side that counted would write less than the till does.
+QByteArray lineGuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper().toLatin1();
+}
+
 double medianOf(std::vector<qint64> samples)
 {
     std::sort(samples.begin(), samples.end());
@@ -365,7 +374,6 @@ void comparePosting(Shop *shop, const char *engine, int lines)
         std::printf("# bare line statement: %s\n", qPrintable(bare.lastError().text()));
         return;
     }
-    qlonglong guid = 0;
     const QByteArray name = "post_" + QByteArray::number(lines) + "_lines";
     compare(
         name.constData(), engine, 5,
@@ -395,7 +403,7 @@ void comparePosting(Shop *shop, const char *engine, int lines)
                 bare.bindValue(QStringLiteral(":user"), QStringLiteral("1"));
                 bare.bindValue(QStringLiteral(":jinshouren"), QStringLiteral(""));
                 bare.bindValue(QStringLiteral(":member"), 0);
-                bare.bindValue(QStringLiteral(":guid"), QStringLiteral("{bare-%1}").arg(++guid));
+                bare.bindValue(QStringLiteral(":guid"), QString::fromLatin1(lineGuid()));
                 bare.bindValue(QStringLiteral(":computer"), QStringLiteral("08"));
                 bare.bindValue(QStringLiteral(":series"), QStringLiteral("SA0800001"));
                 bare.bindValue(QStringLiteral(":cashtype"), 1);
@@ -409,9 +417,9 @@ void comparePosting(Shop *shop, const char *engine, int lines)
 // The same work through the engines' own C interfaces on the same connection (the sqlite3 and
 // PGconn handles under QtSql): each statement prepared once, its values bound and every column
 // read. The scan reads the item with its dated price; the posting takes the numbering lock (on
-// PostgreSQL), reads the day's highest sale number and inserts the bill's lines in one
-// transaction begun as the project begins it, so both sides do the same statements with the same
-// sync.
+// PostgreSQL), reads the day's highest sale number and inserts the bill's lines, each with a GUID
+// made as the till makes it, in one transaction begun as the project begins it, so both sides do
+// the same statements with the same sync and write the same kind of rows.
 namespace native {
 
 constexpr auto kItemSqlite = R"(SELECT b.id, b.barcode, b.goodsname, b.unit, b.INprice, b.price,
@@ -597,7 +605,6 @@ void comparePost(Shop *shop, const char *engine, int lines)
                !preparePostgres(connection, "bare_line", kLinePostgres)) {
         return;
     }
-    qlonglong guid = 0;
     bool ok = true;
     const QByteArray name = "post_" + QByteArray::number(lines) + "_vs_c";
     compare(
@@ -637,7 +644,7 @@ void comparePost(Shop *shop, const char *engine, int lines)
             series = "SA07" + QByteArray::number(next).rightJustified(5, '0');
             for (int i = 0; i < lines; ++i) {
                 const QByteArray barcode = itemCode(i + 1);
-                const QByteArray id = "{bare-" + QByteArray::number(++guid) + '}';
+                const QByteArray id = lineGuid();
                 if (sqlite) {
                     bindText(insertLine, 1, barcode);
                     bindText(insertLine, 2, "Item    pcs");

@@ -175,6 +175,8 @@ struct BareList
              SqlValues bound)
         : count(db), page(db), values(std::move(bound))
     {
+        count.setForwardOnly(true);
+        page.setForwardOnly(true);
         const QString sums = sumColumns.isEmpty() ? QString() : QStringLiteral(", ") + sumColumns;
         count.prepare(QStringLiteral("SELECT COUNT(*)") + sums + QStringLiteral(" FROM (") + text +
                       QStringLiteral(") q"));
@@ -191,9 +193,11 @@ struct BareList
             return false;
         if (!page.exec())
             return false;
+        // The record is asked for once: asked for per value, QtSql would build it every time.
+        const int columns = page.record().count();
         int rows = 0;
-        while (page.next() && rows < kScreenRows) {
-            for (int column = 0; column < page.record().count(); ++column)
+        while (rows < kScreenRows && page.next()) {
+            for (int column = 0; column < columns; ++column)
                 (void)page.value(column).toString();
             ++rows;
         }

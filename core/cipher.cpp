@@ -185,7 +185,7 @@ Result<Subkeys> subkeysFor(const QString &keyText)
 {
     const Result<QByteArray> keyBytes = toGbk(keyText);
     if (!keyBytes)
-        return fail(keyBytes.error());
+        return fail(keyBytes);
     QByteArray key = keyBytes->left(kBlockSize);
     key.append(kBlockSize - key.size(), '\0');
     return makeSubkeys(loadBlock(key.constData()));
@@ -209,13 +209,13 @@ Result<QString> EncryptString(const QString &text, const QString &keyText)
 {
     const Result<QByteArray> plain = toGbk(text);
     if (!plain)
-        return fail(plain.error());
+        return fail(plain);
     // The NUL padding is stripped on deciphering, so a NUL of the text's own would be lost.
     if (!plain->isEmpty() && plain->endsWith('\0'))
         return fail(kNulEndError);
     const Result<Subkeys> subkeys = subkeysFor(keyText);
     if (!subkeys)
-        return fail(subkeys.error());
+        return fail(subkeys);
 
     QByteArray padded = *plain;
     padded.append((kBlockSize - padded.size() % kBlockSize) % kBlockSize, '\0');
@@ -239,7 +239,7 @@ Result<QString> DecryptString(const QString &hex, const QString &keyText)
     }
     const Result<Subkeys> subkeys = subkeysFor(keyText);
     if (!subkeys)
-        return fail(subkeys.error());
+        return fail(subkeys);
 
     QByteArray plain = runBlocks(cipher, *subkeys, Direction::Decipher);
     while (plain.endsWith('\0'))

@@ -16,7 +16,7 @@ Result<DbIniSettings> ReadDbIni(const QString &cipherKeyText)
     if (!stored.isEmpty()) {
         auto plain = DecryptString(stored, cipherKeyText);
         if (!plain)
-            return fail(plain.error());
+            return fail(plain);
         settings.Password = plain.value();
     }
     return settings;

@@ -15,10 +15,12 @@ namespace {
 
 // Each reads the highest number backwards down the index that holds it, whatever the history's
 // size; the "C" columns on PostgreSQL keep that order the code point order SQLite uses.
-constexpr auto kMaxPanSn = R"(SELECT Pan_SN FROM PAN_MAIN WHERE Pan_SN IS NOT NULL
-    ORDER BY Pan_SN DESC LIMIT 1)";
-constexpr auto kMaxInProductSn = R"(SELECT Pan_sn FROM InProduct WHERE Jinhuo = :type
-    AND Pan_sn IS NOT NULL ORDER BY Pan_sn DESC LIMIT 1)";
+constexpr SqlStatement kMaxPanSn{"the highest stocktaking number",
+                                 R"(SELECT Pan_SN FROM PAN_MAIN WHERE Pan_SN IS NOT NULL
+    ORDER BY Pan_SN DESC LIMIT 1)"};
+constexpr SqlStatement kMaxInProductSn{"the highest document number",
+                                       R"(SELECT Pan_sn FROM InProduct WHERE Jinhuo = :type
+    AND Pan_sn IS NOT NULL ORDER BY Pan_sn DESC LIMIT 1)"};
 // The terminal's numbers of the day as a range on its prefix, on (saledate, SaleSeries); the
 // sale's lines share its number, so the first row down the range is the highest number.
 constexpr auto kMaxSaleSeries = R"(SELECT SaleSeries FROM sale_table
@@ -26,8 +28,9 @@ constexpr auto kMaxSaleSeries = R"(SELECT SaleSeries FROM sale_table
     ORDER BY SaleSeries DESC LIMIT 1)";
 constexpr auto kMaxSaleSeriesOpen = R"(SELECT SaleSeries FROM sale_table
     WHERE saledate = :today AND SaleSeries >= :prefix ORDER BY SaleSeries DESC LIMIT 1)";
-constexpr auto kKindChildren = R"(SELECT selfid, Parentid, NameInfo FROM ProKind
-    WHERE Parentid = :PID ORDER BY selfid)";
+constexpr SqlStatement kKindChildren{"the categories",
+                                     R"(SELECT selfid, Parentid, NameInfo FROM ProKind
+    WHERE Parentid = :PID ORDER BY selfid)"};
 
 const char *const kDocPrefixes[] = {"PO", "FH", "SS", "SI", "PR", "WS", "WR", "RS", "DS"};
 
@@ -69,17 +72,17 @@ Status LockNumbering(const QSqlDatabase &db, const QString &series)
     if (auto locked =
             Sql::scalar(db, "the numbering lock", lock, {{QStringLiteral(":key"), series}});
         !locked)
-        return fail(locked.error());
+        return fail(locked);
     return {};
 }
 
 Result<QString> NextPanSn(const QSqlDatabase &db, const QString &prefix)
 {
     if (auto locked = LockNumbering(db, QStringLiteral("PAN_MAIN")); !locked)
-        return fail(locked.error());
-    auto maximum = Sql::scalar(db, "the highest stocktaking number", QString::fromUtf8(kMaxPanSn));
+        return fail(locked);
+    auto maximum = Sql::scalar(db, kMaxPanSn);
     if (!maximum)
-        return fail(maximum.error());
+        return fail(maximum);
     return nextNumber(maximum.value(), prefix, 2, 4);
 }
 
@@ -89,18 +92,17 @@ Result<QString> NextInProductSn(const QSqlDatabase &db, const QString &prefix)
     if (type == 0)
         return fail(QStringLiteral("%1 is not the prefix of a stock document type.").arg(prefix));
     if (auto locked = LockNumbering(db, QStringLiteral("InProduct ") + prefix); !locked)
-        return fail(locked.error());
-    auto maximum = Sql::scalar(db, "the highest document number",
-                               QString::fromUtf8(kMaxInProductSn), {{":type", type}});
+        return fail(locked);
+    auto maximum = Sql::scalar(db, kMaxInProductSn, {{":type", type}});
     if (!maximum)
-        return fail(maximum.error());
+        return fail(maximum);
     return nextNumber(maximum.value(), prefix, 2, 4);
 }
 
 Result<QString> NextSaleSeries(const QSqlDatabase &db, const QString &prefix, const QDate &today)
 {
     if (auto locked = LockNumbering(db, QStringLiteral("sale_table ") + prefix); !locked)
-        return fail(locked.error());
+        return fail(locked);
     // Made once: every sale asks, and the same text finds its prepared statement at once.
     static const QString ranged = QString::fromUtf8(kMaxSaleSeries);
     static const QString open = QString::fromUtf8(kMaxSaleSeriesOpen);
@@ -113,7 +115,7 @@ Result<QString> NextSaleSeries(const QSqlDatabase &db, const QString &prefix, co
                                                  {QStringLiteral(":prefix"), prefix},
                                                  {QStringLiteral(":after"), after}});
     if (!maximum)
-        return fail(maximum.error());
+        return fail(maximum);
     // The range holds only numbers that begin with the prefix; a stray row says the order of the
     // column is not the code point order, and would give a number already taken.
     if (!maximum.value().isNull() && !maximum.value().toString().startsWith(prefix))
@@ -158,10 +160,9 @@ Status AppendLog(const QString &fileName, const QString &line)
 
 Result<QList<TDataRec>> KindChildren(const QSqlDatabase &db, const QString &parentId)
 {
-    auto query =
-        Sql::exec(db, "the categories", QString::fromUtf8(kKindChildren), {{":PID", parentId}});
+    auto query = Sql::exec(db, kKindChildren, {{":PID", parentId}});
     if (!query)
-        return fail(query.error());
+        return fail(query);
     QList<TDataRec> rows;
     while (query.value().next()) {
         rows.append({query.value().value(0).toString(), query.value().value(1).toString(),

@@ -5,8 +5,9 @@
 
 namespace {
 
-constexpr auto kFindUser = R"(SELECT password, Shuoyinyuan FROM worker_table
-    WHERE workername = :name)";
+constexpr SqlStatement kFindUser{"the user look-up",
+                                 R"(SELECT password, Shuoyinyuan FROM worker_table
+    WHERE workername = :name)"};
 
 } // namespace
 
@@ -34,10 +35,9 @@ QString LoginCheck::cipherErrorText()
 Result<LoggedInUser> LoginCheck::login(const QString &userNo, const QString &password,
                                        bool startedWithParameter) const
 {
-    auto query =
-        Sql::exec(m_db, "the user look-up", QString::fromUtf8(kFindUser), {{":name", userNo}});
+    auto query = Sql::exec(m_db, kFindUser, {{":name", userNo}});
     if (!query)
-        return fail(query.error());
+        return fail(query);
     if (!query.value().next())
         return fail(noSuchUserText());
     const QString stored = query.value().value(0).toString();

@@ -1,7 +1,8 @@
 #pragma once
 
-// A value or an error text. Expected failures travel as Result values; nothing throws across
-// layers or the event loop.
+// A value or an error text with its kind. Expected failures travel as Result values; nothing
+// throws across layers or the event loop. The text is for people; code that acts on a failure
+// asks its kind, never compares its words.
 //
 // Reading the value of a failed result is a programmer error: it is logged with the caller's
 // file and line and yields a default-constructed value instead of undefined behaviour. A result
@@ -15,6 +16,17 @@
 #include <type_traits>
 #include <utility>
 
+// What a failure was, for the code that handles it.
+enum class ErrorKind
+{
+    Failed,         // the plain case: the database, a file or a device could not do the work
+    Refused,        // a rule of the shop refused it: a right, too few points, a sheet used before
+    ConnectionLost, // the server connection broke; the next statement reopens it
+    InvalidInput,   // what was typed or read does not fit
+    NotFound,       // what was asked for is not there
+    Cancelled,      // the person stopped it
+};
+
 namespace result_detail {
 void logValueOfFailure(const QString &error, const std::source_location &where);
 } // namespace result_detail
@@ -24,10 +36,12 @@ template <typename T> class [[nodiscard]] Result
 public:
     Result(T value) : m_value(std::move(value)) {}
     // clang-tidy cannot see through the dependent `r` that the text is moved, not read.
-    static Result failure(QString error) // NOLINT(performance-unnecessary-value-param)
+    static Result failure(QString error, // NOLINT(performance-unnecessary-value-param)
+                          ErrorKind kind = ErrorKind::Failed)
     {
         Result r;
         r.m_error = std::move(error);
+        r.m_kind = kind;
         return r;
     }
 
@@ -45,6 +59,8 @@ public:
     const T *operator->() const { return &checked(std::source_location::current()); }
     T valueOr(T fallback) const { return ok() ? *m_value : std::move(fallback); }
     const QString &error() const { return m_error; }
+    // Meaningful only for a failure.
+    ErrorKind kind() const { return m_kind; }
 
 private:
     Result() : m_failed(true) {}
@@ -60,6 +76,7 @@ private:
 
     mutable std::optional<T> m_value;
     QString m_error;
+    ErrorKind m_kind = ErrorKind::Failed;
     bool m_failed = false;
 };
 
@@ -67,36 +84,47 @@ template <> class [[nodiscard]] Result<void>
 {
 public:
     Result() = default;
-    static Result failure(QString error)
+    static Result failure(QString error, ErrorKind kind = ErrorKind::Failed)
     {
         Result r;
         r.m_failed = true;
         r.m_error = std::move(error);
+        r.m_kind = kind;
         return r;
     }
     template <typename U> static Result from(const Result<U> &other)
     {
-        return other.ok() ? Result() : failure(other.error());
+        return other.ok() ? Result() : failure(other.error(), other.kind());
     }
 
     bool ok() const { return !m_failed; }
     explicit operator bool() const { return ok(); }
     const QString &error() const { return m_error; }
+    // Meaningful only for a failure.
+    ErrorKind kind() const { return m_kind; }
 
 private:
     bool m_failed = false;
     QString m_error;
+    ErrorKind m_kind = ErrorKind::Failed;
 };
 
 using Status = Result<void>;
 
-// Builds a failed Result of any type from an error text: `return fail("...")`.
+// Builds a failed Result of any type from an error text, `return fail("...")` or
+// `return fail("...", ErrorKind::Refused)`, or passes on another result's failure with its kind,
+// `return fail(other)`.
 struct Failure
 {
     QString error;
-    template <typename T> operator Result<T>() const { return Result<T>::failure(error); }
+    ErrorKind kind = ErrorKind::Failed;
+    template <typename T> operator Result<T>() const { return Result<T>::failure(error, kind); }
 };
-inline Failure fail(QString error)
+inline Failure fail(QString error, ErrorKind kind = ErrorKind::Failed)
 {
-    return Failure{std::move(error)};
+    return Failure{std::move(error), kind};
+}
+template <typename T> Failure fail(const Result<T> &failed)
+{
+    return Failure{failed.error(), failed.kind()};
 }

@@ -9,25 +9,29 @@
 
 namespace {
 
-constexpr auto kRight = R"(SELECT control, New, Edit, Del FROM Access
-    WHERE WorkeName = :user AND AccessCode = :code)";
+constexpr SqlStatement kRight{"the rights check", R"(SELECT control, New, Edit, Del FROM Access
+    WHERE WorkeName = :user AND AccessCode = :code)"};
 
-constexpr auto kCodesOfUser = R"(SELECT AccessCode FROM Access WHERE WorkeName = :user)";
+constexpr SqlStatement kCodesOfUser{"the rights of the user",
+                                    R"(SELECT AccessCode FROM Access WHERE WorkeName = :user)"};
 
-constexpr auto kNewRow = R"(INSERT INTO Access (WorkeName, AccessName, AccessCode, control, New,
-    Edit, Del) VALUES (:user, :name, :code, 0, 0, 0, 0))";
+constexpr SqlStatement kNewRow{
+    "a new right", R"(INSERT INTO Access (WorkeName, AccessName, AccessCode, control, New,
+    Edit, Del) VALUES (:user, :name, :code, 0, 0, 0, 0))"};
 
-constexpr auto kUsers = R"(SELECT workername, UserName FROM worker_table
-    WHERE workername <> '1' ORDER BY workername)";
+constexpr SqlStatement kUsers{"the user list", R"(SELECT workername, UserName FROM worker_table
+    WHERE workername <> '1' ORDER BY workername)"};
 
-constexpr auto kRowsOfUser = R"(SELECT AcID, WorkeName, AccessName, AccessCode, control, New, Edit,
-    Del FROM Access WHERE WorkeName = :user ORDER BY AccessCode)";
+constexpr SqlStatement kRowsOfUser{
+    "the rights of the user", R"(SELECT AcID, WorkeName, AccessName, AccessCode, control, New, Edit,
+    Del FROM Access WHERE WorkeName = :user ORDER BY AccessCode)"};
 
 // The sale screen's codes are the ones written with "102" in front.
-constexpr auto kCashierRowsOfUser = R"(SELECT AcID, WorkeName, AccessName, AccessCode, control,
+constexpr SqlStatement kCashierRowsOfUser{
+    "the rights of the cashier", R"(SELECT AcID, WorkeName, AccessName, AccessCode, control,
     New, Edit, Del FROM Access
     WHERE WorkeName = :user AND CAST(AccessCode AS TEXT) LIKE :prefix
-    ORDER BY AccessCode)";
+    ORDER BY AccessCode)"};
 
 constexpr auto kSaveControl = R"(UPDATE Access SET control = :control WHERE AcID = :id)";
 
@@ -55,10 +59,9 @@ Result<bool> CheckRight(const QSqlDatabase &db, const QString &loginUser, int co
                                                     : -1;
     if (column < 0)
         return false;
-    auto query = Sql::exec(db, "the rights check", QString::fromUtf8(kRight),
-                           {{":user", loginUser}, {":code", code}});
+    auto query = Sql::exec(db, kRight, {{":user", loginUser}, {":code", code}});
     if (!query)
-        return fail(query.error());
+        return fail(query);
     if (!query.value().next())
         return false;
     return flag(query.value().value(column));
@@ -67,107 +70,107 @@ Result<bool> CheckRight(const QSqlDatabase &db, const QString &loginUser, int co
 const QList<RightCode> &AllRightCodes()
 {
     static const QList<RightCode> codes = {
-        {101, "Import Item from Excel"},
-        {102, "Point of Sale"},
-        {103, "Daily Sales summary"},
-        {104, "Monthly Sales summary"},
-        {105, "Sales summary Report and sales charts"},
-        {106, "POS Sales return"},
-        {107, "User"},
-        {108, "Stock Qty Adjustments"},
-        {109, "Inventory(Stock Levels)"},
-        {201, "Backup"},
-        {202, "Purchase Order"},
-        {203, "Add/Modify items"},
-        {204, "Add Clients"},
-        {205, "Rules"},
-        {206, "Point sorting"},
-        {207, "Sales Promotion"},
-        {401, "Stock initial"},
-        {402, "Consult by Purchase Order"},
-        {404, "Category summary"},
-        {405, "Daily Sales Detail"},
-        {406, "Monthly Sales Detail"},
-        {407, "Sales Detail"},
-        {408, "Category Sales income"},
-        {413, "Add Category and Wholesale"},
-        {414, "Wholesale Return"},
-        {415, "Return purchase"},
-        {416, "Received of Stock"},
-        {417, "Delivery of Stock"},
-        {418, "Purchase return report"},
-        {419, "Sales detail Report"},
-        {420, "Sales detail return"},
-        {421, "Summary Item received"},
-        {422, "Summary Stock delivery"},
-        {10203, "Sale screen: delete a line"},
-        {10204, "Sale screen: discounts and line price"},
-        {10302, "Daily Sales summary: export to Excel"},
-        {10402, "Monthly Sales summary: export to Excel"},
-        {10502, "Sales and category summaries: export to Excel"},
-        {10503, "POS Sales Return report"},
-        {10504, "Summary Cashier Sales"},
-        {10505, "Summary Staff Sales and Summary of Payable"},
-        {10506, "Summary POS Sales income"},
-        {10701, "User list: new user"},
-        {10702, "User list: modify user"},
-        {10703, "User list: delete user"},
-        {10705, "User list: permission"},
-        {10706, "Options and Set Tax"},
-        {10707, "Clear Data"},
-        {10801, "Stocktaking: new sheet"},
-        {10802, "Stocktaking: modify sheet"},
-        {10803, "Stocktaking: delete sheet"},
-        {10902, "Stock window and lists: export to Excel"},
-        {10903, "Stock window: Cost Price column"},
-        {10904, "Stock window: Total column"},
-        {20201, "Stock documents: new document"},
-        {20202, "Stock documents: open a document"},
-        {20203, "Stock documents: delete a document"},
-        {20206, "Stock documents: open types 1 to 4"},
-        {20207, "Document type 1: Cost column"},
-        {20208, "Document type 1: Total column"},
-        {20301, "Goods list: new item and editing in the grid"},
-        {20302, "Goods list: modify item"},
-        {20303, "Goods and member-price lists: Cost Price column"},
-        {20401, "Member list: new member and editing in the grid"},
-        {20402, "Member list: modify member"},
-        {20403, "Member list: delete member"},
-        {20404, "Gifts"},
-        {20405, "Detail"},
-        {20406, "Birthday prompt"},
-        {20701, "Member prices: add a row"},
-        {20702, "Member prices: edit a row"},
-        {20703, "Member prices: delete and delete timed out"},
-        {40103, "Document type 4: Cost column"},
-        {40104, "Document type 4: Total column"},
-        {40201, "Replenishment list: Cost Price column"},
-        {40202, "Replenishment list: Total column"},
-        {41306, "Stock documents: open type 6"},
-        {41406, "Stock documents: open type 7"},
-        {41506, "Stock documents: open type 5"},
-        {41507, "Document type 5: Cost column"},
-        {41508, "Document type 5: Total column"},
-        {41606, "Stock documents: open type 8"},
-        {41607, "Document type 8: Cost column"},
-        {41608, "Document type 8: Total column"},
-        {41706, "Stock documents: open type 9"},
-        {41707, "Document type 9: Cost column"},
-        {41708, "Document type 9: Total column"},
-        {90101, "Package unit"},
-        {90102, "Add/Modify Suppliers"},
-        {90103, "Cashier Report and handover"},
-        {90106, "Damaged goods"},
-        {90107, "Purchase detail"},
-        {90108, "Delivery detail"},
-        {90109, "Rejected detail"},
-        {90110, "Cashier Report Query"},
-        {90111, "Supplier Purchase total"},
-        {90113, "Change Password"},
-        {90114, "Change User"},
-        {90115, "Supplier Sale Total"},
-        {9010606, "Document type 3: Cost column"},
-        {9010607, "Document type 3: Total column"},
+        {Right::ImportItems, "Import Item from Excel"},
+        {Right::PointOfSale, "Point of Sale"},
+        {Right::DailySummary, "Daily Sales summary"},
+        {Right::MonthlySummary, "Monthly Sales summary"},
+        {Right::SalesSummary, "Sales summary Report and sales charts"},
+        {Right::SalesReturn, "POS Sales return"},
+        {Right::Users, "User"},
+        {Right::StockAdjustments, "Stock Qty Adjustments"},
+        {Right::StockLevels, "Inventory(Stock Levels)"},
+        {Right::Backup, "Backup"},
+        {Right::PurchaseOrder, "Purchase Order"},
+        {Right::Items, "Add/Modify items"},
+        {Right::AddClients, "Add Clients"},
+        {Right::MemberRules, "Rules"},
+        {Right::PointSorting, "Point sorting"},
+        {Right::Promotion, "Sales Promotion"},
+        {Right::StockInitial, "Stock initial"},
+        {Right::ConsultPurchase, "Consult by Purchase Order"},
+        {Right::CategorySummary, "Category summary"},
+        {Right::DailyDetail, "Daily Sales Detail"},
+        {Right::MonthlyDetail, "Monthly Sales Detail"},
+        {Right::SalesDetail, "Sales Detail"},
+        {Right::CategoryIncome, "Category Sales income"},
+        {Right::CategoryAndWholesale, "Add Category and Wholesale"},
+        {Right::WholesaleReturn, "Wholesale Return"},
+        {Right::ReturnPurchase, "Return purchase"},
+        {Right::ReceivedStock, "Received of Stock"},
+        {Right::DeliveryStock, "Delivery of Stock"},
+        {Right::PurchaseReturnReport, "Purchase return report"},
+        {Right::WholesaleReport, "Sales detail Report"},
+        {Right::WholesaleReturnReport, "Sales detail return"},
+        {Right::ReceivedSummary, "Summary Item received"},
+        {Right::DeliverySummary, "Summary Stock delivery"},
+        {Right::SaleLineDelete, "Sale screen: delete a line"},
+        {Right::SaleLinePrice, "Sale screen: discounts and line price"},
+        {Right::DailySummaryExport, "Daily Sales summary: export to Excel"},
+        {Right::MonthlySummaryExport, "Monthly Sales summary: export to Excel"},
+        {Right::SummaryExport, "Sales and category summaries: export to Excel"},
+        {Right::ReturnReport, "POS Sales Return report"},
+        {Right::CashierSales, "Summary Cashier Sales"},
+        {Right::StaffSales, "Summary Staff Sales and Summary of Payable"},
+        {Right::IncomeSummary, "Summary POS Sales income"},
+        {Right::UserNew, "User list: new user"},
+        {Right::UserModify, "User list: modify user"},
+        {Right::UserDelete, "User list: delete user"},
+        {Right::UserPermission, "User list: permission"},
+        {Right::Options, "Options and Set Tax"},
+        {Right::ClearData, "Clear Data"},
+        {Right::StocktakeNew, "Stocktaking: new sheet"},
+        {Right::StocktakeModify, "Stocktaking: modify sheet"},
+        {Right::StocktakeDelete, "Stocktaking: delete sheet"},
+        {Right::ListExport, "Stock window and lists: export to Excel"},
+        {Right::StockCostColumn, "Stock window: Cost Price column"},
+        {Right::StockTotalColumn, "Stock window: Total column"},
+        {Right::DocumentNew, "Stock documents: new document"},
+        {Right::DocumentOpen, "Stock documents: open a document"},
+        {Right::DocumentDelete, "Stock documents: delete a document"},
+        {Right::DocumentOpenTypes1To4, "Stock documents: open types 1 to 4"},
+        {Right::Document1Cost, "Document type 1: Cost column"},
+        {Right::Document1Total, "Document type 1: Total column"},
+        {Right::GoodsNew, "Goods list: new item and editing in the grid"},
+        {Right::GoodsModify, "Goods list: modify item"},
+        {Right::GoodsCostColumn, "Goods and member-price lists: Cost Price column"},
+        {Right::MemberNew, "Member list: new member and editing in the grid"},
+        {Right::MemberModify, "Member list: modify member"},
+        {Right::MemberDelete, "Member list: delete member"},
+        {Right::Gifts, "Gifts"},
+        {Right::MemberDetail, "Detail"},
+        {Right::BirthdayPrompt, "Birthday prompt"},
+        {Right::MemberPriceAdd, "Member prices: add a row"},
+        {Right::MemberPriceEdit, "Member prices: edit a row"},
+        {Right::MemberPriceDelete, "Member prices: delete and delete timed out"},
+        {Right::Document4Cost, "Document type 4: Cost column"},
+        {Right::Document4Total, "Document type 4: Total column"},
+        {Right::ReplenishmentCost, "Replenishment list: Cost Price column"},
+        {Right::ReplenishmentTotal, "Replenishment list: Total column"},
+        {Right::DocumentOpenType6, "Stock documents: open type 6"},
+        {Right::DocumentOpenType7, "Stock documents: open type 7"},
+        {Right::DocumentOpenType5, "Stock documents: open type 5"},
+        {Right::Document5Cost, "Document type 5: Cost column"},
+        {Right::Document5Total, "Document type 5: Total column"},
+        {Right::DocumentOpenType8, "Stock documents: open type 8"},
+        {Right::Document8Cost, "Document type 8: Cost column"},
+        {Right::Document8Total, "Document type 8: Total column"},
+        {Right::DocumentOpenType9, "Stock documents: open type 9"},
+        {Right::Document9Cost, "Document type 9: Cost column"},
+        {Right::Document9Total, "Document type 9: Total column"},
+        {Right::PackageUnit, "Package unit"},
+        {Right::Suppliers, "Add/Modify Suppliers"},
+        {Right::CashierReport, "Cashier Report and handover"},
+        {Right::DamagedGoods, "Damaged goods"},
+        {Right::PurchaseDetail, "Purchase detail"},
+        {Right::DeliveryDetail, "Delivery detail"},
+        {Right::RejectedDetail, "Rejected detail"},
+        {Right::CashierReportQuery, "Cashier Report Query"},
+        {Right::SupplierPurchase, "Supplier Purchase total"},
+        {Right::ChangePassword, "Change Password"},
+        {Right::ChangeUser, "Change User"},
+        {Right::SupplierSale, "Supplier Sale Total"},
+        {Right::Document3Cost, "Document type 3: Cost column"},
+        {Right::Document3Total, "Document type 3: Total column"},
     };
     return codes;
 }
@@ -183,10 +186,9 @@ Status NewAccess(const QSqlDatabase &db, const QString &userName)
     Transaction tx(db);
     if (auto begun = tx.begun(); !begun)
         return begun;
-    auto existing = Sql::exec(db, "the rights of the user", QString::fromUtf8(kCodesOfUser),
-                              {{":user", userName}});
+    auto existing = Sql::exec(db, kCodesOfUser, {{":user", userName}});
     if (!existing)
-        return fail(existing.error());
+        return fail(existing);
     QSet<int> have;
     while (existing.value().next())
         have.insert(existing.value().value(0).toInt());
@@ -194,10 +196,10 @@ Status NewAccess(const QSqlDatabase &db, const QString &userName)
         if (have.contains(right.code))
             continue;
         auto added = Sql::run(
-            db, "a new right", QString::fromUtf8(kNewRow),
+            db, kNewRow,
             {{":user", userName}, {":name", QString::fromUtf8(right.name)}, {":code", right.code}});
         if (!added.ok())
-            return fail(added.error());
+            return fail(added);
     }
     return tx.commit();
 }
@@ -207,9 +209,9 @@ AccessRights::AccessRights(const QSqlDatabase &db) : m_db(db)
 
 Result<QList<WorkerChoice>> AccessRights::users() const
 {
-    auto query = Sql::exec(m_db, "the user list", QString::fromUtf8(kUsers));
+    auto query = Sql::exec(m_db, kUsers);
     if (!query)
-        return fail(query.error());
+        return fail(query);
     QList<WorkerChoice> users;
     while (query.value().next())
         users.append({query.value().value(0).toString(), query.value().value(1).toString()});
@@ -218,13 +220,11 @@ Result<QList<WorkerChoice>> AccessRights::users() const
 
 Result<QList<AccessRow>> AccessRights::query(const QString &userNo, bool cashierOnly) const
 {
-    auto query = cashierOnly ? Sql::exec(m_db, "the rights of the cashier",
-                                         QString::fromUtf8(kCashierRowsOfUser),
+    auto query = cashierOnly ? Sql::exec(m_db, kCashierRowsOfUser,
                                          {{":user", userNo}, {":prefix", QStringLiteral("102%")}})
-                             : Sql::exec(m_db, "the rights of the user",
-                                         QString::fromUtf8(kRowsOfUser), {{":user", userNo}});
+                             : Sql::exec(m_db, kRowsOfUser, {{":user", userNo}});
     if (!query)
-        return fail(query.error());
+        return fail(query);
     QList<AccessRow> rows;
     QSqlQuery &q = query.value();
     while (q.next()) {
@@ -254,7 +254,7 @@ Status AccessRights::load(const QString &userNo, bool isCashier)
 {
     auto rows = query(userNo, isCashier);
     if (!rows)
-        return fail(rows.error());
+        return fail(rows);
     if (!rows.value().isEmpty()) {
         show(userNo, std::move(rows.value()));
         return {};
@@ -264,7 +264,7 @@ Status AccessRights::load(const QString &userNo, bool isCashier)
         return made;
     rows = query(userNo, isCashier);
     if (!rows)
-        return fail(rows.error());
+        return fail(rows);
     show(userNo, std::move(rows.value()));
     return {};
 }
@@ -274,7 +274,7 @@ Status AccessRights::showUser(const QString &userNo)
     Status posted = post();
     auto rows = query(userNo, false);
     if (!rows)
-        return fail(rows.error());
+        return fail(rows);
     show(userNo, std::move(rows.value()));
     return posted;
 }
@@ -313,7 +313,7 @@ Status AccessRights::post()
                           {{":control", row.control ? 1 : 0}, {":id", row.AcID}});
     if (!saved.ok()) {
         row.control = m_storedControl;
-        return fail(saved.error());
+        return fail(saved);
     }
     return {};
 }
@@ -336,7 +336,7 @@ Status AccessRights::setAllControl(bool on)
             auto saved = Sql::run(m_db, "the rights", QString::fromUtf8(kSaveControl),
                                   {{":control", on ? 1 : 0}, {":id", row.AcID}});
             if (!saved.ok())
-                return fail(saved.error());
+                return fail(saved);
         }
         if (auto committed = tx.commit(); !committed)
             return committed;

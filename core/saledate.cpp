@@ -5,7 +5,8 @@
 
 namespace {
 
-constexpr auto kLastSaleDate = R"(SELECT max(saledate) AS SaleLastDate FROM sale_table)";
+constexpr SqlStatement kLastSaleDate{"the newest sale date",
+                                     R"(SELECT max(saledate) AS SaleLastDate FROM sale_table)"};
 constexpr auto kBirthdays = R"(SELECT count(*) FROM CtMember WHERE %1)";
 
 } // namespace
@@ -17,9 +18,9 @@ QDate saleDateThreshold()
 
 Result<SaleDateCheck> CheckSaleDate(const QSqlDatabase &db, const QDateTime &now)
 {
-    auto last = Sql::scalar(db, "the newest sale date", QString::fromUtf8(kLastSaleDate));
+    auto last = Sql::scalar(db, kLastSaleDate);
     if (!last)
-        return fail(last.error());
+        return fail(last);
     SaleDateCheck check;
     check.lastSaleDate = readDate(last.value());
     if (!check.lastSaleDate.isValid() || now >= check.lastSaleDate.startOfDay())
@@ -55,6 +56,6 @@ Result<int> BirthdayMemberCount(const QSqlDatabase &db, const QDate &today)
                     QString::fromUtf8(kBirthdays).arg(birthdayOnCondition(Dialect::of(db))),
                     birthdayOnValues(today));
     if (!count)
-        return fail(count.error());
+        return fail(count);
     return count.value().toInt();
 }

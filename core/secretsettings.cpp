@@ -74,7 +74,7 @@ Result<std::optional<SecretSettings>> SecretSettings::read()
     if (!QFile::exists(file))
         return std::optional<SecretSettings>();
     if (auto tight = tighten(file); !tight.ok())
-        return fail(tight.error());
+        return fail(tight);
     IniFile ini(file);
     if (!ini.hasKey(kSection, QString::fromLatin1(kKeyText)))
         return std::optional<SecretSettings>();
@@ -86,7 +86,7 @@ Result<std::optional<SecretSettings>> SecretSettings::read()
         if (auto written = ini.writeString(kSection, QString::fromLatin1(kDbPassword),
                                            settings.AccessDbPassword);
             !written.ok())
-            return fail(written.error());
+            return fail(written);
     }
     return std::optional<SecretSettings>(settings);
 }
@@ -118,7 +118,7 @@ Result<SecretSettings> SecretSettings::create()
         }
     } else {
         if (auto tight = tighten(file); !tight.ok())
-            return fail(tight.error());
+            return fail(tight);
         IniFile ini(file);
         if (ini.hasKey(kSection, QString::fromLatin1(kKeyText)))
             return fail(QStringLiteral("The file %1 already holds a key text.").arg(file));
@@ -129,7 +129,7 @@ Result<SecretSettings> SecretSettings::create()
                                          std::pair{kDbPassword, settings.AccessDbPassword}}) {
             if (auto written = ini.writeString(kSection, QString::fromLatin1(key), value);
                 !written.ok())
-                return fail(written.error());
+                return fail(written);
         }
     }
     qInfo().noquote()

@@ -12,7 +12,7 @@ Result<DbIniSettings> OpenInstallation(TDM &dm)
 {
     auto secrets = SecretSettings::read();
     if (!secrets.ok())
-        return fail(secrets.error());
+        return fail(secrets);
     const bool keyMissing = !secrets.value().has_value();
     if (!keyMissing)
         dm.secrets = *secrets.value();
@@ -21,7 +21,7 @@ Result<DbIniSettings> OpenInstallation(TDM &dm)
     // the one the passwords were stored under.
     auto settings = ReadDbIni(keyMissing ? QString() : dm.secrets.CipherKeyText);
     if (!settings.ok())
-        return fail(settings.error());
+        return fail(settings);
     DbIniSettings ini = settings.value();
     if (keyMissing && ini.Local == QLatin1String("0") && !ini.Password.isEmpty())
         return fail(SecretSettings::missingText());
@@ -36,7 +36,7 @@ Result<DbIniSettings> OpenInstallation(TDM &dm)
     if (auto connected =
             dm.ConnectDatabase(dataSource, ini.DatabaseName, ini.Local, ini.Password, ini.UserName);
         !connected.ok())
-        return fail(connected.error());
+        return fail(connected);
     if (!keyMissing)
         return ini;
 
@@ -48,7 +48,7 @@ Result<DbIniSettings> OpenInstallation(TDM &dm)
     auto made = SecretSettings::create();
     if (!made.ok()) {
         dm.close();
-        return fail(made.error());
+        return fail(made);
     }
     dm.secrets = made.value();
     return ini;

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr auto kProbe = "SELECT count(*) FROM worker_table";
-constexpr auto kWal = "PRAGMA journal_mode=WAL";
+constexpr SqlStatement kProbe{"the connection check", "SELECT count(*) FROM worker_table"};
+constexpr SqlStatement kWal{"the journal mode", "PRAGMA journal_mode=WAL"};
 
 // SQLite writes the file and keeps its journal files beside it.
 Status checkWritable(const QString &file)
@@ -159,12 +159,12 @@ Status TDM::prepareConnection(const QSqlDatabase &db)
     if (Dialect::of(db).isSqlite()) {
         // Readers never wait for a writer in WAL mode, so a report cannot hold up the till. The
         // mode stays with the file; a read-only file keeps its old one and still works.
-        if (auto mode = Sql::scalar(db, "the journal mode", QString::fromLatin1(kWal)); !mode)
+        if (auto mode = Sql::scalar(db, kWal); !mode)
             qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(mode.error()));
     }
     // A file that is not a database of ours opens without complaint; the first read tells.
-    if (auto probed = Sql::scalar(db, "the connection check", QString::fromLatin1(kProbe)); !probed)
-        return fail(probed.error());
+    if (auto probed = Sql::scalar(db, kProbe); !probed)
+        return fail(probed);
     return Schema::createWorkTables(db);
 }
 

@@ -6,29 +6,35 @@
 
 namespace {
 
-constexpr auto kList = R"(SELECT id, workername, UserName, password, Shuoyinyuan, Memo
-    FROM worker_table ORDER BY workername)";
-constexpr auto kById = R"(SELECT id, workername, UserName, password, Shuoyinyuan, Memo
-    FROM worker_table WHERE id = :id)";
-constexpr auto kNumberTaken = R"(SELECT count(*) FROM worker_table
-    WHERE workername = :number AND id <> :id)";
-constexpr auto kInsert = R"(INSERT INTO worker_table
+constexpr SqlStatement kList{"the user list",
+                             R"(SELECT id, workername, UserName, password, Shuoyinyuan, Memo
+    FROM worker_table ORDER BY workername)"};
+constexpr SqlStatement kById{"the user look-up",
+                             R"(SELECT id, workername, UserName, password, Shuoyinyuan, Memo
+    FROM worker_table WHERE id = :id)"};
+constexpr SqlStatement kNumberTaken{"the user number check", R"(SELECT count(*) FROM worker_table
+    WHERE workername = :number AND id <> :id)"};
+constexpr SqlStatement kInsert{"the new user", R"(INSERT INTO worker_table
     (workername, UserName, password, Shuoyinyuan, Memo)
-    VALUES (:number, :name, :password, :cashier, :memo))";
-constexpr auto kUpdate = R"(UPDATE worker_table
+    VALUES (:number, :name, :password, :cashier, :memo))"};
+constexpr SqlStatement kUpdate{"the user change", R"(UPDATE worker_table
     SET workername = :number, UserName = :name, password = :password, Shuoyinyuan = :cashier,
         Memo = :memo
-    WHERE id = :id)";
-constexpr auto kDeleteRights = R"(DELETE FROM Access WHERE WorkeName = :number)";
-constexpr auto kDeleteUser = R"(DELETE FROM worker_table WHERE id = :id)";
+    WHERE id = :id)"};
+constexpr SqlStatement kDeleteRights{"the user's rights deletion",
+                                     R"(DELETE FROM Access WHERE WorkeName = :number)"};
+constexpr SqlStatement kDeleteUser{"the user deletion",
+                                   R"(DELETE FROM worker_table WHERE id = :id)"};
 // A password stored as NULL is the empty password.
-constexpr auto kFindByPassword = R"(SELECT id FROM worker_table
-    WHERE workername = :number AND coalesce(password, '') = :password)";
-constexpr auto kSetPassword = R"(UPDATE worker_table SET password = :password WHERE id = :id)";
-constexpr auto kUserPassword = R"(SELECT password FROM worker_table WHERE workername = :number)";
+constexpr SqlStatement kFindByPassword{"the password check", R"(SELECT id FROM worker_table
+    WHERE workername = :number AND coalesce(password, '') = :password)"};
+constexpr SqlStatement kSetPassword{
+    "the password change", R"(UPDATE worker_table SET password = :password WHERE id = :id)"};
+constexpr SqlStatement kUserPassword{
+    "the administrator look-up", R"(SELECT password FROM worker_table WHERE workername = :number)"};
 
-constexpr auto kAnyPassword = R"(SELECT count(*) FROM worker_table
-    WHERE coalesce(password, '') <> '')";
+constexpr SqlStatement kAnyPassword{"the stored passwords", R"(SELECT count(*) FROM worker_table
+    WHERE coalesce(password, '') <> '')"};
 
 // No identity value is ever 0 or negative, so this id excludes nothing.
 constexpr qlonglong NoRow = 0;
@@ -47,9 +53,9 @@ WorkerRow readRow(const QSqlQuery &query)
 
 Result<std::optional<WorkerRow>> rowById(const QSqlDatabase &db, qlonglong id)
 {
-    auto query = Sql::exec(db, "the user look-up", QString::fromUtf8(kById), {{":id", id}});
+    auto query = Sql::exec(db, kById, {{":id", id}});
     if (!query)
-        return fail(query.error());
+        return fail(query);
     if (!query.value().next())
         return std::optional<WorkerRow>();
     return std::optional<WorkerRow>(readRow(query.value()));
@@ -76,9 +82,9 @@ Result<QString> Users::encipher(const QString &text) const
 
 Result<QList<WorkerRow>> Users::list() const
 {
-    auto query = Sql::exec(m_db, "the user list", QString::fromUtf8(kList));
+    auto query = Sql::exec(m_db, kList);
     if (!query)
-        return fail(query.error());
+        return fail(query);
     QList<WorkerRow> rows;
     while (query.value().next())
         rows.append(readRow(query.value()));
@@ -100,10 +106,10 @@ Result<std::optional<SaveRefusal>> Users::checkSave(const UserInput &input,
     if (input.password != input.passwordAgain)
         return Refusal(SaveRefusal{passwordsDifferText(), passwordsDifferTitle()});
     auto taken =
-        Sql::scalar(m_db, "the user number check", QString::fromUtf8(kNumberTaken),
+        Sql::scalar(m_db, kNumberTaken,
                     {{":number", QString::number(number)}, {":id", editingId.value_or(NoRow)}});
     if (!taken)
-        return fail(taken.error());
+        return fail(taken);
     if (taken.value().toLongLong() > 0)
         return Refusal(SaveRefusal{duplicateNumberText(), {}});
     return Refusal();
@@ -113,22 +119,22 @@ Result<SavedUser> Users::addUser(const UserInput &input) const
 {
     auto refusal = checkSave(input, std::nullopt);
     if (!refusal.ok())
-        return fail(refusal.error());
+        return fail(refusal);
     if (refusal.value())
         return fail(refusal.value()->text);
     auto password = encipher(input.password);
     if (!password)
-        return fail(password.error());
+        return fail(password);
 
     const QString number = QString::number(input.number.trimmed().toInt());
-    auto id = Sql::insert(m_db, "the new user", QString::fromUtf8(kInsert), QStringLiteral("id"),
+    auto id = Sql::insert(m_db, kInsert, QStringLiteral("id"),
                           {{":number", number},
                            {":name", input.name.left(MaxUserName)},
                            {":password", password.value()},
                            {":cashier", input.cashier ? 1 : 0},
                            {":memo", input.memo.left(MaxMemo)}});
     if (!id.ok())
-        return fail(id.error());
+        return fail(id);
     return SavedUser{id.value(), number, password.value(), true};
 }
 
@@ -136,7 +142,7 @@ Result<SavedUser> Users::modifyUser(qlonglong id, const UserInput &input) const
 {
     auto stored = rowById(m_db, id);
     if (!stored.ok())
-        return fail(stored.error());
+        return fail(stored);
     if (!stored.value())
         return fail(noSuchUserText());
     const WorkerRow &row = *stored.value();
@@ -148,7 +154,7 @@ Result<SavedUser> Users::modifyUser(qlonglong id, const UserInput &input) const
     }
     auto refusal = checkSave(effective, id);
     if (!refusal.ok())
-        return fail(refusal.error());
+        return fail(refusal);
     if (refusal.value())
         return fail(refusal.value()->text);
 
@@ -157,11 +163,11 @@ Result<SavedUser> Users::modifyUser(qlonglong id, const UserInput &input) const
     if (!keepPassword) {
         auto enciphered = encipher(effective.password);
         if (!enciphered)
-            return fail(enciphered.error());
+            return fail(enciphered);
         password = enciphered.value();
     }
     const QString number = QString::number(effective.number.trimmed().toInt());
-    auto done = Sql::run(m_db, "the user change", QString::fromUtf8(kUpdate),
+    auto done = Sql::run(m_db, kUpdate,
                          {{":number", number},
                           {":name", effective.name.left(MaxUserName)},
                           {":password", password},
@@ -169,7 +175,7 @@ Result<SavedUser> Users::modifyUser(qlonglong id, const UserInput &input) const
                           {":memo", effective.memo.left(MaxMemo)},
                           {":id", id}});
     if (!done.ok())
-        return fail(done.error());
+        return fail(done);
     if (done.value() == 0)
         return fail(noSuchUserText());
     return SavedUser{id, number, password, !keepPassword};
@@ -182,19 +188,18 @@ Status Users::deleteUser(qlonglong id) const
         return tx.begun();
     auto stored = rowById(m_db, id);
     if (!stored.ok())
-        return fail(stored.error());
+        return fail(stored);
     if (!stored.value())
         return fail(noSuchUserText());
     const QString number = stored.value()->workerName;
     if (isAdministrator(number))
         return fail(systemUserText());
-    auto rights = Sql::run(m_db, "the user's rights deletion", QString::fromUtf8(kDeleteRights),
-                           {{":number", number}});
+    auto rights = Sql::run(m_db, kDeleteRights, {{":number", number}});
     if (!rights.ok())
-        return fail(rights.error());
-    auto user = Sql::run(m_db, "the user deletion", QString::fromUtf8(kDeleteUser), {{":id", id}});
+        return fail(rights);
+    auto user = Sql::run(m_db, kDeleteUser, {{":id", id}});
     if (!user.ok())
-        return fail(user.error());
+        return fail(user);
     return tx.commit();
 }
 
@@ -203,31 +208,30 @@ Result<QString> Users::changePassword(const QString &userNo, const QString &oldP
 {
     auto old = encipher(oldPassword);
     if (!old)
-        return fail(old.error());
-    auto found = Sql::scalar(m_db, "the password check", QString::fromUtf8(kFindByPassword),
-                             {{":number", userNo}, {":password", old.value()}});
+        return fail(old);
+    auto found =
+        Sql::scalar(m_db, kFindByPassword, {{":number", userNo}, {":password", old.value()}});
     if (!found)
-        return fail(found.error());
+        return fail(found);
     if (found.value().isNull())
         return fail(oldPasswordWrongText());
     if (newPassword != newAgain)
         return fail(newPasswordsDifferText());
     auto enciphered = encipher(newPassword);
     if (!enciphered)
-        return fail(enciphered.error());
-    auto done = Sql::run(m_db, "the password change", QString::fromUtf8(kSetPassword),
-                         {{":password", enciphered.value()}, {":id", found.value()}});
+        return fail(enciphered);
+    auto done =
+        Sql::run(m_db, kSetPassword, {{":password", enciphered.value()}, {":id", found.value()}});
     if (!done.ok())
-        return fail(done.error());
+        return fail(done);
     return enciphered.value();
 }
 
 Result<bool> Users::checkAdminPassword(const QString &typed) const
 {
-    auto stored = Sql::exec(m_db, "the administrator look-up", QString::fromUtf8(kUserPassword),
-                            {{":number", administrator()}});
+    auto stored = Sql::exec(m_db, kUserPassword, {{":number", administrator()}});
     if (!stored)
-        return fail(stored.error());
+        return fail(stored);
     if (!stored.value().next())
         return false;
     const QVariant password = stored.value().value(0);
@@ -248,8 +252,8 @@ bool Users::unlocks(const QString &typed, const QString &loginPassword,
 
 Result<bool> AnyPasswordStored(const QSqlDatabase &db)
 {
-    auto count = Sql::scalar(db, "the stored passwords", QString::fromUtf8(kAnyPassword));
+    auto count = Sql::scalar(db, kAnyPassword);
     if (!count.ok())
-        return fail(count.error());
+        return fail(count);
     return count.value().toLongLong() > 0;
 }

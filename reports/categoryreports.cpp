@@ -6,27 +6,27 @@
 namespace {
 
 // The root category is shown under the name the reports give it.
-constexpr auto kSummary = R"(SELECT c.selfid AS selfId,
+constexpr SqlStatement kSummary{"category summary", R"(SELECT c.selfid AS selfId,
     CASE WHEN c.NameInfo = 'Categories' THEN 'Other Categories' ELSE c.NameInfo END AS NameInfo,
     sum(a.number) AS salenumber, sum(a.allprice) AS SaleCount
     FROM sale_table a JOIN base_table b ON a.barcode = b.barcode
     JOIN ProKind c ON b.ProKindId = c.selfid
-    GROUP BY c.selfid, c.NameInfo)";
+    GROUP BY c.selfid, c.NameInfo)"};
 
 // The profit against the item's cost now; an item without cost adds nothing to it.
-constexpr auto kIncome = R"(SELECT c.selfid AS selfId,
+constexpr SqlStatement kIncome{"category income", R"(SELECT c.selfid AS selfId,
     CASE WHEN c.NameInfo = 'Categories' THEN 'Other Categories' ELSE c.NameInfo END AS NameInfo1,
     sum(a.number) AS salenumber, sum(a.allprice) AS SaleCount,
     sum(a.allprice - a.number * b.INprice) AS Liren
     FROM sale_table a JOIN base_table b ON a.barcode = b.barcode
     JOIN ProKind c ON b.ProKindId = c.selfid
-    GROUP BY c.selfid, c.NameInfo)";
+    GROUP BY c.selfid, c.NameInfo)"};
 
-constexpr auto kLines = R"(SELECT a.*, b.INprice, c.Qty,
+constexpr SqlStatement kLines{"category lines", R"(SELECT a.*, b.INprice, c.Qty,
     a.allprice - a.number * b.INprice AS Gain
     FROM sale_table a JOIN base_table b ON a.barcode = b.barcode
     JOIN tmp2 c ON b.barcode = c.barcode
-    WHERE b.ProKindId = :category)";
+    WHERE b.ProKindId = :category)"};
 
 constexpr auto kCreateSums = R"(CREATE TEMP TABLE IF NOT EXISTS CategorySums (
     selfId VARCHAR(50), NameInfo TEXT, salenumber DOUBLE PRECISION, SaleCount DOUBLE PRECISION,
@@ -76,9 +76,8 @@ GridColumns columns(CategoryReport report)
 
 Statement summary(CategoryReport report, const ReportPeriod &period)
 {
-    const Statement base = report == CategoryReport::Summary
-                               ? Statement("category summary", QString::fromLatin1(kSummary))
-                               : Statement("category income", QString::fromLatin1(kIncome));
+    const Statement base =
+        report == CategoryReport::Summary ? Statement(kSummary) : Statement(kIncome);
     return withPeriod(base.ordered({}, {QStringLiteral("selfId")}), QStringLiteral("a.saledate"),
                       period);
 }
@@ -104,8 +103,7 @@ GridColumns lineColumns()
 
 Statement lines(const QString &categoryId, const ReportPeriod &period)
 {
-    return withPeriod(Statement("category lines", QString::fromLatin1(kLines),
-                                {{QStringLiteral(":category"), categoryId}})
+    return withPeriod(Statement(kLines, {{QStringLiteral(":category"), categoryId}})
                           .ordered({}, {QStringLiteral("id")}),
                       QStringLiteral("a.saledate"), period);
 }
@@ -121,7 +119,7 @@ Result<Statement> OpenCategoryLines(const QSqlDatabase &db, const QString &categ
                                     const ReportPeriod &period)
 {
     if (auto rebuilt = RebuildStockTables(db); !rebuilt.ok())
-        return fail(rebuilt.error());
+        return fail(rebuilt);
     return CategoryReports::lines(categoryId, period);
 }
 
@@ -130,7 +128,7 @@ Result<Statement> OpenCategorySummary(const QSqlDatabase &db, CategoryReport rep
 {
     for (const char *text : {kCreateSums, kClearSums}) {
         if (auto done = Sql::run(db, "category sums", QString::fromLatin1(text)); !done.ok())
-            return fail(done.error());
+            return fail(done);
     }
     const bool summary = report == CategoryReport::Summary;
     const Statement groups = CategoryReports::summary(report, period);
@@ -139,7 +137,7 @@ Result<Statement> OpenCategorySummary(const QSqlDatabase &db, CategoryReport rep
                                    groups.text(),
                                groups.values());
         !filled.ok())
-        return fail(filled.error());
+        return fail(filled);
     return Statement(summary ? "category summary sums" : "category income sums",
                      QString::fromLatin1(summary ? kSummaryOfSums : kIncomeOfSums))
         .ordered({}, {QStringLiteral("selfId")});

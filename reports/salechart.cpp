@@ -47,7 +47,7 @@ Result<QList<ChartPoint>> itemsPage(const QSqlDatabase &db, const Statement &sta
 {
     auto rows = statement.page(db, qlonglong(qMax(page, 1) - 1) * pageSize, pageSize);
     if (!rows.ok())
-        return fail(rows.error());
+        return fail(rows);
     QList<ChartPoint> points;
     for (const QVariantList &row : rows.value()) {
         const double quantity = row.value(1).toDouble();
@@ -65,7 +65,7 @@ Result<QList<ChartPoint>> dailyPage(const QSqlDatabase &db, const Statement &sta
         allRows ? Sql::rows(db, statement.name().constData(), statement.text(), statement.values())
                 : statement.page(db, qlonglong(qMax(page, 1) - 1) * pageSize, pageSize);
     if (!rows.ok())
-        return fail(rows.error());
+        return fail(rows);
     QList<ChartPoint> points;
     if (rows.value().isEmpty())
         return points;

@@ -1,5 +1,6 @@
 #include "reports/salelinereports.h"
 
+#include "core/rights.h"
 #include "core/users.h"
 #include "reports/reportcolumns.h"
 #include "reports/saleamounts.h"
@@ -71,16 +72,16 @@ int right(SaleLineReport report)
 {
     switch (report) {
     case SaleLineReport::Income:
-        return 10506;
+        return Right::IncomeSummary;
     case SaleLineReport::Cashier:
-        return 10504;
+        return Right::CashierSales;
     case SaleLineReport::Returns:
-        return 10503;
+        return Right::ReturnReport;
     case SaleLineReport::Salesperson:
     case SaleLineReport::PaymentType:
-        return 10505;
+        return Right::StaffSales;
     case SaleLineReport::MemberSales:
-        return 20405;
+        return Right::MemberDetail;
     }
     return 0;
 }
@@ -256,7 +257,7 @@ Result<QStringList> ReportUserNames(const QSqlDatabase &db)
 {
     auto users = Users(db, {}).list();
     if (!users.ok())
-        return fail(users.error());
+        return fail(users);
     QStringList names;
     for (const WorkerRow &user : users.value())
         names << user.userName;
@@ -268,7 +269,7 @@ Result<QStringList> ReportMemberNames(const QSqlDatabase &db)
     auto rows = Sql::rows(db, "member names",
                           QStringLiteral("SELECT CtName FROM CtMember ORDER BY CtMemberNO"));
     if (!rows.ok())
-        return fail(rows.error());
+        return fail(rows);
     QStringList names;
     for (const QVariantList &row : rows.value())
         names << row.value(0).toString();

@@ -99,7 +99,7 @@ Status DeleteSaleLine(const QSqlDatabase &db, const SaleLineToDelete &line,
         Sql::run(db, "delete a sale line", QStringLiteral("DELETE FROM sale_table WHERE id = :id"),
                  {{QStringLiteral(":id"), line.id}});
     if (!deleted.ok())
-        return Status::failure(deleted.error());
+        return fail(deleted);
     if (deleted.value() != 1)
         return Status::failure(QStringLiteral("The sale line is no longer there."));
     return AppendLog(deletedSaleLogFile(), deletedSaleLogLine(line, shortDateFmt));

@@ -1,14 +1,16 @@
 #include "reports/shiftreports.h"
 
+#include "core/rights.h"
 #include "reports/reportcolumns.h"
 
 namespace {
 
-constexpr auto kHandovers = R"(SELECT J.*, w.UserName, J.xiaoshouAmt - J.tuihuoAmt AS ZongAmt
-    FROM JiaoJieban J JOIN worker_table w ON J.UserId = w.workername)";
+constexpr SqlStatement kHandovers{"shift handovers",
+                                  R"(SELECT J.*, w.UserName, J.xiaoshouAmt - J.tuihuoAmt AS ZongAmt
+    FROM JiaoJieban J JOIN worker_table w ON J.UserId = w.workername)"};
 
-constexpr auto kLines = R"(SELECT * FROM sale_table
-    WHERE id >= :first AND id <= :last AND PresonSale = :user)";
+constexpr SqlStatement kLines{"shift lines", R"(SELECT * FROM sale_table
+    WHERE id >= :first AND id <= :last AND PresonSale = :user)"};
 
 constexpr auto Sum = GridColumn::Footer::Sum;
 
@@ -28,7 +30,7 @@ QString detailCaption()
 
 int right()
 {
-    return 90110;
+    return Right::CashierReportQuery;
 }
 
 GridColumns columns()
@@ -60,7 +62,7 @@ Statement handovers(const ReportPeriod &period)
 {
     // A handover is told apart by its number and the first sale line of its shift.
     const Statement handovers =
-        Statement("shift handovers", QString::fromLatin1(kHandovers))
+        Statement(kHandovers)
             .ordered({{QStringLiteral("mData")},
                       {QStringLiteral("UserId"), false, true},
                       {QStringLiteral("daoban"), false, true},
@@ -72,10 +74,9 @@ Statement handovers(const ReportPeriod &period)
 
 Statement lines(const ShiftLines &shift)
 {
-    return Statement("shift lines", QString::fromLatin1(kLines),
-                     {{QStringLiteral(":first"), shift.firstId},
-                      {QStringLiteral(":last"), shift.lastId},
-                      {QStringLiteral(":user"), shift.user}})
+    return Statement(kLines, {{QStringLiteral(":first"), shift.firstId},
+                              {QStringLiteral(":last"), shift.lastId},
+                              {QStringLiteral(":user"), shift.user}})
         .ordered({}, {QStringLiteral("id")});
 }
 

@@ -1,24 +1,28 @@
 #include "reports/supplierreports.h"
 
+#include "core/rights.h"
 #include "reports/reportcolumns.h"
 
 namespace {
 
-constexpr auto kPurchases = R"(SELECT pd1.Pan_date AS pan_date, pd1.Pan_sn AS pan_sn, pd1.Memo,
+constexpr SqlStatement kPurchases{
+    "supplier purchases", R"(SELECT pd1.Pan_date AS pan_date, pd1.Pan_sn AS pan_sn, pd1.Memo,
     ps1.barcode, ps1.goodsname, ps1.unit, ps1.INprice AS Inprice, ps1.InNumber,
     ps1.INprice * ps1.InNumber AS xiaoji, ps1.SalveID AS SalveID
     FROM InProduct pd1 JOIN InProduct_Salve ps1 ON pd1.Inpid = ps1.InPid
-    WHERE pd1.Jinhuo = 1)";
+    WHERE pd1.Jinhuo = 1)"};
 
-constexpr auto kSales = R"(SELECT st.saledate AS Saledate, st.Memo, st.barcode, st.goodsname,
+constexpr SqlStatement kSales{"supplier sales",
+                              R"(SELECT st.saledate AS Saledate, st.Memo, st.barcode, st.goodsname,
     ps1.unit, ps1.INprice AS Inprice, st.number AS saleNumber, st.saleprice,
     st.allprice AS salexiaoji, st.saleprice - ps1.INprice AS maoli,
     (st.saleprice - ps1.INprice) * st.number AS maoliheji, st.id AS id, ps1.SalveID AS SalveID
     FROM InProduct pd1 JOIN InProduct_Salve ps1 ON pd1.Inpid = ps1.InPid
     JOIN sale_table st ON ps1.barcode = st.barcode
-    WHERE pd1.Jinhuo = 1 AND st.Memo <> 'SaleReturn')";
+    WHERE pd1.Jinhuo = 1 AND st.Memo <> 'SaleReturn')"};
 
-constexpr auto kSuppliers = R"(SELECT auid, allName FROM suppliers ORDER BY allName)";
+constexpr SqlStatement kSuppliers{"report suppliers",
+                                  R"(SELECT auid, allName FROM suppliers ORDER BY allName)"};
 
 constexpr auto Sum = GridColumn::Footer::Sum;
 constexpr auto Text = GridColumn::Footer::Text;
@@ -35,7 +39,7 @@ QString caption(SupplierReport report)
 
 int right(SupplierReport report)
 {
-    return report == SupplierReport::Purchases ? 90111 : 90115;
+    return report == SupplierReport::Purchases ? Right::SupplierPurchase : Right::SupplierSale;
 }
 
 GridColumns columns(SupplierReport report)
@@ -68,11 +72,10 @@ Statement statement(SupplierReport report, const ReportPeriod &period,
                     std::optional<qlonglong> supplier)
 {
     // A sale line meets every purchase line of its item, so the pair tells the rows apart.
-    Statement base = report == SupplierReport::Purchases
-                         ? Statement("supplier purchases", QString::fromLatin1(kPurchases))
-                               .ordered({}, {QStringLiteral("SalveID")})
-                         : Statement("supplier sales", QString::fromLatin1(kSales))
-                               .ordered({}, {QStringLiteral("id"), QStringLiteral("SalveID")});
+    Statement base =
+        report == SupplierReport::Purchases
+            ? Statement(kPurchases).ordered({}, {QStringLiteral("SalveID")})
+            : Statement(kSales).ordered({}, {QStringLiteral("id"), QStringLiteral("SalveID")});
     if (supplier)
         base = base.withCondition(QStringLiteral("pd1.SuppId = :supplier"),
                                   {{QStringLiteral(":supplier"), *supplier}});
@@ -100,9 +103,9 @@ QString printTitle(SupplierReport report, const QString &periodText, const QStri
 
 Result<QList<SupplierChoice>> ReportSuppliers(const QSqlDatabase &db)
 {
-    auto rows = Sql::rows(db, "report suppliers", QString::fromLatin1(kSuppliers));
+    auto rows = Sql::rows(db, kSuppliers);
     if (!rows.ok())
-        return fail(rows.error());
+        return fail(rows);
     QList<SupplierChoice> suppliers;
     for (const QVariantList &row : rows.value())
         suppliers << SupplierChoice{row.value(0).toLongLong(), row.value(1).toString()};

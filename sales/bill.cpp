@@ -89,7 +89,7 @@ BillLine *Bill::current()
 Result<AddedLine> Bill::addLine(const NewLine &input)
 {
     if (auto open = changeable(); !open)
-        return fail(open.error());
+        return fail(open);
     const auto q = number(input.quantity);
     if (!q)
         return fail(notANumber(input.quantity));
@@ -98,7 +98,7 @@ Result<AddedLine> Bill::addLine(const NewLine &input)
         return fail(notANumber(input.price));
     const auto d = discountPercent(m_discountPercent);
     if (!d)
-        return fail(d.error());
+        return fail(d);
     std::optional<Money> amount;
     if (input.amount) {
         amount = number(*input.amount);
@@ -137,7 +137,7 @@ Result<AddedLine> Bill::addLine(const NewLine &input)
     line.LineTaxs = computeLineTax(L, line.tax1, line.tax2, m_options.tax).taxs;
     auto fits = admit(line, std::nullopt);
     if (!fits)
-        return fail(fits.error());
+        return fail(fits);
 
     m_lines.append(line);
     m_exactTotal = fits.value();
@@ -219,7 +219,7 @@ Status Bill::editPrice(const QString &typedPrice)
     retax(edited, oldPrice, price);
     auto fits = admit(edited, m_currentLine);
     if (!fits)
-        return fail(fits.error());
+        return fail(fits);
     *line = edited;
     m_exactTotal = fits.value();
     showLineTotals(*line);
@@ -236,7 +236,7 @@ Status Bill::applyLineDiscount(const QString &percent)
         return fail(kNoLine);
     const auto d = discountPercent(percent);
     if (!d)
-        return fail(d.error());
+        return fail(d);
     return editPrice(cents(percentOf(*number(line->price), *d)).toString(2));
 }
 
@@ -258,7 +258,7 @@ Status Bill::editQuantity(const QString &typedQuantity)
     retax(edited, oldQuantity, *typed);
     auto fits = admit(edited, m_currentLine);
     if (!fits)
-        return fail(fits.error());
+        return fail(fits);
     *line = edited;
     m_exactTotal = fits.value();
     showLineTotals(*line);
@@ -349,7 +349,7 @@ void Bill::clearSalesperson()
 Status Bill::confirmBillDiscount(const QString &percent)
 {
     if (auto d = discountPercent(percent); !d)
-        return fail(d.error());
+        return fail(d);
     m_billPercent = percent.trimmed();
     m_discountPercent = m_billPercent;
     m_billDiscountOn = true;
@@ -371,7 +371,7 @@ void Bill::endBillDiscount()
 Status Bill::confirmLockedDiscount(const QString &percent)
 {
     if (auto d = discountPercent(percent); !d)
-        return fail(d.error());
+        return fail(d);
     m_lockedPercent = percent.trimmed();
     m_discountPercent = m_lockedPercent;
     m_lockedDiscountOn = true;

@@ -11,12 +11,14 @@
 
 namespace {
 
-constexpr auto kOpenShift =
-    R"(SELECT count(*) FROM AcrossWork WHERE Userid = :user AND ispass = 0)";
-constexpr auto kMaxSaleId = R"(SELECT max(id) AS Maxid FROM sale_table)";
+constexpr SqlStatement kOpenShift{
+    "the open shift", R"(SELECT count(*) FROM AcrossWork WHERE Userid = :user AND ispass = 0)"};
+constexpr SqlStatement kMaxSaleId{"the last sale line",
+                                  R"(SELECT max(id) AS Maxid FROM sale_table)"};
 // A cashier has one open shift: another counter that opened it first wins, and this one joins it.
-constexpr auto kInsertShift = R"(INSERT INTO AcrossWork (SaleStartId, StDate, Userid, ispass)
-    VALUES (:start, :now, :user, 0) ON CONFLICT DO NOTHING)";
+constexpr SqlStatement kInsertShift{"the new shift",
+                                    R"(INSERT INTO AcrossWork (SaleStartId, StDate, Userid, ispass)
+    VALUES (:start, :now, :user, 0) ON CONFLICT DO NOTHING)"};
 constexpr auto kInsertSale = R"(INSERT INTO sale_table (barcode, goodsname, number, saleprice,
     allprice, Taxs, saledate, SaleTime, Memo, PresonSale, jinshouren, MemberId, GuidSign,
     ShangZhuan, ComputerNo, SaleSeries, CashType, StockPrice)
@@ -64,20 +66,19 @@ Checkout::Checkout(const QSqlDatabase &db) : m_db(db)
 
 Status Checkout::openShift(const QString &user, const QDateTime &now)
 {
-    auto open =
-        Sql::scalar(m_db, "the open shift", QString::fromUtf8(kOpenShift), {{":user", user}});
+    auto open = Sql::scalar(m_db, kOpenShift, {{":user", user}});
     if (!open)
-        return fail(open.error());
+        return fail(open);
     if (open.value().toInt() > 0)
         return {};
-    auto maxId = Sql::scalar(m_db, "the last sale line", QString::fromUtf8(kMaxSaleId));
+    auto maxId = Sql::scalar(m_db, kMaxSaleId);
     if (!maxId)
-        return fail(maxId.error());
+        return fail(maxId);
     const qlonglong start = maxId.value().isNull() ? 1 : maxId.value().toLongLong() + 1;
-    auto inserted = Sql::run(m_db, "the new shift", QString::fromUtf8(kInsertShift),
+    auto inserted = Sql::run(m_db, kInsertShift,
                              {{":start", start}, {":now", sqlDateTime(now)}, {":user", user}});
     if (!inserted.ok())
-        return fail(inserted.error());
+        return fail(inserted);
     return {};
 }
 
@@ -114,7 +115,7 @@ Result<PostedSale> Checkout::postSale(Bill &bill, const SaleContext &context)
         // knowing would sell it twice.
         auto found = storedRows(*earlier);
         if (!found.ok())
-            return fail(found.error());
+            return fail(found);
         if (found.value() == earlier->rows.size()) {
             const PostedSale sale = *earlier;
             bill.clearUnconfirmedSale();
@@ -134,7 +135,7 @@ Result<PostedSale> Checkout::postSale(Bill &bill, const SaleContext &context)
     auto found = storedRows(*cutOff);
     if (!found.ok()) {
         bill.setUnconfirmedSale(*cutOff);
-        return fail(found.error());
+        return fail(found);
     }
     if (found.value() == cutOff->rows.size()) {
         bill.setRecalledBillNo(QString());
@@ -143,7 +144,8 @@ Result<PostedSale> Checkout::postSale(Bill &bill, const SaleContext &context)
     if (found.value() == 0)
         return fail(QStringLiteral("The connection to the database was lost before sale %1 was "
                                    "stored; nothing of it was written.")
-                        .arg(cutOff->saleNumber));
+                        .arg(cutOff->saleNumber),
+                    ErrorKind::ConnectionLost);
     return fail(partlyStoredText(*cutOff, found.value()));
 }
 
@@ -161,7 +163,7 @@ Result<qsizetype> Checkout::storedRows(const PostedSale &sale)
     auto stored = Sql::scalar(m_db, "the rows of the cut-off sale",
                               QString::fromUtf8(kCountGuids).arg(placeholders.join(u',')), values);
     if (!stored)
-        return fail(unconfirmedText(sale.saleNumber));
+        return fail(unconfirmedText(sale.saleNumber), ErrorKind::ConnectionLost);
     return qsizetype(stored.value().toLongLong());
 }
 
@@ -174,11 +176,11 @@ QString Checkout::unconfirmedText(const QString &saleNumber)
         .arg(saleNumber);
 }
 
-QString Checkout::failureMessage(const QString &error)
+QString Checkout::failureMessage(const Result<PostedSale> &posted)
 {
     // A lost connection is told in its own words: the cashier then knows to simply try again.
-    if (error.startsWith(QLatin1String("The connection to the database was lost")))
-        return error;
+    if (posted.kind() == ErrorKind::ConnectionLost)
+        return posted.error();
     return failureText();
 }
 
@@ -189,7 +191,7 @@ Result<PostedSale> Checkout::writeSale(const Bill &bill, const SaleContext &cont
         return fail(QStringLiteral("No Data!,please input Stock code and Enter"));
     const auto concessionGiven = concessionOf(context.concessionText);
     if (!concessionGiven.ok())
-        return fail(concessionGiven.error());
+        return fail(concessionGiven);
     const std::optional<Money> concession = concessionGiven.value();
     // The cashier collects the due shown, the lines' sum in the total format: what that rounding
     // took off or added goes into the concession row with the cashier's concession, so that the
@@ -202,16 +204,16 @@ Result<PostedSale> Checkout::writeSale(const Bill &bill, const SaleContext &cont
 
     Transaction transaction(m_db);
     if (auto begun = transaction.begun(); !begun)
-        return fail(begun.error());
+        return fail(begun);
     if (context.openShift) {
         if (auto opened = openShift(context.user, context.now); !opened)
-            return fail(opened.error());
+            return fail(opened);
     }
     // Taken inside the transaction: a sale that is not written uses up no number.
     auto series =
         NextSaleSeries(m_db, QStringLiteral("SA") + context.computerMark, context.now.date());
     if (!series)
-        return fail(series.error());
+        return fail(series);
 
     PostedSale sale;
     sale.saleNumber = series.value();
@@ -244,7 +246,7 @@ Result<PostedSale> Checkout::writeSale(const Bill &bill, const SaleContext &cont
                               {QStringLiteral(":cashtype"), context.payType},
                               {QStringLiteral(":stockprice"), stockPrice}});
         if (!done.ok())
-            return fail(done.error());
+            return fail(done);
         return {};
     };
 
@@ -260,7 +262,7 @@ Result<PostedSale> Checkout::writeSale(const Bill &bill, const SaleContext &cont
         if (auto written = write(row, baseQuantity.toDouble(), amount(line.LineTaxs), retailSale,
                                  amount(line.LineStockPrice));
             !written)
-            return fail(written.error());
+            return fail(written);
         sale.rows.append(row);
         if (m_linkBatch != 0)
             link->QueueSaleRecord(m_linkBatch,
@@ -281,17 +283,17 @@ Result<PostedSale> Checkout::writeSale(const Bill &bill, const SaleContext &cont
                 write(row, 1.0, QVariant(QMetaType(QMetaType::Double)), QStringLiteral("Rounding"),
                       QVariant(QMetaType(QMetaType::Double)));
             !written)
-            return fail(written.error());
+            return fail(written);
         sale.rows.append(row);
     }
     // A recalled bill that is paid leaves the held list with the sale, or stays with it.
     if (auto closed = CloseRecalledBill(m_db, bill.RecalledBillNo()); !closed)
-        return fail(closed.error());
+        return fail(closed);
     if (auto committed = commitSale(transaction); !committed) {
         // A commit cut off by a lost connection may or may not have reached the server.
-        if (Sql::isConnectionLost(committed.error()))
+        if (committed.kind() == ErrorKind::ConnectionLost)
             cutOff = sale;
-        return fail(committed.error());
+        return fail(committed);
     }
     return sale;
 }

@@ -63,7 +63,7 @@ public:
     static QString unconfirmedText(const QString &saleNumber);
     // What the sale screen shows for a failed post: a lost connection or an unknown outcome in
     // their own words, any other failure as failureText().
-    static QString failureMessage(const QString &error);
+    static QString failureMessage(const Result<PostedSale> &posted);
 
 private:
     Result<PostedSale> postSale(Bill &bill, const SaleContext &context);

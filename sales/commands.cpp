@@ -1,4 +1,5 @@
 #include "sales/commands.h"
+#include "core/rights.h"
 
 #include <iterator>
 
@@ -12,14 +13,22 @@ struct Word
 };
 
 const Word kWords[] = {
-    {"/01", PosCommand::LineDiscount, 10204}, {"/02", PosCommand::BillDiscount, 10204},
-    {"/03", PosCommand::MemberPrompt, 0},     {"/04", PosCommand::NoMember, 0},
-    {"/05", PosCommand::Salesperson, 0},      {"/06", PosCommand::NoSalesperson, 0},
-    {"/07", PosCommand::ClearScreen, 0},      {"/21", PosCommand::GoOnline, 0},
-    {"/22", PosCommand::GoOffline, 0},        {"/33", PosCommand::OpenDrawer, 0},
-    {"/44", PosCommand::LockScreen, 0},       {"/55", PosCommand::PrinterSettings, 0},
-    {"/56", PosCommand::Handover, 90103},     {"/66", PosCommand::LockedDiscount, 0},
-    {"/99", PosCommand::Returns, 106},        {"/CLOSE", PosCommand::Close, 0},
+    {"/01", PosCommand::LineDiscount, Right::SaleLinePrice},
+    {"/02", PosCommand::BillDiscount, Right::SaleLinePrice},
+    {"/03", PosCommand::MemberPrompt, 0},
+    {"/04", PosCommand::NoMember, 0},
+    {"/05", PosCommand::Salesperson, 0},
+    {"/06", PosCommand::NoSalesperson, 0},
+    {"/07", PosCommand::ClearScreen, 0},
+    {"/21", PosCommand::GoOnline, 0},
+    {"/22", PosCommand::GoOffline, 0},
+    {"/33", PosCommand::OpenDrawer, 0},
+    {"/44", PosCommand::LockScreen, 0},
+    {"/55", PosCommand::PrinterSettings, 0},
+    {"/56", PosCommand::Handover, Right::CashierReport},
+    {"/66", PosCommand::LockedDiscount, 0},
+    {"/99", PosCommand::Returns, Right::SalesReturn},
+    {"/CLOSE", PosCommand::Close, 0},
 };
 
 } // namespace

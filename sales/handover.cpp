@@ -13,15 +13,17 @@
 
 namespace {
 
-constexpr auto kPassword = R"(SELECT coalesce(password, ''), UserName FROM worker_table
-    WHERE workername = :cashier)";
-constexpr auto kHandedOver = R"(SELECT count(*) FROM JiaoJieban
-    WHERE UserId = :cashier AND mData = :day AND daoban = :worktime)";
-constexpr auto kOpenShift = R"(SELECT id, StDate, SaleStartId FROM AcrossWork
-    WHERE Userid = :cashier AND ispass = 0 ORDER BY id)";
+constexpr SqlStatement kPassword{"the cashier's password",
+                                 R"(SELECT coalesce(password, ''), UserName FROM worker_table
+    WHERE workername = :cashier)"};
+constexpr SqlStatement kHandedOver{"the handover of the day", R"(SELECT count(*) FROM JiaoJieban
+    WHERE UserId = :cashier AND mData = :day AND daoban = :worktime)"};
+constexpr SqlStatement kOpenShift{"the open shift",
+                                  R"(SELECT id, StDate, SaleStartId FROM AcrossWork
+    WHERE Userid = :cashier AND ispass = 0 ORDER BY id)"};
 // One pass over the cashier's lines of the shift gives every sum; the last line of each kind
 // tells whether there is one.
-constexpr auto kShiftSums = R"(SELECT
+constexpr SqlStatement kShiftSums{"the shift's sums", R"(SELECT
     sum(CASE WHEN coalesce(Memo, '') NOT IN ('SaleReturn', 'Rounding') THEN number END),
     sum(CASE WHEN coalesce(Memo, '') <> 'SaleReturn' THEN allprice END),
     sum(CASE WHEN coalesce(Memo, '') <> 'SaleReturn' THEN Taxs END),
@@ -30,14 +32,17 @@ constexpr auto kShiftSums = R"(SELECT
     sum(CASE WHEN Memo = 'SaleReturn' THEN allprice END),
     sum(CASE WHEN Memo = 'SaleReturn' THEN Taxs END),
     max(CASE WHEN Memo = 'SaleReturn' THEN id END)
-    FROM sale_table WHERE PresonSale = :cashier AND id >= :start)";
-constexpr auto kLineDate = R"(SELECT saledate FROM sale_table WHERE id = :id)";
-constexpr auto kInsertHandover = R"(INSERT INTO JiaoJieban (Danhao, UserId, mData, daoban,
+    FROM sale_table WHERE PresonSale = :cashier AND id >= :start)"};
+constexpr SqlStatement kLineDate{"the shift's last day",
+                                 R"(SELECT saledate FROM sale_table WHERE id = :id)"};
+constexpr SqlStatement kInsertHandover{"the handover record",
+                                       R"(INSERT INTO JiaoJieban (Danhao, UserId, mData, daoban,
     xiaoshouNum, xiaoshouAmt, tuihuoNum, tuihuoAmt, mMemo, ShangZhuan, Sale_StId, Sale_EnId)
     VALUES (:number, :cashier, :day, :worktime, :saleqty, :saleamt, :returnqty, :returnamt,
-    :memo, 1, :startid, :endid))";
-constexpr auto kCloseShift = R"(UPDATE AcrossWork SET EnDate = :now, ispass = 1
-    WHERE id = :row AND ispass = 0)";
+    :memo, 1, :startid, :endid))"};
+constexpr SqlStatement kCloseShift{"the close of the shift",
+                                   R"(UPDATE AcrossWork SET EnDate = :now, ispass = 1
+    WHERE id = :row AND ispass = 0)"};
 
 // The sheet's figures: "0.00" when the shift has no such line.
 QString figure(Money value, bool any)
@@ -84,19 +89,18 @@ Result<bool> Handover::handedOver(const QString &cashier, const QDate &day,
                                   const QString &workTime) const
 {
     auto count =
-        Sql::scalar(m_db, "the handover of the day", QString::fromUtf8(kHandedOver),
+        Sql::scalar(m_db, kHandedOver,
                     {{":cashier", cashier}, {":day", sqlDate(day)}, {":worktime", workTime}});
     if (!count.ok())
-        return fail(count.error());
+        return fail(count);
     return count.value().toInt() > 0;
 }
 
 Result<ShiftSums> Handover::sums(const QString &cashier, qlonglong startId) const
 {
-    auto rows = Sql::rows(m_db, "the shift's sums", QString::fromUtf8(kShiftSums),
-                          {{":cashier", cashier}, {":start", startId}});
+    auto rows = Sql::rows(m_db, kShiftSums, {{":cashier", cashier}, {":start", startId}});
     if (!rows.ok())
-        return fail(rows.error());
+        return fail(rows);
     ShiftSums sums;
     if (rows.value().isEmpty())
         return sums;
@@ -129,13 +133,12 @@ Result<HandoverQuery> Handover::query(const QString &cashier, const QString &pas
 {
     if (cashier.isEmpty())
         return fail(passwordWrongText());
-    auto user = Sql::rows(m_db, "the cashier's password", QString::fromUtf8(kPassword),
-                          {{":cashier", cashier}});
+    auto user = Sql::rows(m_db, kPassword, {{":cashier", cashier}});
     if (!user.ok())
-        return fail(user.error());
+        return fail(user);
     const auto typed = EncryptString(password, m_key);
     if (!typed.ok())
-        return fail(typed.error());
+        return fail(typed);
     if (user.value().isEmpty() || user.value().first()[0].toString() != typed.value())
         return fail(passwordWrongText());
     if (workTime.isEmpty() || workTime == QLatin1String("----"))
@@ -143,15 +146,14 @@ Result<HandoverQuery> Handover::query(const QString &cashier, const QString &pas
 
     const auto done = handedOver(cashier, now.date(), workTime);
     if (!done.ok())
-        return fail(done.error());
+        return fail(done);
     alreadyPrinted = done.value();
     if (alreadyPrinted)
         return fail(alreadyPrintedText());
 
-    auto shift =
-        Sql::rows(m_db, "the open shift", QString::fromUtf8(kOpenShift), {{":cashier", cashier}});
+    auto shift = Sql::rows(m_db, kOpenShift, {{":cashier", cashier}});
     if (!shift.ok())
-        return fail(shift.error());
+        return fail(shift);
     if (shift.value().isEmpty())
         return fail(noShiftText());
 
@@ -165,14 +167,13 @@ Result<HandoverQuery> Handover::query(const QString &cashier, const QString &pas
     q.ShiftStartId = shift.value().first()[2].toLongLong();
     auto summed = sums(cashier, q.ShiftStartId);
     if (!summed.ok())
-        return fail(summed.error());
+        return fail(summed);
     q.sums = summed.value();
     q.ShiftEndId = q.sums.lastId;
     if (q.ShiftEndId) {
-        auto day = Sql::scalar(m_db, "the shift's last day", QString::fromUtf8(kLineDate),
-                               {{":id", *q.ShiftEndId}});
+        auto day = Sql::scalar(m_db, kLineDate, {{":id", *q.ShiftEndId}});
         if (!day.ok())
-            return fail(day.error());
+            return fail(day);
         q.endDate = readDate(day.value());
     }
     q.number = HandoverNumber(now);
@@ -236,12 +237,12 @@ Status Handover::store(const HandoverQuery &query) const
         return locked;
     const auto done = handedOver(query.cashier, query.now.date(), query.workTime);
     if (!done.ok())
-        return fail(done.error());
+        return fail(done);
     if (done.value())
         return fail(printRefusedText());
     const ShiftSums &s = query.sums;
     auto stored =
-        Sql::run(m_db, "the handover record", QString::fromUtf8(kInsertHandover),
+        Sql::run(m_db, kInsertHandover,
                  {{":number", query.number},
                   {":cashier", query.cashier},
                   {":day", sqlDate(query.now.date())},
@@ -255,11 +256,11 @@ Status Handover::store(const HandoverQuery &query) const
                   {":endid", query.ShiftEndId ? QVariant(*query.ShiftEndId)
                                               : QVariant(QMetaType(QMetaType::LongLong))}});
     if (!stored.ok())
-        return fail(stored.error());
-    auto closed = Sql::run(m_db, "the close of the shift", QString::fromUtf8(kCloseShift),
-                           {{":now", sqlDateTime(query.now)}, {":row", query.shiftRow}});
+        return fail(stored);
+    auto closed =
+        Sql::run(m_db, kCloseShift, {{":now", sqlDateTime(query.now)}, {":row", query.shiftRow}});
     if (!closed.ok())
-        return fail(closed.error());
+        return fail(closed);
     if (closed.value() != 1)
         return fail(shiftClosedText());
     return commitHandover(transaction);

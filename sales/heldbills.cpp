@@ -14,21 +14,26 @@
 
 namespace {
 
-constexpr auto kNumberTaken = R"(SELECT count(*) FROM GuadanMain WHERE Danhao = :no)";
-constexpr auto kInsertHead = R"(INSERT INTO GuadanMain (Danhao, DanDate, Can)
-    VALUES (:no, :date, 1))";
+constexpr SqlStatement kNumberTaken{"a held bill number",
+                                    R"(SELECT count(*) FROM GuadanMain WHERE Danhao = :no)"};
+constexpr SqlStatement kInsertHead{"the held bill", R"(INSERT INTO GuadanMain (Danhao, DanDate, Can)
+    VALUES (:no, :date, 1))"};
 // Holding the recalled bill again frees it; only the screen that has it may do so.
-constexpr auto kFreeOwn = R"(UPDATE GuadanMain SET ScreenSign = NULL
-    WHERE Danhao = :no AND Can = 1 AND ScreenSign = :screen)";
-constexpr auto kDeleteLines = R"(DELETE FROM GuadanDetail WHERE Danhao = :no)";
-constexpr auto kInsertLine = R"(INSERT INTO GuadanDetail (Danhao, barcode, GoodNames, Danwei,
+constexpr SqlStatement kFreeOwn{"the recalled held bill", R"(UPDATE GuadanMain SET ScreenSign = NULL
+    WHERE Danhao = :no AND Can = 1 AND ScreenSign = :screen)"};
+constexpr SqlStatement kDeleteLines{"the old held lines",
+                                    R"(DELETE FROM GuadanDetail WHERE Danhao = :no)"};
+constexpr SqlStatement kInsertLine{"a held line",
+                                   R"(INSERT INTO GuadanDetail (Danhao, barcode, GoodNames, Danwei,
     shuliang, Danjia, Xiaoji, HuanSuan, StockPrice, Taxs, JingShou, MemberNO)
     VALUES (:no, :barcode, :names, :danwei, :shuliang, :danjia, :xiaoji, :huansuan, :stockprice,
-    :taxs, :jingshou, :member))";
+    :taxs, :jingshou, :member))"};
 // Succeeds only while the bill is held and no other screen has it.
-constexpr auto kClaim = R"(UPDATE GuadanMain SET ScreenSign = :screen
-    WHERE Danhao = :no AND Can = 1 AND (ScreenSign IS NULL OR ScreenSign = :screen))";
-constexpr auto kIsListed = R"(SELECT count(*) FROM GuadanMain WHERE Danhao = :no AND Can = 1)";
+constexpr SqlStatement kClaim{"the claim of a held bill",
+                              R"(UPDATE GuadanMain SET ScreenSign = :screen
+    WHERE Danhao = :no AND Can = 1 AND (ScreenSign IS NULL OR ScreenSign = :screen))"};
+constexpr SqlStatement kIsListed{
+    "the held bill", R"(SELECT count(*) FROM GuadanMain WHERE Danhao = :no AND Can = 1)"};
 constexpr auto kLines = R"(SELECT barcode, GoodNames, Danwei, shuliang, Danjia, Xiaoji, HuanSuan,
     StockPrice, Taxs, JingShou, MemberNO FROM GuadanDetail WHERE Danhao = :no ORDER BY auid)";
 // The columns of kLines.
@@ -46,16 +51,20 @@ enum LineColumn
     JingShouColumn,
     MemberNOColumn,
 };
-constexpr auto kListed = R"(SELECT Danhao, DanDate FROM GuadanMain WHERE Can = 1 ORDER BY auid)";
-constexpr auto kDelete = R"(UPDATE GuadanMain SET Can = 0
-    WHERE Danhao = :no AND Can = 1 AND ScreenSign IS NULL)";
-constexpr auto kClose = R"(UPDATE GuadanMain SET Can = 0, ScreenSign = NULL
-    WHERE Danhao = :no AND Can = 1)";
+constexpr SqlStatement kListed{
+    "the held bills", R"(SELECT Danhao, DanDate FROM GuadanMain WHERE Can = 1 ORDER BY auid)"};
+constexpr SqlStatement kDelete{"the held bill", R"(UPDATE GuadanMain SET Can = 0
+    WHERE Danhao = :no AND Can = 1 AND ScreenSign IS NULL)"};
+constexpr SqlStatement kClose{"the close of the recalled bill",
+                              R"(UPDATE GuadanMain SET Can = 0, ScreenSign = NULL
+    WHERE Danhao = :no AND Can = 1)"};
 
-constexpr auto kClaimsOfTill = R"(SELECT Danhao, ScreenSign FROM GuadanMain
-    WHERE Can = 1 AND ScreenSign >= :till AND ScreenSign < :after)";
-constexpr auto kFreeClaim = R"(UPDATE GuadanMain SET ScreenSign = NULL
-    WHERE Danhao = :no AND ScreenSign = :sign)";
+constexpr SqlStatement kClaimsOfTill{"the claims of this till",
+                                     R"(SELECT Danhao, ScreenSign FROM GuadanMain
+    WHERE Can = 1 AND ScreenSign >= :till AND ScreenSign < :after)"};
+constexpr SqlStatement kFreeClaim{"the claim of an earlier run",
+                                  R"(UPDATE GuadanMain SET ScreenSign = NULL
+    WHERE Danhao = :no AND ScreenSign = :sign)"};
 
 // Draws of a new number before giving up: each draw is taken only in a second where it is free.
 constexpr int kNumberDraws = 50;
@@ -142,24 +151,23 @@ Result<int> HeldBills::freeClaimsOfEarlierRuns()
         return 0;
     Transaction transaction(m_db);
     if (auto begun = transaction.begun(); !begun)
-        return fail(begun.error());
-    auto claims = Sql::rows(m_db, "the claims of this till", QString::fromUtf8(kClaimsOfTill),
-                            {{":till", till}, {":after", Sql::prefixSuccessor(till)}});
+        return fail(begun);
+    auto claims =
+        Sql::rows(m_db, kClaimsOfTill, {{":till", till}, {":after", Sql::prefixSuccessor(till)}});
     if (!claims.ok())
-        return fail(claims.error());
+        return fail(claims);
     int freed = 0;
     for (const QVariantList &claim : claims.value()) {
         const QString sign = claim.at(1).toString();
         if (!sign.startsWith(till) || sign.startsWith(run))
             continue;
-        auto done = Sql::run(m_db, "the claim of an earlier run", QString::fromUtf8(kFreeClaim),
-                             {{":no", claim.at(0)}, {":sign", sign}});
+        auto done = Sql::run(m_db, kFreeClaim, {{":no", claim.at(0)}, {":sign", sign}});
         if (!done.ok())
-            return fail(done.error());
+            return fail(done);
         freed += done.value();
     }
     if (auto committed = transaction.commit(); !committed)
-        return fail(committed.error());
+        return fail(committed);
     return freed;
 }
 
@@ -179,13 +187,12 @@ Result<QString> HeldBills::freshNumber()
     // Inside the hold's transaction: a second counter holding in the same second waits here and
     // then sees the number this one took.
     if (auto locked = LockNumbering(m_db, QStringLiteral("GuadanMain")); !locked)
-        return fail(locked.error());
+        return fail(locked);
     for (int draw = 0; draw < kNumberDraws; ++draw) {
         const QString candidate = billNumber(now(), randomSuffix());
-        auto taken = Sql::scalar(m_db, "a held bill number", QString::fromUtf8(kNumberTaken),
-                                 {{":no", candidate}});
+        auto taken = Sql::scalar(m_db, kNumberTaken, {{":no", candidate}});
         if (!taken)
-            return fail(taken.error());
+            return fail(taken);
         if (taken.value().toInt() == 0)
             return candidate;
     }
@@ -197,40 +204,37 @@ Result<QString> HeldBills::HoldBill(Bill &bill)
     if (bill.isEmpty())
         return fail(QStringLiteral("No Data"));
     if (auto open = bill.changeable(); !open)
-        return fail(open.error());
+        return fail(open);
 
     Transaction transaction(m_db);
     if (auto begun = transaction.begun(); !begun)
-        return fail(begun.error());
+        return fail(begun);
     QString danhao = bill.RecalledBillNo();
     if (!danhao.isEmpty()) {
-        auto freed = Sql::run(m_db, "the recalled held bill", QString::fromUtf8(kFreeOwn),
-                              {{":no", danhao}, {":screen", m_screenSign}});
+        auto freed = Sql::run(m_db, kFreeOwn, {{":no", danhao}, {":screen", m_screenSign}});
         if (!freed.ok())
-            return fail(freed.error());
+            return fail(freed);
         if (freed.value() != 1)
             return fail(
                 QStringLiteral("The held bill %1 is no longer on this sale screen.").arg(danhao));
-        if (auto cleared = Sql::run(m_db, "the old held lines", QString::fromUtf8(kDeleteLines),
-                                    {{":no", danhao}});
-            !cleared.ok())
-            return fail(cleared.error());
+        if (auto cleared = Sql::run(m_db, kDeleteLines, {{":no", danhao}}); !cleared.ok())
+            return fail(cleared);
     } else {
         auto fresh = freshNumber();
         if (!fresh)
-            return fail(fresh.error());
+            return fail(fresh);
         danhao = fresh.value();
-        if (auto head = Sql::run(m_db, "the held bill", QString::fromUtf8(kInsertHead),
-                                 {{":no", danhao}, {":date", sqlDateTime(now())}});
+        if (auto head =
+                Sql::run(m_db, kInsertHead, {{":no", danhao}, {":date", sqlDateTime(now())}});
             !head.ok())
-            return fail(head.error());
+            return fail(head);
     }
 
     const QString salesperson = orEmpty(bill.BillSalesperson());
     const QString member = orEmpty(bill.BillMemberNo());
     int written = 0;
     for (const BillLine &line : bill.lines()) {
-        auto stored = Sql::run(m_db, "a held line", QString::fromUtf8(kInsertLine),
+        auto stored = Sql::run(m_db, kInsertLine,
                                {{":no", danhao},
                                 {":barcode", line.barcode},
                                 {":names", line.description},
@@ -244,31 +248,29 @@ Result<QString> HeldBills::HoldBill(Bill &bill)
                                 {":jingshou", salesperson},
                                 {":member", member}});
         if (!stored.ok())
-            return fail(stored.error());
+            return fail(stored);
         ++written;
         if (afterLine) {
             if (auto going = afterLine(written); !going)
-                return fail(going.error());
+                return fail(going);
         }
     }
     if (auto committed = transaction.commit(); !committed)
-        return fail(committed.error());
+        return fail(committed);
     bill.clearScreen();
     return danhao;
 }
 
 Status HeldBills::claim(const QString &number)
 {
-    auto claimed = Sql::run(m_db, "the claim of a held bill", QString::fromUtf8(kClaim),
-                            {{":screen", m_screenSign}, {":no", number}});
+    auto claimed = Sql::run(m_db, kClaim, {{":screen", m_screenSign}, {":no", number}});
     if (!claimed.ok())
-        return fail(claimed.error());
+        return fail(claimed);
     if (claimed.value() == 1)
         return {};
-    auto listed =
-        Sql::scalar(m_db, "the held bill", QString::fromUtf8(kIsListed), {{":no", number}});
+    auto listed = Sql::scalar(m_db, kIsListed, {{":no", number}});
     if (!listed)
-        return fail(listed.error());
+        return fail(listed);
     if (listed.value().toInt() > 0)
         return fail(alreadyOnScreenText(number));
     return fail(QStringLiteral("The bill %1 is no longer held.").arg(number));
@@ -285,14 +287,13 @@ Status HeldBills::RecallHeldBill(Bill &bill, const QString &number)
         return claimed;
     const QString earlier = bill.RecalledBillNo();
     if (!earlier.isEmpty() && earlier != number) {
-        if (auto freed = Sql::run(m_db, "the recalled held bill", QString::fromUtf8(kFreeOwn),
-                                  {{":no", earlier}, {":screen", m_screenSign}});
+        if (auto freed = Sql::run(m_db, kFreeOwn, {{":no", earlier}, {":screen", m_screenSign}});
             !freed.ok())
-            return fail(freed.error());
+            return fail(freed);
     }
     auto rows = Sql::rows(m_db, "the held lines", QString::fromUtf8(kLines), {{":no", number}});
     if (!rows)
-        return fail(rows.error());
+        return fail(rows);
 
     QList<BillLine> lines;
     for (const QVariantList &row : rows.value())
@@ -305,7 +306,7 @@ Status HeldBills::RecallHeldBill(Bill &bill, const QString &number)
     if (!cardNo.isEmpty()) {
         auto found = FindMemberCard(m_db, cardNo);
         if (!found.ok())
-            return fail(found.error());
+            return fail(found);
         card = found.value();
     }
 
@@ -334,18 +335,17 @@ Status HeldBills::releaseRecalledBill(Bill &bill)
     if (number.isEmpty())
         return {};
     bill.setRecalledBillNo(QString());
-    auto freed = Sql::run(m_db, "the recalled held bill", QString::fromUtf8(kFreeOwn),
-                          {{":no", number}, {":screen", m_screenSign}});
+    auto freed = Sql::run(m_db, kFreeOwn, {{":no", number}, {":screen", m_screenSign}});
     if (!freed.ok())
-        return fail(freed.error());
+        return fail(freed);
     return {};
 }
 
 Result<QList<HeldBill>> HeldBills::listed() const
 {
-    auto rows = Sql::rows(m_db, "the held bills", QString::fromUtf8(kListed));
+    auto rows = Sql::rows(m_db, kListed);
     if (!rows)
-        return fail(rows.error());
+        return fail(rows);
     QList<HeldBill> bills;
     for (const QVariantList &row : rows.value())
         bills.append({row.at(0).toString(), readDateTime(row.at(1))}); // Danhao, DanDate
@@ -357,14 +357,13 @@ Status HeldBills::deleteHeldBill(const QString &number)
     Transaction transaction(m_db);
     if (auto begun = transaction.begun(); !begun)
         return begun;
-    auto deleted = Sql::run(m_db, "the held bill", QString::fromUtf8(kDelete), {{":no", number}});
+    auto deleted = Sql::run(m_db, kDelete, {{":no", number}});
     if (!deleted.ok())
-        return fail(deleted.error());
+        return fail(deleted);
     if (deleted.value() == 0) {
-        auto listed =
-            Sql::scalar(m_db, "the held bill", QString::fromUtf8(kIsListed), {{":no", number}});
+        auto listed = Sql::scalar(m_db, kIsListed, {{":no", number}});
         if (!listed)
-            return fail(listed.error());
+            return fail(listed);
         if (listed.value().toInt() > 0)
             return fail(QStringLiteral("The held bill %1 is on a sale screen and cannot be "
                                        "deleted.")
@@ -377,9 +376,8 @@ Status CloseRecalledBill(const QSqlDatabase &db, const QString &number)
 {
     if (number.isEmpty())
         return {};
-    auto closed = Sql::run(db, "the close of the recalled bill", QString::fromUtf8(kClose),
-                           {{":no", number}});
+    auto closed = Sql::run(db, kClose, {{":no", number}});
     if (!closed.ok())
-        return fail(closed.error());
+        return fail(closed);
     return {};
 }

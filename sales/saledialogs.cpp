@@ -4,18 +4,19 @@
 
 namespace {
 
-constexpr auto kFindMemberCard = R"(SELECT CtMemberNO, Auid FROM CtMember
-    WHERE CtMemberNO = :cardNo)";
-constexpr auto kSalespersonNames = R"(SELECT UserName FROM worker_table ORDER BY id)";
+constexpr SqlStatement kFindMemberCard{"the member card look-up",
+                                       R"(SELECT CtMemberNO, Auid FROM CtMember
+    WHERE CtMemberNO = :cardNo)"};
+constexpr SqlStatement kSalespersonNames{"the salesperson list",
+                                         R"(SELECT UserName FROM worker_table ORDER BY id)"};
 
 } // namespace
 
 Result<std::optional<MemberCard>> FindMemberCard(const QSqlDatabase &db, const QString &cardNo)
 {
-    auto query = Sql::exec(db, "the member card look-up", QString::fromUtf8(kFindMemberCard),
-                           {{":cardNo", cardNo}});
+    auto query = Sql::exec(db, kFindMemberCard, {{":cardNo", cardNo}});
     if (!query)
-        return fail(query.error());
+        return fail(query);
     if (!query.value().next())
         return std::optional<MemberCard>();
     MemberCard card;
@@ -26,9 +27,9 @@ Result<std::optional<MemberCard>> FindMemberCard(const QSqlDatabase &db, const Q
 
 Result<QStringList> SalespersonNames(const QSqlDatabase &db)
 {
-    auto query = Sql::exec(db, "the salesperson list", QString::fromUtf8(kSalespersonNames));
+    auto query = Sql::exec(db, kSalespersonNames);
     if (!query)
-        return fail(query.error());
+        return fail(query);
     QStringList names;
     while (query.value().next())
         names << query.value().value(0).toString();

@@ -39,7 +39,7 @@ Result<SaleEntry::Found> SaleEntry::findItem(const QString &boxText, const QStri
 {
     auto found = m_lookup.findByBarcode(scanCode, boxText, today());
     if (!found.ok())
-        return fail(found.error());
+        return fail(found);
     Found f{found.value(), boxText};
     // The dated prices belong to the code as it stands in the box, or to the item the cashier
     // chose when several share the code.
@@ -48,7 +48,7 @@ Result<SaleEntry::Found> SaleEntry::findItem(const QString &boxText, const QStri
         if (!chosen.isEmpty()) {
             auto again = m_lookup.findByBarcode(chosen, chosen.trimmed(), today());
             if (!again.ok())
-                return fail(again.error());
+                return fail(again);
             f.item = again.value();
             if (f.item)
                 f.priceCode = f.item->barcode;
@@ -57,7 +57,7 @@ Result<SaleEntry::Found> SaleEntry::findItem(const QString &boxText, const QStri
     if (!f.item) {
         auto extra = m_lookup.findByExtraBarcode(scanCode);
         if (!extra.ok())
-            return fail(extra.error());
+            return fail(extra);
         f.item = extra.value();
     }
     return f;

@@ -9,12 +9,14 @@
 
 namespace {
 
-constexpr auto kFindMember = R"(SELECT Auid FROM CtMember WHERE CtMemberNO = :No1)";
-constexpr auto kInsertReturn = R"(INSERT INTO sale_table (barcode, goodsname, number, saleprice,
+constexpr SqlStatement kFindMember{"the returning member",
+                                   R"(SELECT Auid FROM CtMember WHERE CtMemberNO = :No1)"};
+constexpr SqlStatement kInsertReturn{
+    "the returned line", R"(INSERT INTO sale_table (barcode, goodsname, number, saleprice,
     allprice, Taxs, saledate, SaleTime, Memo, PresonSale, jinshouren, MemberId, GuidSign,
     ShangZhuan, ComputerNo, SaleSeries)
     VALUES (:barcode, :goodsname, :number, :saleprice, :allprice, :taxs, :saledate, :saletime,
-    'SaleReturn', :user, :jinshouren, :member, :guid, 1, :computer, :series))";
+    'SaleReturn', :user, :jinshouren, :member, :guid, 1, :computer, :series))"};
 
 // The sizes of the sale_table columns the boxes fill; SQLite would store longer texts whole.
 constexpr int kGoodsnameSize = 64;
@@ -38,12 +40,13 @@ Result<Figures> figuresOf(const ReturnEntry &entry)
     const auto quantity = Money::parse(entry.quantity.trimmed());
     const auto price = Money::parse(entry.price.trimmed());
     if (!quantity || !price)
-        return fail(SaleReturns::notANumberText());
+        return fail(SaleReturns::notANumberText(), ErrorKind::InvalidInput);
     if (*quantity <= Money())
-        return fail(SaleReturns::notAboveZeroText());
+        return fail(SaleReturns::notAboveZeroText(), ErrorKind::InvalidInput);
     Figures figures{*quantity, *price, std::nullopt};
     if (!entry.tax.trimmed().isEmpty()) {
         const auto tax = Money::parse(entry.tax.trimmed());
+        // Not the quantity box's fault: a plain failure, so the window leaves that box alone.
         if (!tax)
             return fail(QStringLiteral("The tax %1 is not a number.").arg(entry.tax));
         figures.unitTax = *tax;
@@ -71,7 +74,7 @@ Result<std::optional<ReturnItem>> SaleReturns::lookUp(const QString &barcodeText
     m_item.reset();
     const auto found = GoodsLookup(m_db).findByBarcode(barcodeText);
     if (!found.ok())
-        return fail(found.error());
+        return fail(found);
     if (!found.value())
         return std::optional<ReturnItem>();
     const GoodsItem &goods = *found.value();
@@ -89,10 +92,9 @@ Result<ReturnMemberCheck> SaleReturns::CheckReturnMember(const QString &memberNo
 {
     m_memberId.clear();
     m_memberNo.clear();
-    auto found = Sql::scalar(m_db, "the returning member", QString::fromUtf8(kFindMember),
-                             {{":No1", memberNo}});
+    auto found = Sql::scalar(m_db, kFindMember, {{":No1", memberNo}});
     if (!found.ok())
-        return fail(found.error());
+        return fail(found);
     ReturnMemberCheck check;
     check.found = !found.value().isNull();
     if (check.found) {
@@ -125,7 +127,7 @@ Result<QStringList> SaleReturns::save(const ReturnEntry &entry)
         return fail(notFoundText());
     const auto figures = figuresOf(entry);
     if (!figures.ok())
-        return fail(figures.error());
+        return fail(figures);
     const Figures &f = figures.value();
     const Money total = f.quantity * f.price;
     // The refund gives back the tax the sale charged on as many units.
@@ -136,7 +138,7 @@ Result<QStringList> SaleReturns::save(const ReturnEntry &entry)
 
     const QDateTime moment = now();
     const auto written = Sql::run(
-        m_db, "the returned line", QString::fromUtf8(kInsertReturn),
+        m_db, kInsertReturn,
         {{":barcode", m_item->barcode},
          {":goodsname", BillLine::describe(m_item->goodsname, m_item->unit).left(kGoodsnameSize)},
          {":number", (-f.quantity).toDouble()},
@@ -153,10 +155,10 @@ Result<QStringList> SaleReturns::save(const ReturnEntry &entry)
          {":computer", m_computerMark},
          {":series", textOrNull(entry.saleNumber, kSaleSeriesSize)}});
     if (!written.ok())
-        return fail(written.error());
+        return fail(written);
 
     return QStringList{
-        QStringLiteral("======*****--Return Succeed!--*****========"),
+        journalHeading(),
         QStringLiteral("Barcode:") + m_item->barcode,
         QStringLiteral("Produce:") + m_item->goodsname,
         QStringLiteral("Retail:") + entry.price + QStringLiteral("      Quantity") + entry.quantity,

@@ -68,7 +68,7 @@ Status LabelPainter::prepare()
         auto pattern = encodeBars(m_symbology, rows[i].barcode, ratio);
         if (!pattern.ok()) {
             m_patterns.clear();
-            return Status::failure(pattern.error());
+            return fail(pattern);
         }
         m_patterns.append(std::move(pattern.value()));
     }

@@ -6,9 +6,10 @@
 
 namespace {
 
-const QString kItemOfBarcode = QStringLiteral(
+constexpr SqlStatement kItemOfBarcode{
+    "label_item_of_barcode",
     "SELECT barcode, goodsname, guige, price, Mprice FROM base_table WHERE barcode = :barcode "
-    "ORDER BY id");
+    "ORDER BY id"};
 
 Money twoDecimals(const QVariant &value)
 {
@@ -34,10 +35,9 @@ LabelRow LabelPrintList::entryOf(const std::function<QVariant(const QString &)> 
 Result<std::optional<LabelRow>> LabelPrintList::entryOfBarcode(const QSqlDatabase &db,
                                                                const QString &barcode)
 {
-    auto found = Sql::rows(db, "label_item_of_barcode", kItemOfBarcode,
-                           {{QStringLiteral(":barcode"), barcode}});
+    auto found = Sql::rows(db, kItemOfBarcode, {{QStringLiteral(":barcode"), barcode}});
     if (!found.ok())
-        return Result<std::optional<LabelRow>>::failure(found.error());
+        return fail(found);
     if (found.value().isEmpty())
         return std::optional<LabelRow>();
     // The fields in the statement's order.

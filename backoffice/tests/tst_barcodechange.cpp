@@ -2,6 +2,7 @@
 #include "backoffice/tests/catalogue.h"
 #include "core/programfolder.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,7 +64,7 @@ void TstBarcodeChange::changesEveryTable()
     seedLines(db, "692");
 
     auto changed = BarcodeChange::change(db, id, "692", " 693 ");
-    QVERIFY2(changed.ok(), qPrintable(changed.error()));
+    QVERIFY_OK(changed);
     QCOMPARE(changed.value(), BarcodeChange::Outcome::Changed);
     for (const QString &table : kTables) {
         QCOMPARE(linesWith(db, table, "692"), 0);
@@ -104,7 +105,7 @@ void TstBarcodeChange::refusals()
     seedLines(db, "692");
     auto changed = BarcodeChange::change(db, id, "692", fresh);
     if (error.isEmpty()) {
-        QVERIFY(changed.ok());
+        QVERIFY_OK(changed);
         QCOMPARE(changed.value(), BarcodeChange::Outcome::Nothing);
     } else {
         QVERIFY(!changed.ok());

@@ -2,6 +2,7 @@
 #include "backoffice/tests/memberfixture.h"
 #include "core/saledate.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 
 #include <QTest>
 
@@ -79,7 +80,7 @@ private slots:
             {Birthdays::Page::Month, month}};
         for (const auto &[page, expected] : pages) {
             auto members = Birthdays::list(t.db(), page, now);
-            QVERIFY2(members.ok(), qPrintable(members.error()));
+            QVERIFY_OK(members);
             QStringList listed = cards(members.value());
             listed.sort();
             QCOMPARE(listed, expected);

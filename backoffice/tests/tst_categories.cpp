@@ -1,6 +1,7 @@
 #include "backoffice/categories.h"
 #include "backoffice/tests/catalogue.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 
 #include <QTest>
 
@@ -82,7 +83,7 @@ void TstCategories::nextChildId()
     for (const auto &[id, parentId] : stored)
         QVERIFY(catalogue::kind(t.db(), id, parentId, "K" + id));
     auto next = Categories::nextChildId(t.db(), parent);
-    QVERIFY2(next.ok(), qPrintable(next.error()));
+    QVERIFY_OK(next);
     QCOMPARE(next.value(), expected);
 }
 
@@ -115,13 +116,13 @@ void TstCategories::addRenameDelete()
     REQUIRE_DB(t);
     const QSqlDatabase db = t.db();
     auto drinks = Categories::addChild(db, "1", "Drinks");
-    QVERIFY2(drinks.ok(), qPrintable(drinks.error()));
+    QVERIFY_OK(drinks);
     QCOMPARE(drinks.value().selfid, QString("101"));
     auto tea = Categories::addChild(db, "101", "Tea");
-    QVERIFY(tea.ok());
+    QVERIFY_OK(tea);
     QCOMPARE(tea.value().selfid, QString("101001"));
     QCOMPARE(tea.value().parentid, QString("101"));
-    QVERIFY(Categories::rename(db, "101001", "Green tea").ok());
+    QVERIFY_OK(Categories::rename(db, "101001", "Green tea"));
     QCOMPARE(Sql::scalar(db, "name", "SELECT NameInfo FROM ProKind WHERE selfid = '101001'")
                  .value()
                  .toString(),
@@ -130,9 +131,9 @@ void TstCategories::addRenameDelete()
     catalogue::item(db, "T1", "101001");
     QVERIFY(Categories::hasChildren(db, "101").value());
     QVERIFY(!Categories::hasChildren(db, "101001").value());
-    QVERIFY(Categories::remove(db, "101001").ok());
+    QVERIFY_OK(Categories::remove(db, "101001"));
     QVERIFY(!Categories::hasChildren(db, "101").value());
-    QVERIFY(Categories::remove(db, "101").ok());
+    QVERIFY_OK(Categories::remove(db, "101"));
     // The goods keep the id of the category they pointed at.
     QCOMPARE(catalogue::count(db, "SELECT count(*) FROM base_table WHERE ProKindId = '101001'"), 1);
 }
@@ -163,11 +164,11 @@ void TstCategories::clashIsRetried()
     QSqlDatabase::removeDatabase("other");
     if (engine == "sqlite") {
         // The write lock keeps the other terminal out until ours is stored.
-        QVERIFY2(added.ok(), qPrintable(added.error()));
+        QVERIFY_OK(added);
         QCOMPARE(formed, QStringList{"102"});
         return;
     }
-    QVERIFY2(added.ok(), qPrintable(added.error()));
+    QVERIFY_OK(added);
     QCOMPARE(formed, QStringList({"102", "103"}));
     QCOMPARE(added.value().selfid, QString("103"));
     QCOMPARE(catalogue::count(db, "SELECT count(*) FROM ProKind WHERE Parentid = '1'"), 3);

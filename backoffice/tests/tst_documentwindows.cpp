@@ -11,6 +11,8 @@
 #include "core/tests/support/gridprobe.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/ui/datebox.h"
+#include "core/tests/support/verify.h"
 #include "core/ui/editgrid.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
@@ -20,7 +22,6 @@
 #include "core/xlsx/xlsxreader.h"
 
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -39,9 +40,9 @@ const QString kUser = "2";
 void userWith(const QSqlDatabase &db, const QList<int> &codes)
 {
     CatalogueBuilder build(db);
-    QVERIFY(build.user(kUser).ok());
+    QVERIFY_OK(build.user(kUser));
     for (int code : codes)
-        QVERIFY(build.grant(kUser, code).ok());
+        QVERIFY_OK(build.grant(kUser, code));
 }
 
 QString shippedFolder()
@@ -127,9 +128,8 @@ private slots:
         form.runCommand(id);
         QCOMPARE(shown, title);
         // Without the item's right nothing opens.
-        QVERIFY(
-            Sql::run(t.db(), "revoke", "DELETE FROM Access WHERE WorkeName = :u", {{":u", kUser}})
-                .ok());
+        QVERIFY_OK(
+            Sql::run(t.db(), "revoke", "DELETE FROM Access WHERE WorkeName = :u", {{":u", kUser}}));
         shown.clear();
         form.runCommand(id);
         QVERIFY(shown.isEmpty());
@@ -164,8 +164,7 @@ private slots:
         REQUIRE_DB(t);
         userWith(t.db(), rights);
         QVERIFY(catalogue::item(t.db(), "6901"));
-        QVERIFY(
-            CatalogueBuilder(t.db()).document("PR0001", 5, QDate(2026, 3, 1), "6901", 1, 1).ok());
+        QVERIFY_OK(CatalogueBuilder(t.db()).document("PR0001", 5, QDate(2026, 3, 1), "6901", 1, 1));
         ScriptedUi ui;
         TForm_InProductM list(t.dm(), ui, kUser, 5);
         QVERIFY(list.openWindow());
@@ -203,8 +202,8 @@ private slots:
         CatalogueBuilder b(t.db());
         // Dated later than the new one will be: an order by date would put the new one first.
         const QDate later = QDate::currentDate().addDays(30);
-        QVERIFY(b.document("RS0001", 8, later, "6901", 1, 1).ok());
-        QVERIFY(b.document("RS0002", 8, later, "6901", 1, 1).ok());
+        QVERIFY_OK(b.document("RS0001", 8, later, "6901", 1, 1));
+        QVERIFY_OK(b.document("RS0002", 8, later, "6901", 1, 1));
         ScriptedUi ui;
         TForm_InProductM list(t.dm(), ui, "1", 8);
         QVERIFY(list.openWindow());
@@ -230,8 +229,7 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         QVERIFY(catalogue::item(t.db(), "6901"));
-        QVERIFY(
-            CatalogueBuilder(t.db()).document("SS0001", 3, QDate(2026, 3, 1), "6901", 1, 1).ok());
+        QVERIFY_OK(CatalogueBuilder(t.db()).document("SS0001", 3, QDate(2026, 3, 1), "6901", 1, 1));
         ScriptedUi ui;
         TForm_InProductM list(t.dm(), ui, "1", 3);
         QVERIFY(list.openWindow());
@@ -254,17 +252,17 @@ private slots:
         REQUIRE_DB(t);
         QVERIFY(catalogue::item(t.db(), "6901"));
         CatalogueBuilder b(t.db());
-        QVERIFY(b.document("PR0001", 5, QDate(2026, 3, 1), "6901", 1, 1).ok());
-        QVERIFY(b.document("PR0002", 5, QDate(2026, 3, 31), "6901", 1, 1).ok());
-        QVERIFY(b.document("PR0003", 5, QDate(2026, 4, 1), "6901", 1, 1).ok());
-        QVERIFY(b.document("SS0001", 3, QDate(2026, 3, 5), "6901", 1, 1).ok());
+        QVERIFY_OK(b.document("PR0001", 5, QDate(2026, 3, 1), "6901", 1, 1));
+        QVERIFY_OK(b.document("PR0002", 5, QDate(2026, 3, 31), "6901", 1, 1));
+        QVERIFY_OK(b.document("PR0003", 5, QDate(2026, 4, 1), "6901", 1, 1));
+        QVERIFY_OK(b.document("SS0001", 3, QDate(2026, 3, 5), "6901", 1, 1));
         ScriptedUi ui;
         TForm_InProductM list(t.dm(), ui, "1", 5);
         QVERIFY(list.openWindow());
         ui.modalHandlers << [](QDialog &dialog) {
             auto &range = static_cast<TForm_selectOption &>(dialog);
-            auto edits = range.findChildren<QDateEdit *>();
-            for (QDateEdit *edit : edits) {
+            auto edits = range.findChildren<DateBox *>();
+            for (DateBox *edit : edits) {
                 edit->setDate(edit->objectName() == QLatin1String("DateTimePicker1")
                                   ? QDate(2026, 3, 1)
                                   : QDate(2026, 3, 31));
@@ -290,7 +288,7 @@ private slots:
         tea.barcode = "6901";
         tea.goodsname = "Tea";
         tea.INprice = 2.5;
-        QVERIFY(CatalogueBuilder(t.db()).item(tea).ok());
+        QVERIFY_OK(CatalogueBuilder(t.db()).item(tea));
         ScriptedUi ui;
         TForm_InPSalve editor(t.dm(), ui, kUser, 1);
         QVERIFY(editor.openWindow());
@@ -322,7 +320,7 @@ private slots:
         ui.fileNames << dir.filePath("lines");
         editor.runKey(Qt::Key_F7);
         auto sheet = XlsxReader::readSheet(dir.filePath("lines.xlsx"));
-        QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
+        QVERIFY_OK(sheet);
         QCOMPARE(sheet.value().cell(0, 3), QStringLiteral("Cost"));
         QCOMPARE(sheet.value().cell(1, 3), QStringLiteral("***"));
         QCOMPARE(sheet.value().cell(1, 5).toDouble(), 10.0);
@@ -347,11 +345,11 @@ private slots:
         shared.barcode = "6901";
         shared.goodsname = "Apples";
         shared.Ypdm = 1;
-        QVERIFY(b.item(shared).ok());
+        QVERIFY_OK(b.item(shared));
         CatalogueItem variant;
         variant.barcode = "6901_1";
         variant.goodsname = "Red apples";
-        QVERIFY(b.item(variant).ok());
+        QVERIFY_OK(b.item(variant));
         ScriptedUi ui;
         TForm_InPSalve editor(t.dm(), ui, "1", 8);
         QVERIFY(editor.openWindow());
@@ -376,7 +374,7 @@ private slots:
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
         QVERIFY(catalogue::item(t.db(), "6901"));
-        QVERIFY(Sql::run(t.db(), "units", "UPDATE base_table SET unit2 = 'box', beilv = 12").ok());
+        QVERIFY_OK(Sql::run(t.db(), "units", "UPDATE base_table SET unit2 = 'box', beilv = 12"));
         ScriptedUi ui;
         TForm_InPSalve editor(t.dm(), ui, "1", 1);
         QVERIFY(editor.openWindow());
@@ -420,7 +418,7 @@ private slots:
             editor.runKey(Qt::Key_F12);
         }
         auto stored = StockDocuments::header(t.db(), id);
-        QVERIFY2(stored.ok(), qPrintable(stored.error()));
+        QVERIFY_OK(stored);
         QCOMPARE(stored.value().date, QDate(2025, 12, 31));
         QCOMPARE(stored.value().memo, QStringLiteral("opening stock"));
         QCOMPARE(stored.value().number, QStringLiteral("SI0001"));
@@ -485,7 +483,7 @@ private slots:
         tea.barcode = "6901";
         tea.goodsname = "Green tea";
         tea.INprice = 2.5;
-        QVERIFY(CatalogueBuilder(t.db()).item(tea).ok());
+        QVERIFY_OK(CatalogueBuilder(t.db()).item(tea));
         ScriptedUi ui;
         TForm_InPSalve editor(t.dm(), ui, kUser, 1);
         QVERIFY(editor.openWindow());
@@ -497,7 +495,7 @@ private slots:
         const DocumentPrint print(t.db(), editor.currentHeader(), editor.HideCost(),
                                   editor.HideTotal());
         const Status written = print.printToPdf(pdf);
-        QVERIFY2(written.ok(), qPrintable(written.error()));
+        QVERIFY_OK(written);
         const QString text = pdfText(pdf);
         for (const QString &expected :
              present + QStringList{"Purchase", "PO0001", "Green tea", "Notice:", "for the shelf"})
@@ -516,8 +514,8 @@ private slots:
         QVERIFY(catalogue::item(t.db(), "6901"));
         QVERIFY(catalogue::item(t.db(), "6902"));
         CatalogueBuilder b(t.db());
-        QVERIFY(b.document("DS0001", 9, QDate(2026, 3, 31), "6901", 2, 1).ok());
-        QVERIFY(b.document("DS0002", 9, QDate(2026, 3, 2), "6902", 3, 1).ok());
+        QVERIFY_OK(b.document("DS0001", 9, QDate(2026, 3, 31), "6901", 2, 1));
+        QVERIFY_OK(b.document("DS0002", 9, QDate(2026, 3, 2), "6902", 3, 1));
         ScriptedUi ui;
         TFrm_jinhuo report(t.dm(), ui, "1", 9);
         QCOMPARE(report.windowTitle(), QStringLiteral("Stock delivery summary"));
@@ -568,7 +566,7 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        QVERIFY(CatalogueBuilder(t.db()).supplier("Acme").ok());
+        QVERIFY_OK(CatalogueBuilder(t.db()).supplier("Acme"));
         QVERIFY(catalogue::refuse(t.db(), engine, "suppliers", "UPDATE"));
         ScriptedUi ui;
         TFrm_Suppliers list(ui, t.db(), "1");

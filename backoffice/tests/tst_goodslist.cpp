@@ -1,6 +1,7 @@
 #include "backoffice/goodslist.h"
 #include "backoffice/tests/catalogue.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 
 #include <QTest>
 
@@ -55,15 +56,15 @@ void TstGoodsList::pseudoItemAddedOnce()
     REQUIRE_DB(t);
     const QSqlDatabase db = t.db();
     const QString pseudo = "SELECT count(*) FROM base_table WHERE barcode = '0x00'";
-    QVERIFY(Sql::run(db, "clear", "DELETE FROM base_table").ok());
+    QVERIFY_OK(Sql::run(db, "clear", "DELETE FROM base_table"));
 
-    QVERIFY(GoodsList::ensurePseudoItem(db).ok());
+    QVERIFY_OK(GoodsList::ensurePseudoItem(db));
     QCOMPARE(catalogue::count(db, pseudo), 1);
     auto row = Sql::rows(db, "pseudo",
                          "SELECT goodsname, unit, beilv, unit2, number, INprice, price, Tprice, "
                          "Cprice, Mprice, pifajia, ProKindId, guige, Ypdm, Tax1, Tax2 FROM "
                          "base_table WHERE barcode = '0x00'");
-    QVERIFY(row.ok());
+    QVERIFY_OK(row);
     const QVariantList v = row.value().value(0);
     QCOMPARE(v.value(0).toString(), QString("Rounding(Discount)"));
     QCOMPARE(v.value(1).toString(), QString("One"));
@@ -79,13 +80,13 @@ void TstGoodsList::pseudoItemAddedOnce()
     QCOMPARE(v.value(14).toInt(), 0);
     QCOMPARE(v.value(15).toInt(), 0);
 
-    QVERIFY(Sql::run(db, "edit", "UPDATE base_table SET price = 5 WHERE barcode = '0x00'").ok());
-    QVERIFY(GoodsList::ensurePseudoItem(db).ok());
+    QVERIFY_OK(Sql::run(db, "edit", "UPDATE base_table SET price = 5 WHERE barcode = '0x00'"));
+    QVERIFY_OK(GoodsList::ensurePseudoItem(db));
     QCOMPARE(catalogue::count(db, pseudo), 1);
     QCOMPARE(catalogue::count(db, "SELECT count(*) FROM base_table WHERE price = 5"), 1);
 
-    QVERIFY(Sql::run(db, "drop", "DELETE FROM base_table WHERE barcode = '0x00'").ok());
-    QVERIFY(GoodsList::ensurePseudoItem(db).ok());
+    QVERIFY_OK(Sql::run(db, "drop", "DELETE FROM base_table WHERE barcode = '0x00'"));
+    QVERIFY_OK(GoodsList::ensurePseudoItem(db));
     QCOMPARE(catalogue::count(db, pseudo), 1);
 }
 
@@ -162,10 +163,10 @@ void TstGoodsList::findSkuWithoutMatchListsAll()
     for (const char *code : {"123", "1234", "200"})
         catalogue::item(t.db(), code);
     auto found = GoodsList::findSku(t.db(), "12");
-    QVERIFY(found.ok());
+    QVERIFY_OK(found);
     QCOMPARE(barcodes(t.db(), found.value()), QStringList({"123", "1234"}));
     auto none = GoodsList::findSku(t.db(), "9");
-    QVERIFY(none.ok());
+    QVERIFY_OK(none);
     QCOMPARE(GoodsList::count(t.db(), none.value()).valueOr(-1), 4);
 }
 
@@ -178,7 +179,7 @@ void TstGoodsList::filters()
     catalogue::item(db, "cheap", "1", "0.5"); // cost 1 above price
     catalogue::item(db, "free", "1", "0");
     catalogue::item(db, "fine", "1", "3");
-    QVERIFY(Sql::run(db, "null", "UPDATE base_table SET price = NULL WHERE barcode = 'fine'").ok());
+    QVERIFY_OK(Sql::run(db, "null", "UPDATE base_table SET price = NULL WHERE barcode = 'fine'"));
     QCOMPARE(barcodes(db, GoodsList::filtered(GoodsList::Filter::RetailPriceNull)),
              QStringList({"fine", "free"}));
     QCOMPARE(barcodes(db, GoodsList::filtered(GoodsList::Filter::RetailBelowCost)),
@@ -199,9 +200,9 @@ void TstGoodsList::bulkCategorySet()
     catalogue::item(db, "D", "101");
     const QString in102 = "SELECT count(*) FROM base_table WHERE ProKindId = '102'";
 
-    QVERIFY(GoodsList::setCategory(db, {}, "102").ok());
+    QVERIFY_OK(GoodsList::setCategory(db, {}, "102"));
     QCOMPARE(catalogue::count(db, in102), 0);
-    QVERIFY(GoodsList::setCategory(db, {c, a, b}, "102").ok());
+    QVERIFY_OK(GoodsList::setCategory(db, {c, a, b}, "102"));
     QCOMPARE(catalogue::count(db, in102), 3);
     QCOMPARE(catalogue::count(db, "SELECT count(*) FROM base_table WHERE barcode = 'D' AND "
                                   "ProKindId = '101'"),
@@ -248,10 +249,10 @@ void TstGoodsList::deleteTakesExtraBarcodes()
     QVERIFY(catalogue::extraBarcode(db, a, "A-box"));
     QVERIFY(catalogue::extraBarcode(db, a, "A-case"));
     QVERIFY(catalogue::extraBarcode(db, keep, "K-box"));
-    QVERIFY(Sql::run(db, "sale", "INSERT INTO sale_table (barcode, number) VALUES ('A', 1)").ok());
-    QVERIFY(Sql::run(db, "line", "INSERT INTO InProduct_Salve (barcode) VALUES ('B')").ok());
+    QVERIFY_OK(Sql::run(db, "sale", "INSERT INTO sale_table (barcode, number) VALUES ('A', 1)"));
+    QVERIFY_OK(Sql::run(db, "line", "INSERT INTO InProduct_Salve (barcode) VALUES ('B')"));
 
-    QVERIFY(GoodsList::deleteGoods(db, {a, b}).ok());
+    QVERIFY_OK(GoodsList::deleteGoods(db, {a, b}));
     QCOMPARE(catalogue::count(db, "SELECT count(*) FROM base_table WHERE barcode IN ('A', 'B')"),
              0);
     QCOMPARE(catalogue::count(db, "SELECT count(*) FROM BaseDetail"), 1);

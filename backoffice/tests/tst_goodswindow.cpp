@@ -7,6 +7,7 @@
 #include "core/tests/support/gridprobe.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
 #include "core/xlsx/xlsxreader.h"
@@ -57,9 +58,9 @@ const QString kUser = "2";
 void userWith(const QSqlDatabase &db, const QList<int> &codes)
 {
     CatalogueBuilder build(db);
-    QVERIFY(build.user(kUser).ok());
+    QVERIFY_OK(build.user(kUser));
     for (int code : codes)
-        QVERIFY(build.grant(kUser, code).ok());
+        QVERIFY_OK(build.grant(kUser, code));
 }
 
 int rowsIn(const QSqlDatabase &db)
@@ -84,7 +85,7 @@ void TstGoodsWindow::openingAddsPseudoItemAndCounts()
 {
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
-    QVERIFY(Sql::run(t.db(), "clear", "DELETE FROM base_table").ok());
+    QVERIFY_OK(Sql::run(t.db(), "clear", "DELETE FROM base_table"));
     for (int i = 1; i <= 24; ++i)
         catalogue::item(t.db(), QString("69%1").arg(i, 3, 10, QChar('0')));
     ScriptedUi ui;
@@ -182,7 +183,7 @@ void TstGoodsWindow::emptyListGuard()
     TForm_goodsBase w(ui, t.db(), "1");
     QVERIFY(w.openWindow());
     w.categoryClicked(nullptr);
-    QVERIFY(Sql::run(t.db(), "clear", "DELETE FROM base_table").ok());
+    QVERIFY_OK(Sql::run(t.db(), "clear", "DELETE FROM base_table"));
     QVERIFY(w.model()->refresh().ok());
     for (int key : {Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8})
         QVERIFY(!w.runKey(key));
@@ -202,8 +203,8 @@ void TstGoodsWindow::deletePlacesCursor()
 {
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
-    QVERIFY(Sql::run(t.db(), "clear", "DELETE FROM base_table").ok());
-    QVERIFY(CatalogueBuilder(t.db()).items(25).ok());
+    QVERIFY_OK(Sql::run(t.db(), "clear", "DELETE FROM base_table"));
+    QVERIFY_OK(CatalogueBuilder(t.db()).items(25));
     const qlonglong first =
         Sql::scalar(t.db(), "min", "SELECT min(id) FROM base_table").value().toLongLong();
     QVERIFY(catalogue::extraBarcode(t.db(), first + 15, "extra"));
@@ -304,7 +305,7 @@ void TstGoodsWindow::categoryCommandsNeed413()
     QCOMPARE(ui.messages(), QStringList{"Permission denied!"});
     QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM ProKind"), 1);
 
-    QVERIFY(CatalogueBuilder(t.db()).grant(kUser, 413).ok());
+    QVERIFY_OK(CatalogueBuilder(t.db()).grant(kUser, 413));
     w.kindButton("New")->click();
     QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM ProKind WHERE selfid = '101'"), 1);
     QCOMPARE(w.kindTree()->topLevelItem(0)->child(0)->text(0), QString("(101)Drinks"));
@@ -477,10 +478,9 @@ void TstGoodsWindow::editorModifyKeepsNulls()
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
     catalogue::item(t.db(), "M1");
-    QVERIFY(Sql::run(t.db(), "nulls",
-                     "UPDATE base_table SET INprice = NULL, pifajia = NULL, shangxian = NULL, "
-                     "xiaxian = NULL WHERE barcode = 'M1'")
-                .ok());
+    QVERIFY_OK(Sql::run(t.db(), "nulls",
+                        "UPDATE base_table SET INprice = NULL, pifajia = NULL, shangxian = NULL, "
+                        "xiaxian = NULL WHERE barcode = 'M1'"));
     ScriptedUi ui;
     TForm_goodsBase w(ui, t.db(), "1");
     QVERIFY(w.openWindow());
@@ -519,6 +519,19 @@ void TstGoodsWindow::unitPickerOnlyPicks()
     picker.pickRow(0);
     QCOMPARE(picker.pickedName(), QString("Box"));
     QCOMPARE(picker.result(), int(QDialog::Accepted));
+
+    // Enter on the grid's current row chooses it as a double click does; the list opens with
+    // its first row current.
+    TFrm_GoodsUnit keys(ui, t.db(), kUser, TFrm_GoodsUnit::Mode::Pick);
+    QVERIFY(keys.openList());
+    keys.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&keys));
+    QCOMPARE(keys.grid()->currentRow(), 0);
+    QVERIFY(keys.pickedName().isEmpty());
+    QTest::keyClick(keys.grid()->view(), Qt::Key_Return);
+    QCOMPARE(keys.pickedName(), QString("Box"));
+    QCOMPARE(keys.result(), int(QDialog::Accepted));
+    QVERIFY(!keys.isVisible());
 
     // Opened from the main window (which asked for 90101) the list keeps units.
     ScriptedUi ui2;
@@ -570,13 +583,15 @@ void TstGoodsWindow::categoriesWindowDepth()
     ui.inputs << QString("D");
     TFrm_ProdKing w(ui, t.db());
     QVERIFY(w.openWindow());
+    // The root is chosen when the window opens, so the first F2 needs no click.
+    QCOMPARE(w.tree()->currentItem(), w.tree()->topLevelItem(0));
+    QCOMPARE(w.tree()->selectedItems(), QList<QTreeWidgetItem *>{w.tree()->topLevelItem(0)});
     QTreeWidgetItem *level3 = w.tree()->topLevelItem(0)->child(0)->child(0)->child(0);
     QCOMPARE(level3->text(0), QString("(101001001)C"));
-    level3->setSelected(true);
+    w.tree()->setCurrentItem(level3);
     QTest::keyClick(&w, Qt::Key_F2);
     QCOMPARE(ui.messages(), QStringList{"Sorry,too many levels!"});
-    level3->setSelected(false);
-    level3->parent()->setSelected(true);
+    w.tree()->setCurrentItem(level3->parent());
     QTest::keyClick(&w, Qt::Key_F2);
     QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM ProKind WHERE selfid = '101001002'"),
              1);
@@ -599,7 +614,7 @@ void TstGoodsWindow::exportCarriesHiddenColumnsAndMasks()
     QVERIFY(w.openWindow());
     QVERIFY(w.runKey(Qt::Key_F8));
     auto sheet = XlsxReader::readSheet(file + ".xlsx");
-    QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
+    QVERIFY_OK(sheet);
     const QStringList titles = sheet.value().rowTexts(0);
     QCOMPARE(titles,
              QStringList({"Barcode/SKU", "Description", "Spec", "Size", "Cost Price",

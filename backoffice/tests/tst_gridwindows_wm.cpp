@@ -13,6 +13,7 @@
 #include "core/tests/support/catalogue.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/ui/editgrid.h"
 #include "core/ui/shopgrid.h"
 
@@ -91,9 +92,9 @@ private slots:
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
         CatalogueBuilder b(t.db());
-        QVERIFY(b.item({"6901", "Apples", "pcs", 1.5, 3}).ok());
-        QVERIFY(b.item({"6902", "Pears", "pcs", 2.25, 4}).ok());
-        QVERIFY(b.item({"6903", "Plums", "kg", 4, 7}).ok());
+        QVERIFY_OK(b.item({"6901", "Apples", "pcs", 1.5, 3}));
+        QVERIFY_OK(b.item({"6902", "Pears", "pcs", 2.25, 4}));
+        QVERIFY_OK(b.item({"6903", "Plums", "kg", 4, 7}));
         ScriptedUi ui;
         TForm_InPSalve editor(t.dm(), ui, QStringLiteral("1"), 1);
         QVERIFY(editor.openWindow());
@@ -133,7 +134,7 @@ private slots:
                               "SELECT barcode, goodsname, INprice, InNumber FROM InProduct_Salve "
                               "WHERE InPid = :d ORDER BY SalveID",
                               {{":d", editor.DocId}});
-        QVERIFY(rows.ok());
+        QVERIFY_OK(rows);
         QStringList stored;
         for (const QVariantList &row : rows.value())
             stored << QStringLiteral("%1 %2 %3 %4")
@@ -149,7 +150,7 @@ private slots:
         REQUIRE_WM();
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        QVERIFY(CatalogueBuilder(t.db()).item({"A", "Apples"}).ok());
+        QVERIFY_OK(CatalogueBuilder(t.db()).item({"A", "Apples"}));
         ScriptedUi ui;
         TForm_Pan_Salve sheet(ui, t.db(), 0);
         QVERIFY(sheet.openWindow());
@@ -194,7 +195,7 @@ private slots:
         REQUIRE_WM();
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        QVERIFY(CatalogueBuilder(t.db()).item({"6901", "Apples", "pcs", 1.5, 3}).ok());
+        QVERIFY_OK(CatalogueBuilder(t.db()).item({"6901", "Apples", "pcs", 1.5, 3}));
         ScriptedUi ui;
         Tfrm_MemberPrice prices(ui, t.db(), QStringLiteral("1"));
         QVERIFY(prices.openWindow());
@@ -258,10 +259,9 @@ private slots:
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
         auto id = CatalogueBuilder(t.db()).item({"6901", "Apples"});
-        QVERIFY(id.ok());
-        QVERIFY(
-            Sql::run(t.db(), "unit", "INSERT INTO UnitInfo (UnitNO, UnitName) VALUES (3, 'Box')")
-                .ok());
+        QVERIFY_OK(id);
+        QVERIFY_OK(
+            Sql::run(t.db(), "unit", "INSERT INTO UnitInfo (UnitNO, UnitName) VALUES (3, 'Box')"));
         ScriptedUi ui;
         TFrm_YiPinDuoMa window(ui, t.db(), id.value());
         QVERIFY(showActive(window));

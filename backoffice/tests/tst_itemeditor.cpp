@@ -1,6 +1,7 @@
 #include "backoffice/itemeditor.h"
 #include "backoffice/tests/catalogue.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 
 #include <QTest>
 
@@ -153,7 +154,7 @@ void TstItemEditor::variantNumbers()
     for (const QString &code : stored)
         catalogue::item(t.db(), code);
     auto next = ItemEditor::nextVariant(t.db(), stored.first());
-    QVERIFY2(next.ok(), qPrintable(next.error()));
+    QVERIFY_OK(next);
     QCOMPARE(next.value(), expected);
 }
 
@@ -168,14 +169,14 @@ void TstItemEditor::variantMarksMainItemOnSave()
     ItemEditor editor(db, ItemEditor::Mode::New, newItem({}));
     editor.setSameBarcodeMode(true);
     auto entered = editor.enterBarcode("692");
-    QVERIFY(entered.ok());
+    QVERIFY_OK(entered);
     QVERIFY(entered.value().proposed);
     QCOMPARE(editor.record().barcode, QString("692_3"));
     // Proposing a number writes nothing; a proposal dropped unsaved leaves the main item alone.
     QCOMPARE(ypdmOf(db, "692"), 0);
 
     editor.record().goodsname = "Red 692";
-    QVERIFY(editor.save().ok());
+    QVERIFY_OK(editor.save());
     QCOMPARE(ypdmOf(db, "692"), 1);
     QCOMPARE(catalogue::count(db, "SELECT count(*) FROM base_table WHERE barcode = '692_3'"), 1);
     QVERIFY(!editor.sameBarcodeMode());
@@ -183,7 +184,7 @@ void TstItemEditor::variantMarksMainItemOnSave()
     ItemEditor dropped(db, ItemEditor::Mode::New, newItem({}));
     catalogue::item(db, "700");
     dropped.setSameBarcodeMode(true);
-    QVERIFY(dropped.enterBarcode("700").ok());
+    QVERIFY_OK(dropped.enterBarcode("700"));
     QCOMPARE(ypdmOf(db, "700"), 0);
 }
 
@@ -194,19 +195,19 @@ void TstItemEditor::seriesOfNewItems()
     REQUIRE_DB(t);
     const QSqlDatabase db = t.db();
     ItemEditor editor(db, ItemEditor::Mode::New, newItem("N1"));
-    QVERIFY(editor.save().ok());
+    QVERIFY_OK(editor.save());
     for (const char *code : {"N2", "N3"}) {
         QCOMPARE(editor.record().id, 0);
         QCOMPARE(editor.record().ProKindId, QString("101"));
         editor.record().barcode = code;
         editor.record().goodsname = QString("Item ") + code;
         editor.record().price = "1";
-        QVERIFY(editor.save().ok());
+        QVERIFY_OK(editor.save());
     }
     auto rows = Sql::rows(db, "taxes",
                           "SELECT barcode, ProKindId, Tax1, Tax2, Tprice, Cprice, Mprice FROM "
                           "base_table WHERE barcode LIKE 'N%' ORDER BY barcode");
-    QVERIFY(rows.ok());
+    QVERIFY_OK(rows);
     QCOMPARE(rows.value().size(), 3);
     const QList<int> tax1{0, 1, 1};
     for (int i = 0; i < 3; ++i) {
@@ -224,11 +225,11 @@ void TstItemEditor::saveAfterBundleKeepsOwnRowOut()
     TestDatabase t(engine);
     REQUIRE_DB(t);
     ItemEditor editor(t.db(), ItemEditor::Mode::New, newItem("B1"));
-    QVERIFY(editor.store().ok()); // what "Bundle" does before the extra barcodes open
+    QVERIFY_OK(editor.store()); // what "Bundle" does before the extra barcodes open
     const qlonglong id = editor.record().id;
     QVERIFY(id > 0);
     Status saved = editor.save();
-    QVERIFY2(saved.ok(), qPrintable(saved.error()));
+    QVERIFY_OK(saved);
     QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM base_table WHERE barcode = 'B1'"), 1);
 }
 
@@ -244,7 +245,7 @@ void TstItemEditor::modifyUpdatesTheRow()
     r.goodsname = "Renamed";
     r.price = "7.25";
     ItemEditor editor(t.db(), ItemEditor::Mode::Modify, r);
-    QVERIFY(editor.save().ok());
+    QVERIFY_OK(editor.save());
     QCOMPARE(editor.record().id, id);
     auto row = Sql::rows(t.db(), "row", "SELECT goodsname, price FROM base_table WHERE id = :id",
                          {{":id", id}});
@@ -258,11 +259,11 @@ void TstItemEditor::resetSameBarcode()
     TestDatabase t(engine);
     REQUIRE_DB(t);
     catalogue::item(t.db(), "692");
-    QVERIFY(Sql::run(t.db(), "mark", "UPDATE base_table SET Ypdm = 1").ok());
+    QVERIFY_OK(Sql::run(t.db(), "mark", "UPDATE base_table SET Ypdm = 1"));
     ItemEditor editor(t.db(), ItemEditor::Mode::New, newItem("692"));
-    QVERIFY(editor.resetSameBarcode("692").ok());
+    QVERIFY_OK(editor.resetSameBarcode("692"));
     QCOMPARE(ypdmOf(t.db(), "692"), 0);
-    QVERIFY(editor.resetSameBarcode("nobody").ok());
+    QVERIFY_OK(editor.resetSameBarcode("nobody"));
     QCOMPARE(ypdmOf(t.db(), "0x00"), 1);
 }
 
@@ -375,7 +376,7 @@ void TstItemEditor::badNumbersRefused()
         caption == QLatin1String("Selling Price") ? QStringLiteral(" 1.5 ") : QString();
     ItemEditor mended(t.db(), modify ? ItemEditor::Mode::Modify : ItemEditor::Mode::New, r);
     Status again = mended.save();
-    QVERIFY2(again.ok(), qPrintable(again.error()));
+    QVERIFY_OK(again);
     QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM base_table WHERE goodsname = "
                                       "'Changed'"),
              1);
@@ -395,7 +396,7 @@ void TstItemEditor::emptyNumbersStayNull()
     ItemRecord r = newItem("E1");
     r.INprice = r.pifajia = r.shangxian = r.xiaxian = r.number = QStringLiteral("  ");
     ItemEditor editor(t.db(), ItemEditor::Mode::New, r);
-    QVERIFY(editor.save().ok());
+    QVERIFY_OK(editor.save());
     QCOMPARE(catalogue::count(t.db(), nulls), 1);
     // The next item of a series starts as a fresh row of the list: cost, wholesale and stock 0.
     QCOMPARE(editor.record().INprice, QString("0"));
@@ -408,19 +409,19 @@ void TstItemEditor::emptyNumbersStayNull()
     stored.id = id;
     stored.goodsname = "Renamed";
     ItemEditor rename(t.db(), ItemEditor::Mode::Modify, stored);
-    QVERIFY(rename.save().ok());
+    QVERIFY_OK(rename.save());
     QCOMPARE(catalogue::count(t.db(), nulls + " AND goodsname = 'Renamed'"), 1);
 
     // Set limits are kept as typed; emptied again they are NULL again.
     stored.shangxian = "50";
     stored.xiaxian = "0.5";
-    QVERIFY(ItemEditor(t.db(), ItemEditor::Mode::Modify, stored).save().ok());
+    QVERIFY_OK(ItemEditor(t.db(), ItemEditor::Mode::Modify, stored).save());
     QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM base_table WHERE shangxian = 50 AND "
                                       "xiaxian = 0.5"),
              1);
     stored.shangxian.clear();
     stored.xiaxian.clear();
-    QVERIFY(ItemEditor(t.db(), ItemEditor::Mode::Modify, stored).save().ok());
+    QVERIFY_OK(ItemEditor(t.db(), ItemEditor::Mode::Modify, stored).save());
     QCOMPARE(catalogue::count(t.db(), nulls + " AND goodsname = 'Renamed'"), 1);
 }
 

@@ -4,6 +4,7 @@
 #include "core/inifile.h"
 #include "core/optionkeys.h"
 #include "core/programfolder.h"
+#include "core/tests/support/verify.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -262,7 +263,7 @@ void TstLabelLayout::manyLabelsAreLaidOutOnlyWhenAsked()
 void TstLabelLayout::missingFilePrintsWithDefaults()
 {
     const auto settings = LabelSettingsFile::load();
-    QVERIFY2(settings.ok(), qPrintable(settings.error()));
+    QVERIFY_OK(settings);
     QCOMPARE(settings.value().pageWidthMm, 104);
     QCOMPARE(settings.value().pageHeightMm, 19);
     QCOMPARE(settings.value().columns, 3);
@@ -281,7 +282,7 @@ void TstLabelLayout::settingsConvert()
                 "[PrintBiaoqian]\r\ntaitou=Shop\r\nrowju=1.25\r\nziti=DejaVu Sans\r\n"
                 "zihao=9\r\nRowX=120\r\nRowY=14\r\n");
     const auto read = LabelSettingsFile::load();
-    QVERIFY2(read.ok(), qPrintable(read.error()));
+    QVERIFY_OK(read);
     const LabelSettings &s = read.value();
     QCOMPARE(s.pageWidthMm, 12); // 12.5 goes to the even 12
     QCOMPARE(s.pageHeightMm, 34);
@@ -326,7 +327,7 @@ void TstLabelLayout::emptyRatioAndZoomHaveTheirOwnDefaults()
 {
     writeAppOpt("[PrintBarCode]\r\nBarcodeRatio=\r\nBarcodeZoon=\r\n");
     const auto read = LabelSettingsFile::load();
-    QVERIFY(read.ok());
+    QVERIFY_OK(read);
     QCOMPARE(read.value().barRatio, 2);
     QCOMPARE(read.value().barZoom, 1);
 }
@@ -367,14 +368,12 @@ void TstLabelLayout::unencodableBarcodeNamesItAndTheType()
     const auto wrongCheck = encodeBars(LabelSymbologies::of(QStringLiteral("CodeEAN13")),
                                        QStringLiteral("6901234567891"), 2);
     QVERIFY(!wrongCheck.ok());
-    QVERIFY(encodeBars(LabelSymbologies::of(QStringLiteral("CodeEAN13")),
-                       QStringLiteral("6901234567892"), 2)
-                .ok());
+    QVERIFY_OK(encodeBars(LabelSymbologies::of(QStringLiteral("CodeEAN13")),
+                          QStringLiteral("6901234567892"), 2));
     QVERIFY(
         !encodeBars(LabelSymbologies::of(QStringLiteral("Code39")), QStringLiteral("abc"), 2).ok());
-    QVERIFY(
-        encodeBars(LabelSymbologies::of(QStringLiteral("Code39Extended")), QStringLiteral("abc"), 2)
-            .ok());
+    QVERIFY_OK(encodeBars(LabelSymbologies::of(QStringLiteral("Code39Extended")),
+                          QStringLiteral("abc"), 2));
 }
 
 void TstLabelLayout::ratioShapesTwoWidthBars()

@@ -1,5 +1,6 @@
 #include "backoffice/labels/labellayout.h"
 #include "backoffice/labels/labelpainter.h"
+#include "core/tests/support/verify.h"
 
 #include <QFile>
 #include <QFont>
@@ -97,12 +98,12 @@ void TstLabelPrint::pdfHasOnePagePerRowOfLabelsAtTheExactSize()
     const auto pages = LabelPages::build(LabelSettings::defaults(),
                                          {item("6901234567892", 4), item("12345678", 3)},
                                          LabelOptions{2, true, true, true, true});
-    QVERIFY(pages.ok());
+    QVERIFY_OK(pages);
     LabelPainter painter(pages.value());
-    QVERIFY(painter.prepare().ok());
+    QVERIFY_OK(painter.prepare());
     const QString path = m_dir.filePath(QStringLiteral("labels.pdf"));
     const Status written = painter.writePdf(path);
-    QVERIFY2(written.ok(), qPrintable(written.error()));
+    QVERIFY_OK(written);
     const QString info = run(QStringLiteral("pdfinfo"), {path});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+5\\n"))), qPrintable(info));
     // 104 mm x 19 mm, to the whole point the PDF writer keeps.
@@ -157,13 +158,13 @@ void TstLabelPrint::printedBarcodesScan()
     QFETCH(int, ratio);
     QFETCH(QString, scanned);
     const auto pages = LabelPages::build(scannable(type, ratio), {item(data)}, LabelOptions());
-    QVERIFY(pages.ok());
+    QVERIFY_OK(pages);
     LabelPainter painter(pages.value());
     const Status prepared = painter.prepare();
-    QVERIFY2(prepared.ok(), qPrintable(prepared.error()));
+    QVERIFY_OK(prepared);
     const QString stem =
         m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
-    QVERIFY(painter.writePdf(stem + QStringLiteral(".pdf")).ok());
+    QVERIFY_OK(painter.writePdf(stem + QStringLiteral(".pdf")));
     int exitCode = -1;
     run(QStringLiteral("pdftoppm"),
         {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
@@ -183,7 +184,7 @@ void TstLabelPrint::unencodableBarcodeStopsBeforeAnyPage()
     const auto pages =
         LabelPages::build(scannable(QStringLiteral("CodeEAN8"), 2),
                           {item("12345670"), item("TEA-9"), item("1234567")}, LabelOptions());
-    QVERIFY(pages.ok());
+    QVERIFY_OK(pages);
     LabelPainter painter(pages.value());
     const Status prepared = painter.prepare();
     QVERIFY(!prepared.ok());
@@ -219,11 +220,11 @@ void TstLabelPrint::defaultLabelsScanInEveryColumn()
         rows << item(code);
     const auto pages =
         LabelPages::build(settings, rows, LabelOptions{1, true, false, false, false});
-    QVERIFY(pages.ok());
+    QVERIFY_OK(pages);
     QCOMPARE(pages.value().pageCount(), qint64(1));
     LabelPainter painter(pages.value());
     const Status prepared = painter.prepare();
-    QVERIFY2(prepared.ok(), qPrintable(prepared.error()));
+    QVERIFY_OK(prepared);
     QVERIFY(painter.linesPastThePage().isEmpty());
     // The bars and their quiet zones lie on the page and inside their label.
     const LabelPage page = pages.value().page(0);
@@ -243,7 +244,7 @@ void TstLabelPrint::defaultLabelsScanInEveryColumn()
     }
     QCOMPARE(barcodes, 3);
     const QString stem = m_dir.filePath(QStringLiteral("default-") + type);
-    QVERIFY(painter.writePdf(stem + QStringLiteral(".pdf")).ok());
+    QVERIFY_OK(painter.writePdf(stem + QStringLiteral(".pdf")));
     int exitCode = -1;
     run(QStringLiteral("pdftoppm"),
         {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-png"),
@@ -272,7 +273,7 @@ void TstLabelPrint::barcodeTooWideForItsLabelStops()
     settings.barType = QStringLiteral("Code39");
     const auto pages =
         LabelPages::build(settings, {item("A1"), item("ABCDEFGHIJKLM")}, LabelOptions());
-    QVERIFY(pages.ok());
+    QVERIFY_OK(pages);
     LabelPainter painter(pages.value());
     const Status prepared = painter.prepare();
     QVERIFY(!prepared.ok());
@@ -311,9 +312,9 @@ void TstLabelPrint::linesPastThePageAreNamed()
     settings.pageHeightMm = heightMm;
     const auto pages =
         LabelPages::build(settings, {item("12345678")}, LabelOptions{1, true, true, true, true});
-    QVERIFY(pages.ok());
+    QVERIFY_OK(pages);
     LabelPainter painter(pages.value());
-    QVERIFY(painter.prepare().ok());
+    QVERIFY_OK(painter.prepare());
     QCOMPARE(painter.linesPastThePage(), past);
     if (!past.isEmpty()) {
         const QString text = LabelPainter::linesPastThePageText(heightMm, past);

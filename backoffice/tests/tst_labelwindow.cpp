@@ -11,6 +11,7 @@
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 
+#include "core/tests/support/verify.h"
 #include "core/ui/shopgrid.h"
 
 #include <QAbstractItemModelTester>
@@ -219,10 +220,9 @@ void TstLabelWindow::scanAddsARowEachTime()
     REQUIRE_DB(t);
     setProgramFolder(m_dir.path());
     QVERIFY(catalogue::item(t.db(), "6901234567892", "1", "3.456"));
-    QVERIFY(Sql::run(t.db(), "label_test_mprice",
-                     "UPDATE base_table SET Mprice = 2.995, guige = '1kg' WHERE barcode = :b",
-                     {{":b", "6901234567892"}})
-                .ok());
+    QVERIFY_OK(Sql::run(t.db(), "label_test_mprice",
+                        "UPDATE base_table SET Mprice = 2.995, guige = '1kg' WHERE barcode = :b",
+                        {{":b", "6901234567892"}}));
     ScriptedUi ui;
     TFrmPrnBarCode window(ui, t.db());
     QVERIFY(window.openWindow());
@@ -320,7 +320,7 @@ void TstLabelWindow::printBuildsWhatTheDialogsSay()
     window.setPreviewer([&](const LabelPainter &painter) {
         pages = painter.pages().pageCount();
         QVERIFY(painter.prepared());
-        QVERIFY(painter.writePdf(pdf).ok());
+        QVERIFY_OK(painter.writePdf(pdf));
     });
     for (const char *barcode : {"6901234567892", "12345678"}) {
         window.barcodeEdit()->setText(QString::fromLatin1(barcode));

@@ -3,6 +3,7 @@
 #include "backoffice/tests/memberfixture.h"
 #include "core/db/sql.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/xlsx/xlsxreader.h"
 
 #include <QFile>
@@ -60,7 +61,7 @@ private slots:
         MemberPrice p = price(" 690 ", "7.5", kToday, kToday);
         p.TypePrice = 1;
         auto id = MemberPrices::save(t.db(), p, 3);
-        QVERIFY2(id.ok(), qPrintable(id.error()));
+        QVERIFY_OK(id);
         auto special = MemberPrices::ofMode(t.db(), 3);
         QCOMPARE(special.value().size(), 1);
         QCOMPARE(special.value().first().Barcode, QStringLiteral("690"));
@@ -83,10 +84,10 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         QVERIFY(catalogue::item(t.db(), "690", "1", "9.9") > 0);
-        QVERIFY(MemberPrices::save(t.db(), price("690", "7", kToday, kToday), 2).ok());
-        QVERIFY(MemberPrices::save(t.db(), price("NOPE", "7", kToday, kToday), 2).ok());
+        QVERIFY_OK(MemberPrices::save(t.db(), price("690", "7", kToday, kToday), 2));
+        QVERIFY_OK(MemberPrices::save(t.db(), price("NOPE", "7", kToday, kToday), 2));
         auto rows = MemberPrices::listStatement(2).page(t.db(), 0, 10);
-        QVERIFY2(rows.ok(), qPrintable(rows.error()));
+        QVERIFY_OK(rows);
         QCOMPARE(rows.value().size(), 2);
         QCOMPARE(rows.value().at(0).at(2).toString(), QStringLiteral("Item 690"));
         QCOMPARE(Money::fromVariant(rows.value().at(0).at(5)).toShortest(), QStringLiteral("9.9"));
@@ -123,10 +124,10 @@ private slots:
         REQUIRE_DB(t);
         auto stored =
             MemberPrices::save(t.db(), price("690", "7", QDate(2024, 5, 1), QDate(2024, 5, 20)), 1);
-        QVERIFY(stored.ok());
+        QVERIFY_OK(stored);
         const MemberPrice fresh = price("690", "6", first, last);
         auto others = MemberPrices::overlapping(t.db(), fresh, mode);
-        QVERIFY2(others.ok(), qPrintable(others.error()));
+        QVERIFY_OK(others);
         QTEST(int(others.value().size()), "found");
         // A stored row never overlaps itself.
         MemberPrice self = MemberPrices::ofMode(t.db(), 1).value().first();
@@ -143,13 +144,11 @@ private slots:
         REQUIRE_DB(t);
         for (int mode = 1; mode <= 3; ++mode) {
             for (int offset : {-1, 0, 1})
-                QVERIFY(MemberPrices::save(
-                            t.db(), price("690", "7", kToday.addDays(-30), kToday.addDays(offset)),
-                            mode)
-                            .ok());
+                QVERIFY_OK(MemberPrices::save(
+                    t.db(), price("690", "7", kToday.addDays(-30), kToday.addDays(offset)), mode));
         }
         auto purged = MemberPrices::purgeExpired(t.db(), kToday);
-        QVERIFY2(purged.ok(), qPrintable(purged.error()));
+        QVERIFY_OK(purged);
         QCOMPARE(purged.value(), 3);
         QCOMPARE(value(t.db(), "SELECT count(*) FROM CtmemberPrice WHERE EndDate < :d",
                        {{":d", sqlDate(kToday)}})
@@ -170,10 +169,12 @@ private slots:
             file, {header(" SPrice "), priceRow(" 690 "), priceRow(""), priceRow("691", "4.25")}));
         QCOMPARE(MemberPrices::importWorkbook(t.db(), kAdmin, file, 1).error(),
                  MemberPrices::badHeaderText());
+        QCOMPARE(MemberPrices::importWorkbook(t.db(), kAdmin, file, 1).kind(), ErrorKind::Refused);
         QCOMPARE(MemberPrices::importWorkbook(t.db(), kClerk, file, 3).error(),
                  QStringLiteral("Permission denied!"));
+        QCOMPARE(MemberPrices::importWorkbook(t.db(), kClerk, file, 3).kind(), ErrorKind::Refused);
         auto count = MemberPrices::importWorkbook(t.db(), kAdmin, file, 3);
-        QVERIFY2(count.ok(), qPrintable(count.error()));
+        QVERIFY_OK(count);
         QCOMPARE(MemberPrices::importedText(count.value()),
                  QStringLiteral("Import Ok! Count:  3. Added 2, skipped 1."));
         const auto rows = MemberPrices::ofMode(t.db(), 3).value();
@@ -189,6 +190,8 @@ private slots:
         QCOMPARE(XlsxReader::readSheet(imported).value().cell(0, 25), QStringLiteral("A123456"));
         QCOMPARE(MemberPrices::importWorkbook(t.db(), kAdmin, imported, 3).error(),
                  MemberPrices::usedBeforeText());
+        QCOMPARE(MemberPrices::importWorkbook(t.db(), kAdmin, imported, 3).kind(),
+                 ErrorKind::Refused);
     }
 
     void importWithOneBadRowAddsNothing_data() { TestDatabase::addEngineRows(); }

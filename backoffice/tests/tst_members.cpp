@@ -6,6 +6,7 @@
 
 #include "core/db/connectionsettings.h"
 #include "core/db/transaction.h"
+#include "core/tests/support/verify.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -101,6 +102,7 @@ private slots:
         addMember(t.db(), "M1");
         auto dup = Members::save(t.db(), complete(" M1 "));
         QCOMPARE(dup.error(), Members::cardUsedText());
+        QCOMPARE(dup.kind(), ErrorKind::Refused);
         QCOMPARE(Members::save(t.db(), complete("  ")).error(), Members::emptyCardText());
         Member missing = complete("M2");
         missing.CtHomeAddr.clear();
@@ -114,7 +116,7 @@ private slots:
         }
 
         auto id = Members::save(t.db(), complete(" M2 "));
-        QVERIFY2(id.ok(), qPrintable(id.error()));
+        QVERIFY_OK(id);
         auto stored = Members::byId(t.db(), id.value());
         QCOMPARE(stored.value().CtMemberNO, QStringLiteral("M2"));
         QVERIFY(stored.value().CtActivate);
@@ -122,10 +124,22 @@ private slots:
         // Saving a member again with its own number is no clash.
         Member again = stored.value();
         again.CtName = QStringLiteral("Cleo");
-        QVERIFY(Members::save(t.db(), again).ok());
+        QVERIFY_OK(Members::save(t.db(), again));
         again.CtMemberNO = QStringLiteral("M1");
         QCOMPARE(Members::save(t.db(), again).error(), Members::cardUsedText());
         QCOMPARE(memberCount(t.db()), 2);
+        // A member without a birthday is stored without one, never with the day of entry.
+        Member unknownBirthday = complete("M3");
+        unknownBirthday.CtAge = QDate();
+        auto withoutBirthday = Members::save(t.db(), unknownBirthday);
+        QVERIFY2(withoutBirthday.ok(), qPrintable(withoutBirthday.error()));
+        QVERIFY(Members::byId(t.db(), withoutBirthday.value()).value().CtAge.isNull());
+        QCOMPARE(
+            Sql::scalar(t.db(), "no_birthday",
+                        "SELECT count(*) FROM CtMember WHERE CtMemberNO = 'M3' AND CtAge IS NULL")
+                .valueOr(QVariant(-1))
+                .toInt(),
+            1);
     }
 
     void cardNumbersAreUnique_data() { TestDatabase::addEngineRows(); }
@@ -152,11 +166,10 @@ private slots:
             {
                 // The winner's row is written, not committed: it holds the card's unique key.
                 Transaction transaction(winner);
-                QVERIFY(transaction.begun().ok());
-                QVERIFY(Sql::run(winner, "winner",
-                                 "INSERT INTO CtMember (CtMemberNO, CtName) "
-                                 "VALUES ('M7', 'Winner')")
-                            .ok());
+                QVERIFY_OK(transaction.begun());
+                QVERIFY_OK(Sql::run(winner, "winner",
+                                    "INSERT INTO CtMember (CtMemberNO, CtName) "
+                                    "VALUES ('M7', 'Winner')"));
                 // The loser's check finds no M7 yet; its insert waits for the winner's key.
                 std::unique_ptr<QThread> loser(QThread::create([&settings, &lost] {
                     (void)settings.with("loser", [&lost](const QSqlDatabase &db) {
@@ -170,7 +183,7 @@ private slots:
                                   "current_database() AND wait_event_type = 'Lock'")
                         .toInt(),
                     1, 20000);
-                QVERIFY(transaction.commit().ok());
+                QVERIFY_OK(transaction.commit());
                 QVERIFY(loser->wait(20000));
             }
             Sql::forgetStatements(winner);
@@ -179,6 +192,7 @@ private slots:
         QSqlDatabase::removeDatabase("winner");
         QVERIFY(!lost.ok());
         QCOMPARE(lost.error(), Members::cardUsedText());
+        QCOMPARE(lost.kind(), ErrorKind::Refused);
         QCOMPARE(value(t.db(), "SELECT count(*) FROM CtMember WHERE CtMemberNO = 'M7'").toInt(), 1);
     }
 
@@ -189,13 +203,12 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         auto id = Members::save(t.db(), complete("OLD"));
-        QVERIFY(id.ok());
-        QVERIFY(Sql::run(t.db(), "gift",
-                         "INSERT INTO JifenZengsong (MemberNo, jiFenShu) VALUES ('OLD', 40)")
-                    .ok());
+        QVERIFY_OK(id);
+        QVERIFY_OK(Sql::run(t.db(), "gift",
+                            "INSERT INTO JifenZengsong (MemberNo, jiFenShu) VALUES ('OLD', 40)"));
         Member m = Members::byId(t.db(), id.value()).value();
         m.CtMemberNO = QStringLiteral("NEW");
-        QVERIFY(Members::save(t.db(), m).ok());
+        QVERIFY_OK(Members::save(t.db(), m));
         QCOMPARE(value(t.db(), "SELECT count(*) FROM JifenZengsong WHERE MemberNo = 'NEW'").toInt(),
                  1);
         QCOMPARE(value(t.db(), "SELECT count(*) FROM JifenZengsong WHERE MemberNo = 'OLD'").toInt(),
@@ -249,12 +262,12 @@ private slots:
             QVERIFY(addSale(t.db(), id, amount));
         // The clerk's opening of the list changes nothing and says nothing.
         auto silent = Members::raiseLevels(t.db(), kClerk);
-        QVERIFY2(silent.ok(), qPrintable(silent.error()));
+        QVERIFY_OK(silent);
         QCOMPARE(silent.value(), 0);
         QCOMPARE(levelOf(t.db(), "M1"), level);
 
         auto raised = Members::raiseLevels(t.db(), kAdmin);
-        QVERIFY2(raised.ok(), qPrintable(raised.error()));
+        QVERIFY_OK(raised);
         QCOMPARE(levelOf(t.db(), "M1"), expected);
         QCOMPARE(levelOf(t.db(), "QUIET"), 3);
     }
@@ -330,7 +343,7 @@ private slots:
         QCOMPARE(Members::importWorkbook(t.db(), kClerk, file).error(),
                  QStringLiteral("Permission denied!"));
         auto count = Members::importWorkbook(t.db(), kAdmin, file);
-        QVERIFY2(count.ok(), qPrintable(count.error()));
+        QVERIFY_OK(count);
         QCOMPARE(count.value().read, 10);
         QCOMPARE(count.value().added, 5);
         QCOMPARE(count.value().skipped, 5);
@@ -349,12 +362,13 @@ private slots:
         QVERIFY(!QFile::exists(file));
         const QString imported = dir.filePath("Imported-members.xlsx");
         auto sheet = XlsxReader::readSheet(imported);
-        QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
+        QVERIFY_OK(sheet);
         QCOMPARE(sheet.value().cell(0, 25), QStringLiteral("A123456"));
         QCOMPARE(sheet.value().cell(0, 8), QStringLiteral("Comments"));
         QCOMPARE(sheet.value().cell(10, 0), QStringLiteral("N5"));
         QVERIFY(QFile::rename(imported, file));
         QCOMPARE(Members::importWorkbook(t.db(), kAdmin, file).error(), Members::usedBeforeText());
+        QCOMPARE(Members::importWorkbook(t.db(), kAdmin, file).kind(), ErrorKind::Refused);
         QCOMPARE(memberCount(t.db()), 7);
     }
 
@@ -424,8 +438,10 @@ private slots:
         QVERIFY(writeWorkbook(file, {header, memberRow("N1")}));
         auto count = Members::importWorkbook(t.db(), kAdmin, file);
         QCOMPARE(count.ok(), accepted);
-        if (!accepted)
+        if (!accepted) {
             QCOMPARE(count.error(), Members::badHeaderText());
+            QCOMPARE(count.kind(), ErrorKind::Refused);
+        }
         QCOMPARE(memberCount(t.db()), accepted ? 1 : 0);
     }
 
@@ -438,7 +454,7 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath("members.xlsx");
         QVERIFY(writeWorkbook(file, {kHeader, memberRow("N1")}));
-        QVERIFY(Sql::run(t.db(), "gone", "ALTER TABLE CtMember RENAME TO CtMemberGone").ok());
+        QVERIFY_OK(Sql::run(t.db(), "gone", "ALTER TABLE CtMember RENAME TO CtMemberGone"));
         auto count = Members::importWorkbook(t.db(), kAdmin, file);
         QVERIFY(!count.ok());
         QVERIFY(!count.error().isEmpty());
@@ -457,7 +473,7 @@ private slots:
         QVERIFY(taken.open(QIODevice::WriteOnly));
         taken.close();
         auto count = Members::importWorkbook(t.db(), kAdmin, file);
-        QVERIFY2(count.ok(), qPrintable(count.error()));
+        QVERIFY_OK(count);
         QVERIFY(!count.value().renamed);
         QCOMPARE(XlsxReader::readSheet(file).value().cell(0, 25), QStringLiteral("A123456"));
     }

@@ -6,6 +6,7 @@
 #include "core/optionkeys.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/ui/editgrid.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
@@ -28,10 +29,9 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        QVERIFY(Sql::run(t.db(), "rules",
-                         "UPDATE CtMemberRule SET CtUpdateLevel = CASE CtNO WHEN 1 THEN 2000 "
-                         "WHEN 2 THEN 1000 ELSE 0 END")
-                    .ok());
+        QVERIFY_OK(Sql::run(t.db(), "rules",
+                            "UPDATE CtMemberRule SET CtUpdateLevel = CASE CtNO WHEN 1 THEN 2000 "
+                            "WHEN 2 THEN 1000 ELSE 0 END"));
         QVERIFY(addSale(t.db(), addMember(t.db(), "M1", 3), 2500));
         ScriptedUi clerkUi;
         Tfrm_MemberInfo clerk(clerkUi, t.db(), QStringLiteral("2"));
@@ -138,10 +138,9 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        QVERIFY(Sql::run(t.db(), "price",
-                         "INSERT INTO CtmemberPrice (Barcode, Tprice, TypePrice, BeginDate, "
-                         "EndDate) VALUES ('690', 5, 1, '2026-01-01', '2026-12-31')")
-                    .ok());
+        QVERIFY_OK(Sql::run(t.db(), "price",
+                            "INSERT INTO CtmemberPrice (Barcode, Tprice, TypePrice, BeginDate, "
+                            "EndDate) VALUES ('690', 5, 1, '2026-01-01', '2026-12-31')"));
         ScriptedUi ui;
         Tfrm_MemberPrice prices(ui, t.db(), QStringLiteral("2"));
         QVERIFY(prices.openWindow());

@@ -2,6 +2,7 @@
 #include "backoffice/tests/memberfixture.h"
 #include "core/db/sql.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 
 #include <QTest>
 
@@ -48,7 +49,7 @@ private slots:
         for (double amount : sales)
             QVERIFY(addSale(t.db(), id, amount));
         auto account = Points::account(t.db(), "M1");
-        QVERIFY2(account.ok(), qPrintable(account.error()));
+        QVERIFY_OK(account);
         QCOMPARE(account.value().all, points);
         QCOMPARE(account.value().usable(), points);
         QCOMPARE(Points::account(t.db(), "NOBODY").value().all, 0LL);
@@ -62,12 +63,13 @@ private slots:
         REQUIRE_DB(t);
         const qlonglong id = addMember(t.db(), "M1");
         QVERIFY(addSale(t.db(), id, 100));
-        QVERIFY(Points::give(t.db(), "M1", 50, "Mug", kNow).ok());
+        QVERIFY_OK(Points::give(t.db(), "M1", 50, "Mug", kNow));
         auto account = Points::account(t.db(), "M1").value();
         QCOMPARE(account.used, 50LL);
         QCOMPARE(account.usable(), 50LL);
         QCOMPARE(Points::give(t.db(), "M1", 51, "Mug", kNow).error(), Points::notEnoughText());
-        QVERIFY(Points::give(t.db(), "M1", 50, "Mug", kNow).ok());
+        QCOMPARE(Points::give(t.db(), "M1", 51, "Mug", kNow).kind(), ErrorKind::Refused);
+        QVERIFY_OK(Points::give(t.db(), "M1", 50, "Mug", kNow));
         QCOMPARE(Points::account(t.db(), "M1").value().usable(), 0LL);
         QCOMPARE(Points::give(t.db(), "GHOST", 1, "Mug", kNow).error(),
                  QStringLiteral("No member has the card GHOST."));
@@ -90,7 +92,7 @@ private slots:
         QCOMPARE(before.at(3), QStringLiteral("Usable point: 120"));
         QCOMPARE(before.at(11), QStringLiteral(">>Not Data"));
         QCOMPARE(before.last(), QString(63, '*'));
-        QVERIFY(Points::give(t.db(), "M1", 50, "Mug", kNow).ok());
+        QVERIFY_OK(Points::give(t.db(), "M1", 50, "Mug", kNow));
         const PointsAccount after = Points::account(t.db(), "M1").value();
         const QStringList lines = Points::accountText(after).split('\n');
         QCOMPARE(lines.at(2), QStringLiteral("Used point: 50"));
@@ -112,15 +114,16 @@ private slots:
         QVERIFY(addSale(t.db(), addMember(t.db(), "RICH"), 500));
         QVERIFY(addSale(t.db(), addMember(t.db(), "POOR"), 10));
         PointGifts gifts(t.db());
-        QVERIFY(gifts.query("RICH").ok());
+        QVERIFY_OK(gifts.query("RICH"));
         // The field now names another card: the offer is for that card and its own points.
         QCOMPARE(gifts.offer("POOR", "50").error(), Points::notEnoughText());
+        QCOMPARE(gifts.offer("POOR", "50").kind(), ErrorKind::Refused);
         QCOMPARE(gifts.last().card, QStringLiteral("POOR"));
         auto offer = gifts.offer("RICH", "50");
-        QVERIFY2(offer.ok(), qPrintable(offer.error()));
+        QVERIFY_OK(offer);
         QCOMPARE(offer.value().card, QStringLiteral("RICH"));
         QVERIFY(Points::giftQuestion(offer.value().card, offer.value().points).contains("RICH"));
-        QVERIFY(gifts.book(offer.value(), "Mug", kNow).ok());
+        QVERIFY_OK(gifts.book(offer.value(), "Mug", kNow));
         QCOMPARE(gifts.last().usable(), 450LL);
         QCOMPARE(
             value(t.db(), "SELECT count(*) FROM JifenZengsong WHERE MemberNo = 'RICH'").toInt(), 1);
@@ -154,7 +157,7 @@ private slots:
         QVERIFY(addSale(t.db(), addMember(t.db(), "HIGH"), 1200));
         addMember(t.db(), "NONE");
         auto rows = Points::rankingStatement().page(t.db(), 0, 10);
-        QVERIFY2(rows.ok(), qPrintable(rows.error()));
+        QVERIFY_OK(rows);
         QCOMPARE(rows.value().size(), 2);
         QCOMPARE(rows.value().at(0).at(0).toString(), QStringLiteral("HIGH"));
         QCOMPARE(rows.value().at(1).at(0).toString(), QStringLiteral("LOW"));

@@ -8,6 +8,7 @@
 #include "core/grid/xlsxexport.h"
 #include "core/money.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/ui/gridprint.h"
 #include "core/xlsx/xlsxreader.h"
 
@@ -100,16 +101,16 @@ void TstStock::workedExample()
     QVERIFY(stock::document(db, 3, "A", 2));
     QVERIFY(stock::stocktake(db, "SA0001", "A", -1));
     const Status rebuilt = RebuildStockTables(db);
-    QVERIFY2(rebuilt.ok(), qPrintable(rebuilt.error()));
+    QVERIFY_OK(rebuilt);
     QCOMPARE(stock::tmp2Qty(db, "A").toDouble(), 10.0);
     // The live view and the ledger add the same terms.
     QCOMPARE(stock::viewQty(db, "A").toDouble(), 10.0);
     auto sums = statementSums(db, StockLevels::ledger("A"), {"Number"});
-    QVERIFY2(sums.ok(), qPrintable(sums.error()));
+    QVERIFY_OK(sums);
     QCOMPARE(sums.value().first(), Money::fromDouble(10));
     // The stock window's row carries the values at cost and at retail price.
     auto rows = StockLevels::rows().page(db, 0, 10);
-    QVERIFY2(rows.ok(), qPrintable(rows.error()));
+    QVERIFY_OK(rows);
     QCOMPARE(rows.value().size(), 1);
     QCOMPARE(rows.value().first().value(5).toDouble(), 12.5);
     QCOMPARE(rows.value().first().value(7).toDouble(), 25.0);
@@ -135,13 +136,13 @@ void TstStock::kindsCountWithTheirSign()
     QVERIFY(itemA(db));
     QVERIFY(stock::setBase(db, "A", 10));
     QVERIFY(stock::document(db, jinhuo, "A", 4));
-    QVERIFY(RebuildStockTables(db).ok());
+    QVERIFY_OK(RebuildStockTables(db));
     const int expected =
         jinhuo == 2 || jinhuo == 3 || jinhuo == 5 || jinhuo == 6 || jinhuo == 9 ? 6 : 14;
     QCOMPARE(stock::tmp2Qty(db, "A").toDouble(), double(expected));
     QCOMPARE(stock::viewQty(db, "A").toDouble(), double(expected));
     auto sums = statementSums(db, StockLevels::ledger("A"), {"Number"});
-    QVERIFY2(sums.ok(), qPrintable(sums.error()));
+    QVERIFY_OK(sums);
     QCOMPARE(sums.value().first(), Money::fromDouble(expected));
 }
 
@@ -156,7 +157,7 @@ void TstStock::uncountedDocumentsAreLeftOut()
     QVERIFY(stock::document(db, 1, "A", 5, ""));
     QVERIFY(stock::document(db, 2, "A", 3, "x"));
     QVERIFY(stock::stocktake(db, "SA0001", "A", -4, ""));
-    QVERIFY(RebuildStockTables(db).ok());
+    QVERIFY_OK(RebuildStockTables(db));
     QCOMPARE(stock::tmp2Qty(db, "A").toDouble(), 10.0);
     QCOMPARE(stock::viewQty(db, "A").toDouble(), 10.0);
     QCOMPARE(column(db, StockLevels::ledger("A"), 5), QStringList{"Init Inventory"});
@@ -173,7 +174,7 @@ void TstStock::nullBaseGivesNullStock()
     QVERIFY(stock::setBase(db, "A", QVariant(QMetaType(QMetaType::Double))));
     QVERIFY(stock::setBase(db, "B", QVariant(QMetaType(QMetaType::Double))));
     QVERIFY(stock::sale(db, "B", 2));
-    QVERIFY(RebuildStockTables(db).ok());
+    QVERIFY_OK(RebuildStockTables(db));
     const QVariant a = stock::tmp2Qty(db, "A");
     QVERIFY(a.isValid());
     QVERIFY(a.isNull());
@@ -195,7 +196,7 @@ void TstStock::pseudoItemCountsButIsNoRow()
     // Limits the pseudo item is outside of (a limit of 0 would be none).
     QVERIFY(stock::setLimits(db, "0x00", 0.5, stock::noLimit()));
     QVERIFY(stock::setLimits(db, "A", 0.5, stock::noLimit()));
-    QVERIFY(RebuildStockTables(db).ok());
+    QVERIFY_OK(RebuildStockTables(db));
     QCOMPARE(stock::tmp2Qty(db, "0x00").toDouble(), 1.0);
     QCOMPARE(column(db, StockLevels::rows()), QStringList{"A"});
     QCOMPARE(column(db, Replenishment::all()), QStringList{"A"});
@@ -219,13 +220,13 @@ void TstStock::replenishmentPutsUnknownStockFirst()
     const QStringList expected{"B", "C", "A"};
     QCOMPARE(column(db, Replenishment::all()), expected);
     auto first = Replenishment::all().rowsFrom(db, {}, true, 1);
-    QVERIFY2(first.ok(), qPrintable(first.error()));
+    QVERIFY_OK(first);
     QCOMPARE(first.value().first().value(0).toString(), QString("B"));
     QStringList paged;
     QVariantList boundary;
     for (int i = 0; i < 3; ++i) {
         auto next = Replenishment::all().rowsFrom(db, boundary, true, 1);
-        QVERIFY2(next.ok(), qPrintable(next.error()));
+        QVERIFY_OK(next);
         QCOMPARE(next.value().size(), 1);
         const QVariantList &row = next.value().first();
         paged << row.value(0).toString();
@@ -247,14 +248,14 @@ void TstStock::connectionsKeepTheirOwnFigures()
     {
         QSqlDatabase other = QSqlDatabase::cloneDatabase(db, "other");
         QVERIFY(other.open());
-        QVERIFY(Schema::createWorkTables(other).ok());
-        QVERIFY(RebuildStockTables(db).ok());
+        QVERIFY_OK(Schema::createWorkTables(other));
+        QVERIFY_OK(RebuildStockTables(db));
         // The other terminal rebuilds after a sale of its own, then empties its tables.
         QVERIFY(stock::sale(other, "A", 2));
-        QVERIFY(RebuildStockTables(other).ok());
+        QVERIFY_OK(RebuildStockTables(other));
         QCOMPARE(stock::tmp2Qty(other, "A").toDouble(), 5.0);
         QCOMPARE(catalogue::count(other, "SELECT COUNT(*) FROM tmp1 WHERE barcode = 'A'"), 3);
-        QVERIFY(ClearStockTables(other).ok());
+        QVERIFY_OK(ClearStockTables(other));
         QVERIFY(!stock::tmp2Qty(other, "A").isValid());
         // Ours still holds its own figures, unmixed.
         QCOMPARE(stock::tmp2Qty(db, "A").toDouble(), 7.0);
@@ -273,11 +274,11 @@ void TstStock::clearEmptiesBoth()
     REQUIRE_DB(t);
     const QSqlDatabase db = t.db();
     QVERIFY(itemA(db));
-    QVERIFY(RebuildStockTables(db).ok());
-    QVERIFY(RebuildStockTables(db).ok());
+    QVERIFY_OK(RebuildStockTables(db));
+    QVERIFY_OK(RebuildStockTables(db));
     // A second rebuild starts from empty tables.
     QCOMPARE(catalogue::count(db, "SELECT COUNT(*) FROM tmp1"), 2);
-    QVERIFY(ClearStockTables(db).ok());
+    QVERIFY_OK(ClearStockTables(db));
     QCOMPARE(catalogue::count(db, "SELECT COUNT(*) FROM tmp1"), 0);
     QCOMPARE(catalogue::count(db, "SELECT COUNT(*) FROM tmp2"), 0);
 }
@@ -301,7 +302,7 @@ void TstStock::ledgerHasThirteenParts()
     QVERIFY(stock::sale(db, "B", 1));
     QVERIFY(stock::document(db, 1, "B", 9));
     auto rows = StockLevels::ledger("A").page(db, 0, 100);
-    QVERIFY2(rows.ok(), qPrintable(rows.error()));
+    QVERIFY_OK(rows);
     const GridColumns columns = StockLevels::ledgerColumns();
     QList<QPair<QString, double>> got;
     for (const QVariantList &row : rows.value()) {
@@ -324,9 +325,9 @@ void TstStock::ledgerHasThirteenParts()
     QCOMPARE(sorted(got), sorted(expected));
     QCOMPARE(rows.value().first().value(4).toString(), QString("1900-01-01 00:00:00"));
     QCOMPARE(rows.value().at(5).value(4).toString().left(10), QString("2026-03-01"));
-    QVERIFY(RebuildStockTables(db).ok());
+    QVERIFY_OK(RebuildStockTables(db));
     auto sums = statementSums(db, StockLevels::ledger("A"), summedFields(columns));
-    QVERIFY2(sums.ok(), qPrintable(sums.error()));
+    QVERIFY_OK(sums);
     QCOMPARE(sums.value().first(), Money::fromDouble(stock::tmp2Qty(db, "A").toDouble()));
     QCOMPARE(sums.value().first(), Money::fromDouble(38));
 }
@@ -345,7 +346,7 @@ void TstStock::categoryTakesItsSubtree()
     QVERIFY(catalogue::item(db, "F1", "102"));
     QVERIFY(stock::setBase(db, "D1", 5));
     QVERIFY(stock::setBase(db, "D2", 3));
-    QVERIFY(RebuildStockTables(db).ok());
+    QVERIFY_OK(RebuildStockTables(db));
     QCOMPARE(column(db, StockLevels::rows("101")), QStringList({"D1", "D2"}));
     QCOMPARE(column(db, StockLevels::rows("101001")), QStringList({"D2"}));
     QCOMPARE(column(db, StockLevels::rows("1")).size(), 3);
@@ -378,7 +379,7 @@ void TstStock::alertHonoursNullLimits()
     }
     QCOMPARE(column(db, StockAlert::rows()), QStringList({"HIGH", "LOW"}));
     auto rows = StockAlert::rows().page(db, 0, 10);
-    QVERIFY(rows.ok());
+    QVERIFY_OK(rows);
     QCOMPARE(rows.value().first().value(5).toDouble(), 60.0);
 }
 
@@ -408,7 +409,7 @@ void TstStock::alertCountsZeroLimitsAsUnset()
     auto rows = Sql::rows(db, "alert",
                           "SELECT barcode, Shangxian, xiaXian, Qty, WarnSide FROM "
                           "Stockwarning ORDER BY barcode");
-    QVERIFY2(rows.ok(), qPrintable(rows.error()));
+    QVERIFY_OK(rows);
     QStringList shown;
     for (const QVariantList &row : rows.value()) {
         QStringList fields{row.value(0).toString()};
@@ -444,10 +445,10 @@ void TstStock::supplierLinkedByPurchaseOrders()
     QCOMPARE(column(db, Replenishment::ofSupplier("North")), QStringList({"A"}));
     QCOMPARE(column(db, Replenishment::ofSupplier("South")), QStringList({"B"}));
     auto rows = Replenishment::ofSupplier("North").page(db, 0, 10);
-    QVERIFY(rows.ok());
+    QVERIFY_OK(rows);
     QCOMPARE(rows.value().first().value(3).toDouble(), 10.0);
     auto choices = Replenishment::supplierChoices(db);
-    QVERIFY(choices.ok());
+    QVERIFY_OK(choices);
     QCOMPARE(choices.value(), QStringList({"ALL", "North", "South"}));
 }
 
@@ -469,16 +470,15 @@ void TstStock::printMasksCostAndTotal()
     CatalogueItem a{"A", "Apple"};
     a.INprice = 1.75;
     a.price = 3.5;
-    QVERIFY(CatalogueBuilder(db).item(a).ok());
+    QVERIFY_OK(CatalogueBuilder(db).item(a));
     QVERIFY(stock::setBase(db, "A", 4));
-    QVERIFY(RebuildStockTables(db).ok());
+    QVERIFY_OK(RebuildStockTables(db));
     QTemporaryDir dir;
     GridPrintLayout layout;
     layout.title = "Stock Levels";
     const QString stockFile = dir.filePath("stock.pdf");
-    QVERIFY(GridPrint(db, StockLevels::rows(), StockLevels::columns(masked, masked), layout)
-                .printToPdf(stockFile)
-                .ok());
+    QVERIFY_OK(GridPrint(db, StockLevels::rows(), StockLevels::columns(masked, masked), layout)
+                   .printToPdf(stockFile));
     const QString stockText = pdfText(stockFile);
     QVERIFY2(stockText.contains("Apple"), qPrintable(stockText));
     // Cost 1.75, total 7.00 (also the total's footer); retail total 14.00 stays.
@@ -489,9 +489,8 @@ void TstStock::printMasksCostAndTotal()
 
     layout.title = "Consult Stock Order";
     const QString listFile = dir.filePath("list.pdf");
-    QVERIFY(GridPrint(db, Replenishment::all(), Replenishment::columns(masked, masked), layout)
-                .printToPdf(listFile)
-                .ok());
+    QVERIFY_OK(GridPrint(db, Replenishment::all(), Replenishment::columns(masked, masked), layout)
+                   .printToPdf(listFile));
     const QString listText = pdfText(listFile);
     QVERIFY2(listText.contains("Apple"), qPrintable(listText));
     QCOMPARE(listText.contains("$1.75"), !masked);
@@ -508,15 +507,15 @@ void TstStock::exportMasksCostAndTotal()
     const QSqlDatabase db = t.db();
     QVERIFY(itemA(db));
     QVERIFY(stock::setBase(db, "A", 4));
-    QVERIFY(RebuildStockTables(db).ok());
+    QVERIFY_OK(RebuildStockTables(db));
     QTemporaryDir dir;
     for (const bool masked : {true, false}) {
         const QString file = dir.filePath(masked ? "masked.xlsx" : "open.xlsx");
         auto written =
             exportXlsx(db, StockLevels::rows(), StockLevels::columns(masked, masked), file);
-        QVERIFY2(written.ok(), qPrintable(written.error()));
+        QVERIFY_OK(written);
         auto sheet = XlsxReader::readSheet(file);
-        QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
+        QVERIFY_OK(sheet);
         const XlsxSheet &s = sheet.value();
         QCOMPARE(s.rowTexts(0),
                  QStringList({"Barcode", "Description", "Spec", "Quantity", "Cost Price", "Total",

@@ -5,6 +5,7 @@
 #include "core/grid/xlsxexport.h"
 #include "core/helpers.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/xlsx/xlsxreader.h"
 
 #include <QTemporaryDir>
@@ -78,16 +79,16 @@ private slots:
         REQUIRE_DB(t);
         const QDate day(2026, 3, 1);
         auto first = StockDocuments::create(t.db(), 6, day);
-        QVERIFY2(first.ok(), qPrintable(first.error()));
+        QVERIFY_OK(first);
         QCOMPARE(first.value().number, QStringLiteral("WS0001"));
         auto second = StockDocuments::create(t.db(), 6, day);
-        QVERIFY2(second.ok(), qPrintable(second.error()));
+        QVERIFY_OK(second);
         QCOMPARE(second.value().number, QStringLiteral("WS0002"));
         auto other = StockDocuments::create(t.db(), 3, day);
-        QVERIFY2(other.ok(), qPrintable(other.error()));
+        QVERIFY_OK(other);
         QCOMPARE(other.value().number, QStringLiteral("SS0001"));
         auto stored = StockDocuments::header(t.db(), second.value().id);
-        QVERIFY2(stored.ok(), qPrintable(stored.error()));
+        QVERIFY_OK(stored);
         QCOMPARE(stored.value().number, QStringLiteral("WS0002"));
         QCOMPARE(stored.value().type, 6);
         QCOMPARE(stored.value().date, day);
@@ -102,30 +103,29 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         QVERIFY(catalogue::item(t.db(), "6901"));
-        QVERIFY(Sql::run(t.db(), "base", "UPDATE base_table SET number = 10 WHERE barcode = '6901'")
-                    .ok());
+        QVERIFY_OK(
+            Sql::run(t.db(), "base", "UPDATE base_table SET number = 10 WHERE barcode = '6901'"));
         // A database whose column lost its default still gets the sign from the writer.
         if (engine == QLatin1String("postgres"))
-            QVERIFY(Sql::run(t.db(), "nodefault",
-                             "ALTER TABLE InProduct ALTER COLUMN Out_Sign DROP DEFAULT")
-                        .ok());
+            QVERIFY_OK(Sql::run(t.db(), "nodefault",
+                                "ALTER TABLE InProduct ALTER COLUMN Out_Sign DROP DEFAULT"));
         auto purchase = StockDocuments::create(t.db(), 1, QDate(2026, 3, 1));
-        QVERIFY2(purchase.ok(), qPrintable(purchase.error()));
+        QVERIFY_OK(purchase);
         DocumentLine in = line("6901", "5");
-        QVERIFY(StockDocuments::saveLine(t.db(), purchase.value().id, in).ok());
+        QVERIFY_OK(StockDocuments::saveLine(t.db(), purchase.value().id, in));
         auto scrap = StockDocuments::create(t.db(), 3, QDate(2026, 3, 1));
-        QVERIFY2(scrap.ok(), qPrintable(scrap.error()));
+        QVERIFY_OK(scrap);
         DocumentLine out = line("6901", "2");
-        QVERIFY(StockDocuments::saveLine(t.db(), scrap.value().id, out).ok());
+        QVERIFY_OK(StockDocuments::saveLine(t.db(), scrap.value().id, out));
         QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM InProduct WHERE Out_Sign = '*'"),
                  2);
-        QVERIFY(RebuildStockTables(t.db()).ok());
+        QVERIFY_OK(RebuildStockTables(t.db()));
         QCOMPARE(stockOf(t.db(), "6901"), 13.0);
 
-        QVERIFY(Sql::run(t.db(), "unsign", "UPDATE InProduct SET Out_Sign = 'x' WHERE Inpid = :id",
-                         {{":id", scrap.value().id}})
-                    .ok());
-        QVERIFY(RebuildStockTables(t.db()).ok());
+        QVERIFY_OK(Sql::run(t.db(), "unsign",
+                            "UPDATE InProduct SET Out_Sign = 'x' WHERE Inpid = :id",
+                            {{":id", scrap.value().id}}));
+        QVERIFY_OK(RebuildStockTables(t.db()));
         QCOMPARE(stockOf(t.db(), "6901"), 15.0);
     }
 
@@ -136,7 +136,7 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         auto first = StockDocuments::create(t.db(), 1, QDate(2026, 3, 1));
-        QVERIFY2(first.ok(), qPrintable(first.error()));
+        QVERIFY_OK(first);
         // Another terminal stored PO0001 between this one's read of the highest number and its
         // insert: the first draw gives the taken number again.
         int draws = 0;
@@ -146,7 +146,7 @@ private slots:
                                 : NextInProductSn(db, prefix);
         };
         auto second = StockDocuments::create(t.db(), 1, QDate(2026, 3, 2), stale);
-        QVERIFY2(second.ok(), qPrintable(second.error()));
+        QVERIFY_OK(second);
         QCOMPARE(draws, 2);
         QCOMPARE(second.value().number, QStringLiteral("PO0002"));
         QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM InProduct"), 2);
@@ -154,9 +154,8 @@ private slots:
         QVERIFY(
             !Sql::run(t.db(), "dup", "INSERT INTO InProduct (Pan_sn, Jinhuo) VALUES ('PO0001', 1)")
                  .ok());
-        QVERIFY(
-            Sql::run(t.db(), "other", "INSERT INTO InProduct (Pan_sn, Jinhuo) VALUES ('PO0001', 3)")
-                .ok());
+        QVERIFY_OK(Sql::run(t.db(), "other",
+                            "INSERT INTO InProduct (Pan_sn, Jinhuo) VALUES ('PO0001', 3)"));
     }
 
     void deleteTakesLinesAndHeadTogether_data() { TestDatabase::addEngineRows(); }
@@ -167,11 +166,11 @@ private slots:
         REQUIRE_DB(t);
         QVERIFY(catalogue::item(t.db(), "6901"));
         auto doc = StockDocuments::create(t.db(), 5, QDate(2026, 3, 1));
-        QVERIFY2(doc.ok(), qPrintable(doc.error()));
+        QVERIFY_OK(doc);
         const qlonglong id = doc.value().id;
         for (const char *qty : {"1", "2"}) {
             DocumentLine l = line("6901", qty);
-            QVERIFY(StockDocuments::saveLine(t.db(), id, l).ok());
+            QVERIFY_OK(StockDocuments::saveLine(t.db(), id, l));
         }
         // The head's delete fails after the lines were deleted.
         QVERIFY(catalogue::refuse(t.db(), engine, "InProduct", "DELETE"));
@@ -180,12 +179,11 @@ private slots:
         QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM InProduct WHERE Inpid = :id",
                                   {{":id", id}}),
                  1);
-        QVERIFY(Sql::run(t.db(), "unrefuse",
-                         engine == QLatin1String("sqlite")
-                             ? "DROP TRIGGER refuse_InProduct"
-                             : "DROP TRIGGER refuse_InProduct ON InProduct")
-                    .ok());
-        QVERIFY(StockDocuments::remove(t.db(), id).ok());
+        QVERIFY_OK(Sql::run(t.db(), "unrefuse",
+                            engine == QLatin1String("sqlite")
+                                ? "DROP TRIGGER refuse_InProduct"
+                                : "DROP TRIGGER refuse_InProduct ON InProduct"));
+        QVERIFY_OK(StockDocuments::remove(t.db(), id));
         QCOMPARE(lineCount(t.db(), id), 0);
         QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM InProduct"), 0);
     }
@@ -207,7 +205,7 @@ private slots:
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
         auto doc = StockDocuments::create(t.db(), 5, QDate(2026, 3, 1));
-        QVERIFY2(doc.ok(), qPrintable(doc.error()));
+        QVERIFY_OK(doc);
         DocumentLine l = line("6901", quantity);
         const Status saved = StockDocuments::saveLine(t.db(), doc.value().id, l);
         QCOMPARE(saved.ok(), stored);
@@ -257,12 +255,12 @@ private slots:
         QVERIFY(catalogue::item(t.db(), "6901"));
         QVERIFY(catalogue::item(t.db(), "6902"));
         auto doc = StockDocuments::create(t.db(), 1, QDate(2026, 3, 1));
-        QVERIFY2(doc.ok(), qPrintable(doc.error()));
+        QVERIFY_OK(doc);
         QTemporaryDir dir;
         const QString path = dir.filePath("lines.xlsx");
         QVERIFY(writeWorkbook(path, rows));
         auto sheet = XlsxReader::readSheet(path);
-        QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
+        QVERIFY_OK(sheet);
         auto imported = StockDocuments::import(t.db(), doc.value().id, sheet.value());
         QCOMPARE(imported.ok(), error.isEmpty());
         if (imported.ok())
@@ -285,21 +283,21 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         auto supplier = CatalogueBuilder(t.db()).supplier("Acme");
-        QVERIFY(supplier.ok());
+        QVERIFY_OK(supplier);
         auto doc = StockDocuments::create(t.db(), 1, QDate(2026, 3, 1));
-        QVERIFY2(doc.ok(), qPrintable(doc.error()));
+        QVERIFY_OK(doc);
         DocumentHeader h = doc.value();
         h.date = QDate(2026, 2, 14);
         h.memo = "first delivery";
         h.supplierId = supplier.value();
         h.supplierName = "Acme";
-        QVERIFY(StockDocuments::saveHeader(t.db(), h).ok());
+        QVERIFY_OK(StockDocuments::saveHeader(t.db(), h));
         // Without a supplier chosen the stored one stays.
         h.supplierId = 0;
         h.memo = "checked";
-        QVERIFY(StockDocuments::saveHeader(t.db(), h).ok());
+        QVERIFY_OK(StockDocuments::saveHeader(t.db(), h));
         auto stored = StockDocuments::header(t.db(), h.id);
-        QVERIFY2(stored.ok(), qPrintable(stored.error()));
+        QVERIFY_OK(stored);
         QCOMPARE(stored.value().date, QDate(2026, 2, 14));
         QCOMPARE(stored.value().memo, QStringLiteral("checked"));
         QCOMPARE(stored.value().supplierId, supplier.value());
@@ -316,11 +314,11 @@ private slots:
         QVERIFY(catalogue::item(t.db(), "6901"));
         CatalogueBuilder b(t.db());
         // Made in this order, dated out of order: the list keeps the order of making.
-        QVERIFY(b.document("PR0001", 5, QDate(2026, 3, 31), "6901", 1, 1).ok());
-        QVERIFY(b.document("PR0002", 5, QDate(2026, 3, 1), "6901", 1, 1).ok());
-        QVERIFY(b.document("PR0003", 5, QDate(2026, 2, 28), "6901", 1, 1).ok());
-        QVERIFY(b.document("PR0004", 5, QDate(2026, 4, 1), "6901", 1, 1).ok());
-        QVERIFY(b.document("SS0001", 3, QDate(2026, 3, 15), "6901", 1, 1).ok());
+        QVERIFY_OK(b.document("PR0001", 5, QDate(2026, 3, 31), "6901", 1, 1));
+        QVERIFY_OK(b.document("PR0002", 5, QDate(2026, 3, 1), "6901", 1, 1));
+        QVERIFY_OK(b.document("PR0003", 5, QDate(2026, 2, 28), "6901", 1, 1));
+        QVERIFY_OK(b.document("PR0004", 5, QDate(2026, 4, 1), "6901", 1, 1));
+        QVERIFY_OK(b.document("SS0001", 3, QDate(2026, 3, 15), "6901", 1, 1));
         const auto numbers = [&](const Statement &s) {
             QStringList n;
             for (const QVariantList &row : s.page(t.db(), 0, 100).valueOr({}))
@@ -342,18 +340,18 @@ private slots:
         QVERIFY(catalogue::item(t.db(), "6901"));
         QVERIFY(catalogue::item(t.db(), "6902"));
         CatalogueBuilder b(t.db());
-        QVERIFY(b.document("WS0001", 6, QDate(2026, 3, 31), "6901", 2, 1.5).ok());
+        QVERIFY_OK(b.document("WS0001", 6, QDate(2026, 3, 31), "6901", 2, 1.5));
         auto uncounted = b.document("WS0002", 6, QDate(2026, 3, 2), "6902", 3, 2);
-        QVERIFY(uncounted.ok());
-        QVERIFY(Sql::run(t.db(), "unsign", "UPDATE InProduct SET Out_Sign = '' WHERE Inpid = :id",
-                         {{":id", uncounted.value()}})
-                    .ok());
-        QVERIFY(b.document("WS0003", 6, QDate(2026, 4, 1), "6901", 7, 1).ok());
-        QVERIFY(b.document("WR0001", 7, QDate(2026, 3, 5), "6901", 9, 1).ok());
+        QVERIFY_OK(uncounted);
+        QVERIFY_OK(Sql::run(t.db(), "unsign",
+                            "UPDATE InProduct SET Out_Sign = '' WHERE Inpid = :id",
+                            {{":id", uncounted.value()}}));
+        QVERIFY_OK(b.document("WS0003", 6, QDate(2026, 4, 1), "6901", 7, 1));
+        QVERIFY_OK(b.document("WR0001", 7, QDate(2026, 3, 5), "6901", 9, 1));
         const Statement all =
             DocumentLineReport::statement(6, QDate(2026, 3, 1), QDate(2026, 3, 31));
         auto totals = statementTotals(t.db(), all, {"InNumber", "jine"});
-        QVERIFY2(totals.ok(), qPrintable(totals.error()));
+        QVERIFY_OK(totals);
         QCOMPARE(totals.value().rows, 2);
         QCOMPARE(totals.value().sums.at(0), Money::fromInt(5));
         QCOMPARE(totals.value().sums.at(1), Money::fromInt(9));
@@ -372,16 +370,16 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         auto doc = StockDocuments::create(t.db(), 1, QDate(2026, 3, 1));
-        QVERIFY2(doc.ok(), qPrintable(doc.error()));
+        QVERIFY_OK(doc);
         DocumentLine l = line("6901", "4", "2.5");
-        QVERIFY(StockDocuments::saveLine(t.db(), doc.value().id, l).ok());
+        QVERIFY_OK(StockDocuments::saveLine(t.db(), doc.value().id, l));
         QTemporaryDir dir;
         const QString path = dir.filePath("doc.xlsx");
         const GridColumns columns = StockDocuments::lineColumns(*stockDocumentType(1), true, false);
         auto written = exportXlsx(t.db(), StockDocuments::lines(doc.value().id), columns, path);
-        QVERIFY2(written.ok(), qPrintable(written.error()));
+        QVERIFY_OK(written);
         auto sheet = XlsxReader::readSheet(path);
-        QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
+        QVERIFY_OK(sheet);
         QCOMPARE(sheet.value().rowTexts(0), (QStringList{"Barcode", "Description", "Spec", "Cost",
                                                          "Quantity", "Total", "Remark"}));
         QCOMPARE(sheet.value().cell(1, 0), QStringLiteral("6901"));
@@ -418,20 +416,19 @@ private slots:
         REQUIRE_DB(t);
         const qlonglong id = catalogue::item(t.db(), "6901");
         QVERIFY(id);
-        QVERIFY(Sql::run(t.db(), "prices",
-                         "UPDATE base_table SET INprice = 1.25, pifajia = 3.5 WHERE id = :id",
-                         {{":id", id}})
-                    .ok());
+        QVERIFY_OK(Sql::run(t.db(), "prices",
+                            "UPDATE base_table SET INprice = 1.25, pifajia = 3.5 WHERE id = :id",
+                            {{":id", id}}));
         QVERIFY(catalogue::extraBarcode(t.db(), id, "BOX6901"));
         auto found = StockDocuments::findItem(t.db(), code);
-        QVERIFY2(found.ok(), qPrintable(found.error()));
+        QVERIFY_OK(found);
         QVERIFY(found.value().has_value());
         const DocumentLine l = StockDocuments::lineFor(*stockDocumentType(type), *found.value());
         QCOMPARE(l.barcode, QStringLiteral("6901"));
         QCOMPARE(l.INprice, price);
         QCOMPARE(l.unit, QStringLiteral("pcs"));
         auto none = StockDocuments::findItem(t.db(), "nothing");
-        QVERIFY(none.ok());
+        QVERIFY_OK(none);
         QVERIFY(!none.value().has_value());
     }
 
@@ -442,13 +439,13 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         SupplierEditor editor(t.db());
-        QVERIFY(editor.insert().ok());
+        QVERIFY_OK(editor.insert());
         editor.setValue("allName", "Acme");
         editor.setValue("youbian", "12345");
         auto id = editor.post();
-        QVERIFY2(id.ok(), qPrintable(id.error()));
+        QVERIFY_OK(id);
         QVERIFY(catalogue::refuse(t.db(), engine, "suppliers", "UPDATE"));
-        QVERIFY(editor.edit({{"auid", id.value()}, {"allName", "Acme"}}).ok());
+        QVERIFY_OK(editor.edit({{"auid", id.value()}, {"allName", "Acme"}}));
         editor.setValue("allName", "Acme Ltd");
         QVERIFY(!editor.post().ok());
         QVERIFY(editor.isEditing());

@@ -2,6 +2,7 @@
 #include "backoffice/stocktake.h"
 #include "backoffice/tests/stockfixture.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 
 #include <QTest>
 
@@ -68,14 +69,14 @@ void TstStocktake::countCorrectsTheStock()
     QVERIFY(catalogue::item(db, "A"));
     QVERIFY(stock::setBase(db, "A", 10));
     auto sheet = StocktakeSheet::start(db, kDay);
-    QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
+    QVERIFY_OK(sheet);
     StocktakeLine line = sheet.value().lineFor(found(sheet.value(), "A"), "7");
     QCOMPARE(line.Old_Number.toDouble(), 10.0);
     QCOMPARE(line.Diff_Number.toDouble(), -3.0);
     auto saved = sheet.value().saveLine(line);
-    QVERIFY2(saved.ok(), qPrintable(saved.error()));
+    QVERIFY_OK(saved);
     auto lines = sheet.value().readLines();
-    QVERIFY(lines.ok());
+    QVERIFY_OK(lines);
     QCOMPARE(lines.value().size(), 1);
     QCOMPARE(lines.value().first().Old_Number.toDouble(), 10.0);
     QCOMPARE(lines.value().first().Fact_Number, QString("7"));
@@ -98,7 +99,7 @@ void TstStocktake::bookIsTheStockWhateverTheBase()
     // No base and no movement: nothing is there.
     QVERIFY(stock::setBase(db, "B", none));
     auto sheet = StocktakeSheet::start(db, kDay);
-    QVERIFY(sheet.ok());
+    QVERIFY_OK(sheet);
     QCOMPARE(sheet.value().lineFor(found(sheet.value(), "A"), "5").Old_Number.toDouble(), 5.0);
     const StocktakeLine b = sheet.value().lineFor(found(sheet.value(), "B"), "2");
     QCOMPARE(b.Old_Number.toDouble(), 0.0);
@@ -114,20 +115,20 @@ void TstStocktake::secondLineCountsFromTheCorrectedBook()
     QVERIFY(catalogue::item(db, "A"));
     QVERIFY(stock::setBase(db, "A", 10));
     auto sheet = StocktakeSheet::start(db, kDay);
-    QVERIFY(sheet.ok());
+    QVERIFY_OK(sheet);
     StocktakeSheet &s = sheet.value();
     StocktakeLine first = s.lineFor(found(s, "A"), "7");
-    QVERIFY(s.saveLine(first).ok());
+    QVERIFY_OK(s.saveLine(first));
     StocktakeLine second = s.lineFor(found(s, "A"), "7");
     QCOMPARE(second.Old_Number.toDouble(), 7.0);
     QCOMPARE(second.Diff_Number.toDouble(), 0.0);
-    QVERIFY(s.saveLine(second).ok());
+    QVERIFY_OK(s.saveLine(second));
     QCOMPARE(stockOf(db, "A"), 7.0);
     // Counting the first line again leaves its own difference out of its book.
     const StocktakeLine again = s.lineFor(found(s, "A"), "8", first.rowId);
     QCOMPARE(again.Old_Number.toDouble(), 10.0);
     // A line taken away gives its correction back.
-    QVERIFY(s.deleteLine(first.rowId).ok());
+    QVERIFY_OK(s.deleteLine(first.rowId));
     QCOMPARE(s.lineFor(found(s, "A"), "1").Old_Number.toDouble(), 10.0);
 }
 
@@ -140,13 +141,13 @@ void TstStocktake::differenceIsRecomputedOnSave()
     QVERIFY(catalogue::item(db, "A"));
     QVERIFY(stock::setBase(db, "A", 10));
     auto sheet = StocktakeSheet::start(db, kDay);
-    QVERIFY(sheet.ok());
+    QVERIFY_OK(sheet);
     StocktakeLine line = sheet.value().lineFor(found(sheet.value(), "A"), "7");
-    QVERIFY(sheet.value().saveLine(line).ok());
+    QVERIFY_OK(sheet.value().saveLine(line));
     // The counted quantity is changed in the grid; the stale difference is not trusted.
     line.Fact_Number = "12";
     line.Diff_Number = 99;
-    QVERIFY(sheet.value().saveLine(line).ok());
+    QVERIFY_OK(sheet.value().saveLine(line));
     QCOMPARE(line.Diff_Number.toDouble(), 2.0);
     QCOMPARE(catalogue::count(db, "SELECT COUNT(*) FROM PAN_salve"), 1);
     QCOMPARE(catalogue::count(db, "SELECT Diff_Number FROM PAN_salve"), 2);
@@ -161,10 +162,10 @@ void TstStocktake::lineWithoutItemOrCountIsNotSaved()
     const QSqlDatabase db = t.db();
     QVERIFY(catalogue::item(db, "A"));
     auto sheet = StocktakeSheet::start(db, kDay);
-    QVERIFY(sheet.ok());
+    QVERIFY_OK(sheet);
     StocktakeSheet &s = sheet.value();
     auto missing = s.lookup("NOPE");
-    QVERIFY(missing.ok());
+    QVERIFY_OK(missing);
     QVERIFY(!missing.value());
     QVERIFY(!s.lookup("").value());
     // A line whose lookup failed keeps the typed code but names no item.
@@ -193,7 +194,7 @@ void TstStocktake::extraBarcodeCountsTheMainItem()
     QVERIFY(catalogue::extraBarcode(db, id, "A-BOX"));
     QVERIFY(stock::setBase(db, "A", 4));
     auto sheet = StocktakeSheet::start(db, kDay);
-    QVERIFY(sheet.ok());
+    QVERIFY_OK(sheet);
     const StocktakeLine line = sheet.value().lineFor(found(sheet.value(), "A-BOX"), "4");
     QCOMPARE(line.barcode, QString("A"));
     QCOMPARE(line.unit, QString("pcs"));
@@ -209,11 +210,11 @@ void TstStocktake::snapshotIsTheSheetsOwn()
     QVERIFY(catalogue::item(db, "A"));
     QVERIFY(stock::setBase(db, "A", 10));
     auto sheet = StocktakeSheet::start(db, kDay);
-    QVERIFY(sheet.ok());
+    QVERIFY_OK(sheet);
     // Meanwhile goods come in, and another window rebuilds and then empties the work tables.
     QVERIFY(stock::document(db, 1, "A", 5));
-    QVERIFY(RebuildStockTables(db).ok());
-    QVERIFY(ClearStockTables(db).ok());
+    QVERIFY_OK(RebuildStockTables(db));
+    QVERIFY_OK(ClearStockTables(db));
     StocktakeLine line = sheet.value().lineFor(found(sheet.value(), "A"), "10");
     QCOMPARE(line.Old_Number.toDouble(), 10.0);
     QCOMPARE(line.Diff_Number.toDouble(), 0.0);
@@ -230,13 +231,13 @@ void TstStocktake::reopenedSheetCountsItsOwnDifferences()
     qlonglong id = 0;
     {
         auto sheet = StocktakeSheet::start(db, kDay);
-        QVERIFY(sheet.ok());
+        QVERIFY_OK(sheet);
         StocktakeLine line = sheet.value().lineFor(found(sheet.value(), "A"), "7");
-        QVERIFY(sheet.value().saveLine(line).ok());
+        QVERIFY_OK(sheet.value().saveLine(line));
         id = sheet.value().id();
     }
     auto reopened = StocktakeSheet::open(db, id);
-    QVERIFY2(reopened.ok(), qPrintable(reopened.error()));
+    QVERIFY_OK(reopened);
     QCOMPARE(reopened.value().number(), QString("SA0001"));
     QCOMPARE(reopened.value().lineFor(found(reopened.value(), "A"), "7").Old_Number.toDouble(),
              7.0);
@@ -257,10 +258,10 @@ void TstStocktake::newSheetIsNumberedAndCounted()
     QCOMPARE(second.value().number(), QString("SA0002"));
     QCOMPARE(catalogue::count(db, "SELECT COUNT(*) FROM PAN_MAIN WHERE Out_Sign = '*'"), 2);
     StocktakeLine line = second.value().lineFor(found(second.value(), "A"), "4");
-    QVERIFY(second.value().saveLine(line).ok());
+    QVERIFY_OK(second.value().saveLine(line));
     QCOMPARE(stockOf(db, "A"), 4.0);
     // A sheet whose sign is not '*' does not count.
-    QVERIFY(Sql::run(db, "test_unsign", "UPDATE PAN_MAIN SET Out_Sign = 'x'").ok());
+    QVERIFY_OK(Sql::run(db, "test_unsign", "UPDATE PAN_MAIN SET Out_Sign = 'x'"));
     QCOMPARE(stockOf(db, "A"), 10.0);
 }
 
@@ -286,7 +287,7 @@ void TstStocktake::numberTakenMeanwhileIsDrawnAgain()
     auto sheet = StocktakeSheet::start(db, kDay);
     Stocktake::setBeforeHeaderInsertHook({});
     QSqlDatabase::removeDatabase("other");
-    QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
+    QVERIFY_OK(sheet);
     if (engine == "sqlite") {
         // The write lock keeps the other terminal out until ours is stored.
         QCOMPARE(drawn, QStringList{"SA0001"});
@@ -327,7 +328,7 @@ void TstStocktake::deleteTakesLinesAndHeaderTogether()
     QCOMPARE(catalogue::count(db, "SELECT COUNT(*) FROM PAN_MAIN"), 2);
     QCOMPARE(catalogue::count(db, "SELECT COUNT(*) FROM PAN_salve"), 2);
     QCOMPARE(stockOf(db, "A"), 6.0);
-    QVERIFY(Stocktake::deleteSheet(db, sheet).ok());
+    QVERIFY_OK(Stocktake::deleteSheet(db, sheet));
     QCOMPARE(catalogue::count(db, "SELECT COUNT(*) FROM PAN_MAIN"), 1);
     QCOMPARE(catalogue::count(db, "SELECT COUNT(*) FROM PAN_salve"), 1);
     QCOMPARE(stockOf(db, "A"), 9.0);
@@ -340,14 +341,14 @@ void TstStocktake::headerKeepsDateAndComments()
     REQUIRE_DB(t);
     const QSqlDatabase db = t.db();
     auto sheet = StocktakeSheet::start(db, kDay);
-    QVERIFY(sheet.ok());
-    QVERIFY(sheet.value().saveHeader(QDate(2026, 4, 1), "Shelf 3").ok());
+    QVERIFY_OK(sheet);
+    QVERIFY_OK(sheet.value().saveHeader(QDate(2026, 4, 1), "Shelf 3"));
     auto reopened = StocktakeSheet::open(db, sheet.value().id());
-    QVERIFY(reopened.ok());
+    QVERIFY_OK(reopened);
     QCOMPARE(reopened.value().date(), QDate(2026, 4, 1));
     QCOMPARE(reopened.value().memo(), QString("Shelf 3"));
     auto rows = Stocktake::sheets().page(db, 0, 10);
-    QVERIFY(rows.ok());
+    QVERIFY_OK(rows);
     QCOMPARE(rows.value().size(), 1);
     QCOMPARE(rows.value().first().value(2).toString(), QString("SA0001"));
 }

@@ -14,6 +14,7 @@
 #include "core/tests/support/testdb.h"
 #include "core/ui/editgrid.h"
 
+#include "core/tests/support/verify.h"
 #include "core/ui/gridprint.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
@@ -116,7 +117,7 @@ void TstStockWindows::stockWindowMasksWithoutRights()
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
     QVERIFY(goods(t.db()));
-    QVERIFY(CatalogueBuilder(t.db()).user(kUser).ok());
+    QVERIFY_OK(CatalogueBuilder(t.db()).user(kUser));
     ScriptedUi ui;
     TCkForm w(ui, t.db(), kUser);
     QVERIFY(w.openWindow());
@@ -143,10 +144,10 @@ void TstStockWindows::inventoryPrintMasksWithoutRights()
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
     QVERIFY(goods(t.db()));
-    QVERIFY(CatalogueBuilder(t.db()).user(kUser).ok());
+    QVERIFY_OK(CatalogueBuilder(t.db()).user(kUser));
     if (rights) {
-        QVERIFY(CatalogueBuilder(t.db()).grant(kUser, StockLevels::costRight).ok());
-        QVERIFY(CatalogueBuilder(t.db()).grant(kUser, StockLevels::totalRight).ok());
+        QVERIFY_OK(CatalogueBuilder(t.db()).grant(kUser, StockLevels::costRight));
+        QVERIFY_OK(CatalogueBuilder(t.db()).grant(kUser, StockLevels::totalRight));
     }
     ScriptedUi ui;
     TCkForm w(ui, t.db(), kUser);
@@ -155,12 +156,12 @@ void TstStockWindows::inventoryPrintMasksWithoutRights()
     QVERIFY(!shipped.isEmpty());
     auto sheet =
         TCkForm::inventorySheet(t.db(), w.model()->shownStatement(), w.model()->columns(), shipped);
-    QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
+    QVERIFY_OK(sheet);
     QTemporaryDir dir;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath("inventory.pdf"));
-    QVERIFY(sheet.value().print(printer).ok());
+    QVERIFY_OK(sheet.value().print(printer));
     const QString text = pdfText(dir.filePath("inventory.pdf"));
     QVERIFY2(text.contains("Apple"), qPrintable(text));
     // Cost 1.75 and total 7.00 (row and sum) only with the rights; the retail total always.
@@ -278,7 +279,7 @@ void TstStockWindows::replenishmentPrintNumbersItsPages()
         QSKIP("pdftotext is not installed");
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
-    QVERIFY(CatalogueBuilder(t.db()).items(70).ok());
+    QVERIFY_OK(CatalogueBuilder(t.db()).items(70));
     ScriptedUi ui;
     TFrm_buhuo w(ui, t.db(), "1");
     QVERIFY(w.openWindow());
@@ -287,7 +288,7 @@ void TstStockWindows::replenishmentPrintNumbersItsPages()
     const QString file = dir.filePath("buhuo.pdf");
     const GridPrint print(t.db(), w.model()->shownStatement(), w.printColumns(shortPrint),
                           w.printLayout(shortPrint));
-    QVERIFY(print.printToPdf(file).ok());
+    QVERIFY_OK(print.printToPdf(file));
     const QString whole = pdfText(file);
     QCOMPARE(whole.count(QChar(u'\f')), 2);
     const QString first = pdfText(file, 1);
@@ -384,7 +385,7 @@ void TstStockWindows::sharedCodeCountsTheChosenItem()
     QVERIFY(goods(t.db()));
     CatalogueItem shared{"S1", "Shared"};
     shared.Ypdm = 1;
-    QVERIFY(CatalogueBuilder(t.db()).item(shared).ok());
+    QVERIFY_OK(CatalogueBuilder(t.db()).item(shared));
     ScriptedUi ui;
     TForm_Pan_Salve sheet(ui, t.db(), 0);
     QStringList asked;
@@ -413,7 +414,7 @@ void TstStockWindows::sharedCodeKeepsTheScannedItemWithoutAChoice()
     QVERIFY(goods(t.db()));
     CatalogueItem shared{"S1", "Shared"};
     shared.Ypdm = 1;
-    QVERIFY(CatalogueBuilder(t.db()).item(shared).ok());
+    QVERIFY_OK(CatalogueBuilder(t.db()).item(shared));
     ScriptedUi ui;
     TForm_Pan_Salve sheet(ui, t.db(), 0);
     sheet.setBarcodeChooser([](const QString &) { return QString(); });
@@ -441,13 +442,13 @@ void TstStockWindows::sheetListDeletesWithItsLines()
     REQUIRE_DB(t);
     QVERIFY(goods(t.db()));
     QVERIFY(stock::stocktake(t.db(), "SA0001", "A", -1));
-    QVERIFY(CatalogueBuilder(t.db()).user(kUser).ok());
+    QVERIFY_OK(CatalogueBuilder(t.db()).user(kUser));
     ScriptedUi ui;
     TForm_Pan_main w(ui, t.db(), kUser);
     QVERIFY(w.openWindow());
     QVERIFY(!w.runKey(Qt::Key_F4));
     QCOMPARE(ui.lastMessage(), QString("Permission denied!"));
-    QVERIFY(CatalogueBuilder(t.db()).grant(kUser, 10803).ok());
+    QVERIFY_OK(CatalogueBuilder(t.db()).grant(kUser, 10803));
     w.grid()->setCurrentRow(0);
     ui.answers << Ui::Answer::Yes;
     QVERIFY(w.runKey(Qt::Key_F4));
@@ -460,8 +461,8 @@ void TstStockWindows::replenishmentShortPrintLeavesColumnsOut()
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
     QVERIFY(goods(t.db()));
-    QVERIFY(CatalogueBuilder(t.db()).supplier("North").ok());
-    QVERIFY(CatalogueBuilder(t.db()).user(kUser).ok());
+    QVERIFY_OK(CatalogueBuilder(t.db()).supplier("North"));
+    QVERIFY_OK(CatalogueBuilder(t.db()).user(kUser));
     ScriptedUi ui;
     TFrm_buhuo w(ui, t.db(), kUser);
     QVERIFY(w.openWindow());

@@ -1,6 +1,7 @@
 #include "backoffice/tests/catalogue.h"
 #include "backoffice/units.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 
 #include <QTest>
 
@@ -71,12 +72,12 @@ void TstUnits::changeKeepsOwnNumber()
     REQUIRE_DB(t);
     QVERIFY(catalogue::unit(t.db(), 2, "Case"));
     QVERIFY(catalogue::unit(t.db(), 3, "Box"));
-    QVERIFY(Units::save(t.db(), "2", "Crate", 2).ok());
+    QVERIFY_OK(Units::save(t.db(), "2", "Crate", 2));
     QCOMPARE(Units::save(t.db(), "3", "Crate", 2).error(), Units::repeatedText());
     auto all = Units::all(t.db());
     QCOMPARE(all.value().size(), 2);
     QCOMPARE(all.value().at(0).UnitName, QString("Crate"));
-    QVERIFY(Units::remove(t.db(), 3).ok());
+    QVERIFY_OK(Units::remove(t.db(), 3));
     QCOMPARE(Units::all(t.db()).value().size(), 1);
 }
 
@@ -88,13 +89,12 @@ void TstUnits::extraBarcodesBelongToTheItem()
     const qlonglong item = catalogue::item(t.db(), "692");
     const qlonglong other = catalogue::item(t.db(), "693");
     QVERIFY(catalogue::extraBarcode(t.db(), other, "693-box"));
-    QVERIFY(ExtraBarcodes::store(t.db(), item,
-                                 {{" 692-box ", "Box", "10", "24.5"},
-                                  {"", "Case", "", ""},
-                                  {"692-case", "Case", "40", ""}})
-                .ok());
+    QVERIFY_OK(ExtraBarcodes::store(t.db(), item,
+                                    {{" 692-box ", "Box", "10", "24.5"},
+                                     {"", "Case", "", ""},
+                                     {"692-case", "Case", "40", ""}}));
     auto rows = ExtraBarcodes::of(t.db(), item);
-    QVERIFY(rows.ok());
+    QVERIFY_OK(rows);
     QCOMPARE(rows.value().size(), 2);
     QCOMPARE(rows.value().at(0).Barcode, QString("692-box"));
     QCOMPARE(rows.value().at(0).huanSuan, QString("10"));
@@ -113,24 +113,24 @@ void TstUnits::extraBarcodesBelongToTheItem()
     }
     // The grid's editor stores the whole list at each post.
     ExtraBarcodeEditor editor(t.db(), item, ExtraBarcodes::of(t.db(), item).value());
-    QVERIFY(editor.insert({{"Barcode", "692-pack"}, {"xiaojia", "3.5"}}).ok());
+    QVERIFY_OK(editor.insert({{"Barcode", "692-pack"}, {"xiaojia", "3.5"}}));
     auto place = editor.post();
-    QVERIFY2(place.ok(), qPrintable(place.error()));
+    QVERIFY_OK(place);
     QCOMPARE(place.value(), 2);
-    QVERIFY(editor.edit(ExtraBarcodeEditor::valuesOf(editor.rows().at(0), 0)).ok());
+    QVERIFY_OK(editor.edit(ExtraBarcodeEditor::valuesOf(editor.rows().at(0), 0)));
     editor.setValue("xiaojia", "25");
-    QVERIFY(editor.post().ok());
+    QVERIFY_OK(editor.post());
     QCOMPARE(ExtraBarcodes::of(t.db(), item).value().size(), 3);
     QCOMPARE(ExtraBarcodes::of(t.db(), item).value().at(0).xiaojia, QString("25"));
-    QVERIFY(editor.insert({{"Danwei", "Box"}}).ok());
+    QVERIFY_OK(editor.insert({{"Danwei", "Box"}}));
     auto noBarcode = editor.post();
     QCOMPARE(noBarcode.error(), ExtraBarcodeEditor::noBarcodeText());
     QVERIFY(editor.isEditing());
     editor.cancel();
-    QVERIFY(editor.removeRow(2).ok());
+    QVERIFY_OK(editor.removeRow(2));
     QCOMPARE(ExtraBarcodes::of(t.db(), item).value().size(), 2);
 
-    QVERIFY(ExtraBarcodes::store(t.db(), item, {}).ok());
+    QVERIFY_OK(ExtraBarcodes::store(t.db(), item, {}));
     QCOMPARE(ExtraBarcodes::of(t.db(), item).value().size(), 0);
     QCOMPARE(ExtraBarcodes::of(t.db(), other).value().size(), 1);
 }

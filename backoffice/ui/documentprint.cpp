@@ -19,12 +19,12 @@ Result<TemplateRenderer> DocumentPrint::prepare() const
         return fail(QStringLiteral("The document %1 has no kind.").arg(m_header.number));
     TemplateRenderer renderer;
     if (Status loaded = renderer.load(programFile(QStringLiteral("jinhuo.html"))); !loaded.ok())
-        return fail(loaded.error());
+        return fail(loaded);
     const GridColumns columns = StockDocuments::lineColumns(*type, m_hideCost, m_hideTotal);
     const Statement lines = StockDocuments::lines(m_header.id);
     auto query = lines.exec(m_db);
     if (!query.ok())
-        return fail(query.error());
+        return fail(query);
     QList<QVariantMap> records;
     QSqlQuery &rows = query.value();
     const QSqlRecord shape = rows.record();
@@ -39,7 +39,7 @@ Result<TemplateRenderer> DocumentPrint::prepare() const
     const int total = columnByField(columns, QStringLiteral("Amt"));
     auto sums = statementSums(m_db, lines, {QStringLiteral("Amt")});
     if (!sums.ok())
-        return fail(sums.error());
+        return fail(sums);
     renderer.setDataset(QStringLiteral("lines"), records);
     renderer.setDataset(QStringLiteral("head"),
                         {{{QStringLiteral("Pan_sn"), m_header.number},
@@ -62,7 +62,7 @@ Status DocumentPrint::printToPdf(const QString &fileName) const
 {
     auto renderer = prepare();
     if (!renderer.ok())
-        return Status::failure(renderer.error());
+        return fail(renderer);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(fileName);
@@ -74,7 +74,7 @@ Status DocumentPrint::preview(Ui &ui, QWidget *parent) const
 {
     auto renderer = prepare();
     if (!renderer.ok())
-        return Status::failure(renderer.error());
+        return fail(renderer);
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_header.number);
     QPrintPreviewDialog dialog(&printer, parent);

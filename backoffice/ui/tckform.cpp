@@ -142,10 +142,10 @@ Result<TemplateRenderer> TCkForm::inventorySheet(const QSqlDatabase &db, const S
 {
     TemplateRenderer renderer;
     if (Status loaded = renderer.load(templateFile); !loaded)
-        return fail(loaded.error());
+        return fail(loaded);
     auto rows = statement.exec(db);
     if (!rows)
-        return fail(rows.error());
+        return fail(rows);
     QStringList fields;
     for (const GridColumn &column : columns)
         fields << column.field;
@@ -161,7 +161,7 @@ Result<TemplateRenderer> TCkForm::inventorySheet(const QSqlDatabase &db, const S
     const QStringList summed = summedFields(columns);
     auto sums = statementSums(db, statement, summed);
     if (!sums)
-        return fail(sums.error());
+        return fail(sums);
     QStringList totals;
     for (const GridColumn &column : columns) {
         const qsizetype at = summed.indexOf(column.field);

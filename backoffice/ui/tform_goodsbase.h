@@ -5,6 +5,7 @@
 // rows and reads them again when the editor closes.
 
 #include "backoffice/itemeditor.h"
+#include "core/rights.h"
 #include "core/ui/tlistwindow.h"
 
 #include <functional>
@@ -20,11 +21,11 @@ class TForm_goodsBase : public TListWindow
     Q_OBJECT
 
 public:
-    static constexpr int itemRight = 20301;
-    static constexpr int modifyRight = 20302;
-    static constexpr int costRight = 20303;
-    static constexpr int exportRight = 10902;
-    static constexpr int categoryRight = 413;
+    static constexpr int itemRight = Right::GoodsNew;
+    static constexpr int modifyRight = Right::GoodsModify;
+    static constexpr int costRight = Right::GoodsCostColumn;
+    static constexpr int exportRight = Right::ListExport;
+    static constexpr int categoryRight = Right::CategoryAndWholesale;
 
     TForm_goodsBase(Ui &ui, const QSqlDatabase &db, const QString &loginUser,
                     QWidget *parent = nullptr);

@@ -4,6 +4,7 @@
 // opened from the item editor it is a picker: a double-click hands back a unit's name, and
 // changing the units there needs the right to keep them.
 
+#include "core/rights.h"
 #include "core/ui/tlistwindow.h"
 
 #include <optional>
@@ -21,7 +22,7 @@ public:
         Manage,
         Pick
     };
-    static constexpr int unitRight = 90101;
+    static constexpr int unitRight = Right::PackageUnit;
 
     TFrm_GoodsUnit(Ui &ui, const QSqlDatabase &db, const QString &loginUser, Mode mode,
                    QWidget *parent = nullptr);

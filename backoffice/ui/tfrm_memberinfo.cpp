@@ -2,6 +2,7 @@
 
 #include "core/rights.h"
 #include "core/ui/busyguard.h"
+#include "core/ui/datebox.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/rightcheck.h"
 #include "core/ui/shopgrid.h"
@@ -10,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,7 +26,7 @@
 
 namespace {
 
-GridColumn column(const char *field, const char *title, int width = 80)
+GridColumn column(const char *field, const char *title, int width = 0)
 {
     GridColumn c;
     c.field = QString::fromLatin1(field);
@@ -41,11 +41,11 @@ QString notFoundText()
 }
 
 // The import's own refusals read as they are; anything else is an error of the import.
-QString importFailure(const QString &error, const QStringList &ownTexts)
+template <typename T> QString importFailure(const Result<T> &failed)
 {
-    if (ownTexts.contains(error) || error == permissionDeniedText())
-        return error;
-    return QStringLiteral("Error! ") + error;
+    if (failed.kind() == ErrorKind::Refused)
+        return failed.error();
+    return QStringLiteral("Error! ") + failed.error();
 }
 
 } // namespace
@@ -57,15 +57,15 @@ Tfrm_MemberInfo::Tfrm_MemberInfo(Ui &ui, const QSqlDatabase &db, const QString &
     setObjectName(QStringLiteral("frm_MemberInfo"));
     setWindowTitle(QStringLiteral("Member"));
     setWindowState(Qt::WindowMaximized);
-    setCommands({{Qt::Key_F2, QStringLiteral("F2-New"), 20401, false,
+    setCommands({{Qt::Key_F2, QStringLiteral("F2-New"), Right::MemberNew, false,
                   [this] {
                       newMember();
                   }},
-                 {Qt::Key_F3, QStringLiteral("F3-Modify"), 20402, true,
+                 {Qt::Key_F3, QStringLiteral("F3-Modify"), Right::MemberModify, true,
                   [this] {
                       modifyMember();
                   }},
-                 {Qt::Key_F4, QStringLiteral("F4-Delete"), 20403, true,
+                 {Qt::Key_F4, QStringLiteral("F4-Delete"), Right::MemberDelete, true,
                   [this] {
                       deleteMember();
                   }},
@@ -81,7 +81,7 @@ Tfrm_MemberInfo::Tfrm_MemberInfo(Ui &ui, const QSqlDatabase &db, const QString &
                   [this] {
                       findName();
                   }},
-                 {Qt::Key_F8, QStringLiteral("F8-ExportExcel"), 10902, true,
+                 {Qt::Key_F8, QStringLiteral("F8-ExportExcel"), Right::ListExport, true,
                   [this] {
                       exportGrid();
                   }},
@@ -165,7 +165,7 @@ void Tfrm_MemberInfo::modifyMember()
     if (row < 0)
         return;
     // Changing a member row needs the right to add members as well.
-    auto allowed = CheckRight(db(), loginUser(), 20401, QStringLiteral("C"));
+    auto allowed = CheckRight(db(), loginUser(), Right::MemberNew, QStringLiteral("C"));
     if (!allowed.ok()) {
         showFailure(allowed.error());
         return;
@@ -221,8 +221,7 @@ void Tfrm_MemberInfo::importMembers()
         count = Members::importWorkbook(db(), loginUser(), file, progress.callback());
     }
     if (!count.ok()) {
-        ui().message(
-            importFailure(count.error(), {Members::usedBeforeText(), Members::badHeaderText()}));
+        ui().message(importFailure(count));
         return;
     }
     ui().message(Members::importedText(count.value()));
@@ -270,9 +269,10 @@ void TFrm_MemberEdit::buildUi()
     m_sexEdit = line("edtSex");
     m_sexEdit->setMaxLength(10);
     form->addRow(QStringLiteral("Sex"), m_sexEdit);
-    m_birthdayEdit = new QDateEdit(this);
+    m_birthdayEdit = new DateBox(&m_ui, this);
     m_birthdayEdit->setObjectName(QStringLiteral("dtpBirthday"));
-    m_birthdayEdit->setCalendarPopup(true);
+    // No birthday until one is typed: a member greeted on the day of entry would be wrong.
+    m_birthdayEdit->setEmptyAllowed(true);
     m_birthdayEdit->installEventFilter(this);
     form->addRow(QStringLiteral("Birthday"), m_birthdayEdit);
     m_addressEdit = line("edtHomeAddr");
@@ -312,7 +312,7 @@ void TFrm_MemberEdit::show(const Member &m)
     m_cardEdit->setText(m.CtMemberNO);
     m_nameEdit->setText(m.CtName);
     m_sexEdit->setText(m.CtSex);
-    m_birthdayEdit->setDate(m.CtAge.isValid() ? m.CtAge : QDate::currentDate());
+    m_birthdayEdit->setDate(m.CtAge);
     m_addressEdit->setText(m.CtHomeAddr);
     m_telEdit->setText(m.CtTel);
     m_levelBox->setCurrentIndex(m.CtLevel && *m.CtLevel >= 1 && *m.CtLevel <= 3 ? *m.CtLevel - 1
@@ -360,6 +360,8 @@ void TFrm_MemberEdit::checkCard()
 
 void TFrm_MemberEdit::save()
 {
+    if (!m_birthdayEdit->commit())
+        return;
     const bool isNew = m_member.Auid == 0;
     auto saved = Members::save(m_db, entered());
     if (!saved.ok()) {
@@ -394,7 +396,8 @@ bool TFrm_MemberEdit::eventFilter(QObject *watched, QEvent *event)
         m_sexEdit->setText(Members::sexFromKey(m_sexEdit->text()));
         m_birthdayEdit->setFocus();
     } else if (watched == m_birthdayEdit) {
-        m_addressEdit->setFocus();
+        if (m_birthdayEdit->commit())
+            m_addressEdit->setFocus();
     } else if (watched == m_addressEdit) {
         m_telEdit->setFocus();
     } else if (watched == m_telEdit) {

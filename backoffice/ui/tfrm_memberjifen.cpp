@@ -1,6 +1,7 @@
 #include "backoffice/ui/tfrm_memberjifen.h"
 
 #include "core/optionkeys.h"
+#include "core/rights.h"
 #include "core/ui/busyguard.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"
@@ -51,7 +52,7 @@ Tfrm_memberjifen::Tfrm_memberjifen(Ui &ui, const QSqlDatabase &db, const QString
                   [this] {
                       findName();
                   }},
-                 {Qt::Key_F8, QStringLiteral("F8-ExportExcel"), 10902, false,
+                 {Qt::Key_F8, QStringLiteral("F8-ExportExcel"), Right::ListExport, false,
                   [this] {
                       exportGrid();
                   }},
@@ -82,6 +83,7 @@ TFrm_JifenZengsong::TFrm_JifenZengsong(Ui &ui, const QSqlDatabase &db, QWidget *
 {
     setObjectName(QStringLiteral("Frm_JifenZengsong"));
     setWindowTitle(QStringLiteral("Gifts"));
+    setSizeable();
     setWindowState(Qt::WindowMaximized);
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
@@ -105,6 +107,11 @@ TFrm_JifenZengsong::TFrm_JifenZengsong(Ui &ui, const QSqlDatabase &db, QWidget *
     buttons->addWidget(m_giftButton);
     m_usableLabel = new QLabel(QStringLiteral("Usable point"), this);
     m_stateLabel = new QLabel(QStringLiteral("State"), this);
+    // Room for the longest texts the labels take, so a changed text is never cut.
+    m_usableLabel->setMinimumWidth(
+        m_usableLabel->fontMetrics().horizontalAdvance(Points::usableText(9999999)) + 8);
+    m_stateLabel->setMinimumWidth(
+        m_stateLabel->fontMetrics().horizontalAdvance(Points::notEnoughState()) + 8);
     buttons->addWidget(m_usableLabel);
     buttons->addWidget(m_stateLabel);
     buttons->addStretch();
@@ -135,7 +142,7 @@ void TFrm_JifenZengsong::giveGift()
     m_usableLabel->setText(Points::usableText(m_gifts.last().usable()));
     m_accountText->setPlainText(Points::accountText(m_gifts.last()));
     if (!offer.ok()) {
-        if (offer.error() == Points::notEnoughText()) {
+        if (offer.kind() == ErrorKind::Refused) {
             m_stateLabel->setText(Points::notEnoughState());
             m_stateLabel->setStyleSheet(QStringLiteral("color: red"));
         }

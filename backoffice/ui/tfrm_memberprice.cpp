@@ -19,7 +19,7 @@
 
 namespace {
 
-GridColumn column(const char *field, const char *title, const char *format = "", int width = 80)
+GridColumn column(const char *field, const char *title, const char *format = "", int width = 0)
 {
     GridColumn c;
     c.field = QString::fromLatin1(field);
@@ -40,11 +40,11 @@ Tfrm_MemberPrice::Tfrm_MemberPrice(Ui &ui, const QSqlDatabase &db, const QString
     setObjectName(QStringLiteral("frm_MemberPrice"));
     setWindowTitle(QStringLiteral("Member Price and Other Price"));
     setWindowState(Qt::WindowMaximized);
-    setCommands({{0, QStringLiteral("F3-Del TimeOut"), 20703, false,
+    setCommands({{0, QStringLiteral("F3-Del TimeOut"), Right::MemberPriceDelete, false,
                   [this] {
                       deleteExpired();
                   }},
-                 {Qt::Key_F4, QStringLiteral("F4-Delete"), 20703, true,
+                 {Qt::Key_F4, QStringLiteral("F4-Delete"), Right::MemberPriceDelete, true,
                   [this] {
                       deletePrice();
                   }},
@@ -60,11 +60,11 @@ Tfrm_MemberPrice::Tfrm_MemberPrice(Ui &ui, const QSqlDatabase &db, const QString
                   [this] {
                       importPrices();
                   }},
-                 {Qt::Key_F8, QStringLiteral("F8-ExportExcel"), 10902, true,
+                 {Qt::Key_F8, QStringLiteral("F8-ExportExcel"), Right::ListExport, true,
                   [this] {
                       exportGrid();
                   }},
-                 {Qt::Key_Insert, QStringLiteral("Ins-New"), 20701, false,
+                 {Qt::Key_Insert, QStringLiteral("Ins-New"), Right::MemberPriceAdd, false,
                   [this] {
                       newPrice();
                   }},
@@ -113,7 +113,8 @@ Tfrm_MemberPrice::Tfrm_MemberPrice(Ui &ui, const QSqlDatabase &db, const QString
     m_grid = new EditGrid(ui, grid()->view(), m_editModel, this);
     m_grid->setRowGuard([this](EditGrid::RowAction action, int) {
         return AllowedOrSay(this->ui(), this->db(), this->loginUser(),
-                            action == EditGrid::RowAction::Insert ? 20701 : 20702);
+                            action == EditGrid::RowAction::Insert ? Right::MemberPriceAdd
+                                                                  : Right::MemberPriceEdit);
     });
     m_grid->setEnterHandler([this](int, const QString &field) {
         if (field == QLatin1String("Barcode")) {
@@ -154,7 +155,7 @@ QPushButton *Tfrm_MemberPrice::modeButton(int mode) const
 
 bool Tfrm_MemberPrice::openWindow()
 {
-    auto cost = CheckRight(db(), loginUser(), 20303, QStringLiteral("C"));
+    auto cost = CheckRight(db(), loginUser(), Right::GoodsCostColumn, QStringLiteral("C"));
     model()->setColumnMasked(QStringLiteral("InPrice"), !cost.valueOr(false));
     m_mode = 1;
     return open(MemberPrices::listStatement(m_mode));
@@ -304,10 +305,9 @@ void Tfrm_MemberPrice::importPrices()
         count = MemberPrices::importWorkbook(db(), loginUser(), file, m_mode, progress.callback());
     }
     if (!count.ok()) {
-        const QString error = count.error();
-        const bool own = error == MemberPrices::usedBeforeText() ||
-                         error == MemberPrices::badHeaderText() || error == permissionDeniedText();
-        ui().message(own ? error : QStringLiteral("Error ") + error);
+        // The import's own refusals read as they are; anything else is an error of the import.
+        const bool own = count.kind() == ErrorKind::Refused;
+        ui().message(own ? count.error() : QStringLiteral("Error ") + count.error());
         return;
     }
     ui().message(MemberPrices::importedText(count.value()));

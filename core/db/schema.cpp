@@ -106,7 +106,7 @@ Status createWorkTables(const QSqlDatabase &db)
 {
     for (const char *statement : {kCreateTmp1, kCreateTmp2}) {
         if (auto done = Sql::run(db, "the work tables", QString::fromLatin1(statement)); !done.ok())
-            return fail(done.error());
+            return fail(done);
     }
     return {};
 }

@@ -258,18 +258,20 @@ WHERE table_schema = current_schema() AND table_name = lower(:table)
 constexpr auto kPostgresIndex = R"(SELECT count(*) FROM pg_indexes
 WHERE schemaname = current_schema() AND indexname = lower(:name))";
 
-constexpr auto kSqliteVersion = "PRAGMA user_version";
-constexpr auto kPostgresVersion = "SELECT max(Version) FROM SchemaVersion";
+constexpr SqlStatement kSqliteVersion{"the schema version", "PRAGMA user_version"};
+constexpr SqlStatement kPostgresVersion{"the schema version",
+                                        "SELECT max(Version) FROM SchemaVersion"};
 constexpr auto kPostgresVersionTable = R"(CREATE TABLE IF NOT EXISTS SchemaVersion (
     Version INTEGER NOT NULL))";
 constexpr auto kPostgresVersionClear = "DELETE FROM SchemaVersion";
-constexpr auto kPostgresVersionSet = "INSERT INTO SchemaVersion (Version) VALUES (:version)";
+constexpr SqlStatement kPostgresVersionSet{"the schema version",
+                                           "INSERT INTO SchemaVersion (Version) VALUES (:version)"};
 
 Result<bool> counted(const QSqlDatabase &db, const char *statement, const SqlValues &values)
 {
     auto count = Sql::scalar(db, "the catalogue", QString::fromLatin1(statement), values);
     if (!count.ok())
-        return fail(count.error());
+        return fail(count);
     return count.value().toInt() > 0;
 }
 
@@ -365,7 +367,7 @@ Status apply(const QSqlDatabase &db, const Step &step)
         return begun;
     for (const QString &statement : statements) {
         if (auto done = Sql::run(db, "the upgrade step", statement); !done.ok())
-            return fail(done.error());
+            return fail(done);
     }
     return transaction.commit();
 }
@@ -408,7 +410,7 @@ Result<QString> duplicatesText(const QSqlDatabase &db, const Step &step)
         return QString();
     auto held = Sql::rows(db, "the duplicate values", QString::fromLatin1(step.duplicates));
     if (!held.ok())
-        return fail(held.error());
+        return fail(held);
     if (held->isEmpty())
         return QString();
     constexpr int kNamed = 20;
@@ -507,20 +509,20 @@ bool upgrade(const QSqlDatabase &db, const std::function<void(const QString &)> 
 Result<int> storedVersion(const QSqlDatabase &db)
 {
     if (Dialect::of(db).isSqlite()) {
-        auto version = Sql::scalar(db, "the schema version", QString::fromLatin1(kSqliteVersion));
+        auto version = Sql::scalar(db, kSqliteVersion);
         if (!version.ok())
-            return fail(version.error());
+            return fail(version);
         return version.value().toInt();
     }
     auto hasTable =
         counted(db, kPostgresTable, {{":name", "SchemaVersion"}, {":type", "BASE TABLE"}});
     if (!hasTable.ok())
-        return fail(hasTable.error());
+        return fail(hasTable);
     if (!hasTable.value())
         return 0;
-    auto version = Sql::scalar(db, "the schema version", QString::fromLatin1(kPostgresVersion));
+    auto version = Sql::scalar(db, kPostgresVersion);
     if (!version.ok())
-        return fail(version.error());
+        return fail(version);
     return version.value().toInt();
 }
 
@@ -537,12 +539,10 @@ Status stampVersion(const QSqlDatabase &db, int version)
     for (const char *statement : {kPostgresVersionTable, kPostgresVersionClear}) {
         if (auto done = Sql::run(db, "the schema version", QString::fromLatin1(statement));
             !done.ok())
-            return fail(done.error());
+            return fail(done);
     }
-    if (auto done = Sql::run(db, "the schema version", QString::fromLatin1(kPostgresVersionSet),
-                             {{":version", version}});
-        !done.ok())
-        return fail(done.error());
+    if (auto done = Sql::run(db, kPostgresVersionSet, {{":version", version}}); !done.ok())
+        return fail(done);
     return transaction.commit();
 }
 
@@ -570,7 +570,7 @@ Status checkVersion(const QSqlDatabase &db, const QString &where)
 {
     auto stored = storedVersion(db);
     if (!stored.ok())
-        return fail(stored.error());
+        return fail(stored);
     if (stored.value() > currentVersion())
         return fail(newerText(where, stored.value()));
     // Harrowmend upgrades the embedded file only; a server database is made by Fernwick whole.

@@ -13,9 +13,14 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 
+#include <dlfcn.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -83,21 +88,21 @@ Result<QSqlQuery> prepareAndRun(const QSqlDatabase &db, const char *name, const 
     // Inside a transaction a fresh connection would run the rest of the work outside it.
     if (reopenFirst(db)) {
         if (auto reopened = Sql::reopenIfLost(db); !reopened)
-            return fail(reopened.error());
+            return fail(reopened);
     }
     QSqlQuery query(db);
     query.setForwardOnly(forwardOnly);
     // PostgreSQL cannot prepare DDL; a statement without values has nothing to bind anyway.
     if (values.isEmpty()) {
         if (!query.exec(statement))
-            return fail(Sql::failureText(db, name, query.lastError()));
+            return Sql::failure(db, name, query.lastError());
         return query;
     }
     if (!query.prepare(statement))
-        return fail(Sql::failureText(db, name, query.lastError()));
+        return Sql::failure(db, name, query.lastError());
     bindAll(query, values);
     if (!query.exec())
-        return fail(Sql::failureText(db, name, query.lastError()));
+        return Sql::failure(db, name, query.lastError());
     return query;
 }
 
@@ -133,6 +138,10 @@ struct NativeStatement
 {
     sqlite3_stmt *statement = nullptr;
     bool busy = false;
+    // The placeholders of the last call and where they stand: a caller binds the same names
+    // every time, so they are looked up once.
+    QStringList boundNames;
+    std::vector<int> boundIndexes;
     NativeStatement() = default;
     NativeStatement(const NativeStatement &) = delete;
     NativeStatement &operator=(const NativeStatement &) = delete;
@@ -146,6 +155,32 @@ struct NativeStatements
 };
 
 QHash<QString, NativeStatements> nativeByConnection; // guarded by statementsMutex
+
+// The same on PostgreSQL: the hot statements run through libpq on the PGconn under QtSql, prepared
+// once on the server (PQprepare) and run with their values sent apart from the text
+// (PQexecPrepared), where QtSql's driver writes every value into an EXECUTE statement that the
+// server parses anew each time. Values are sent and read back as QtSql's driver sends and reads
+// them; a statement with a column this path does not read as the driver does (times, bytes) stays
+// on QtSql's path.
+struct PgStatement
+{
+    QByteArray name;     // the server's name of the prepared statement
+    QStringList holders; // the named placeholder of each $n, in order
+    std::vector<Oid> parameterTypes;
+    std::vector<int> columnTypes; // the QMetaType of each result column, as the driver maps it
+    bool readable = true;         // every column read here as the driver reads it
+};
+
+// The statements of one session: a reopened connection is another backend, even where libpq
+// gives it the same address.
+struct PgStatements
+{
+    const void *connection = nullptr;
+    int backend = 0;
+    QHash<QString, std::shared_ptr<PgStatement>> prepared;
+};
+
+QHash<QString, PgStatements> pgByConnection; // guarded by statementsMutex
 
 const void *nativeHandle(const QSqlDatabase &db)
 {
@@ -166,6 +201,9 @@ void dropStatements(const QString &connectionName)
     {
         QMutexLocker lock(&statementsMutex);
         droppedNative = nativeByConnection.take(connectionName);
+        // Left on the server: its session ends with the connection they are dropped for, and
+        // their names are never used again.
+        pgByConnection.remove(connectionName);
         auto found = statementsByConnection.find(connectionName);
         if (found == statementsByConnection.end())
             return;
@@ -212,6 +250,7 @@ void dropAllStatements()
     QMutexLocker lock(&statementsMutex);
     dropped.swap(statementsByConnection);
     droppedNative.swap(nativeByConnection);
+    pgByConnection.clear();
     lock.unlock();
     for (auto entry = droppedNative.begin(); entry != droppedNative.end(); ++entry) {
         const QSqlDatabase db = QSqlDatabase::contains(entry.key())
@@ -251,10 +290,52 @@ QSqlError sqliteError(sqlite3 *handle, const char *what)
                      QSqlError::StatementError, QString::number(sqlite3_extended_errcode(handle)));
 }
 
+// What QtSql binds as NULL: besides an empty variant, a null text or bytes and an invalid date.
+bool boundAsNull(const QVariant &value)
+{
+    if (value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString *>(value.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray *>(value.constData())->isNull();
+    case QMetaType::QDate:
+        return static_cast<const QDate *>(value.constData())->isNull();
+    case QMetaType::QDateTime:
+        return !static_cast<const QDateTime *>(value.constData())->isValid();
+    case QMetaType::QTime:
+        return !static_cast<const QTime *>(value.constData())->isValid();
+    default:
+        return false;
+    }
+}
+
+// SQLite copies the text into a buffer it keeps for the parameter, so a short text in plain ASCII
+// goes in from the stack, without a QByteArray of its own.
+int bindText(sqlite3_stmt *statement, int index, const QString &text)
+{
+    constexpr qsizetype kShort = 256;
+    if (text.size() <= kShort) {
+        char bytes[kShort];
+        const auto *units = text.utf16();
+        bool ascii = true;
+        for (qsizetype i = 0; ascii && i < text.size(); ++i) {
+            ascii = units[i] < 0x80;
+            bytes[i] = char(units[i]);
+        }
+        if (ascii)
+            return sqlite3_bind_text(statement, index, bytes, int(text.size()), SQLITE_TRANSIENT);
+    }
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()),
+                             SQLITE_TRANSIENT);
+}
+
 // As QtSql's SQLite driver binds a value.
 int bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
 {
-    if (value.isNull())
+    if (boundAsNull(value))
         return sqlite3_bind_null(statement, index);
     switch (value.typeId()) {
     case QMetaType::QByteArray: {
@@ -280,11 +361,10 @@ int bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
         return sqlite3_bind_text(statement, index, text.constData(), int(text.size()),
                                  SQLITE_TRANSIENT);
     }
-    default: {
-        const QByteArray text = value.toString().toUtf8();
-        return sqlite3_bind_text(statement, index, text.constData(), int(text.size()),
-                                 SQLITE_TRANSIENT);
-    }
+    case QMetaType::QString:
+        return bindText(statement, index, *static_cast<const QString *>(value.constData()));
+    default:
+        return bindText(statement, index, value.toString());
     }
 }
 
@@ -335,7 +415,7 @@ Result<std::shared_ptr<NativeStatement>> nativeStatement(const QSqlDatabase &db,
     const QByteArray text = statement.toUtf8();
     if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &fresh->statement,
                            nullptr) != SQLITE_OK)
-        return fail(Sql::failureText(db, name, sqliteError(handle, "Unable to execute statement")));
+        return Sql::failure(db, name, sqliteError(handle, "Unable to execute statement"));
     fresh->busy = true;
     // Freed while the connections are still open, not among the static destructors.
     static const bool freedAtExit = [] {
@@ -348,20 +428,427 @@ Result<std::shared_ptr<NativeStatement>> nativeStatement(const QSqlDatabase &db,
     return fresh;
 }
 
-// Runs the statement through the engine's own interface when the connection takes that path;
-// nothing when it does not.
-std::optional<Result<Outcome>> runNative(const QSqlDatabase &db, const char *name,
+// libpq as the PostgreSQL driver loaded it. The programs do not link it themselves, so that one
+// working on the embedded database never loads it; this path is only taken on a connection of that
+// driver, which has it loaded.
+struct LibPq
+{
+    decltype(&::PQbackendPID) PQbackendPID = nullptr;
+    decltype(&::PQclear) PQclear = nullptr;
+    decltype(&::PQcmdTuples) PQcmdTuples = nullptr;
+    decltype(&::PQdescribePrepared) PQdescribePrepared = nullptr;
+    decltype(&::PQerrorMessage) PQerrorMessage = nullptr;
+    decltype(&::PQexecPrepared) PQexecPrepared = nullptr;
+    decltype(&::PQftype) PQftype = nullptr;
+    decltype(&::PQgetisnull) PQgetisnull = nullptr;
+    decltype(&::PQgetlength) PQgetlength = nullptr;
+    decltype(&::PQgetvalue) PQgetvalue = nullptr;
+    decltype(&::PQnfields) PQnfields = nullptr;
+    decltype(&::PQnparams) PQnparams = nullptr;
+    decltype(&::PQntuples) PQntuples = nullptr;
+    decltype(&::PQparamtype) PQparamtype = nullptr;
+    decltype(&::PQprepare) PQprepare = nullptr;
+    decltype(&::PQresultErrorField) PQresultErrorField = nullptr;
+    decltype(&::PQresultStatus) PQresultStatus = nullptr;
+    decltype(&::PQstatus) PQstatus = nullptr;
+    decltype(&::PQtransactionStatus) PQtransactionStatus = nullptr;
+    bool loaded = false;
+};
+
+const LibPq &pq()
+{
+    static const LibPq library = [] {
+        LibPq found;
+        void *handle = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
+        if (!handle)
+            return found;
+        found.PQbackendPID =
+            reinterpret_cast<decltype(&::PQbackendPID)>(dlsym(handle, "PQbackendPID"));
+        found.PQclear = reinterpret_cast<decltype(&::PQclear)>(dlsym(handle, "PQclear"));
+        found.PQcmdTuples =
+            reinterpret_cast<decltype(&::PQcmdTuples)>(dlsym(handle, "PQcmdTuples"));
+        found.PQdescribePrepared =
+            reinterpret_cast<decltype(&::PQdescribePrepared)>(dlsym(handle, "PQdescribePrepared"));
+        found.PQerrorMessage =
+            reinterpret_cast<decltype(&::PQerrorMessage)>(dlsym(handle, "PQerrorMessage"));
+        found.PQexecPrepared =
+            reinterpret_cast<decltype(&::PQexecPrepared)>(dlsym(handle, "PQexecPrepared"));
+        found.PQftype = reinterpret_cast<decltype(&::PQftype)>(dlsym(handle, "PQftype"));
+        found.PQgetisnull =
+            reinterpret_cast<decltype(&::PQgetisnull)>(dlsym(handle, "PQgetisnull"));
+        found.PQgetlength =
+            reinterpret_cast<decltype(&::PQgetlength)>(dlsym(handle, "PQgetlength"));
+        found.PQgetvalue = reinterpret_cast<decltype(&::PQgetvalue)>(dlsym(handle, "PQgetvalue"));
+        found.PQnfields = reinterpret_cast<decltype(&::PQnfields)>(dlsym(handle, "PQnfields"));
+        found.PQnparams = reinterpret_cast<decltype(&::PQnparams)>(dlsym(handle, "PQnparams"));
+        found.PQntuples = reinterpret_cast<decltype(&::PQntuples)>(dlsym(handle, "PQntuples"));
+        found.PQparamtype =
+            reinterpret_cast<decltype(&::PQparamtype)>(dlsym(handle, "PQparamtype"));
+        found.PQprepare = reinterpret_cast<decltype(&::PQprepare)>(dlsym(handle, "PQprepare"));
+        found.PQresultErrorField =
+            reinterpret_cast<decltype(&::PQresultErrorField)>(dlsym(handle, "PQresultErrorField"));
+        found.PQresultStatus =
+            reinterpret_cast<decltype(&::PQresultStatus)>(dlsym(handle, "PQresultStatus"));
+        found.PQstatus = reinterpret_cast<decltype(&::PQstatus)>(dlsym(handle, "PQstatus"));
+        found.PQtransactionStatus = reinterpret_cast<decltype(&::PQtransactionStatus)>(
+            dlsym(handle, "PQtransactionStatus"));
+        found.loaded = found.PQbackendPID && found.PQclear && found.PQcmdTuples &&
+                       found.PQdescribePrepared && found.PQerrorMessage && found.PQexecPrepared &&
+                       found.PQftype && found.PQgetisnull && found.PQgetlength &&
+                       found.PQgetvalue && found.PQnfields && found.PQnparams && found.PQntuples &&
+                       found.PQparamtype && found.PQprepare && found.PQresultErrorField &&
+                       found.PQresultStatus && found.PQstatus && found.PQtransactionStatus;
+        return found;
+    }();
+    return library;
+}
+
+// PostgreSQL's type oids (pg_type.dat) that the driver reads other than as text.
+enum PgType : Oid
+{
+    PgBool = 16,
+    PgBytea = 17,
+    PgInt8 = 20,
+    PgInt2 = 21,
+    PgInt4 = 23,
+    PgRegproc = 24,
+    PgOid = 26,
+    PgXid = 28,
+    PgCid = 29,
+    PgFloat4 = 700,
+    PgFloat8 = 701,
+    PgDate = 1082,
+    PgTime = 1083,
+    PgTimestamp = 1114,
+    PgTimestampTz = 1184,
+    PgTimeTz = 1266,
+    PgNumeric = 1700,
+};
+
+// The QMetaType the driver gives a column of this type; Void for one read here otherwise.
+int pgColumnType(Oid type)
+{
+    switch (type) {
+    case PgBool:
+        return QMetaType::Bool;
+    case PgInt8:
+        return QMetaType::LongLong;
+    case PgInt2:
+    case PgInt4:
+    case PgOid:
+    case PgRegproc:
+    case PgXid:
+    case PgCid:
+        return QMetaType::Int;
+    case PgNumeric:
+    case PgFloat4:
+    case PgFloat8:
+        return QMetaType::Double;
+    case PgDate:
+        return QMetaType::QDate;
+    case PgTime:
+    case PgTimeTz:
+    case PgTimestamp:
+    case PgTimestampTz:
+    case PgBytea:
+        return QMetaType::Void;
+    default:
+        return QMetaType::QString;
+    }
+}
+
+bool isPgInteger(Oid type)
+{
+    return type == PgInt2 || type == PgInt4 || type == PgInt8;
+}
+
+// A column value as the driver reads it from its text.
+QVariant pgValue(const PGresult *result, int row, int column, int type)
+{
+    if (pq().PQgetisnull(result, row, column))
+        return QVariant(QMetaType(type));
+    const char *text = pq().PQgetvalue(result, row, column);
+    const int length = pq().PQgetlength(result, row, column);
+    switch (type) {
+    case QMetaType::Bool:
+        return QVariant(text[0] == 't');
+    case QMetaType::Int:
+        return QVariant(int(std::strtol(text, nullptr, 10)));
+    case QMetaType::LongLong: {
+        const QByteArray digits = QByteArray::fromRawData(text, length);
+        if (text[0] == '-')
+            return QVariant(digits.toLongLong());
+        return QVariant(digits.toULongLong());
+    }
+    case QMetaType::Double: {
+        if (qstricmp(text, "NaN") == 0)
+            return QVariant(qQNaN());
+        if (qstricmp(text, "Infinity") == 0)
+            return QVariant(qInf());
+        if (qstricmp(text, "-Infinity") == 0)
+            return QVariant(-qInf());
+        bool ok = false;
+        const double number = QByteArray::fromRawData(text, length).toDouble(&ok);
+        return ok ? QVariant(number) : QVariant();
+    }
+    case QMetaType::QDate:
+        return QVariant(QDate::fromString(QString::fromLatin1(text, length), Qt::ISODate));
+    default:
+        return QVariant(QString::fromUtf8(text, length));
+    }
+}
+
+// The text of a value as the driver writes it into the statement; false for a value whose text
+// this path does not write as the driver does.
+bool pgText(const QVariant &value, Oid parameterType, QByteArray &text)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        text = static_cast<const QString *>(value.constData())->toUtf8();
+        return true;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        text = QByteArray::number(value.toLongLong());
+        return true;
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+        text = QByteArray::number(value.toULongLong());
+        return true;
+    case QMetaType::Bool:
+        text = value.toBool() ? "true" : "false";
+        return true;
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        if (qIsInf(number)) {
+            text = number < 0 ? "-Infinity" : "Infinity";
+            return true;
+        }
+        // The driver writes a number that the server rounds to the integer column.
+        if (isPgInteger(parameterType) && std::isfinite(number) && std::fabs(number) < 9.0e18) {
+            text = QByteArray::number(qlonglong(std::llround(number)));
+            return true;
+        }
+        text = value.toString().toLatin1();
+        return true;
+    }
+    case QMetaType::QDate:
+        text = static_cast<const QDate *>(value.constData())->toString(Qt::ISODate).toLatin1();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// As the driver words a failure: its message, then the SQLSTATE in parentheses.
+QSqlError pgError(PGconn *connection, const PGresult *result, const char *what)
+{
+    QString message = QString::fromUtf8(pq().PQerrorMessage(connection));
+    QString code;
+    if (result) {
+        code = QString::fromLatin1(pq().PQresultErrorField(result, PG_DIAG_SQLSTATE));
+        message += QStringLiteral("(%1)").arg(code);
+    }
+    // A session libpq has given up on is a lost connection, whatever its last words were.
+    if (pq().PQstatus(connection) == CONNECTION_BAD)
+        message = QStringLiteral("no connection to the server: ") + message;
+    return QSqlError(QStringLiteral("QPSQL: ") + QLatin1String(what), message,
+                     QSqlError::StatementError, code);
+}
+
+// The text with QtSql's named placeholders as PostgreSQL's numbered ones, each occurrence a
+// number of its own, found as QtSql finds them (outside quotes, not after a second colon).
+QByteArray pgNumbered(const QString &text, QStringList &holders)
+{
+    const auto isNameChar = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+               u == u'_';
+    };
+    QString numbered;
+    numbered.reserve(text.size() + 16);
+    QChar closingQuote;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (!closingQuote.isNull()) {
+            if (c == closingQuote)
+                closingQuote = QChar();
+            numbered += c;
+            ++i;
+        } else if (c == u':' && (i == 0 || text.at(i - 1) != u':') && i + 1 < n &&
+                   isNameChar(text.at(i + 1))) {
+            qsizetype end = i + 2;
+            while (end < n && isNameChar(text.at(end)))
+                ++end;
+            holders.append(text.mid(i, end - i));
+            numbered += u'$' + QString::number(holders.size());
+            i = end;
+        } else {
+            if (c == u'\'' || c == u'"')
+                closingQuote = c;
+            numbered += c;
+            ++i;
+        }
+    }
+    return numbered.toUtf8();
+}
+
+// The session's prepared statement for this text, prepared (and described) now when it is not.
+Result<std::shared_ptr<PgStatement>> pgStatement(const QSqlDatabase &db, PGconn *connection,
+                                                 const char *name, const QString &statement)
+{
+    const int backend = pq().PQbackendPID(connection);
+    {
+        QMutexLocker lock(&statementsMutex);
+        PgStatements &session = pgByConnection[db.connectionName()];
+        if (session.connection != connection || session.backend != backend) {
+            session.prepared.clear();
+            session.connection = connection;
+            session.backend = backend;
+        }
+        if (auto found = session.prepared.constFind(statement); found != session.prepared.cend())
+            return *found;
+    }
+    static std::atomic<qulonglong> serial{0};
+    auto fresh = std::make_shared<PgStatement>();
+    fresh->name = "shop_stmt_" + QByteArray::number(++serial);
+    const QByteArray text = pgNumbered(statement, fresh->holders);
+    PGresult *prepared = pq().PQprepare(connection, fresh->name.constData(), text.constData(),
+                                        int(fresh->holders.size()), nullptr);
+    if (pq().PQresultStatus(prepared) != PGRES_COMMAND_OK) {
+        const QSqlError error = pgError(connection, prepared, "Unable to prepare statement");
+        pq().PQclear(prepared);
+        return Sql::failure(db, name, error);
+    }
+    pq().PQclear(prepared);
+    PGresult *described = pq().PQdescribePrepared(connection, fresh->name.constData());
+    if (pq().PQresultStatus(described) != PGRES_COMMAND_OK) {
+        const QSqlError error = pgError(connection, described, "Unable to prepare statement");
+        pq().PQclear(described);
+        return Sql::failure(db, name, error);
+    }
+    for (int p = 0; p < pq().PQnparams(described); ++p)
+        fresh->parameterTypes.push_back(pq().PQparamtype(described, p));
+    for (int c = 0; c < pq().PQnfields(described); ++c) {
+        const int type = pgColumnType(pq().PQftype(described, c));
+        fresh->readable = fresh->readable && type != QMetaType::Void;
+        fresh->columnTypes.push_back(type);
+    }
+    pq().PQclear(described);
+    QMutexLocker lock(&statementsMutex);
+    PgStatements &session = pgByConnection[db.connectionName()];
+    if (session.connection == connection && session.backend == backend)
+        session.prepared.insert(statement, fresh);
+    return fresh;
+}
+
+void forgetPgStatement(const QSqlDatabase &db, const QString &statement)
+{
+    QMutexLocker lock(&statementsMutex);
+    if (auto found = pgByConnection.find(db.connectionName()); found != pgByConnection.end())
+        found->prepared.remove(statement);
+}
+
+constexpr auto kNoSuchStatement = "26000";
+
+std::optional<Result<Outcome>> runPostgres(const QSqlDatabase &db, const char *name,
+                                           const QString &statement, const SqlValues &values,
+                                           Want want)
+{
+    if (!pq().loaded)
+        return std::nullopt;
+    auto *connection = static_cast<PGconn *>(const_cast<void *>(nativeHandle(db)));
+    // A query of QtSql's that is still being read holds the session; QtSql then runs this one.
+    if (!connection || pq().PQstatus(connection) != CONNECTION_OK ||
+        pq().PQtransactionStatus(connection) == PQTRANS_ACTIVE)
+        return std::nullopt;
+    for (const auto &[placeholder, value] : values) {
+        Q_UNUSED(placeholder);
+        QByteArray ignored;
+        if (!boundAsNull(value) && value.typeId() != QMetaType::QString &&
+            !pgText(value, 0, ignored))
+            return std::nullopt;
+    }
+    for (int attempt = 0;; ++attempt) {
+        auto prepared = pgStatement(db, connection, name, statement);
+        if (!prepared.ok())
+            return Result<Outcome>(fail(prepared));
+        const std::shared_ptr<PgStatement> held = prepared.value();
+        if (!held->readable)
+            return std::nullopt;
+        const qsizetype count = held->holders.size();
+        std::vector<QByteArray> texts(static_cast<size_t>(count));
+        std::vector<const char *> pointers(size_t(count), nullptr);
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const auto &[placeholder, value] = values[i];
+            for (qsizetype p = 0; p < count; ++p) {
+                if (placeholder.isEmpty() ? p != i : held->holders[p] != placeholder)
+                    continue;
+                if (boundAsNull(value)) {
+                    pointers[size_t(p)] = nullptr;
+                    continue;
+                }
+                const Oid type = size_t(p) < held->parameterTypes.size()
+                                     ? held->parameterTypes[size_t(p)]
+                                     : Oid(0);
+                if (!pgText(value, type, texts[size_t(p)]))
+                    return std::nullopt;
+                pointers[size_t(p)] = texts[size_t(p)].constData();
+            }
+        }
+        PGresult *result = pq().PQexecPrepared(connection, held->name.constData(), int(count),
+                                               pointers.data(), nullptr, nullptr, 0);
+        const ExecStatusType status = pq().PQresultStatus(result);
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+            const char *state =
+                result ? pq().PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+            // Freed behind the runner's back (DEALLOCATE): prepared again once, where a failed
+            // statement has not spoilt a transaction.
+            if (attempt == 0 && state && qstrcmp(state, kNoSuchStatement) == 0 &&
+                pq().PQtransactionStatus(connection) == PQTRANS_IDLE) {
+                pq().PQclear(result);
+                forgetPgStatement(db, statement);
+                continue;
+            }
+            const QSqlError error = pgError(connection, result, "Unable to create query");
+            pq().PQclear(result);
+            if (pq().PQstatus(connection) == CONNECTION_BAD)
+                forgetPgStatement(db, statement);
+            return Result<Outcome>(Sql::failure(db, name, error));
+        }
+        Outcome outcome;
+        const int rows = pq().PQntuples(result);
+        const int columns = std::min(pq().PQnfields(result), int(held->columnTypes.size()));
+        const int wanted = want == Want::Rows ? rows : std::min(rows, 1);
+        outcome.rows.reserve(wanted);
+        for (int r = 0; r < wanted; ++r) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int c = 0; c < columns; ++c)
+                row.append(pgValue(result, r, c, held->columnTypes[size_t(c)]));
+            outcome.rows.append(std::move(row));
+        }
+        outcome.changes = std::atoi(pq().PQcmdTuples(result));
+        if (want == Want::NewId && !outcome.rows.isEmpty() && !outcome.rows.constFirst().isEmpty())
+            outcome.newId = outcome.rows.constFirst().constFirst().toLongLong();
+        pq().PQclear(result);
+        return Result<Outcome>(std::move(outcome));
+    }
+}
+
+std::optional<Result<Outcome>> runSqlite(const QSqlDatabase &db, const char *name,
                                          const QString &statement, const SqlValues &values,
                                          Want want)
 {
-    if (values.isEmpty() || !db.isOpen() || !Dialect::of(db).isSqlite() || !isWatched(db))
-        return std::nullopt;
     auto *handle = static_cast<sqlite3 *>(const_cast<void *>(nativeHandle(db)));
     if (!handle)
         return std::nullopt;
     auto prepared = nativeStatement(db, handle, name, statement);
     if (!prepared.ok())
-        return Result<Outcome>(fail(prepared.error()));
+        return Result<Outcome>(fail(prepared));
     if (!prepared.value())
         return std::nullopt;
     const std::shared_ptr<NativeStatement> held = prepared.value();
@@ -372,18 +859,30 @@ std::optional<Result<Outcome>> runNative(const QSqlDatabase &db, const char *nam
         QMutexLocker lock(&statementsMutex);
         held->busy = false;
     };
+    bool sameNames = held->boundNames.size() == values.size();
+    for (qsizetype i = 0; sameNames && i < values.size(); ++i)
+        sameNames = held->boundNames[i] == values[i].first;
+    if (!sameNames) {
+        held->boundNames.clear();
+        held->boundIndexes.clear();
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const QString &placeholder = values[i].first;
+            held->boundNames.append(placeholder);
+            held->boundIndexes.push_back(
+                placeholder.isEmpty()
+                    ? int(i) + 1
+                    : sqlite3_bind_parameter_index(s, placeholder.toUtf8().constData()));
+        }
+    }
     for (qsizetype i = 0; i < values.size(); ++i) {
-        const auto &[placeholder, value] = values[i];
-        const int index = placeholder.isEmpty()
-                              ? int(i) + 1
-                              : sqlite3_bind_parameter_index(s, placeholder.toUtf8().constData());
+        const int index = held->boundIndexes[size_t(i)];
         // A value the statement has no placeholder for is left out, as QtSql leaves it.
         if (index == 0)
             continue;
-        if (bindValue(s, index, value) != SQLITE_OK) {
+        if (bindValue(s, index, values[i].second) != SQLITE_OK) {
             const QSqlError error = sqliteError(handle, "Unable to bind parameters");
             done();
-            return Result<Outcome>(fail(Sql::failureText(db, name, error)));
+            return Result<Outcome>(Sql::failure(db, name, error));
         }
     }
     Outcome outcome;
@@ -395,7 +894,7 @@ std::optional<Result<Outcome>> runNative(const QSqlDatabase &db, const char *nam
         if (stepped != SQLITE_ROW) {
             const QSqlError error = sqliteError(handle, "Unable to fetch row");
             done();
-            return Result<Outcome>(fail(Sql::failureText(db, name, error)));
+            return Result<Outcome>(Sql::failure(db, name, error));
         }
         if (want == Want::Rows || (want == Want::FirstValue && outcome.rows.isEmpty())) {
             QVariantList row;
@@ -411,6 +910,19 @@ std::optional<Result<Outcome>> runNative(const QSqlDatabase &db, const char *nam
     outcome.newId = sqlite3_last_insert_rowid(handle);
     done();
     return Result<Outcome>(std::move(outcome));
+}
+
+// Runs the statement through the engine's own interface when the connection takes that path;
+// nothing when it does not.
+std::optional<Result<Outcome>> runNative(const QSqlDatabase &db, const char *name,
+                                         const QString &statement, const SqlValues &values,
+                                         Want want)
+{
+    if (values.isEmpty() || !db.isOpen() || !isWatched(db))
+        return std::nullopt;
+    if (Dialect::of(db).isSqlite())
+        return runSqlite(db, name, statement, values, want);
+    return runPostgres(db, name, statement, values, want);
 }
 
 // The statement prepared on this very connection, prepared now when it is not; null when it
@@ -450,7 +962,7 @@ Result<std::shared_ptr<Prepared>> cachedStatement(const QSqlDatabase &db, const 
     auto fresh = std::make_shared<Prepared>(Prepared{QSqlQuery(db), true, false});
     fresh->query.setForwardOnly(true);
     if (!fresh->query.prepare(statement))
-        return fail(Sql::failureText(db, name, fresh->query.lastError()));
+        return Sql::failure(db, name, fresh->query.lastError());
     // Freed while the drivers are still loaded, not among the static destructors.
     static const bool freedAtExit = [] {
         qAddPostRoutine(dropAllStatements);
@@ -507,24 +1019,24 @@ auto runCached(const QSqlDatabase &db, const char *name, const QString &statemen
 {
     if (reopenFirst(db)) {
         if (auto reopened = Sql::reopenIfLost(db); !reopened)
-            return fail(reopened.error());
+            return fail(reopened);
     }
     if (auto native = runNative(db, name, statement, values, want)) {
         if (!native->ok())
-            return fail(native->error());
+            return fail(*native);
         return fromOutcome(native->value());
     }
     std::shared_ptr<Prepared> prepared;
     if (!values.isEmpty()) {
         auto cached = cachedStatement(db, name, statement);
         if (!cached.ok())
-            return fail(cached.error());
+            return fail(cached);
         prepared = cached.value();
     }
     if (!prepared) {
         auto query = prepareAndRun(db, name, statement, values);
         if (!query)
-            return fail(query.error());
+            return fail(query);
         return use(query.value());
     }
     QSqlQuery &query = prepared->query;
@@ -541,28 +1053,28 @@ auto runCached(const QSqlDatabase &db, const char *name, const QString &statemen
         dropStatements(db.connectionName());
         auto fresh = prepareAndRun(db, name, statement, values);
         if (!fresh)
-            return fail(fresh.error());
+            return fail(fresh);
         return use(fresh.value());
     }
-    const QString error = Sql::failureText(db, name, query.lastError());
+    const Failure error = Sql::failure(db, name, query.lastError());
     // PostgreSQL keeps a statement through a failure, and freeing it inside a failed transaction
     // would fail in turn.
     if (Dialect::of(db).isSqlite())
         discard(db, statement);
     else
         release(prepared);
-    if (Sql::isConnectionLost(error)) {
+    if (error.kind == ErrorKind::ConnectionLost) {
         dropStatements(db.connectionName());
-        return fail(error);
+        return error;
     }
     // A connection closed and opened again may come back at the same address and still look
     // like the one the statement was prepared on; outside a transaction it is tried afresh.
     if (!reused || !reopenFirst(db))
-        return fail(error);
+        return error;
     dropStatements(db.connectionName());
     auto again = prepareAndRun(db, name, statement, values);
     if (!again)
-        return fail(again.error());
+        return fail(again);
     return use(again.value());
 }
 
@@ -575,25 +1087,20 @@ QString errorText(const char *name, const QSqlQuery &query)
     return refusedText(name, query.lastError());
 }
 
-QString failureText(const QSqlDatabase &db, const char *name, const QSqlError &error)
+Failure failure(const QSqlDatabase &db, const char *name, const QSqlError &error)
 {
     if (looksLost(db, error)) {
         QMutexLocker lock(&watchedMutex);
         if (auto found = watched.find(db.connectionName()); found != watched.end())
             found->lost = true;
-        return connectionLostText();
+        return fail(connectionLostText(), ErrorKind::ConnectionLost);
     }
-    return refusedText(name, error);
+    return fail(refusedText(name, error));
 }
 
 QString connectionLostText()
 {
     return QStringLiteral("The connection to the database was lost; trying again.");
-}
-
-bool isConnectionLost(const QString &errorText)
-{
-    return errorText == connectionLostText();
 }
 
 void setReopener(const QString &connectionName, std::function<Status()> reopener)
@@ -626,7 +1133,7 @@ Status reopenIfLost(const QSqlDatabase &db)
             found->lost = true;
         qWarning("%s:%d: reopening the database failed: %s", __FILE__, __LINE__,
                  qPrintable(reopened.error()));
-        return fail(connectionLostText());
+        return fail(connectionLostText(), ErrorKind::ConnectionLost);
     }
     return {};
 }
@@ -720,7 +1227,7 @@ Result<qlonglong> insert(const QSqlDatabase &db, const char *name, const QString
             return QVariant(outcome.newId);
         });
     if (!read)
-        return fail(read.error());
+        return fail(read);
     const QVariant id = read.value();
     bool ok = false;
     const qlonglong value = id.toLongLong(&ok);

@@ -4,9 +4,10 @@
 // a failure comes back as an error text naming the statement and quoting the driver.
 // Dates go in through sqlDate()/sqlDateTime() so both engines store and compare the same text.
 //
-// It is also the one place that recognises a lost server connection: the failure then reads
-// connectionLostText(), and the next statement outside a transaction first reopens the connection
-// through the reopener its owner registered (the data module does so for its connection).
+// It is also the one place that recognises a lost server connection: the failure then has the kind
+// ErrorKind::ConnectionLost and reads connectionLostText(), and the next statement outside a
+// transaction first reopens the connection through the reopener its owner registered (the data
+// module does so for its connection).
 
 #include "core/result.h"
 
@@ -24,6 +25,18 @@
 
 // Named values in binding order: {":barcode", code}, ...
 using SqlValues = QList<QPair<QString, QVariant>>;
+
+// A statement declared once, at the top of its .cpp, with the name its errors and its prepared
+// copy go by, so no call retypes the name:
+//   constexpr SqlStatement kFind{"the item", R"(SELECT goodsname FROM base_table WHERE id = :id)"};
+//   auto found = Sql::scalar(db, kFind, {{":id", id}});
+struct SqlStatement
+{
+    const char *name;
+    const char *text;
+
+    QString statement() const { return QString::fromUtf8(text); }
+};
 
 namespace Sql {
 
@@ -47,17 +60,44 @@ Result<QList<QVariantList>> rows(const QSqlDatabase &db, const char *name, const
 Result<qlonglong> insert(const QSqlDatabase &db, const char *name, const QString &statement,
                          const QString &idColumn, const SqlValues &values = {});
 
+// The same, for a statement declared with its name.
+inline Result<QSqlQuery> exec(const QSqlDatabase &db, const SqlStatement &statement,
+                              const SqlValues &values = {})
+{
+    return exec(db, statement.name, statement.statement(), values);
+}
+inline Result<int> run(const QSqlDatabase &db, const SqlStatement &statement,
+                       const SqlValues &values = {})
+{
+    return run(db, statement.name, statement.statement(), values);
+}
+inline Result<QVariant> scalar(const QSqlDatabase &db, const SqlStatement &statement,
+                               const SqlValues &values = {})
+{
+    return scalar(db, statement.name, statement.statement(), values);
+}
+inline Result<QList<QVariantList>> rows(const QSqlDatabase &db, const SqlStatement &statement,
+                                        const SqlValues &values = {})
+{
+    return rows(db, statement.name, statement.statement(), values);
+}
+inline Result<qlonglong> insert(const QSqlDatabase &db, const SqlStatement &statement,
+                                const QString &idColumn, const SqlValues &values = {})
+{
+    return insert(db, statement.name, statement.statement(), idColumn, values);
+}
+
 QString errorText(const char *name, const QSqlQuery &query);
-// The error text of a failure on `db`: connectionLostText() when the connection is gone (and the
-// connection is then marked for reopening), otherwise the statement's name and the driver's words.
-QString failureText(const QSqlDatabase &db, const char *name, const QSqlError &error);
+// A failure on `db`: of the kind ConnectionLost with connectionLostText() when the connection is
+// gone (and the connection is then marked for reopening), otherwise the statement's name and the
+// driver's words.
+Failure failure(const QSqlDatabase &db, const char *name, const QSqlError &error);
 
 // Frees the statements prepared on `db`; due before the connection closes or reopens.
 void forgetStatements(const QSqlDatabase &db);
 
 // What a caller shows when the server connection broke; the next action reopens it.
 QString connectionLostText();
-bool isConnectionLost(const QString &errorText);
 
 // Registers how the named connection is reopened after it was lost; an empty function forgets it.
 // The reopener runs on the thread that uses the connection, never inside a transaction.

@@ -10,5 +10,10 @@ namespace Sql {
 
 Result<QSqlQuery> scrollable(const QSqlDatabase &db, const char *name, const QString &statement,
                              const SqlValues &values = {});
+inline Result<QSqlQuery> scrollable(const QSqlDatabase &db, const SqlStatement &statement,
+                                    const SqlValues &values = {})
+{
+    return scrollable(db, statement.name, statement.statement(), values);
+}
 
 } // namespace Sql

@@ -276,7 +276,7 @@ Result<QList<QVariantList>> Statement::rowsFrom(const QSqlDatabase &db,
                                                 int limit) const
 {
     if (Status checked = checkOrder(); !checked.ok())
-        return fail(checked.error());
+        return fail(checked);
     const QList<OrderColumn> columns = m_order.columns();
     const OrderColumn &first = columns.first();
     // A nullable first column is read as two runs, its NULLs and the rest, so that each run is in
@@ -330,7 +330,7 @@ Result<QList<QVariantList>> Statement::rowsFrom(const QSqlDatabase &db,
         const QByteArray name = m_name + (forward ? ".next" : ".previous");
         auto read = Sql::rows(db, name.constData(), text, seek.values);
         if (!read.ok())
-            return fail(read.error());
+            return fail(read);
         rows.append(read.value());
     }
     if (!forward)
@@ -422,7 +422,7 @@ Result<std::optional<QVariantList>> Statement::orderValuesAt(const QSqlDatabase 
         const int want = int(std::min(left, chunk));
         auto read = keys.rowsFrom(db, from, forward, want);
         if (!read.ok())
-            return fail(read.error());
+            return fail(read);
         if (read.value().size() < want)
             return std::optional<QVariantList>();
         from = forward ? read.value().last() : read.value().first();
@@ -434,7 +434,7 @@ Result<std::optional<QVariantList>> Statement::orderValuesAt(const QSqlDatabase 
 Result<qlonglong> Statement::rowsBefore(const QSqlDatabase &db, const QVariantList &boundary) const
 {
     if (Status checked = checkOrder(); !checked.ok())
-        return fail(checked.error());
+        return fail(checked);
     const QList<OrderColumn> columns = m_order.columns();
     QList<bool> descending;
     QList<bool> nullable;
@@ -451,7 +451,7 @@ Result<qlonglong> Statement::rowsBefore(const QSqlDatabase &db, const QVariantLi
     const QByteArray name = m_name + ".before";
     auto counted = Sql::scalar(db, name.constData(), text, seek.values);
     if (!counted.ok())
-        return fail(counted.error());
+        return fail(counted);
     return counted.value().toLongLong();
 }
 
@@ -460,7 +460,7 @@ Statement::firstWhere(const QSqlDatabase &db, const QString &condition, const Sq
                       const QString &rangeColumn, const QVariantList &after) const
 {
     if (Status checked = checkOrder(); !checked.ok())
-        return fail(checked.error());
+        return fail(checked);
     Statement narrowed(m_name + ".first",
                        QStringLiteral("SELECT shop_f.* FROM (%1) shop_f WHERE %2")
                            .arg(m_text, QString(condition).replace(QStringLiteral("shop_l."),
@@ -474,7 +474,7 @@ Statement::firstWhere(const QSqlDatabase &db, const QString &condition, const Sq
     if (!after.isEmpty()) {
         auto rows = narrowed.rowsFrom(db, after, true, 1);
         if (!rows.ok())
-            return fail(rows.error());
+            return fail(rows);
         if (rows.value().isEmpty())
             return std::optional<QVariantList>();
         return std::optional<QVariantList>(rows.value().first());
@@ -485,7 +485,7 @@ Statement::firstWhere(const QSqlDatabase &db, const QString &condition, const Sq
             .arg(narrowed.m_text, narrowed.orderClause(QStringLiteral("shop_l"), true, 0));
     auto rows = Sql::rows(db, narrowed.m_name.constData(), text, narrowed.m_values);
     if (!rows.ok())
-        return fail(rows.error());
+        return fail(rows);
     if (rows.value().isEmpty())
         return std::optional<QVariantList>();
     return std::optional<QVariantList>(rows.value().first());
@@ -503,7 +503,7 @@ Result<qlonglong> Statement::count(const QSqlDatabase &db) const
         QStringLiteral("SELECT COUNT(*) FROM (%1) shop_count").arg(withoutOrder(m_text));
     auto counted = Sql::scalar(db, name.constData(), text, m_values);
     if (!counted.ok())
-        return fail(counted.error());
+        return fail(counted);
     return counted.value().toLongLong();
 }
 
@@ -540,7 +540,7 @@ Result<StatementTotals> statementTotals(const QSqlDatabase &db, const Statement 
     const QByteArray name = statement.name() + ".totals";
     auto row = Sql::rows(db, name.constData(), text, statement.values());
     if (!row.ok())
-        return fail(row.error());
+        return fail(row);
     const QVariantList values = row.value().isEmpty() ? QVariantList() : row.value().first();
     StatementTotals totals;
     totals.rows = values.value(0).toLongLong();
@@ -556,6 +556,6 @@ Result<QList<Money>> statementSums(const QSqlDatabase &db, const Statement &stat
         return QList<Money>();
     auto totals = statementTotals(db, statement, columns);
     if (!totals.ok())
-        return fail(totals.error());
+        return fail(totals);
     return totals.value().sums;
 }

@@ -51,6 +51,9 @@ public:
     Statement(QByteArray name, QString text, SqlValues values = {})
         : m_name(std::move(name)), m_text(std::move(text)), m_values(std::move(values))
     {}
+    explicit Statement(const SqlStatement &statement, SqlValues values = {})
+        : m_name(statement.name), m_text(statement.statement()), m_values(std::move(values))
+    {}
 
     const QByteArray &name() const { return m_name; }
     // The whole text, its order included.

@@ -41,7 +41,7 @@ Transaction::Transaction(const QSqlDatabase &db) : m_db(db)
         }
     }
     if (auto reopened = Sql::reopenIfLost(m_db); !reopened) {
-        m_begun = Status::failure(reopened.error());
+        m_begun = Status::from(reopened);
         return;
     }
     // Qt's QSQLITE begins a deferred transaction, which cannot wait for the write lock once it
@@ -51,17 +51,18 @@ Transaction::Transaction(const QSqlDatabase &db) : m_db(db)
     if (begin.isEmpty()) {
         began = m_db.transaction();
         if (!began) {
-            const QString error = Sql::failureText(m_db, "the transaction", m_db.lastError());
-            m_begun = Status::failure(
-                Sql::isConnectionLost(error)
-                    ? error
-                    : QStringLiteral("The database could not begin a transaction: %1").arg(error));
+            const Failure error = Sql::failure(m_db, "the transaction", m_db.lastError());
+            m_begun = error.kind == ErrorKind::ConnectionLost
+                          ? Status(error)
+                          : Status::failure(
+                                QStringLiteral("The database could not begin a transaction: %1")
+                                    .arg(error.error));
         }
     } else {
         auto done = Sql::run(m_db, "the transaction", begin);
         began = done.ok();
         if (!began)
-            m_begun = Status::failure(done.error());
+            m_begun = Status::from(done);
     }
     if (!began)
         return;
@@ -120,12 +121,12 @@ Status Transaction::commit()
         return fail(QStringLiteral("A step of the work failed, so none of it was saved."));
     }
     if (!m_db.commit()) {
-        const QString error = Sql::failureText(m_db, "the commit", m_db.lastError());
+        const Failure error = Sql::failure(m_db, "the commit", m_db.lastError());
         if (m_db.isOpen())
             m_db.rollback();
-        if (Sql::isConnectionLost(error))
-            return fail(error);
-        return fail(QStringLiteral("The database could not save the changes: %1").arg(error));
+        if (error.kind == ErrorKind::ConnectionLost)
+            return error;
+        return fail(QStringLiteral("The database could not save the changes: %1").arg(error.error));
     }
     return {};
 }

@@ -4,15 +4,16 @@
 
 namespace {
 
-constexpr auto kAllKinds = R"(SELECT selfid, Parentid, NameInfo FROM ProKind ORDER BY selfid)";
+constexpr SqlStatement kAllKinds{
+    "the category tree", R"(SELECT selfid, Parentid, NameInfo FROM ProKind ORDER BY selfid)"};
 
 } // namespace
 
 Result<CategoryTree> CategoryTree::read(const QSqlDatabase &db)
 {
-    auto rows = Sql::rows(db, "the category tree", QString::fromUtf8(kAllKinds));
+    auto rows = Sql::rows(db, kAllKinds);
     if (!rows.ok())
-        return fail(rows.error());
+        return fail(rows);
     CategoryTree tree;
     for (const QVariantList &row : rows.value()) {
         const TDataRec kind{row.value(0).toString(), row.value(1).toString(),

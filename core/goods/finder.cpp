@@ -78,7 +78,7 @@ Result<FinderPage> GoodsFinder::goodsPage(const QString &kindId,
         values.append({":size", wanted});
         auto query = Sql::exec(m_db, "a page of the goods list", statement, values);
         if (!query)
-            return fail(query.error());
+            return fail(query);
         int read = 0;
         while (query.value().next()) {
             ++read;
@@ -102,7 +102,7 @@ Result<QList<PrefixGoods>> GoodsFinder::prefixGoods(const QString &scanCode) con
         prefixRange(kPrefixGoods, kPrefixGoodsOpen, QStringLiteral(":code"), scanCode);
     auto query = Sql::exec(m_db, "the goods sharing a barcode", range.statement, range.values);
     if (!query)
-        return fail(query.error());
+        return fail(query);
     QList<PrefixGoods> rows;
     while (query.value().next()) {
         const QSqlQuery &q = query.value();

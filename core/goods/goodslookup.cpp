@@ -6,11 +6,11 @@
 
 namespace {
 
-constexpr auto kItemByBarcode = R"(
+constexpr SqlStatement kItemByBarcode{"itemByBarcode", R"(
 SELECT id, barcode, goodsname, unit, INprice, price, Tax1, Tax2, Ypdm
 FROM base_table
 WHERE barcode = :barcode
-ORDER BY id)";
+ORDER BY id)"};
 
 // The first row valid today, as kValidPrices orders them, fetched with the item.
 constexpr auto kItemWithPrice = R"(
@@ -23,13 +23,13 @@ LEFT JOIN CtmemberPrice p ON p.Auid = (
 WHERE b.barcode = :barcode
 ORDER BY b.id)";
 
-constexpr auto kItemByExtraBarcode = R"(
+constexpr SqlStatement kItemByExtraBarcode{"itemByExtraBarcode", R"(
 SELECT b.id, b.barcode, b.goodsname, d.Danwei, b.INprice, d.xiaojia, b.Tax1, b.Tax2, b.Ypdm,
        d.huanSuan
 FROM BaseDetail d
 JOIN base_table b ON b.id = d.Mid
 WHERE d.Barcode = :barcode
-ORDER BY b.id)";
+ORDER BY b.id)"};
 
 // The table gives no order of its own; the oldest row decides so the price is the same every
 // time.
@@ -39,10 +39,10 @@ FROM CtmemberPrice
 WHERE BeginDate <= :fromToday AND EndDate >= :toToday AND Barcode = :barcode
 ORDER BY Auid)";
 
-constexpr auto kLevelFactor = R"(
+constexpr SqlStatement kLevelFactor{"levelFactor", R"(
 SELECT D.Ctzhekou
 FROM CtMember M, CtMemberRule D
-WHERE M.CtLevel = D.CtNO AND M.Auid = :auid)";
+WHERE M.CtLevel = D.CtNO AND M.Auid = :auid)"};
 
 // The concession line's pseudo item: it stands in the catalogue but is never sold.
 const QString kPseudoItem = QStringLiteral("0x00");
@@ -113,10 +113,9 @@ Result<std::optional<GoodsItem>> GoodsLookup::findByBarcode(const QString &text)
     const QString code = text.trimmed();
     if (code == kPseudoItem)
         return std::optional<GoodsItem>();
-    auto query = Sql::exec(m_db, "itemByBarcode", QLatin1String(kItemByBarcode),
-                           {{QStringLiteral(":barcode"), code}});
+    auto query = Sql::exec(m_db, kItemByBarcode, {{QStringLiteral(":barcode"), code}});
     if (!query)
-        return fail(query.error());
+        return fail(query);
     QSqlQuery &q = query.value();
     if (!q.next())
         return std::optional<GoodsItem>();
@@ -144,7 +143,7 @@ GoodsLookup::findByBarcode(const QString &text, const QString &priceCode, const 
                            {QStringLiteral(":priceCode"), priceCode},
                            {QStringLiteral(":barcode"), code}});
     if (!rows)
-        return fail(rows.error());
+        return fail(rows);
     if (rows.value().isEmpty())
         return std::optional<GoodsItem>();
     const QVariantList &r = rows.value().constFirst();
@@ -169,10 +168,10 @@ Result<QString> GoodsLookup::memberPriceOf(const GoodsItem &item, bool memberSet
 
 Result<std::optional<GoodsItem>> GoodsLookup::findByExtraBarcode(const QString &text) const
 {
-    auto query = Sql::exec(m_db, "itemByExtraBarcode", QLatin1String(kItemByExtraBarcode),
-                           {{QStringLiteral(":barcode"), text.trimmed()}});
+    auto query =
+        Sql::exec(m_db, kItemByExtraBarcode, {{QStringLiteral(":barcode"), text.trimmed()}});
     if (!query)
-        return fail(query.error());
+        return fail(query);
     QSqlQuery &q = query.value();
     while (q.next()) {
         GoodsItem item;
@@ -205,7 +204,7 @@ Result<QString> GoodsLookup::LookupMemberPrice(const QString &code, const QDate 
                             {QStringLiteral(":toToday"), sqlDate(today)},
                             {QStringLiteral(":barcode"), code}});
     if (!query)
-        return fail(query.error());
+        return fail(query);
     QSqlQuery &q = query.value();
     if (!q.next())
         return priceFrom(code, QVariant(), QVariant(), memberSet, itemPrice);
@@ -214,10 +213,9 @@ Result<QString> GoodsLookup::LookupMemberPrice(const QString &code, const QDate 
 
 Result<std::optional<Money>> GoodsLookup::memberLevelFactor(int memberId) const
 {
-    auto query = Sql::exec(m_db, "levelFactor", QLatin1String(kLevelFactor),
-                           {{QStringLiteral(":auid"), memberId}});
+    auto query = Sql::exec(m_db, kLevelFactor, {{QStringLiteral(":auid"), memberId}});
     if (!query)
-        return fail(query.error());
+        return fail(query);
     QSqlQuery &q = query.value();
     if (!q.next())
         return std::optional<Money>();

@@ -10,7 +10,7 @@ Result<std::optional<QVariantList>> findFirstByPrefix(const QSqlDatabase &db,
     if (!Statement::isPlainName(column))
         return fail(QStringLiteral("The column \"%1\" cannot be searched.").arg(column));
     if (Status checked = statement.checkOrder(); !checked.ok())
-        return fail(checked.error());
+        return fail(checked);
     // The row's order values and the searched value ride along at its end: the one to go on
     // after a row that fails the check below, the other for the check.
     const QList<OrderColumn> order = statement.order().columns();
@@ -38,7 +38,7 @@ Result<std::optional<QVariantList>> findFirstByPrefix(const QSqlDatabase &db,
     for (;;) {
         auto found = searched.firstWhere(db, condition, values, column, after);
         if (!found.ok())
-            return fail(found.error());
+            return fail(found);
         if (!found.value())
             return std::optional<QVariantList>();
         QVariantList row = *found.value();

@@ -78,7 +78,7 @@ Result<qlonglong> RecordEditor::post()
     if (!isEditing())
         return fail(QStringLiteral("There is no record being edited."));
     if (auto allowed = beforePost(); !allowed.ok())
-        return fail(allowed.error());
+        return fail(allowed);
     if (!isEditing())
         return fail(QStringLiteral("The record was dropped."));
     auto written = write();
@@ -96,7 +96,7 @@ Result<qlonglong> RecordEditor::write()
 {
     Transaction transaction(m_db);
     if (auto begun = transaction.begun(); !begun.ok())
-        return fail(begun.error());
+        return fail(begun);
     qlonglong result = 0;
     if (m_state == State::Inserting) {
         const SqlValues values = boundValues(m_statements.insertText);
@@ -104,24 +104,24 @@ Result<qlonglong> RecordEditor::write()
             auto id = Sql::insert(m_db, m_statements.insertName.constData(),
                                   m_statements.insertText, m_statements.idColumn, values);
             if (!id.ok())
-                return fail(id.error());
+                return fail(id);
             result = id.value();
         } else {
             auto ran = Sql::run(m_db, m_statements.insertName.constData(), m_statements.insertText,
                                 values);
             if (!ran.ok())
-                return fail(ran.error());
+                return fail(ran);
         }
     } else {
         auto ran = Sql::run(m_db, m_statements.updateName.constData(), m_statements.updateText,
                             boundValues(m_statements.updateText));
         if (!ran.ok())
-            return fail(ran.error());
+            return fail(ran);
         result = ran.value();
     }
     if (auto after = afterWrite(result); !after.ok())
-        return fail(after.error());
+        return fail(after);
     if (auto committed = transaction.commit(); !committed.ok())
-        return fail(committed.error());
+        return fail(committed);
     return result;
 }

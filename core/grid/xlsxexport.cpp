@@ -140,12 +140,12 @@ Result<qlonglong> exportXlsx(const QSqlDatabase &db, const Statement &statement,
     if (options.progress) {
         auto counted = statement.count(db);
         if (!counted.ok())
-            return fail(counted.error());
+            return fail(counted);
         total = counted.value();
     }
     auto query = statement.exec(db);
     if (!query.ok())
-        return fail(query.error());
+        return fail(query);
     QSqlQuery &rows = query.value();
 
     const QFileInfo target(fileName);
@@ -208,7 +208,8 @@ Result<qlonglong> exportXlsx(const QSqlDatabase &db, const Statement &statement,
             }
         }
         formats << format;
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), column.width / 7.0, nullptr);
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
+                             (column.width > 0 ? column.width : 80) / 7.0, nullptr);
         const QByteArray title = column.title.toUtf8();
         if (const lxw_error error =
                 worksheet_write_string(sheet, 0, lxw_col_t(c), title.constData(), titleFormat))
@@ -267,12 +268,12 @@ Result<qlonglong> exportXlsx(const QSqlDatabase &db, const Statement &statement,
             cutRows << written + 1;
         if (options.progress && options.progressEvery > 0 && written % options.progressEvery == 0 &&
             !options.progress(written, total))
-            return fail(exportCancelledText());
+            return fail(exportCancelledText(), ErrorKind::Cancelled);
     }
     if (rows.lastError().isValid())
-        return fail(Sql::failureText(db, statement.name().constData(), rows.lastError()));
+        return Sql::failure(db, statement.name().constData(), rows.lastError());
     if (options.progress && !options.progress(written, total))
-        return fail(exportCancelledText());
+        return fail(exportCancelledText(), ErrorKind::Cancelled);
     if (const lxw_error error = book.close(); error != LXW_NO_ERROR)
         return fail(writerText(error));
     if (QFile::exists(fileName) && !QFile::remove(fileName))

@@ -27,12 +27,13 @@
 
 namespace {
 
-const QString kVacuumInto = QStringLiteral("VACUUM INTO :file");
-const QString kQuickCheck = QStringLiteral("PRAGMA quick_check");
-const QString kOurTable = QStringLiteral("SELECT count(*) FROM worker_table");
-const QString kEndSessions = QStringLiteral(
+constexpr SqlStatement kVacuumInto{"backup: vacuum into", "VACUUM INTO :file"};
+constexpr SqlStatement kQuickCheck{"restore: quick check", "PRAGMA quick_check"};
+constexpr SqlStatement kOurTable{"restore: our table", "SELECT count(*) FROM worker_table"};
+constexpr SqlStatement kEndSessions{
+    "restore: end other sessions",
     "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = :db AND pid "
-    "<> pg_backend_pid()");
+    "<> pg_backend_pid()"};
 
 // Names the database and the server it runs on: the database's oid and the cluster's system
 // identifier tell apart databases of one name on two servers, and two names on one.
@@ -159,14 +160,14 @@ Status checkOurFile(const QString &file)
     copy.databaseName = file;
     return copy.with(QStringLiteral("restore check %1").arg(quintptr(QThread::currentThreadId())),
                      [](const QSqlDatabase &db) -> Status {
-                         const auto check = Sql::scalar(db, "restore: quick check", kQuickCheck);
+                         const auto check = Sql::scalar(db, kQuickCheck);
                          if (!check.ok())
-                             return fail(check.error());
+                             return fail(check);
                          if (check->toString() != QLatin1String("ok"))
                              return fail(check->toString());
-                         const auto ours = Sql::scalar(db, "restore: our table", kOurTable);
+                         const auto ours = Sql::scalar(db, kOurTable);
                          if (!ours.ok())
-                             return fail(ours.error());
+                             return fail(ours);
                          return {};
                      });
 }
@@ -357,8 +358,7 @@ Result<QString> DatabaseBackup::backup(const QString &folder, const QDate &day)
             written = settings.with(
                 QStringLiteral("backup %1").arg(quintptr(QThread::currentThreadId())),
                 [&candidate](const QSqlDatabase &db) {
-                    return Status::from(
-                        Sql::exec(db, "backup: vacuum into", kVacuumInto, {{":file", candidate}}));
+                    return Status::from(Sql::exec(db, kVacuumInto, {{":file", candidate}}));
                 });
         } else {
             written = dumpServer(settings, candidate);
@@ -379,7 +379,7 @@ Status DatabaseBackup::checkToolReaches(const QSqlDatabase &db) const
 {
     const auto ours = Sql::scalar(db, "backup: database identity", kIdentity);
     if (!ours.ok())
-        return fail(ours.error());
+        return fail(ours);
     QByteArray output;
     QStringList arguments{QStringLiteral("-X"), QStringLiteral("-A"), QStringLiteral("-t"),
                           QStringLiteral("-q"), QStringLiteral("-c"), kIdentity};
@@ -601,8 +601,7 @@ Status DatabaseBackup::restoreServerFrom(const ConnectionSettings &settings,
     Status ended = maintenance.with(
         QStringLiteral("restore maintenance %1").arg(quintptr(QThread::currentThreadId())),
         [&settings](const QSqlDatabase &db) {
-            return Status::from(Sql::scalar(db, "restore: end other sessions", kEndSessions,
-                                            {{":db", settings.databaseName}}));
+            return Status::from(Sql::scalar(db, kEndSessions, {{":db", settings.databaseName}}));
         });
     if (!ended.ok())
         return ended;

@@ -9,9 +9,10 @@
 
 namespace {
 
-const QString kTables =
-    QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() ORDER BY "
-                   "tablename");
+constexpr SqlStatement kTables{
+    "compaction: tables",
+    "SELECT tablename FROM pg_tables WHERE schemaname = current_schema() ORDER BY "
+    "tablename"};
 
 } // namespace
 
@@ -63,7 +64,7 @@ Status ClearData::clear(const QSqlDatabase &db, const ClearGroup &group)
     for (const ClearStatement &statement : group.statements) {
         if (auto done = Sql::run(db, statement.name, QString::fromLatin1(statement.text));
             !done.ok())
-            return fail(done.error());
+            return fail(done);
     }
     return transaction.commit();
 }
@@ -77,9 +78,9 @@ Status ClearData::compact(const QSqlDatabase &db)
     if (Dialect::of(db).isSqlite())
         return Status::from(Sql::exec(db, "compaction", QStringLiteral("VACUUM")));
 
-    const auto tables = Sql::rows(db, "compaction: tables", kTables);
+    const auto tables = Sql::rows(db, kTables);
     if (!tables.ok())
-        return fail(tables.error());
+        return fail(tables);
     static const QRegularExpression plainName(QStringLiteral("^[a-z_][a-z0-9_]*$"));
     QStringList names;
     for (const QVariantList &row : tables.value()) {

@@ -6,6 +6,7 @@
 #include "core/startup.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/ui/tfrm_bkdbs.h"
 #include "core/ui/tfrmadmincheck.h"
 
@@ -202,19 +203,19 @@ private slots:
         QCOMPARE(QFileInfo(names.at(50)).fileName(), QString("bk20250301_49.bck"));
 
         auto first = backup.backup(folder, kDay);
-        QVERIFY2(first.ok(), qPrintable(first.error()));
+        QVERIFY_OK(first);
         QCOMPARE(first.value(), names.at(0));
         const QByteArray firstHash = hashOf(names.at(0));
         QVERIFY(addSale(t.db(), "SA1", "1"));
         auto second = backup.backup(folder, kDay);
-        QVERIFY(second.ok());
+        QVERIFY_OK(second);
         QCOMPARE(second.value(), names.at(1));
         // Someone left an empty file under the next name.
         QFile empty(names.at(2));
         QVERIFY(empty.open(QIODevice::WriteOnly));
         empty.close();
         auto third = backup.backup(folder, kDay);
-        QVERIFY(third.ok());
+        QVERIFY_OK(third);
         QCOMPARE(third.value(), names.at(3));
         QCOMPARE(hashOf(names.at(0)), firstHash);
         QCOMPARE(QFileInfo(names.at(2)).size(), 0);
@@ -277,11 +278,10 @@ private slots:
     {
         TestDatabase t("sqlite");
         REQUIRE_DB(t);
-        QVERIFY(Sql::exec(t.db(), "filler", "CREATE TABLE filler (b BLOB)").ok());
-        QVERIFY(Sql::exec(t.db(), "filler",
-                          "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE "
-                          "x < 200) INSERT INTO filler SELECT randomblob(1048576) FROM n")
-                    .ok());
+        QVERIFY_OK(Sql::exec(t.db(), "filler", "CREATE TABLE filler (b BLOB)"));
+        QVERIFY_OK(Sql::exec(t.db(), "filler",
+                             "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE "
+                             "x < 200) INSERT INTO filler SELECT randomblob(1048576) FROM n"));
         const QString folder = makeFolder(t, "backup");
         QVERIFY(t.writeFile("Option.ini", "[other]\r\nbackpath=backup\r\n"));
         ScriptedUi ui;
@@ -340,7 +340,7 @@ private slots:
             backup.setPostgresPrograms(script, DatabaseBackup::postgresProgram("pg_restore"));
         }
         auto file = backup.backup(folder, kDay);
-        QVERIFY2(file.ok(), qPrintable(file.error()));
+        QVERIFY_OK(file);
         const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
         const auto mode = [](const QString &name) {
             return QFileInfo(name).permissions() &
@@ -376,9 +376,9 @@ private slots:
         const QStringList backedUp = sales(t.db());
         DatabaseBackup backup(t.dm());
         auto file = backup.backup(folder, kDay);
-        QVERIFY2(file.ok(), qPrintable(file.error()));
+        QVERIFY_OK(file);
         QVERIFY(addSale(t.db(), "SA2", "333"));
-        QVERIFY(Sql::run(t.db(), "drop one", "DELETE FROM sale_table WHERE barcode = '111'").ok());
+        QVERIFY_OK(Sql::run(t.db(), "drop one", "DELETE FROM sale_table WHERE barcode = '111'"));
 
         const RestoreOutcome outcome = backup.restore(file.value(), "1", folder);
         QVERIFY2(outcome.ok, qPrintable(outcome.error));
@@ -411,7 +411,7 @@ private slots:
             QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "foreign");
             other.setDatabaseName(foreign);
             QVERIFY(other.open());
-            QVERIFY(Sql::exec(other, "foreign", "CREATE TABLE notes (t TEXT)").ok());
+            QVERIFY_OK(Sql::exec(other, "foreign", "CREATE TABLE notes (t TEXT)"));
             Sql::forgetStatements(other);
             other.close();
         }
@@ -452,7 +452,7 @@ private slots:
         QVERIFY(addSale(t.db(), "SA1", "111"));
         DatabaseBackup first(t.dm());
         auto file = first.backup(folder, kDay);
-        QVERIFY(file.ok());
+        QVERIFY_OK(file);
         QVERIFY(addSale(t.db(), "SA2", "222"));
         const QStringList before = sales(t.db());
 
@@ -497,7 +497,7 @@ private slots:
         const QString folder = makeFolder(t, "backup");
         DatabaseBackup first(t.dm());
         auto file = first.backup(folder, kDay);
-        QVERIFY(file.ok());
+        QVERIFY_OK(file);
         QVERIFY(addSale(t.db(), "SA2", "222"));
         const QStringList before = sales(t.db());
         ScriptedUi ui;
@@ -523,7 +523,7 @@ private slots:
         const QString folder = makeFolder(t, "backup");
         DatabaseBackup backup(t.dm());
         auto file = backup.backup(folder, kDay);
-        QVERIFY(file.ok());
+        QVERIFY_OK(file);
         QVERIFY(addSale(t.db(), "SA2", "222"));
         const QStringList before = sales(t.db());
         RestoreOutcome outcome;
@@ -569,8 +569,8 @@ private slots:
             QVERIFY(addSale(t.db(), QString("SA%1").arg(i / 5), QString::number(i)));
         DatabaseBackup backup(t.dm());
         auto file = backup.backup(folder, kDay);
-        QVERIFY(file.ok());
-        QVERIFY(Sql::run(t.db(), "change", "DELETE FROM sale_table WHERE id % 2 = 0").ok());
+        QVERIFY_OK(file);
+        QVERIFY_OK(Sql::run(t.db(), "change", "DELETE FROM sale_table WHERE id % 2 = 0"));
         QVERIFY(addSale(t.db(), "SAX", "999"));
         const QStringList before = sales(t.db());
 
@@ -620,7 +620,7 @@ private slots:
         writer.stop = true;
         writer.wait();
         QVERIFY2(writer.error.isEmpty(), qPrintable(writer.error));
-        QVERIFY2(file.ok(), qPrintable(file.error()));
+        QVERIFY_OK(file);
 
         const RestoreOutcome outcome = backup.restore(file.value(), "1", folder);
         QVERIFY2(outcome.ok, qPrintable(outcome.error));
@@ -633,7 +633,7 @@ private slots:
         const auto broken = Sql::rows(t.db(), "broken bills",
                                       "SELECT SaleSeries FROM sale_table GROUP BY SaleSeries "
                                       "HAVING count(*) <> 5");
-        QVERIFY(broken.ok());
+        QVERIFY_OK(broken);
         QCOMPARE(broken->size(), 0);
     }
 
@@ -651,13 +651,13 @@ private slots:
         const QStringList victimRows = sales(otherDb(t, victim, "victim"));
 
         TDM &dm = t.dm();
-        QVERIFY(dm.ConnectDatabase(t.dataSource(), ours, "0", {}, t.userName()).ok());
+        QVERIFY_OK(dm.ConnectDatabase(t.dataSource(), ours, "0", {}, t.userName()));
         QVERIFY(addSale(dm.MainConn(), "O1", "our-line"));
         const QStringList ourRows = sales(dm.MainConn());
         const QString folder = makeFolder(t, "backup");
         DatabaseBackup backup(dm);
         auto file = backup.backup(folder, kDay);
-        QVERIFY2(file.ok(), qPrintable(file.error()));
+        QVERIFY_OK(file);
         QVERIFY(addSale(dm.MainConn(), "O2", "after-backup"));
 
         const RestoreOutcome outcome = backup.restore(file.value(), "1", folder);
@@ -696,7 +696,7 @@ private slots:
             db.close();
         }
         QSqlDatabase::removeDatabase("victim");
-        QVERIFY(dm.ConnectDatabase(t.dataSource(), t.databaseName(), "0", {}, t.userName()).ok());
+        QVERIFY_OK(dm.ConnectDatabase(t.dataSource(), t.databaseName(), "0", {}, t.userName()));
         dropServerDatabase(t, ours);
         dropServerDatabase(t, victim);
     }
@@ -711,19 +711,18 @@ private slots:
         QVERIFY(makeServerDatabase(t, name));
         {
             TDM &dm = t.dm();
-            QVERIFY(dm.ConnectDatabase(t.dataSource(), name, "0", {}, t.userName()).ok());
+            QVERIFY_OK(dm.ConnectDatabase(t.dataSource(), name, "0", {}, t.userName()));
             const QString folder = makeFolder(t, "inner/backup");
             DatabaseBackup backup(dm);
             auto file = backup.backup(folder, kDay);
-            QVERIFY2(file.ok(), qPrintable(file.error()));
+            QVERIFY_OK(file);
             const RestoreOutcome outcome = backup.restore(file.value(), "1", folder);
             QVERIFY2(outcome.ok, qPrintable(outcome.error));
             QCOMPARE(QFileInfo(outcome.kept).absolutePath(), QDir(folder).absolutePath());
             QVERIFY2(QFileInfo(outcome.kept).fileName().startsWith("_esc" + t.databaseName() + "-"),
                      qPrintable(outcome.kept));
             QCOMPARE(QDir(t.folder() + "inner").entryList(QDir::Files), QStringList());
-            QVERIFY(
-                dm.ConnectDatabase(t.dataSource(), t.databaseName(), "0", {}, t.userName()).ok());
+            QVERIFY_OK(dm.ConnectDatabase(t.dataSource(), t.databaseName(), "0", {}, t.userName()));
         }
         QCOMPARE(DatabaseBackup::plainFileName("../esc"), QString("_esc"));
         QCOMPARE(DatabaseBackup::plainFileName(".."), QString("database"));
@@ -752,7 +751,7 @@ private slots:
         QVERIFY(::flock(heldFile.handle(), LOCK_EX) == 0);
 
         auto opened = OpenInstallation(t.dm());
-        QVERIFY2(opened.ok(), qPrintable(opened.error()));
+        QVERIFY_OK(opened);
         QStringList left = QDir(data).entryList({"restore-*"}, QDir::Files);
         QCOMPARE(left, QStringList{"restore-InUse1.db"});
         heldFile.close();
@@ -764,7 +763,7 @@ private slots:
         const QString folder = makeFolder(t, "backup");
         DatabaseBackup backup(t.dm());
         auto file = backup.backup(folder, kDay);
-        QVERIFY(file.ok());
+        QVERIFY_OK(file);
         QVERIFY(backup.restore(file.value(), "1", folder).ok);
         QCOMPARE(QDir(data).entryList({"restore-*"}, QDir::Files), QStringList());
     }

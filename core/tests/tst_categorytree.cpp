@@ -3,6 +3,7 @@
 #include "core/goods/categorytree.h"
 #include "core/tests/support/catalogue.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 
 #include <QTest>
 
@@ -23,13 +24,13 @@ void tst_CategoryTree::readsTheWholeTreeInOrder()
     TestDatabase t(engine);
     REQUIRE_DB(t);
     CatalogueBuilder build(t.db());
-    QVERIFY(build.category("102", "1", "Food").ok());
-    QVERIFY(build.category("101", "1", "Drinks").ok());
-    QVERIFY(build.category("101002", "101", "Juice").ok());
-    QVERIFY(build.category("101001", "101", "Tea").ok());
-    QVERIFY(build.category("10-1", "1", "Dashed").ok());
+    QVERIFY_OK(build.category("102", "1", "Food"));
+    QVERIFY_OK(build.category("101", "1", "Drinks"));
+    QVERIFY_OK(build.category("101002", "101", "Juice"));
+    QVERIFY_OK(build.category("101001", "101", "Tea"));
+    QVERIFY_OK(build.category("10-1", "1", "Dashed"));
     auto tree = CategoryTree::read(t.db());
-    QVERIFY2(tree.ok(), qPrintable(tree.error()));
+    QVERIFY_OK(tree);
     QCOMPARE(tree.value().size(), 6);
     QStringList top;
     for (const TDataRec &kind : tree.value().children("1"))
@@ -50,14 +51,14 @@ void tst_CategoryTree::rootMeansEveryItem()
     TestDatabase t(engine);
     REQUIRE_DB(t);
     CatalogueBuilder build(t.db());
-    QVERIFY(build.category("101", "1", "Drinks").ok());
+    QVERIFY_OK(build.category("101", "1", "Drinks"));
     for (const char *kind : {"1", "101", "101001", "2", ""}) {
         CatalogueItem item{QString("K") + kind, "item"};
         item.kind = kind;
-        QVERIFY(build.item(item).ok());
+        QVERIFY_OK(build.item(item));
     }
     auto tree = CategoryTree::read(t.db());
-    QVERIFY(tree.ok());
+    QVERIFY_OK(tree);
     QCOMPARE(tree.value().itemPrefix("1"), QString());
     QCOMPARE(tree.value().itemPrefix(""), QString());
     QCOMPARE(tree.value().itemPrefix("101"), QString("101"));

@@ -1,4 +1,5 @@
 #include "core/cipher.h"
+#include "core/tests/support/verify.h"
 
 #include <QTest>
 
@@ -71,15 +72,15 @@ void TstCipher::knownAnswers()
     QFETCH(QString, hex);
 
     const Result<QString> enciphered = EncryptString(text, key);
-    QVERIFY2(enciphered.ok(), qPrintable(enciphered.error()));
+    QVERIFY_OK(enciphered);
     QCOMPARE(*enciphered, hex);
 
     const Result<QString> deciphered = DecryptString(hex, key);
-    QVERIFY2(deciphered.ok(), qPrintable(deciphered.error()));
+    QVERIFY_OK(deciphered);
     QCOMPARE(*deciphered, text);
 
     const Result<QString> fromLowerCase = DecryptString(hex.toLower(), key);
-    QVERIFY2(fromLowerCase.ok(), qPrintable(fromLowerCase.error()));
+    QVERIFY_OK(fromLowerCase);
     QCOMPARE(*fromLowerCase, text);
 }
 
@@ -106,7 +107,7 @@ void TstCipher::encipheredLength()
     QFETCH(int, hexLength);
 
     const Result<QString> enciphered = EncryptString(text, QStringLiteral("abcdefg"));
-    QVERIFY2(enciphered.ok(), qPrintable(enciphered.error()));
+    QVERIFY_OK(enciphered);
     QCOMPARE(enciphered->size(), hexLength);
 }
 
@@ -133,13 +134,13 @@ void TstCipher::roundTrip()
     QFETCH(QString, key);
 
     const Result<QString> enciphered = EncryptString(text, key);
-    QVERIFY2(enciphered.ok(), qPrintable(enciphered.error()));
+    QVERIFY_OK(enciphered);
     const Result<QString> again = EncryptString(text, key);
-    QVERIFY(again.ok());
+    QVERIFY_OK(again);
     QCOMPARE(*again, *enciphered);
 
     const Result<QString> deciphered = DecryptString(*enciphered, key);
-    QVERIFY2(deciphered.ok(), qPrintable(deciphered.error()));
+    QVERIFY_OK(deciphered);
     QCOMPARE(*deciphered, text);
 }
 
@@ -178,7 +179,7 @@ void TstCipher::equivalentKeys()
 
     if (equivalent) {
         const Result<QString> crossed = DecryptString(*first, otherKey);
-        QVERIFY(crossed.ok());
+        QVERIFY_OK(crossed);
         QCOMPARE(*crossed, text);
     }
 }
@@ -209,7 +210,7 @@ void TstCipher::decryptDropsIncompleteInput()
     QFETCH(QString, text);
 
     const Result<QString> deciphered = DecryptString(hex, key);
-    QVERIFY2(deciphered.ok(), qPrintable(deciphered.error()));
+    QVERIFY_OK(deciphered);
     QCOMPARE(*deciphered, text);
 }
 

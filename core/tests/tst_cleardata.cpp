@@ -2,6 +2,7 @@
 #include "core/maintenance/cleardata.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/ui/tform_cleardata.h"
 
 #include <QLabel>
@@ -102,7 +103,7 @@ private slots:
             expected["prokind"] = 1; // the root category stays
 
         const Status cleared = ClearData::clear(t.db(), groupNamed(caption));
-        QVERIFY2(cleared.ok(), qPrintable(cleared.error()));
+        QVERIFY_OK(cleared);
         QCOMPARE(counts(t.db()), expected);
         if (caption.startsWith("Clear supplier"))
             QCOMPARE(Sql::scalar(t.db(), "root", "SELECT selfid FROM ProKind")->toString(),
@@ -137,13 +138,12 @@ private slots:
         REQUIRE_DB(t);
         QVERIFY(fill(t.db()));
         const QMap<QString, int> before = counts(t.db());
-        QVERIFY(
-            Sql::exec(t.db(), "hide", "ALTER TABLE " + second + " RENAME TO hidden_table").ok());
+        QVERIFY_OK(Sql::exec(t.db(), "hide", "ALTER TABLE " + second + " RENAME TO hidden_table"));
 
         const Status cleared = ClearData::clear(t.db(), groupNamed(caption));
         QVERIFY(!cleared.ok());
 
-        QVERIFY(Sql::exec(t.db(), "unhide", "ALTER TABLE hidden_table RENAME TO " + second).ok());
+        QVERIFY_OK(Sql::exec(t.db(), "unhide", "ALTER TABLE hidden_table RENAME TO " + second));
         QCOMPARE(counts(t.db()), before);
     }
 
@@ -159,9 +159,9 @@ private slots:
         for (int i = 0; i < 3; ++i)
             last = Sql::insert(t.db(), "sale", add, "id").value();
         QVERIFY(last >= 3);
-        QVERIFY(ClearData::clear(t.db(), groupNamed("Clear Sales Data")).ok());
+        QVERIFY_OK(ClearData::clear(t.db(), groupNamed("Clear Sales Data")));
         const auto next = Sql::insert(t.db(), "sale", add, "id");
-        QVERIFY2(next.ok(), qPrintable(next.error()));
+        QVERIFY_OK(next);
         QVERIFY2(next.value() > last, qPrintable(QString::number(next.value())));
     }
 
@@ -172,11 +172,11 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         QVERIFY(fill(t.db()));
-        QVERIFY(ClearData::clear(t.db(), groupNamed("Clear Sales Data")).ok());
+        QVERIFY_OK(ClearData::clear(t.db(), groupNamed("Clear Sales Data")));
         const QMap<QString, int> before = counts(t.db());
         for (int run = 0; run < 2; ++run) {
             const Status compacted = ClearData::compact(t.db());
-            QVERIFY2(compacted.ok(), qPrintable(compacted.error()));
+            QVERIFY_OK(compacted);
         }
         QCOMPARE(counts(t.db()), before);
     }

@@ -6,6 +6,7 @@
 #include "core/programfolder.h"
 #include "core/secretsettings.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 
 #include <QFile>
 #include <QTcpServer>
@@ -46,7 +47,7 @@ private slots:
         setProgramFolder(dir.path());
         const QString key = QStringLiteral("abcdefg");
         auto missing = ReadDbIni(key);
-        QVERIFY(missing.ok());
+        QVERIFY_OK(missing);
         QCOMPARE(missing.value().Local, QString());
 
         const QString hex = EncryptString(QStringLiteral("s3cret"), key).value();
@@ -55,7 +56,7 @@ private slots:
                    "UserName=sa\r\nPassword=" +
                        hex.toLower().toLatin1() + "\r\n");
         auto read = ReadDbIni(key);
-        QVERIFY(read.ok());
+        QVERIFY_OK(read);
         QCOMPARE(read.value().Local, QStringLiteral("0"));
         QCOMPARE(read.value().ServerName, QStringLiteral("shop:5433"));
         QCOMPARE(read.value().DatabaseName, QStringLiteral("pos"));
@@ -73,10 +74,10 @@ private slots:
         QTemporaryDir dir;
         setProgramFolder(dir.path());
         auto none = SecretSettings::read();
-        QVERIFY(none.ok());
+        QVERIFY_OK(none);
         QVERIFY(!none.value().has_value());
         auto made = SecretSettings::create();
-        QVERIFY2(made.ok(), qPrintable(made.error()));
+        QVERIFY_OK(made);
         QCOMPARE(made.value().CipherKeyText.size(), 7);
         QVERIFY(made.value().CipherKeyText.at(0).isLower());
         QFile file(dir.filePath(QStringLiteral("secret.ini")));
@@ -148,7 +149,7 @@ private slots:
         // A log-out reconnects on the same data module.
         auto again =
             t.dm().ConnectDatabase(t.dataSource(), t.databaseName(), t.local(), {}, t.userName());
-        QVERIFY2(again.ok(), qPrintable(again.error()));
+        QVERIFY_OK(again);
         QVERIFY(t.dm().isOpen());
         QCOMPARE(CountRows(t.db(), "worker_table", "workername", "1"), 1);
     }
@@ -179,7 +180,7 @@ private slots:
         QFETCH(QString, message);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        QVERIFY(SchemaSteps::stampVersion(t.db(), version).ok());
+        QVERIFY_OK(SchemaSteps::stampVersion(t.db(), version));
         auto again =
             t.dm().ConnectDatabase(t.dataSource(), t.databaseName(), t.local(), {}, t.userName());
         const QString where =
@@ -187,7 +188,7 @@ private slots:
                 ? t.dataSource()
                 : QStringLiteral("%1 on %2").arg(t.databaseName(), t.dataSource());
         if (message.isEmpty()) {
-            QVERIFY2(again.ok(), qPrintable(again.error()));
+            QVERIFY_OK(again);
             return;
         }
         QVERIFY(!again.ok());

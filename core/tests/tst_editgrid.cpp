@@ -1,6 +1,7 @@
 #include "core/grid/recordeditor.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/ui/editgrid.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/rowsmodel.h"
@@ -206,10 +207,10 @@ void TestEditGrid::insertEditPost()
     Fixture f(database);
     QAbstractItemModelTester tester(&f.model,
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QVERIFY(f.query.setStatement(priceList()).ok());
+    QVERIFY_OK(f.query.setStatement(priceList()));
     QCOMPARE(f.model.rowCount(), 0);
 
-    QVERIFY(f.model.insertRow().ok());
+    QVERIFY_OK(f.model.insertRow());
     QCOMPARE(f.model.rowCount(), 1);
     QCOMPARE(f.model.editRow(), 0);
     QVERIFY(f.model.setData(f.model.index(0, 0), "6901"));
@@ -217,31 +218,31 @@ void TestEditGrid::insertEditPost()
     QVERIFY(f.model.setData(f.model.index(0, 2), "01.03.2026"));
     QCOMPARE(f.model.index(0, 2).data().toString(), QString("01.03.2026"));
     auto id = f.model.post();
-    QVERIFY2(id.ok(), qPrintable(id.error()));
+    QVERIFY_OK(id);
     QVERIFY(id.value() > 0);
     QCOMPARE(f.model.editRow(), -1);
     QCOMPARE(f.model.rowCount(), 0); // until the list is read again
-    QVERIFY(f.query.refresh().ok());
+    QVERIFY_OK(f.query.refresh());
     QCOMPARE(f.model.rowCount(), 1);
     QCOMPARE(stored(database.db()),
              QVariantList{QVariant(QStringList{"6901", "2.5", "2026-03-01", ""})});
 
-    QVERIFY(f.model.editRow(0).ok());
+    QVERIFY_OK(f.model.editRow(0));
     QVERIFY(f.model.setData(f.model.index(0, 3), "spring"));
-    QVERIFY(f.model.post().ok());
-    QVERIFY(f.query.refresh().ok());
+    QVERIFY_OK(f.model.post());
+    QVERIFY_OK(f.query.refresh());
     QCOMPARE(stored(database.db()),
              QVariantList{QVariant(QStringList{"6901", "2.5", "2026-03-01", "spring"})});
 
     // A new row nothing was typed in goes without a word.
-    QVERIFY(f.model.insertRow().ok());
+    QVERIFY_OK(f.model.insertRow());
     QCOMPARE(f.model.rowCount(), 2);
     auto untouched = f.model.post();
     QVERIFY(!untouched.ok());
     QVERIFY(untouched.error().isEmpty());
     QCOMPARE(f.model.rowCount(), 1);
     // One with text but neither barcode nor price is dropped by the editor, with its message.
-    QVERIFY(f.model.insertRow().ok());
+    QVERIFY_OK(f.model.insertRow());
     QVERIFY(f.model.setData(f.model.index(1, 3), "note"));
     auto dropped = f.model.post();
     QVERIFY(!dropped.ok());
@@ -260,7 +261,7 @@ void TestEditGrid::vetoAndRefusal()
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSqlQuery(database.db())
         .exec("INSERT INTO CtmemberPrice (Barcode, Tprice, TypePrice) VALUES ('6902', 4, 1)");
-    QVERIFY(f.query.setStatement(priceList()).ok());
+    QVERIFY_OK(f.query.setStatement(priceList()));
     QCOMPARE(f.model.rowCount(), 1);
 
     // The editor refuses the row entering edit state: nothing is in editing.
@@ -287,7 +288,7 @@ void TestEditGrid::vetoAndRefusal()
 
     // A text the cell cannot take keeps it, shown, and the row in editing until corrected.
     grid.setRowGuard({});
-    QVERIFY(f.model.editRow(0).ok());
+    QVERIFY_OK(f.model.editRow(0));
     QSignalSpy refusals(&f.model, &EditGridModel::refused);
     QVERIFY(!f.model.setData(f.model.index(0, 1), "abc"));
     QCOMPARE(refusals.size(), 1);
@@ -296,7 +297,7 @@ void TestEditGrid::vetoAndRefusal()
     QVERIFY(!f.model.post().ok());
     QVERIFY(f.model.isEditing());
     QVERIFY(f.model.setData(f.model.index(0, 1), "4.25"));
-    QVERIFY(f.model.post().ok());
+    QVERIFY_OK(f.model.post());
     QCOMPARE(stored(database.db()).value(0).toStringList().value(1), QString("4.25"));
 }
 
@@ -306,7 +307,7 @@ void TestEditGrid::saveTakesTheOpenCell()
     TestDatabase database(engine);
     REQUIRE_DB(database);
     Fixture f(database);
-    QVERIFY(f.query.setStatement(priceList()).ok());
+    QVERIFY_OK(f.query.setStatement(priceList()));
     ScriptedUi ui;
     QTableView view;
     EditGrid grid(ui, &view, &f.model);
@@ -369,20 +370,20 @@ void TestEditGrid::heldRowsGrowWhileAppending()
     model.setColumn({"rate", CellKind::Number, "Rate"});
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     for (int n = 1; n <= 3; ++n) {
-        QVERIFY(model.insertRow().ok());
+        QVERIFY_OK(model.insertRow());
         QCOMPARE(model.rowCount(), n);
         QVERIFY(model.setData(model.index(n - 1, 0), QString("row %1").arg(n)));
         QVERIFY(!model.setData(model.index(n - 1, 1), "1,5"));
         QCOMPARE(model.index(n - 1, 1).data().toString(), QString("1,5"));
         QVERIFY(!model.post().ok());
         QVERIFY(model.setData(model.index(n - 1, 1), QString::number(n)));
-        QVERIFY(model.post().ok());
+        QVERIFY_OK(model.post());
         QCOMPARE(model.rowCount(), n);
         QCOMPARE(model.index(n - 1, 0).data().toString(), QString("row %1").arg(n));
     }
-    QVERIFY(model.editRow(1).ok());
+    QVERIFY_OK(model.editRow(1));
     QVERIFY(model.setData(model.index(1, 1), "7"));
-    QVERIFY(model.post().ok());
+    QVERIFY_OK(model.post());
     QCOMPARE(rows.rows().at(1).value("rate").toString(), QString("7"));
     QCOMPARE(model.rowCount(), 3);
 }
@@ -393,7 +394,7 @@ void TestEditGrid::enterMoves()
     TestDatabase database(engine);
     REQUIRE_DB(database);
     Fixture f(database);
-    QVERIFY(f.query.setStatement(priceList()).ok());
+    QVERIFY_OK(f.query.setStatement(priceList()));
     ScriptedUi ui;
     QTableView view;
     EditGrid grid(ui, &view, &f.model);

@@ -5,6 +5,7 @@
 #include "core/ui/importitems.h"
 
 #include "core/db/connectionsettings.h"
+#include "core/tests/support/verify.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,7 +106,7 @@ int importChild(const QString &database, const QString &folder, int first, int r
                 return fail("The workbook cannot be written.");
             auto imported = GoodsImport::importFile(db, file);
             if (!imported.ok())
-                return fail(imported.error());
+                return fail(imported);
             total.rows += imported->rows;
             total.added += imported->added;
             total.skipped += imported->skipped;
@@ -148,7 +149,7 @@ private slots:
                    item(6901234567890.0, "Numeric"), item("444", "Empty cost", QVariant())}));
 
         const auto imported = GoodsImport::importFile(t.db(), file);
-        QVERIFY2(imported.ok(), qPrintable(imported.error()));
+        QVERIFY_OK(imported);
         QCOMPARE(imported->rows, 8);
         QCOMPARE(imported->added, 3);
         QCOMPARE(imported->skipped, 5);
@@ -163,7 +164,7 @@ private slots:
             "SELECT goodsname, guige, unit, INprice, price, Tprice, Cprice, Mprice, pifajia, "
             "number, ProKindId, beilv, unit2, shangxian, xiaxian FROM base_table WHERE barcode = "
             "'333'");
-        QVERIFY(stored.ok());
+        QVERIFY_OK(stored);
         const QVariantList row = stored->front();
         QCOMPARE(row.at(0).toString(), QString("New"));
         QCOMPARE(row.at(1).toString(), QString("Food"));
@@ -183,7 +184,7 @@ private slots:
 
         // The same workbook again adds nothing.
         const auto again = GoodsImport::importFile(t.db(), file);
-        QVERIFY(again.ok());
+        QVERIFY_OK(again);
         QCOMPARE(again->rows, 8);
         QCOMPARE(again->added, 0);
         QCOMPARE(itemCount(t.db()), before + 3);

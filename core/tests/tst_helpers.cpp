@@ -1,6 +1,7 @@
 #include "core/db/sql.h"
 #include "core/helpers.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,7 +16,7 @@ void addSale(const QSqlDatabase &db, const QString &series, const QDate &day)
                          QStringLiteral("INSERT INTO sale_table (barcode, saledate, SaleSeries) "
                                         "VALUES ('1', :d, :s)"),
                          {{":d", sqlDate(day)}, {":s", series}});
-    QVERIFY2(done.ok(), qPrintable(done.error()));
+    QVERIFY_OK(done);
 }
 
 void addDocument(const QSqlDatabase &db, const QString &number, int type)
@@ -23,7 +24,7 @@ void addDocument(const QSqlDatabase &db, const QString &number, int type)
     auto done = Sql::run(db, "test document",
                          QStringLiteral("INSERT INTO InProduct (Pan_sn, Jinhuo) VALUES (:n, :t)"),
                          {{":n", number}, {":t", type}});
-    QVERIFY2(done.ok(), qPrintable(done.error()));
+    QVERIFY_OK(done);
 }
 
 } // namespace
@@ -215,7 +216,7 @@ private slots:
                            "VALUES (:a, :b, :c)",
                            {id, parent, name}));
         auto top = KindChildren(t.db(), "0");
-        QVERIFY(top.ok());
+        QVERIFY_OK(top);
         QCOMPARE(top.value().size(), 1);
         QCOMPARE(top.value()[0].selfid, QStringLiteral("1"));
         QCOMPARE(top.value()[0].Nameinfo, QStringLiteral("Categories"));

@@ -3,6 +3,7 @@
 #include "core/tests/support/gridprobe.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/ui/busyguard.h"
 #include "core/ui/gridprint.h"
 #include "core/ui/querymodel.h"
@@ -179,9 +180,9 @@ void tst_ListLayer::modelNeverLoadsTheWholeList()
     QFETCH(QString, engine);
     TestDatabase t(engine);
     REQUIRE_DB(t);
-    QVERIFY(CatalogueBuilder(t.db()).items(200000, "69").ok());
+    QVERIFY_OK(CatalogueBuilder(t.db()).items(200000, "69"));
     QueryModel model(t.db(), goodsColumns());
-    QVERIFY(model.setStatement(goodsList()).ok());
+    QVERIFY_OK(model.setStatement(goodsList()));
     QCOMPARE(model.rowCount(), 200000);
     QCOMPARE(model.heldRows(), 0);
     GridProbe probe(model);
@@ -204,13 +205,13 @@ void tst_ListLayer::modelPassesTheModelTester()
 {
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
-    QVERIFY(CatalogueBuilder(t.db()).items(600, "69").ok());
+    QVERIFY_OK(CatalogueBuilder(t.db()).items(600, "69"));
     QueryModel model(t.db(), goodsColumns());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QVERIFY(model.setStatement(goodsList()).ok());
+    QVERIFY_OK(model.setStatement(goodsList()));
     model.sort(2, Qt::DescendingOrder);
-    QVERIFY(model.refresh().ok());
-    QVERIFY(model.setStatement(goodsList("zz")).ok());
+    QVERIFY_OK(model.refresh());
+    QVERIFY_OK(model.setStatement(goodsList("zz")));
     QCOMPARE(model.rowCount(), 0);
 }
 
@@ -219,15 +220,15 @@ void tst_ListLayer::sortAndFindWorkOnTheWholeResult()
     QFETCH(QString, engine);
     TestDatabase t(engine);
     REQUIRE_DB(t);
-    QVERIFY(CatalogueBuilder(t.db()).items(5000, "69").ok());
+    QVERIFY_OK(CatalogueBuilder(t.db()).items(5000, "69"));
     QueryModel model(t.db(), goodsColumns());
-    QVERIFY(model.setStatement(goodsList()).ok());
+    QVERIFY_OK(model.setStatement(goodsList()));
     GridProbe probe(model);
     model.sort(columnByTitle(model.columns(), "Selling price"), Qt::DescendingOrder);
     QCOMPARE(probe.cell(0, "Barcode"), QString("690005000"));
     QCOMPARE(probe.footer("Selling price"), QString("250050.00"));
     auto found = model.findFirst("barcode", "6900049");
-    QVERIFY2(found.ok(), qPrintable(found.error()));
+    QVERIFY_OK(found);
     // 6900049xx: 4999 is the highest (row 1 after 5000), then 4998 ...
     QCOMPARE(found.value().value_or(-1), 1);
     ShopGrid grid;
@@ -260,24 +261,23 @@ void tst_ListLayer::scrollingTiesShowsEveryRowOnce()
     QFETCH(bool, backward);
     TestDatabase t(engine);
     REQUIRE_DB(t);
-    QVERIFY(CatalogueBuilder(t.db()).items(10, "69").ok());
+    QVERIFY_OK(CatalogueBuilder(t.db()).items(10, "69"));
     const QString days = "CASE id % 7 WHEN 0 THEN '2026-03-01' WHEN 1 THEN '2026-03-02' WHEN 2 "
                          "THEN '2026-03-03' WHEN 3 THEN '2026-03-04' WHEN 4 THEN '2026-03-05' "
                          "WHEN 5 THEN '2026-03-06' ELSE '2026-03-07' END";
-    QVERIFY(Sql::run(t.db(), "lines",
-                     engine == "sqlite"
-                         ? "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i "
-                           "< 5000) INSERT INTO sale_table (barcode, goodsname, number, saleprice, "
-                           "allprice, Memo) SELECT '690000001', 'Item 1', 1, 2, 2, 'Retail Sale' "
-                           "FROM n"
-                         : "INSERT INTO sale_table (barcode, goodsname, number, saleprice, "
-                           "allprice, Memo) SELECT '690000001', 'Item 1', 1, 2, 2, 'Retail Sale' "
-                           "FROM generate_series(1, 5000)")
-                .ok());
-    QVERIFY(Sql::run(t.db(), "days",
-                     QString("UPDATE sale_table SET saledate = %1").arg(days) +
-                         (engine == "sqlite" ? QString() : QString("::date")))
-                .ok());
+    QVERIFY_OK(
+        Sql::run(t.db(), "lines",
+                 engine == "sqlite"
+                     ? "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i "
+                       "< 5000) INSERT INTO sale_table (barcode, goodsname, number, saleprice, "
+                       "allprice, Memo) SELECT '690000001', 'Item 1', 1, 2, 2, 'Retail Sale' "
+                       "FROM n"
+                     : "INSERT INTO sale_table (barcode, goodsname, number, saleprice, "
+                       "allprice, Memo) SELECT '690000001', 'Item 1', 1, 2, 2, 'Retail Sale' "
+                       "FROM generate_series(1, 5000)"));
+    QVERIFY_OK(Sql::run(t.db(), "days",
+                        QString("UPDATE sale_table SET saledate = %1").arg(days) +
+                            (engine == "sqlite" ? QString() : QString("::date"))));
     const Statement report =
         Statement("lines report",
                   "SELECT a.id, a.saledate, a.barcode, a.allprice FROM sale_table a")
@@ -285,7 +285,7 @@ void tst_ListLayer::scrollingTiesShowsEveryRowOnce()
     GridColumns columns{{"saledate", "SaleDate"}, {"allprice", "Total", "#.00"}};
     columns[1].footer = GridColumn::Footer::Sum;
     QueryModel model(t.db(), columns);
-    QVERIFY(model.setStatement(report).ok());
+    QVERIFY_OK(model.setStatement(report));
     QCOMPARE(model.rowCount(), 5000);
     QList<qlonglong> ids;
     if (backward) {
@@ -298,7 +298,7 @@ void tst_ListLayer::scrollingTiesShowsEveryRowOnce()
     QVERIFY2(model.lastError().isEmpty(), qPrintable(model.lastError()));
     QVERIFY(model.heldRows() <= QueryModel::maxPages * QueryModel::pageSize);
     auto all = Sql::rows(t.db(), "every line", report.text());
-    QVERIFY2(all.ok(), qPrintable(all.error()));
+    QVERIFY_OK(all);
     QList<qlonglong> expected;
     for (const QVariantList &row : all.value())
         expected << row.value(0).toLongLong();
@@ -342,15 +342,15 @@ void tst_ListLayer::nullsComeFirstOnBothEngines()
     QFETCH(QString, engine);
     TestDatabase t(engine);
     REQUIRE_DB(t);
-    QVERIFY(CatalogueBuilder(t.db()).items(600, "69").ok());
-    QVERIFY(
-        Sql::run(t.db(), "no cost", "UPDATE base_table SET INprice = NULL WHERE id % 3 = 0").ok());
+    QVERIFY_OK(CatalogueBuilder(t.db()).items(600, "69"));
+    QVERIFY_OK(
+        Sql::run(t.db(), "no cost", "UPDATE base_table SET INprice = NULL WHERE id % 3 = 0"));
     const Statement byCost =
         Statement("by cost", "SELECT id, barcode, goodsname, INprice, price, ProKindId FROM "
                              "base_table WHERE barcode <> '0x00'")
             .ordered({{"INprice", false, true}}, {"id"});
     QueryModel model(t.db(), goodsColumns());
-    QVERIFY(model.setStatement(byCost).ok());
+    QVERIFY_OK(model.setStatement(byCost));
     QCOMPARE(model.rowCount(), 600);
     const QList<qlonglong> ids = scrolledIds(model);
     // The 200 items without cost first, by id, then the rest by cost.
@@ -361,7 +361,7 @@ void tst_ListLayer::nullsComeFirstOnBothEngines()
     QVERIFY(!model.rawValue(200, "INprice").isNull());
     QCOMPARE(QSet<qlonglong>(ids.cbegin(), ids.cend()).size(), 600);
     auto whole = Sql::rows(t.db(), "whole", byCost.text());
-    QVERIFY(whole.ok());
+    QVERIFY_OK(whole);
     QCOMPARE(whole.value().first().value(0).toLongLong(), 3);
     model.sort(columnByTitle(model.columns(), "Cost Price"), Qt::DescendingOrder);
     QVERIFY(!model.rawValue(0, "INprice").isNull());
@@ -377,12 +377,12 @@ void tst_ListLayer::findPlacesTheGridByKey()
     QFETCH(QString, engine);
     TestDatabase t(engine);
     REQUIRE_DB(t);
-    QVERIFY(CatalogueBuilder(t.db()).items(20000, "69").ok());
+    QVERIFY_OK(CatalogueBuilder(t.db()).items(20000, "69"));
     QueryModel model(t.db(), goodsColumns());
-    QVERIFY(model.setStatement(goodsList()).ok());
+    QVERIFY_OK(model.setStatement(goodsList()));
     QCOMPARE(model.rawValue(0, "barcode").toString(), QString("690000001"));
     auto found = model.findFirst("goodsname", "Item 1234");
-    QVERIFY2(found.ok(), qPrintable(found.error()));
+    QVERIFY_OK(found);
     QVERIFY(found.value().has_value());
     const int row = int(*found.value());
     // "Item 1234" itself, the first of "Item 1234..." in barcode order.
@@ -414,19 +414,19 @@ void tst_ListLayer::rowOfKeyFindsTheRowThroughSql()
     QFETCH(QString, engine);
     TestDatabase t(engine);
     REQUIRE_DB(t);
-    QVERIFY(CatalogueBuilder(t.db()).items(300, "69").ok());
+    QVERIFY_OK(CatalogueBuilder(t.db()).items(300, "69"));
     QueryModel model(t.db(), goodsColumns());
-    QVERIFY(model.setStatement(goodsList()).ok());
+    QVERIFY_OK(model.setStatement(goodsList()));
     model.sort(columnByTitle(model.columns(), "Selling price"), Qt::DescendingOrder);
     auto id = Sql::scalar(t.db(), "id", "SELECT id FROM base_table WHERE barcode = '690000010'");
-    QVERIFY(id.ok());
+    QVERIFY_OK(id);
     auto row = model.rowOfKey(id.value());
-    QVERIFY2(row.ok(), qPrintable(row.error()));
+    QVERIFY_OK(row);
     QCOMPARE(row.value().value_or(-1), 290);
     QVERIFY(model.positionsExact());
     QCOMPARE(model.rawValue(290, "barcode").toString(), QString("690000010"));
     auto missing = model.rowOfKey(QVariant(qlonglong(999999)));
-    QVERIFY(missing.ok());
+    QVERIFY_OK(missing);
     QVERIFY(!missing.value());
     ShopGrid grid;
     grid.setModel(&model);
@@ -438,11 +438,11 @@ void tst_ListLayer::gridShowsFooterAndCount()
 {
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
-    QVERIFY(CatalogueBuilder(t.db()).items(25, "69").ok());
+    QVERIFY_OK(CatalogueBuilder(t.db()).items(25, "69"));
     QueryModel model(t.db(), goodsColumns());
     ShopGrid grid;
     grid.setModel(&model);
-    QVERIFY(model.setStatement(goodsList()).ok());
+    QVERIFY_OK(model.setStatement(goodsList()));
     grid.resize(800, 400);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -452,7 +452,15 @@ void tst_ListLayer::gridShowsFooterAndCount()
     QCOMPARE(probe.footer("Cost Price"), QString("3.25"));
     QCOMPARE(probe.footer("Description"), QString());
     QVERIFY(grid.view()->isColumnHidden(columnByTitle(model.columns(), "ProKindId")));
-    QCOMPARE(grid.view()->columnWidth(0), 120);
+    // The description's 120 pixels, scaled to this font, and room for a 13-digit barcode.
+    QVERIFY(grid.view()->columnWidth(0) >= grid.scaledWidth(120));
+    QVERIFY(grid.view()->columnWidth(0) >=
+            ShopGrid::textWidth(grid.view(), QStringLiteral("6901234567890")));
+    QCOMPARE(grid.view()->columnWidth(0), grid.fittedWidth(0));
+    // A column the user widened keeps its width when the list is read again.
+    grid.view()->setColumnWidth(1, 333);
+    QVERIFY(model.refresh().ok());
+    QCOMPARE(grid.view()->columnWidth(1), 333);
 
     grid.setExtendedSelection(true);
     grid.setCurrentRow(3);
@@ -464,7 +472,7 @@ void tst_ListLayer::gridShowsFooterAndCount()
     grid.view()->selectionModel()->clearCurrentIndex();
     QVERIFY(grid.selectedRows().isEmpty());
 
-    QVERIFY(model.setStatement(goodsList("zz")).ok());
+    QVERIFY_OK(model.setStatement(goodsList("zz")));
     QCOMPARE(grid.countLabel()->text(), QString("Count: 0"));
     QCOMPARE(probe.footer("Cost Price"), QString(".00"));
 }
@@ -473,9 +481,9 @@ void tst_ListLayer::maskedColumnShowsStars()
 {
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
-    QVERIFY(CatalogueBuilder(t.db()).items(3, "69").ok());
+    QVERIFY_OK(CatalogueBuilder(t.db()).items(3, "69"));
     QueryModel model(t.db(), goodsColumns());
-    QVERIFY(model.setStatement(goodsList()).ok());
+    QVERIFY_OK(model.setStatement(goodsList()));
     model.setColumnMasked("INprice", true);
     GridProbe probe(model);
     QCOMPARE(probe.cell(0, "Cost Price"), QString("***"));
@@ -489,7 +497,7 @@ void tst_ListLayer::commandsAreGuarded()
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
     CatalogueBuilder build(t.db());
-    QVERIFY(build.user("2").ok());
+    QVERIFY_OK(build.user("2"));
     ScriptedUi ui;
     GoodsWindow window(ui, t.db(), "2");
     QVERIFY(window.open(goodsList()));
@@ -504,14 +512,14 @@ void tst_ListLayer::commandsAreGuarded()
     window.commandButton("RST")->click();
     QCOMPARE(window.reset, 1);
 
-    QVERIFY(build.items(2, "69").ok());
+    QVERIFY_OK(build.items(2, "69"));
     QVERIFY(window.open(goodsList()));
     QCOMPARE(window.grid()->currentRow(), 0);
     ui.shown.clear();
     QTest::keyClick(&window, Qt::Key_F3);
     QCOMPARE(ui.lastMessage(), permissionDeniedText());
     QCOMPARE(window.modified, 0);
-    QVERIFY(build.grant("2", 20301).ok());
+    QVERIFY_OK(build.grant("2", 20301));
     QVERIFY(window.runCaption("F3-Modify"));
     QCOMPARE(window.modified, 1);
     QVERIFY(!window.runKey(Qt::Key_F12));
@@ -521,7 +529,7 @@ void tst_ListLayer::exportAsksForAnXlsxName()
 {
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
-    QVERIFY(CatalogueBuilder(t.db()).items(30, "69").ok());
+    QVERIFY_OK(CatalogueBuilder(t.db()).items(30, "69"));
     QTemporaryDir dir;
     ScriptedUi ui;
     GoodsWindow window(ui, t.db(), "1");
@@ -532,7 +540,7 @@ void tst_ListLayer::exportAsksForAnXlsxName()
     QCOMPARE(ui.shown.last().kind, QString("save"));
     QCOMPARE(ui.shown.last().text, QString("Microsoft Excel (*.xlsx)"));
     auto sheet = XlsxReader::readSheet(dir.filePath("goods.xlsx"));
-    QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
+    QVERIFY_OK(sheet);
     QCOMPARE(sheet.value().rows.size(), 31);
     QCOMPARE(sheet.value().cell(5, 2), QString("***"));
     // A cancelled dialog writes nothing.
@@ -546,7 +554,7 @@ void tst_ListLayer::printShowsTitleAndMaskedCells()
         QSKIP("pdftotext is not installed");
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
-    QVERIFY(CatalogueBuilder(t.db()).items(120, "69").ok());
+    QVERIFY_OK(CatalogueBuilder(t.db()).items(120, "69"));
     GridColumns columns = goodsColumns();
     columns[2].masked = true;
     GridPrintLayout layout;
@@ -554,7 +562,7 @@ void tst_ListLayer::printShowsTitleAndMaskedCells()
     const GridPrint print(t.db(), goodsList(), columns, layout);
     QTemporaryDir dir;
     const QString file = dir.filePath("list.pdf");
-    QVERIFY(print.printToPdf(file).ok());
+    QVERIFY_OK(print.printToPdf(file));
     const QString text = pdfText(file);
     QVERIFY2(text.contains("Item list"), qPrintable(text.left(400)));
     QVERIFY(text.contains("Cost Price"));
@@ -569,7 +577,7 @@ void tst_ListLayer::printShowsTitleAndMaskedCells()
     ui.modalHandlers << [](QDialog &dialog) {
         return dialog.windowTitle() == QLatin1String("Item list") ? 1 : 0;
     };
-    QVERIFY(print.preview(ui, nullptr).ok());
+    QVERIFY_OK(print.preview(ui, nullptr));
     QCOMPARE(ui.shown.last().kind, QString("modal"));
 }
 
@@ -620,7 +628,7 @@ void tst_ListLayer::recordEditorInsertsAndUpdates()
     TestDatabase t(engine);
     REQUIRE_DB(t);
     ItemEditor editor(t.db());
-    QVERIFY(editor.insert({{"barcode", "  "}, {"goodsname", "pear"}}).ok());
+    QVERIFY_OK(editor.insert({{"barcode", "  "}, {"goodsname", "pear"}}));
     auto refused = editor.post();
     QVERIFY(!refused.ok());
     QCOMPARE(refused.error(), QString("Barcode can not be empty!"));
@@ -628,7 +636,7 @@ void tst_ListLayer::recordEditorInsertsAndUpdates()
     editor.setValue("barcode", " P1 ");
     editor.setValue("price", 2.5);
     auto id = editor.post();
-    QVERIFY2(id.ok(), qPrintable(id.error()));
+    QVERIFY_OK(id);
     QVERIFY(id.value() > 0);
     QCOMPARE(editor.state(), RecordEditor::State::Browse);
     QCOMPARE(Sql::scalar(t.db(), "read", "SELECT barcode FROM base_table WHERE id = :id",
@@ -638,19 +646,17 @@ void tst_ListLayer::recordEditorInsertsAndUpdates()
              QString("P1"));
 
     QueryModel model(t.db(), goodsColumns());
-    QVERIFY(model
-                .setStatement(Statement("one",
-                                        "SELECT id, barcode, goodsname, INprice, price, "
-                                        "ProKindId FROM base_table WHERE id = :id",
-                                        {{":id", id.value()}})
-                                  .ordered({}, {"id"}))
-                .ok());
-    QVERIFY(editor.edit(model.rowValues(0)).ok());
+    QVERIFY_OK(model.setStatement(Statement("one",
+                                            "SELECT id, barcode, goodsname, INprice, price, "
+                                            "ProKindId FROM base_table WHERE id = :id",
+                                            {{":id", id.value()}})
+                                      .ordered({}, {"id"})));
+    QVERIFY_OK(editor.edit(model.rowValues(0)));
     QCOMPARE(editor.edits, 1);
     editor.setValue("goodsname", "green pear");
     editor.cancel();
     QCOMPARE(editor.value("goodsname").toString(), QString("pear"));
-    QVERIFY(editor.edit(model.rowValues(0)).ok());
+    QVERIFY_OK(editor.edit(model.rowValues(0)));
     editor.setValue("barcode", "P2");
     editor.failAfterWrite = true;
     QVERIFY(!editor.post().ok());
@@ -661,9 +667,9 @@ void tst_ListLayer::recordEditorInsertsAndUpdates()
              QString("P1"));
     editor.failAfterWrite = false;
     auto updated = editor.post();
-    QVERIFY2(updated.ok(), qPrintable(updated.error()));
+    QVERIFY_OK(updated);
     QCOMPARE(updated.value(), 1);
-    QVERIFY(model.refresh().ok());
+    QVERIFY_OK(model.refresh());
     QCOMPARE(GridProbe(model).cell(0, "Barcode"), QString("P2"));
 
     editor.refuseEdit = true;

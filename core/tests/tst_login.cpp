@@ -2,6 +2,7 @@
 #include "core/db/sql.h"
 #include "core/login.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 
 #include <QTest>
 
@@ -68,7 +69,7 @@ private slots:
                                  "INSERT INTO worker_table (workername, UserName, password, "
                                  "Shuoyinyuan) VALUES (:n, :u, :p, :c)",
                                  {{":n", no}, {":u", "U" + no}, {":p", stored}, {":c", isCashier}});
-            QVERIFY2(done.ok(), qPrintable(done.error()));
+            QVERIFY_OK(done);
         };
         add("2", EncryptString("pw2", key).value(), 0);
         add("3", EncryptString("till", key).value(), 1);
@@ -78,7 +79,7 @@ private slots:
         const LoginCheck check(t.db(), key);
         auto result = check.login(user, password, parameter);
         if (error.isEmpty()) {
-            QVERIFY2(result.ok(), qPrintable(result.error()));
+            QVERIFY_OK(result);
             QCOMPARE(result.value().LoginUser, user);
             QCOMPARE(result.value().LoginPassword, EncryptString(password, key).value());
             QCOMPARE(result.value().IsCashier, cashier);
@@ -92,7 +93,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        QVERIFY(Sql::run(t.db(), "drop", "DROP TABLE worker_table").ok());
+        QVERIFY_OK(Sql::run(t.db(), "drop", "DROP TABLE worker_table"));
         auto result = LoginCheck(t.db(), QStringLiteral("k")).login("1", "", false);
         QVERIFY(!result.ok());
         QVERIFY2(result.error().contains("worker_table"), qPrintable(result.error()));

@@ -1,9 +1,11 @@
 #include "core/cipher.h"
 #include "core/db/sql.h"
 #include "core/saledate.h"
+#include "core/tests/support/catalogue.h"
 #include "core/tests/support/logins.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/ui/tform_alloption.h"
 #include "core/ui/tfrm_about.h"
 #include "core/ui/tfrmerrdatetime.h"
@@ -12,6 +14,8 @@
 #include "core/ui/tmainform.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,16 +38,7 @@ void addUser(TestDatabase &t, const QString &no, const QString &password, bool c
                           {":u", "User " + no},
                           {":p", EncryptString(password, t.dm().secrets.CipherKeyText).value()},
                           {":c", cashier ? 1 : 0}});
-    QVERIFY2(done.ok(), qPrintable(done.error()));
-}
-
-void grant(TestDatabase &t, const QString &user, int code)
-{
-    auto done = Sql::run(t.db(), "grant",
-                         "INSERT INTO Access (WorkeName, AccessName, AccessCode, control, New, "
-                         "Edit, Del) VALUES (:u, 'x', :c, 1, 0, 0, 0)",
-                         {{":u", user}, {":c", code}});
-    QVERIFY2(done.ok(), qPrintable(done.error()));
+    QVERIFY_OK(done);
 }
 
 void addSaleOn(TestDatabase &t, const QDate &day)
@@ -51,7 +46,7 @@ void addSaleOn(TestDatabase &t, const QDate &day)
     auto done =
         Sql::run(t.db(), "sale", "INSERT INTO sale_table (barcode, saledate) VALUES ('1', :d)",
                  {{":d", sqlDate(day)}});
-    QVERIFY2(done.ok(), qPrintable(done.error()));
+    QVERIFY_OK(done);
 }
 
 QStringList captions(const QMenu *menu)
@@ -81,6 +76,10 @@ private slots:
         REQUIRE_DB(t);
         ScriptedUi ui;
         TMainForm form(t.dm(), ui, {});
+        // Nobody sees the window before a user has logged in: it is built afterwards.
+        QVERIFY(form.findChildren<QMenuBar *>().isEmpty());
+        QVERIFY(form.findChildren<QPushButton *>().isEmpty());
+        form.buildUi();
         QStringList tops;
         for (const QAction *top : form.menuBar()->actions())
             tops << top->text();
@@ -142,7 +141,7 @@ private slots:
         QCOMPARE(opened, 0);
 
         // A right ticked while the user is logged in counts at the next command.
-        grant(t, "2", 102);
+        QVERIFY_OK(grant(t.db(), "2", 102));
         form.largeButton("POS")->click();
         QCOMPARE(opened, 1);
         // Items without a rights code open for everyone.
@@ -165,7 +164,7 @@ private slots:
         form.action("Options")->trigger();
         QCOMPARE(ui.lastMessage(), QStringLiteral("Permission denied!"));
 
-        grant(t, "2", 10706);
+        QVERIFY_OK(grant(t.db(), "2", 10706));
         QString caption;
         int page = -1;
         ui.modalHandlers << [&](QDialog &dialog) {
@@ -186,12 +185,11 @@ private slots:
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
         QVERIFY(t.writeDbIni());
-        QVERIFY(Sql::run(t.db(), "kept out", "DROP INDEX ux_base_table_barcode").ok());
+        QVERIFY_OK(Sql::run(t.db(), "kept out", "DROP INDEX ux_base_table_barcode"));
         for (const char *name : {"a", "b"})
-            QVERIFY(Sql::run(t.db(), "twice",
-                             "INSERT INTO base_table (barcode, goodsname) VALUES ('690', :n)",
-                             {{":n", QString::fromLatin1(name)}})
-                        .ok());
+            QVERIFY_OK(Sql::run(t.db(), "twice",
+                                "INSERT INTO base_table (barcode, goodsname) VALUES ('690', :n)",
+                                {{":n", QString::fromLatin1(name)}}));
         ScriptedUi ui;
         ui.modalHandlers << typeLogin("1", "");
         TMainForm form(t.dm(), ui, {});
@@ -215,7 +213,7 @@ private slots:
         int opened = 0;
         form.setOpener("Items", [&] { ++opened; });
         QVERIFY(form.create());
-        QVERIFY(Sql::run(t.db(), "drop", "DROP TABLE Access").ok());
+        QVERIFY_OK(Sql::run(t.db(), "drop", "DROP TABLE Access"));
         ui.shown.clear();
         form.action("Items")->trigger();
         QCOMPARE(ui.shown.size(), 1);
@@ -333,8 +331,8 @@ private slots:
         QTRY_COMPARE(ui.lastMessage(), QStringLiteral("Permission denied!"));
         QCOMPARE(opened, 0);
 
-        grant(t, "3", 102);
-        grant(t, "3", 90114);
+        QVERIFY_OK(grant(t.db(), "3", 102));
+        QVERIFY_OK(grant(t.db(), "3", 90114));
         ui.modalHandlers << typeLogin("3", "c");
         host.mainForm()->action("LogOut")->trigger();
         QTRY_COMPARE(opened, 1);
@@ -354,10 +352,9 @@ private slots:
         int card = 0;
         for (const QDate &born :
              {QDate(1980, 3, 4), QDate(1999, 3, 4), QDate(1980, 4, 3), QDate(1980, 3, 5)})
-            QVERIFY(Sql::run(t.db(), "member",
-                             "INSERT INTO CtMember (CtMemberNO, CtAge) VALUES (:card, :d)",
-                             {{":card", QString::number(++card)}, {":d", sqlDate(born)}})
-                        .ok());
+            QVERIFY_OK(Sql::run(t.db(), "member",
+                                "INSERT INTO CtMember (CtMemberNO, CtAge) VALUES (:card, :d)",
+                                {{":card", QString::number(++card)}, {":d", sqlDate(born)}}));
         QCOMPARE(BirthdayMemberCount(t.db(), QDate(2026, 3, 4)).value(), 2);
         QCOMPARE(BirthdayMemberCount(t.db(), QDate(2026, 4, 3)).value(), 1);
         QCOMPARE(BirthdayMemberCount(t.db(), QDate(2026, 1, 1)).value(), 0);
@@ -367,10 +364,9 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        QVERIFY(Sql::run(t.db(), "member",
-                         "INSERT INTO CtMember (CtMemberNO, CtAge) VALUES ('m', :d)",
-                         {{":d", sqlDate(QDate::currentDate().addYears(-30))}})
-                    .ok());
+        QVERIFY_OK(Sql::run(t.db(), "member",
+                            "INSERT INTO CtMember (CtMemberNO, CtAge) VALUES ('m', :d)",
+                            {{":d", sqlDate(QDate::currentDate().addYears(-30))}}));
         ScriptedUi ui;
         TMainForm form(t.dm(), ui, {});
         QCOMPARE(form.birthdayTimer()->interval(), 600000);
@@ -390,6 +386,36 @@ private slots:
         option.close();
         form.birthdayCheck();
         QCOMPARE(opened, 2);
+    }
+
+    void birthdayCheckWaitsForModalWindow()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(Sql::run(t.db(), "member",
+                         "INSERT INTO CtMember (CtMemberNO, CtAge) VALUES ('m', :d)",
+                         {{":d", sqlDate(QDate::currentDate().addYears(-30))}})
+                    .ok());
+        ScriptedUi ui;
+        TMainForm form(t.dm(), ui, {});
+        int opened = 0;
+        form.setBirthdayOpener([&] { ++opened; });
+        // An editor being typed in is modal: the check holds back while it is open.
+        QDialog editor;
+        editor.setModal(true);
+        editor.show();
+        QVERIFY(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+        form.birthdayCheck();
+        form.birthdayCheck();
+        QCOMPARE(opened, 0);
+        QVERIFY(form.birthdayWaiting());
+        QTest::qWait(1500);
+        QCOMPARE(opened, 0);
+        editor.hide();
+        QVERIFY(QTest::qWaitFor([&] { return opened == 1; }, 5000));
+        QVERIFY(!form.birthdayWaiting());
+        QTest::qWait(1500);
+        QCOMPARE(opened, 1);
     }
 
     void helpAboutAndLogo()

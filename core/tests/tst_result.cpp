@@ -35,6 +35,43 @@ private slots:
         QCOMPARE(answer.valueOr(true), true);
     }
 
+    void kindTravelsWithTheFailure_data()
+    {
+        QTest::addColumn<ErrorKind>("kind");
+        QTest::newRow("failed") << ErrorKind::Failed;
+        QTest::newRow("refused") << ErrorKind::Refused;
+        QTest::newRow("connection lost") << ErrorKind::ConnectionLost;
+        QTest::newRow("invalid input") << ErrorKind::InvalidInput;
+        QTest::newRow("not found") << ErrorKind::NotFound;
+        QTest::newRow("cancelled") << ErrorKind::Cancelled;
+    }
+
+    // A failure handed up through every form a caller uses keeps what it was and its words.
+    void kindTravelsWithTheFailure()
+    {
+        QFETCH(ErrorKind, kind);
+        const Result<int> first = fail(QStringLiteral("why"), kind);
+        const Result<QString> passed = fail(first);
+        const Status status = Status::from(passed);
+        const Result<bool> again = fail(status);
+        const Status direct = Status::failure(QStringLiteral("why"), kind);
+        const Result<QList<int>> typed = Result<QList<int>>::failure(QStringLiteral("why"), kind);
+        for (const ErrorKind seen : {first.kind(), passed.kind(), status.kind(), again.kind(),
+                                     direct.kind(), typed.kind()})
+            QCOMPARE(seen, kind);
+        QCOMPARE(again.error(), QStringLiteral("why"));
+        QVERIFY(!again.ok());
+    }
+
+    // A failure given only its text is of the plain kind, so a kind has to be given to be seen.
+    void aPlainFailureHasTheKindFailed()
+    {
+        const Status failed = fail(QStringLiteral("the disk is full"));
+        QCOMPARE(failed.kind(), ErrorKind::Failed);
+        QCOMPARE(Result<int>(fail(QStringLiteral("x"))).kind(), ErrorKind::Failed);
+        QCOMPARE(Result<int>::failure(QStringLiteral("x")).kind(), ErrorKind::Failed);
+    }
+
     void verifyOkPassesASuccess()
     {
         int evaluated = 0;
@@ -57,10 +94,10 @@ private slots:
     void aFalseAnswerIsStillASuccess()
     {
         const Result<bool> no = false;
-        QVERIFY(no.ok());
+        QVERIFY_OK(no);
         QCOMPARE(no.value(), false);
         const Result<int> none = 0;
-        QVERIFY(none.ok());
+        QVERIFY_OK(none);
         QCOMPARE(none.value(), 0);
     }
 };

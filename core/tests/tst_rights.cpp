@@ -2,6 +2,7 @@
 #include "core/rights.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/ui/rightcheck.h"
 #include "core/ui/tform_access.h"
 
@@ -23,7 +24,7 @@ void addWorker(const TestDatabase &t, const QString &no, const QString &name, bo
                                          "password, Shuoyinyuan, Memo) VALUES (:no, :name, '', "
                                          ":cashier, '')"),
                           {{":no", no}, {":name", name}, {":cashier", cashier ? 1 : 0}});
-    QVERIFY2(added.ok(), qPrintable(added.error()));
+    QVERIFY_OK(added);
 }
 
 int count(const TestDatabase &t, const QString &statement, const SqlValues &values = {})
@@ -83,7 +84,7 @@ void forbid(const TestDatabase &t, const QString &condition)
     }
     for (const QString &statement : statements) {
         auto made = Sql::run(t.db(), "test forbid", statement);
-        QVERIFY2(made.ok(), qPrintable(made.error()));
+        QVERIFY_OK(made);
     }
 }
 
@@ -118,12 +119,11 @@ private slots:
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
         if (granted)
-            QVERIFY(Sql::run(t.db(), "grant",
-                             "INSERT INTO Access (WorkeName, AccessName, AccessCode, control) "
-                             "VALUES ('2', 'x', 203, 1)")
-                        .ok());
+            QVERIFY_OK(Sql::run(t.db(), "grant",
+                                "INSERT INTO Access (WorkeName, AccessName, AccessCode, control) "
+                                "VALUES ('2', 'x', 203, 1)"));
         if (breakQuery)
-            QVERIFY(Sql::run(t.db(), "drop", "DROP TABLE Access").ok());
+            QVERIFY_OK(Sql::run(t.db(), "drop", "DROP TABLE Access"));
         ScriptedUi ui;
         QCOMPARE(AllowedOrSay(ui, t.db(), user, 203), allowed);
         QCOMPARE(ui.shown.size(), message.isEmpty() ? 0 : 1);
@@ -192,10 +192,10 @@ private slots:
                 QStringLiteral("INSERT INTO Access (WorkeName, AccessName, AccessCode, control, "
                                "New, Edit, Del) VALUES ('5', 'x', 102, :c, :n, :e, :d)"),
                 {{":c", control}, {":n", on("New")}, {":e", on("Edit")}, {":d", on("Del")}});
-            QVERIFY2(added.ok(), qPrintable(added.error()));
+            QVERIFY_OK(added);
         }
         auto allowed = CheckRight(t.db(), user, 102, mode);
-        QVERIFY2(allowed.ok(), qPrintable(allowed.error()));
+        QVERIFY_OK(allowed);
         QCOMPARE(allowed.value(), expected);
     }
 
@@ -203,7 +203,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        QVERIFY(Sql::run(t.db(), "test drop", QStringLiteral("DROP TABLE Access")).ok());
+        QVERIFY_OK(Sql::run(t.db(), "test drop", QStringLiteral("DROP TABLE Access")));
         QVERIFY(!CheckRight(t.db(), QStringLiteral("5"), 102, QStringLiteral("C")).ok());
         QVERIFY(CheckRight(t.db(), QStringLiteral("1"), 102, QStringLiteral("C")).valueOr(false));
     }
@@ -237,6 +237,131 @@ private slots:
         }
     }
 
+    // The names stand for the codes of the shop's rights table, each its own code, each one the
+    // rights editor lists and NewAccess creates a row for.
+    void namedRightsAreTheCodesOfTheTable()
+    {
+        const QList<int> shopCodes{
+            101,   102,   103,   104,     105,    106,   107,   108,   109,   201,   202,   203,
+            204,   205,   206,   207,     401,    402,   404,   405,   406,   407,   408,   413,
+            414,   415,   416,   417,     418,    419,   420,   421,   422,   10203, 10204, 10302,
+            10402, 10502, 10503, 10504,   10505,  10506, 10701, 10702, 10703, 10705, 10706, 10707,
+            10801, 10802, 10803, 10902,   10903,  10904, 20201, 20202, 20203, 20206, 20207, 20208,
+            20301, 20302, 20303, 20401,   20402,  20403, 20404, 20405, 20406, 20701, 20702, 20703,
+            40103, 40104, 40201, 40202,   41306,  41406, 41506, 41507, 41508, 41606, 41607, 41608,
+            41706, 41707, 41708, 90101,   90102,  90103, 90106, 90107, 90108, 90109, 90110, 90111,
+            90113, 90114, 90115, 9010606, 9010607};
+        const QList<int> named{Right::ImportItems,
+                               Right::PointOfSale,
+                               Right::DailySummary,
+                               Right::MonthlySummary,
+                               Right::SalesSummary,
+                               Right::SalesReturn,
+                               Right::Users,
+                               Right::StockAdjustments,
+                               Right::StockLevels,
+                               Right::Backup,
+                               Right::PurchaseOrder,
+                               Right::Items,
+                               Right::AddClients,
+                               Right::MemberRules,
+                               Right::PointSorting,
+                               Right::Promotion,
+                               Right::StockInitial,
+                               Right::ConsultPurchase,
+                               Right::CategorySummary,
+                               Right::DailyDetail,
+                               Right::MonthlyDetail,
+                               Right::SalesDetail,
+                               Right::CategoryIncome,
+                               Right::CategoryAndWholesale,
+                               Right::WholesaleReturn,
+                               Right::ReturnPurchase,
+                               Right::ReceivedStock,
+                               Right::DeliveryStock,
+                               Right::PurchaseReturnReport,
+                               Right::WholesaleReport,
+                               Right::WholesaleReturnReport,
+                               Right::ReceivedSummary,
+                               Right::DeliverySummary,
+                               Right::SaleLineDelete,
+                               Right::SaleLinePrice,
+                               Right::DailySummaryExport,
+                               Right::MonthlySummaryExport,
+                               Right::SummaryExport,
+                               Right::ReturnReport,
+                               Right::CashierSales,
+                               Right::StaffSales,
+                               Right::IncomeSummary,
+                               Right::UserNew,
+                               Right::UserModify,
+                               Right::UserDelete,
+                               Right::UserPermission,
+                               Right::Options,
+                               Right::ClearData,
+                               Right::StocktakeNew,
+                               Right::StocktakeModify,
+                               Right::StocktakeDelete,
+                               Right::ListExport,
+                               Right::StockCostColumn,
+                               Right::StockTotalColumn,
+                               Right::DocumentNew,
+                               Right::DocumentOpen,
+                               Right::DocumentDelete,
+                               Right::DocumentOpenTypes1To4,
+                               Right::Document1Cost,
+                               Right::Document1Total,
+                               Right::GoodsNew,
+                               Right::GoodsModify,
+                               Right::GoodsCostColumn,
+                               Right::MemberNew,
+                               Right::MemberModify,
+                               Right::MemberDelete,
+                               Right::Gifts,
+                               Right::MemberDetail,
+                               Right::BirthdayPrompt,
+                               Right::MemberPriceAdd,
+                               Right::MemberPriceEdit,
+                               Right::MemberPriceDelete,
+                               Right::Document4Cost,
+                               Right::Document4Total,
+                               Right::ReplenishmentCost,
+                               Right::ReplenishmentTotal,
+                               Right::DocumentOpenType6,
+                               Right::DocumentOpenType7,
+                               Right::DocumentOpenType5,
+                               Right::Document5Cost,
+                               Right::Document5Total,
+                               Right::DocumentOpenType8,
+                               Right::Document8Cost,
+                               Right::Document8Total,
+                               Right::DocumentOpenType9,
+                               Right::Document9Cost,
+                               Right::Document9Total,
+                               Right::PackageUnit,
+                               Right::Suppliers,
+                               Right::CashierReport,
+                               Right::DamagedGoods,
+                               Right::PurchaseDetail,
+                               Right::DeliveryDetail,
+                               Right::RejectedDetail,
+                               Right::CashierReportQuery,
+                               Right::SupplierPurchase,
+                               Right::ChangePassword,
+                               Right::ChangeUser,
+                               Right::SupplierSale,
+                               Right::Document3Cost,
+                               Right::Document3Total};
+        QCOMPARE(named, shopCodes);
+        QList<int> listed;
+        for (const RightCode &right : AllRightCodes())
+            listed.append(right.code);
+        QCOMPARE(listed, shopCodes);
+        QCOMPARE(QSet<int>(named.begin(), named.end()).size(), named.size());
+        QCOMPARE(Right::SaleLinePrice, 10204);
+        QCOMPARE(Right::MemberPriceEdit, 20702);
+    }
+
     void newAccessGivesOneRowPerCode_data() { TestDatabase::addEngineRows(); }
     void newAccessGivesOneRowPerCode()
     {
@@ -247,7 +372,7 @@ private slots:
         const QString user = QStringLiteral("5");
 
         auto made = NewAccess(t.db(), user);
-        QVERIFY2(made.ok(), qPrintable(made.error()));
+        QVERIFY_OK(made);
         QCOMPARE(rowsOf(t, user), all);
         QCOMPARE(count(t, QStringLiteral("SELECT COUNT(DISTINCT AccessCode) FROM Access WHERE "
                                          "WorkeName = '5'")),
@@ -262,21 +387,20 @@ private slots:
                  1);
 
         made = NewAccess(t.db(), user);
-        QVERIFY2(made.ok(), qPrintable(made.error()));
+        QVERIFY_OK(made);
         QCOMPARE(rowsOf(t, user), all);
 
         // A ticked right survives; only the deleted rows come back.
-        QVERIFY(Sql::run(t.db(), "test tick",
-                         QStringLiteral("UPDATE Access SET control = 1 WHERE WorkeName = '5' AND "
-                                        "AccessCode = 102"))
-                    .ok());
-        QVERIFY(Sql::run(t.db(), "test delete",
-                         QStringLiteral("DELETE FROM Access WHERE WorkeName = '5' AND "
-                                        "AccessCode IN (10204, 90115)"))
-                    .ok());
+        QVERIFY_OK(
+            Sql::run(t.db(), "test tick",
+                     QStringLiteral("UPDATE Access SET control = 1 WHERE WorkeName = '5' AND "
+                                    "AccessCode = 102")));
+        QVERIFY_OK(Sql::run(t.db(), "test delete",
+                            QStringLiteral("DELETE FROM Access WHERE WorkeName = '5' AND "
+                                           "AccessCode IN (10204, 90115)")));
         const int keptId = count(t, QStringLiteral("SELECT MIN(AcID) FROM Access"));
         made = NewAccess(t.db(), user);
-        QVERIFY2(made.ok(), qPrintable(made.error()));
+        QVERIFY_OK(made);
         QCOMPARE(rowsOf(t, user), all);
         QCOMPARE(controlOf(t, user, 102), 1);
         QCOMPARE(controlOf(t, user, 90115), 0);
@@ -306,7 +430,7 @@ private slots:
         addWorker(t, QStringLiteral("3"), QStringLiteral("Al"), false);
         AccessRights rights(t.db());
         auto users = rights.users();
-        QVERIFY2(users.ok(), qPrintable(users.error()));
+        QVERIFY_OK(users);
         QStringList numbers;
         QStringList names;
         for (const WorkerChoice &user : users.value()) {
@@ -334,7 +458,7 @@ private slots:
         REQUIRE_DB(t);
         AccessRights rights(t.db());
         auto loaded = rights.load(QStringLiteral("3"), cashier);
-        QVERIFY2(loaded.ok(), qPrintable(loaded.error()));
+        QVERIFY_OK(loaded);
         QCOMPARE(rowsOf(t, QStringLiteral("3")), int(AllRightCodes().size()));
         QList<int> expected;
         if (cashier) {
@@ -348,7 +472,7 @@ private slots:
 
         // The drop-down list shows every row, even of the same cashier.
         auto shown = rights.showUser(QStringLiteral("3"));
-        QVERIFY2(shown.ok(), qPrintable(shown.error()));
+        QVERIFY_OK(shown);
         QCOMPARE(rights.rows().size(), AllRightCodes().size());
     }
 
@@ -358,17 +482,16 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        QVERIFY(Sql::run(t.db(), "test right",
-                         QStringLiteral("INSERT INTO Access (WorkeName, AccessName, AccessCode, "
-                                        "control, New, Edit, Del) VALUES ('4', 'x', 203, 1, 0, "
-                                        "0, 0)"))
-                    .ok());
+        QVERIFY_OK(Sql::run(t.db(), "test right",
+                            QStringLiteral("INSERT INTO Access (WorkeName, AccessName, AccessCode, "
+                                           "control, New, Edit, Del) VALUES ('4', 'x', 203, 1, 0, "
+                                           "0, 0)")));
         AccessRights rights(t.db());
-        QVERIFY(rights.load(QStringLiteral("4"), false).ok());
+        QVERIFY_OK(rights.load(QStringLiteral("4"), false));
         QCOMPARE(codesOf(rights), QList<int>{203});
         QCOMPARE(rowsOf(t, QStringLiteral("4")), 1);
 
-        QVERIFY(rights.showUser(QStringLiteral("7")).ok());
+        QVERIFY_OK(rights.showUser(QStringLiteral("7")));
         QVERIFY(rights.rows().isEmpty());
         QCOMPARE(rights.currentRow(), -1);
         QCOMPARE(rowsOf(t, QStringLiteral("7")), 0);
@@ -382,25 +505,25 @@ private slots:
         REQUIRE_DB(t);
         const QString user = QStringLiteral("3");
         AccessRights rights(t.db());
-        QVERIFY(rights.load(user, true).ok());
+        QVERIFY_OK(rights.load(user, true));
 
-        QVERIFY(rights.setControl(1, true).ok());
+        QVERIFY_OK(rights.setControl(1, true));
         QVERIFY(rights.isEditing());
         QVERIFY(rights.rows().at(1).control);
         QCOMPARE(controlOf(t, user, 10203), 0);
         rights.cancel();
         QVERIFY(!rights.rows().at(1).control);
 
-        QVERIFY(rights.setControl(1, true).ok());
-        QVERIFY(rights.setCurrentRow(2).ok());
+        QVERIFY_OK(rights.setControl(1, true));
+        QVERIFY_OK(rights.setCurrentRow(2));
         QCOMPARE(controlOf(t, user, 10203), 1);
 
         // Ticking another row moves there, which writes the row left.
-        QVERIFY(rights.setControl(2, true).ok());
-        QVERIFY(rights.setControl(0, true).ok());
+        QVERIFY_OK(rights.setControl(2, true));
+        QVERIFY_OK(rights.setControl(0, true));
         QCOMPARE(controlOf(t, user, 10204), 1);
         QCOMPARE(controlOf(t, user, 102), 0);
-        QVERIFY(rights.post().ok());
+        QVERIFY_OK(rights.post());
         QCOMPARE(controlOf(t, user, 102), 1);
         QVERIFY(!rights.isEditing());
     }
@@ -412,20 +535,20 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         AccessRights rights(t.db());
-        QVERIFY(rights.load(QStringLiteral("3"), true).ok());
-        QVERIFY(rights.setCurrentRow(2).ok());
+        QVERIFY_OK(rights.load(QStringLiteral("3"), true));
+        QVERIFY_OK(rights.setCurrentRow(2));
 
         auto done = rights.setAllControl(true);
-        QVERIFY2(done.ok(), qPrintable(done.error()));
+        QVERIFY_OK(done);
         QCOMPARE(ticked(t, QStringLiteral("3")), 3); // only the shown rows
         QCOMPARE(rights.currentRow(), 0);
         for (const AccessRow &row : rights.rows())
             QVERIFY(row.control);
 
-        QVERIFY(rights.showUser(QStringLiteral("3")).ok());
-        QVERIFY(rights.setAllControl(true).ok());
+        QVERIFY_OK(rights.showUser(QStringLiteral("3")));
+        QVERIFY_OK(rights.setAllControl(true));
         QCOMPARE(ticked(t, QStringLiteral("3")), int(AllRightCodes().size()));
-        QVERIFY(rights.setAllControl(false).ok());
+        QVERIFY_OK(rights.setAllControl(false));
         QCOMPARE(ticked(t, QStringLiteral("3")), 0);
         for (const AccessRow &row : rights.rows())
             QVERIFY(!row.control);
@@ -438,7 +561,7 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         AccessRights rights(t.db());
-        QVERIFY(rights.load(QStringLiteral("3"), true).ok());
+        QVERIFY_OK(rights.load(QStringLiteral("3"), true));
         forbid(t, QStringLiteral("%1AccessCode = 10204 AND %1control = 1"));
         QVERIFY(!rights.setAllControl(true).ok());
         QCOMPARE(ticked(t, QStringLiteral("3")), 0);

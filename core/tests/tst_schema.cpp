@@ -1,6 +1,7 @@
 #include "core/db/schema.h"
 #include "core/db/sql.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -109,7 +110,7 @@ private slots:
             lite.setDatabaseName(dir.filePath(QStringLiteral("t.db")));
             QVERIFY(lite.open());
             auto applied = Schema::apply(lite, Engine::Sqlite);
-            QVERIFY2(applied.ok(), qPrintable(applied.error()));
+            QVERIFY_OK(applied);
 
             const QList<Column> liteColumns = sqliteColumns(lite);
             const QList<Column> pgColumns = postgresColumns(pg.db());
@@ -161,16 +162,15 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        QVERIFY(Sql::run(t.db(), "insert",
-                         "INSERT INTO Sale_table (barcode, Memo) VALUES ('a', "
-                         "'Retail Sale')")
-                    .ok());
+        QVERIFY_OK(Sql::run(t.db(), "insert",
+                            "INSERT INTO Sale_table (barcode, Memo) VALUES ('a', "
+                            "'Retail Sale')"));
         for (const char *name : {"sale_table", "Sale_table", "SALE_TABLE"}) {
             auto count = Sql::scalar(t.db(), "count",
                                      QStringLiteral("SELECT count(*) FROM %1 WHERE MEMO = "
                                                     "'Retail Sale'")
                                          .arg(QLatin1String(name)));
-            QVERIFY2(count.ok(), qPrintable(count.error()));
+            QVERIFY_OK(count);
             QCOMPARE(count.value().toInt(), 1);
         }
     }
@@ -182,7 +182,7 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         auto none = Sql::exec(t.db(), "empty", "SELECT * FROM sale_table WHERE id = -1");
-        QVERIFY(none.ok());
+        QVERIFY_OK(none);
         QVERIFY(!none.value().next());
         auto first = Sql::insert(t.db(), "sale", "INSERT INTO sale_table (barcode) VALUES (:b)",
                                  "id", {{":b", "1"}});
@@ -191,10 +191,9 @@ private slots:
         QVERIFY2(first.ok() && second.ok(), qPrintable(first.error() + second.error()));
         QVERIFY(second.value() > first.value());
 
-        QVERIFY(
-            Sql::run(t.db(), "doc", "INSERT INTO InProduct (Pan_sn, Jinhuo) VALUES ('PO0001', 1)")
-                .ok());
-        QVERIFY(Sql::run(t.db(), "sheet", "INSERT INTO PAN_MAIN (Pan_SN) VALUES ('SA0001')").ok());
+        QVERIFY_OK(
+            Sql::run(t.db(), "doc", "INSERT INTO InProduct (Pan_sn, Jinhuo) VALUES ('PO0001', 1)"));
+        QVERIFY_OK(Sql::run(t.db(), "sheet", "INSERT INTO PAN_MAIN (Pan_SN) VALUES ('SA0001')"));
         QCOMPARE(rows(t.db(), "SELECT Out_Sign FROM InProduct"), QStringList{"*"});
         QCOMPARE(rows(t.db(), "SELECT Out_Sign FROM PAN_MAIN"), QStringList{"*"});
     }
@@ -206,14 +205,13 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         const QDate day(2026, 3, 4);
-        QVERIFY(Sql::run(t.db(), "sale",
-                         "INSERT INTO sale_table (barcode, saledate) VALUES ('d', :d)",
-                         {{":d", sqlDate(day)}})
-                    .ok());
+        QVERIFY_OK(Sql::run(t.db(), "sale",
+                            "INSERT INTO sale_table (barcode, saledate) VALUES ('d', :d)",
+                            {{":d", sqlDate(day)}}));
         auto read =
             Sql::scalar(t.db(), "read", "SELECT saledate FROM sale_table WHERE saledate = :d",
                         {{":d", sqlDate(day)}});
-        QVERIFY2(read.ok(), qPrintable(read.error()));
+        QVERIFY_OK(read);
         QCOMPARE(readDate(read.value()), day);
         auto later =
             Sql::scalar(t.db(), "range", "SELECT count(*) FROM sale_table WHERE saledate > :d",
@@ -227,9 +225,8 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        QVERIFY(Sql::run(t.db(), "fill", "INSERT INTO tmp2 (barcode, Qty) VALUES ('a', 3)").ok());
-        QVERIFY(
-            Sql::run(t.db(), "fill", "INSERT INTO tmp1 (barcode, number) VALUES ('a', 3)").ok());
+        QVERIFY_OK(Sql::run(t.db(), "fill", "INSERT INTO tmp2 (barcode, Qty) VALUES ('a', 3)"));
+        QVERIFY_OK(Sql::run(t.db(), "fill", "INSERT INTO tmp1 (barcode, number) VALUES ('a', 3)"));
         const QString name = QStringLiteral("second-terminal");
         {
             QSqlDatabase other = QSqlDatabase::cloneDatabase(t.db(), name);

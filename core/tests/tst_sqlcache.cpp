@@ -17,7 +17,7 @@ Status makeProbe(const QSqlDatabase &db, const QString &word)
                              "CREATE TEMPORARY TABLE probe (id INTEGER PRIMARY KEY, word "
                              "VARCHAR(20))");
         !made.ok())
-        return fail(made.error());
+        return fail(made);
     return Status::from(
         Sql::run(db, "a probe row", "INSERT INTO probe (id, word) VALUES (1, :w)", {{":w", word}}));
 }
@@ -47,8 +47,8 @@ private slots:
         {
             QSqlDatabase other = QSqlDatabase::cloneDatabase(t.db(), otherName);
             QVERIFY2(other.open(), qPrintable(other.lastError().text()));
-            QVERIFY(makeProbe(t.db(), "main").ok());
-            QVERIFY(makeProbe(other, "other").ok());
+            QVERIFY_OK(makeProbe(t.db(), "main"));
+            QVERIFY_OK(makeProbe(other, "other"));
             QCOMPARE(word(t.db()), QStringLiteral("main"));
             QCOMPARE(word(other), QStringLiteral("other"));
             QCOMPARE(word(t.db()), QStringLiteral("main"));
@@ -56,7 +56,7 @@ private slots:
 
             other.close();
             QVERIFY2(other.open(), qPrintable(other.lastError().text()));
-            QVERIFY(makeProbe(other, "reopened").ok());
+            QVERIFY_OK(makeProbe(other, "reopened"));
             QCOMPARE(word(other), QStringLiteral("reopened"));
             QCOMPARE(word(t.db()), QStringLiteral("main"));
             QCOMPARE(word(other), QStringLiteral("reopened"));
@@ -66,18 +66,19 @@ private slots:
         QSqlDatabase::removeDatabase(otherName);
     }
 
-    // The server keeps one prepared statement for a statement run many times.
+    // The server keeps one prepared statement for a statement run many times, prepared through
+    // the protocol (values sent apart from the text), not by an SQL PREPARE run by text.
     void postgresPreparesOnce()
     {
         TestDatabase t(QStringLiteral("postgres"));
         REQUIRE_DB(t);
-        QVERIFY(makeProbe(t.db(), "main").ok());
+        QVERIFY_OK(makeProbe(t.db(), "main"));
         for (int i = 0; i < 5; ++i)
             QCOMPARE(word(t.db()), QStringLiteral("main"));
         auto count = Sql::scalar(t.db(), "the prepared statements",
                                  "SELECT count(*) FROM pg_prepared_statements WHERE statement "
-                                 "LIKE '%word FROM probe%'");
-        QVERIFY2(count.ok(), qPrintable(count.error()));
+                                 "LIKE '%word FROM probe%' AND NOT from_sql");
+        QVERIFY_OK(count);
         QCOMPARE(count.value().toInt(), 1);
     }
 
@@ -88,12 +89,12 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        QVERIFY(makeProbe(t.db(), "main").ok());
+        QVERIFY_OK(makeProbe(t.db(), "main"));
         const auto insert = [&](int id) {
             return Sql::run(t.db(), "a probe line",
                             "INSERT INTO probe (id, word) VALUES (:id, 'x')", {{":id", id}});
         };
-        QVERIFY(insert(2).ok());
+        QVERIFY_OK(insert(2));
         auto first = insert(2);
         QVERIFY(!first.ok());
         QVERIFY2(first.error().startsWith("The database refused a probe line: "),
@@ -101,7 +102,7 @@ private slots:
         auto second = insert(2);
         QVERIFY(!second.ok());
         QCOMPARE(second.error(), first.error());
-        QVERIFY(insert(3).ok());
+        QVERIFY_OK(insert(3));
         QCOMPARE(Sql::scalar(t.db(), "the probe count", "SELECT count(*) FROM probe WHERE id > :id",
                              {{":id", 0}})
                      .value()
@@ -125,6 +126,10 @@ private slots:
             {"null text", QVariant(QMetaType::fromType<QString>())},
             {"null double", QVariant(QMetaType::fromType<double>())},
             {"date text", sqlDate(QDate(2026, 6, 1))},
+            {"date", QVariant(QDate(2026, 6, 1))},
+            {"null date", QVariant(QDate())},
+            {"null text as QString()", QVariant(QString())},
+            {"large unsigned", QVariant(qulonglong(1) << 50)},
         };
         for (const QString &engine : TestDatabase::engines()) {
             for (const auto &[name, value] : values)
@@ -140,9 +145,15 @@ private slots:
         QVERIFY_OK(makeProbe(t.db(), "main"));
         QVERIFY_OK(Sql::run(t.db(), "the probe value", "UPDATE probe SET word = :w WHERE id = :id",
                             {{":w", value}, {":id", 1}}));
-        const QString statement = QStringLiteral("SELECT word, id, :v FROM probe WHERE id = :id");
+        // Columns of the types the engines give back: text, integer, the value itself, a count,
+        // numbers, a comparison and a date.
+        const QString statement = QStringLiteral(
+            "SELECT word, id, :v, (SELECT count(*) FROM probe) AS n, 1.5 * id AS half, "
+            "CAST(id AS NUMERIC(10, 2)) AS amount, (id = :id) AS same, "
+            "CAST('2026-06-01' AS DATE) AS day, CAST(NULL AS INTEGER) AS absent "
+            "FROM probe WHERE id = :id");
         QSqlQuery plain(t.db());
-        QVERIFY(plain.prepare(statement));
+        QVERIFY2(plain.prepare(statement), qPrintable(plain.lastError().text()));
         plain.bindValue(QStringLiteral(":v"), value);
         plain.bindValue(QStringLiteral(":id"), 1);
         QVERIFY2(plain.exec() && plain.next(), qPrintable(plain.lastError().text()));
@@ -151,13 +162,85 @@ private slots:
             QVERIFY_OK(read);
             QCOMPARE(read.value().size(), 1);
             const QVariantList &row = read.value().constFirst();
-            QCOMPARE(row.size(), 3);
-            for (int c = 0; c < 3; ++c) {
+            QCOMPARE(row.size(), 9);
+            for (int c = 0; c < row.size(); ++c) {
                 QCOMPARE(row[c].metaType(), plain.value(c).metaType());
                 QCOMPARE(row[c].isNull(), plain.value(c).isNull());
                 QCOMPARE(row[c], plain.value(c));
             }
         }
+    }
+
+    // A statement the database refuses and a connection that is gone are told apart by their
+    // kind, not by their words.
+    void failuresCarryTheirKind_data() { TestDatabase::addEngineRows(); }
+    void failuresCarryTheirKind()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY_OK(makeProbe(t.db(), "main"));
+        auto refused = Sql::run(t.db(), "a second probe row",
+                                "INSERT INTO probe (id, word) VALUES (:id, 'x')", {{":id", 1}});
+        QVERIFY(!refused.ok());
+        QCOMPARE(refused.kind(), ErrorKind::Failed);
+        QVERIFY(
+            refused.error().startsWith(QLatin1String("The database refused a second probe row")));
+        QCOMPARE(Status::from(refused).kind(), ErrorKind::Failed);
+
+        // A connection nobody reopens, closed under its user: every way of running says so.
+        const QString otherName = QStringLiteral("tst-sqlcache-closed");
+        {
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(t.db(), otherName);
+            QVERIFY2(other.open(), qPrintable(other.lastError().text()));
+            QVERIFY_OK(makeProbe(other, "other"));
+            QCOMPARE(word(other), QStringLiteral("other"));
+            Sql::forgetStatements(other);
+            other.close();
+            const auto scalar =
+                Sql::scalar(other, "the probe word", QString::fromLatin1(kWord), {{":id", 1}});
+            const auto run = Sql::run(other, "the probe word",
+                                      "UPDATE probe SET word = 'x' WHERE id = :id", {{":id", 1}});
+            const auto exec =
+                Sql::exec(other, "the probe word", QString::fromLatin1(kWord), {{":id", 1}});
+            const auto rows = Sql::rows(other, "the probe words", "SELECT word FROM probe");
+            for (const Status &lost : {Status::from(scalar), Status::from(run), Status::from(exec),
+                                       Status::from(rows)}) {
+                QVERIFY(!lost.ok());
+                QCOMPARE(lost.kind(), ErrorKind::ConnectionLost);
+                QCOMPARE(lost.error(), Sql::connectionLostText());
+            }
+        }
+        QSqlDatabase::removeDatabase(otherName);
+    }
+
+    // The server ends the session under a connection: the next statement fails as lost, and the
+    // one after it runs on a fresh session.
+    void aSessionEndedByTheServerIsLost()
+    {
+        TestDatabase t(QStringLiteral("postgres"));
+        REQUIRE_DB(t);
+        auto pid = Sql::scalar(t.db(), "the backend", "SELECT pg_backend_pid()");
+        QVERIFY_OK(pid);
+        const QString otherName = QStringLiteral("tst-sqlcache-killer");
+        {
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(t.db(), otherName);
+            QVERIFY2(other.open(), qPrintable(other.lastError().text()));
+            QVERIFY_OK(Sql::scalar(other, "the end of the backend",
+                                   "SELECT pg_terminate_backend(:pid)", {{":pid", pid.value()}}));
+            Sql::forgetStatements(other);
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(otherName);
+        auto lost = Sql::scalar(t.db(), "the backend again", "SELECT pg_backend_pid() + :one",
+                                {{":one", 0}});
+        QVERIFY(!lost.ok());
+        QCOMPARE(lost.kind(), ErrorKind::ConnectionLost);
+        QCOMPARE(lost.error(), Sql::connectionLostText());
+        auto again = Sql::scalar(t.db(), "the new backend", "SELECT pg_backend_pid() <> :pid",
+                                 {{":pid", pid.value()}});
+        QVERIFY_OK(again);
+        QCOMPARE(again.value().toBool(), true);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "core/tests/support/logins.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/ui/kindtree.h"
 #include "core/ui/tloginform.h"
 #include "core/ui/tmainform.h"
@@ -132,12 +133,11 @@ private slots:
         QVERIFY(t.writeDbIni());
         const QString secret = t.folder() + "secret.ini";
         QVERIFY(QFile::remove(secret));
-        QVERIFY(Sql::run(t.db(), "password",
-                         "UPDATE worker_table SET password = :p WHERE workername = '1'",
-                         {{":p", adminPassword == "null"
-                                     ? QVariant(QMetaType(QMetaType::QString))
-                                     : QVariant(EncryptString(adminPassword, "testkey").value())}})
-                    .ok());
+        QVERIFY_OK(Sql::run(
+            t.db(), "password", "UPDATE worker_table SET password = :p WHERE workername = '1'",
+            {{":p", adminPassword == "null"
+                        ? QVariant(QMetaType(QMetaType::QString))
+                        : QVariant(EncryptString(adminPassword, "testkey").value())}}));
         t.dm().secrets = {};
         ScriptedUi ui;
         ui.modalHandlers << typeLogin("1", "");
@@ -225,11 +225,11 @@ private slots:
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
         QVERIFY(t.writeDbIni());
-        QVERIFY(Sql::run(t.db(), "cashier",
-                         "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
-                         "VALUES ('7', 'Till', :p, 1)",
-                         {{":p", EncryptString("c", t.dm().secrets.CipherKeyText).value()}})
-                    .ok());
+        QVERIFY_OK(
+            Sql::run(t.db(), "cashier",
+                     "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
+                     "VALUES ('7', 'Till', :p, 1)",
+                     {{":p", EncryptString("c", t.dm().secrets.CipherKeyText).value()}}));
         ScriptedUi ui;
         ui.modalHandlers << typeLogin("7", "c");
         TMainForm form(t.dm(), ui, arguments);
@@ -245,11 +245,11 @@ private slots:
         REQUIRE_DB(t);
         QVERIFY(t.writeDbIni());
         const QString key = t.dm().secrets.CipherKeyText;
-        QVERIFY(Sql::run(t.db(), "user",
-                         "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
-                         "VALUES ('2', 'Clerk', :p, 0)",
-                         {{":p", EncryptString("two", key).value()}})
-                    .ok());
+        QVERIFY_OK(
+            Sql::run(t.db(), "user",
+                     "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
+                     "VALUES ('2', 'Clerk', :p, 0)",
+                     {{":p", EncryptString("two", key).value()}}));
         ScriptedUi ui;
         ui.modalHandlers << typeLogin("1", "");
         TMainForm form(t.dm(), ui, {});
@@ -346,10 +346,10 @@ private slots:
               {"900", "901", "Loop A"},
               {"901", "900", "Loop B"},
               {"902", "902", "Self"}})
-            QVERIFY(Sql::run(t.db(), "kind",
-                             "INSERT INTO ProKind (selfid, Parentid, NameInfo) VALUES (:a, :b, :c)",
-                             {{":a", id}, {":b", parent}, {":c", name}})
-                        .ok());
+            QVERIFY_OK(
+                Sql::run(t.db(), "kind",
+                         "INSERT INTO ProKind (selfid, Parentid, NameInfo) VALUES (:a, :b, :c)",
+                         {{":a", id}, {":b", parent}, {":c", name}}));
         QTreeWidget tree;
         QVERIFY(FillKindTree(t.db(), "0", &tree));
         QCOMPARE(tree.topLevelItemCount(), 1);

@@ -1,9 +1,11 @@
+#include "core/dateformats.h"
 #include "core/db/sql.h"
 #include "core/db/statement.h"
 #include "core/grid/gridcolumn.h"
 #include "core/grid/prefixfind.h"
 #include "core/tests/support/catalogue.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 
 #include <QTest>
 
@@ -28,6 +30,8 @@ private slots:
     void formats_data();
     void formats();
     void maskedCellsAndFooters();
+    void datesShowInTheUserFormat_data();
+    void datesShowInTheUserFormat();
 };
 
 void tst_Statement::conditionGoesBeforeTheTail_data()
@@ -77,18 +81,18 @@ void tst_Statement::narrowedListKeepsGroupingAndOrder()
     TestDatabase t(engine);
     REQUIRE_DB(t);
     CatalogueBuilder build(t.db());
-    QVERIFY(build.item({"A1", "apple"}).ok());
-    QVERIFY(build.item({"B1", "pear"}).ok());
+    QVERIFY_OK(build.item({"A1", "apple"}));
+    QVERIFY_OK(build.item({"B1", "pear"}));
     const QDate day(2026, 3, 1);
-    QVERIFY(build.saleLine("A1", 1, 2, day).ok());
-    QVERIFY(build.saleLine("A1", 2, 2, day).ok());
-    QVERIFY(build.saleLine("B1", 5, 1, day).ok());
-    QVERIFY(build.saleLine("B1", 1, 1, day.addDays(1)).ok());
+    QVERIFY_OK(build.saleLine("A1", 1, 2, day));
+    QVERIFY_OK(build.saleLine("A1", 2, 2, day));
+    QVERIFY_OK(build.saleLine("B1", 5, 1, day));
+    QVERIFY_OK(build.saleLine("B1", 1, 1, day.addDays(1)));
     const Statement base("sold", "SELECT barcode, SUM(number) AS n FROM sale_table WHERE "
                                  "barcode = 'A1' OR barcode = 'B1' GROUP BY barcode ORDER BY n");
     const Statement narrowed = base.withCondition("saledate = :day", {{":day", sqlDate(day)}});
     auto rows = Sql::rows(t.db(), narrowed.name().constData(), narrowed.text(), narrowed.values());
-    QVERIFY2(rows.ok(), qPrintable(rows.error()));
+    QVERIFY_OK(rows);
     QCOMPARE(rows.value().size(), 2);
     QCOMPARE(rows.value().at(0).at(0).toString(), QString("A1"));
     QCOMPARE(Money::fromVariant(rows.value().at(0).at(1)), Money::fromInt(3));
@@ -102,13 +106,13 @@ void tst_Statement::sumsCoverTheWholeResult()
     TestDatabase t(engine);
     REQUIRE_DB(t);
     CatalogueBuilder build(t.db());
-    QVERIFY(build.items(3000, "77").ok());
+    QVERIFY_OK(build.items(3000, "77"));
     const Statement list("goods",
                          "SELECT barcode, INprice, price FROM base_table WHERE barcode "
                          ">= :from ORDER BY barcode",
                          {{":from", "77"}});
     auto sums = statementSums(t.db(), list, {"INprice", "price"});
-    QVERIFY2(sums.ok(), qPrintable(sums.error()));
+    QVERIFY_OK(sums);
     // 1/100 + ... + 3000/100 = 3000 * 3001 / 200
     QCOMPARE(sums.value().at(0), *Money::parse("45015"));
     QCOMPARE(sums.value().at(1), *Money::parse("90030"));
@@ -116,7 +120,7 @@ void tst_Statement::sumsCoverTheWholeResult()
 
     const Statement none = list.withCondition("barcode = :none", {{":none", "nothing"}});
     auto empty = statementSums(t.db(), none, {"price"});
-    QVERIFY(empty.ok());
+    QVERIFY_OK(empty);
     QCOMPARE(empty.value().at(0), Money());
     QVERIFY(!statementSums(t.db(), list, {"price; DROP TABLE base_table"}).ok());
 }
@@ -127,25 +131,25 @@ void tst_Statement::pagesFollowTheStatementOrder()
     TestDatabase t(engine);
     REQUIRE_DB(t);
     CatalogueBuilder build(t.db());
-    QVERIFY(build.items(50, "5").ok());
+    QVERIFY_OK(build.items(50, "5"));
     const Statement list = Statement("goods", "SELECT barcode, id FROM base_table WHERE barcode "
                                               "LIKE '5%' ORDER BY id")
                                .ordered({{"barcode", true}}, {"id"});
     auto page = list.page(t.db(), 10, 5);
-    QVERIFY2(page.ok(), qPrintable(page.error()));
+    QVERIFY_OK(page);
     QCOMPARE(page.value().size(), 5);
     QCOMPARE(page.value().first().first().toString(), QString("50000040"));
     // Pages read by seeks from the row before them give the same rows.
     auto first = list.rowsFrom(t.db(), {}, true, 10);
-    QVERIFY2(first.ok(), qPrintable(first.error()));
+    QVERIFY_OK(first);
     auto next = list.rowsFrom(t.db(), first.value().last(), true, 5);
-    QVERIFY2(next.ok(), qPrintable(next.error()));
+    QVERIFY_OK(next);
     QCOMPARE(next.value(), page.value());
     auto back = list.rowsFrom(t.db(), next.value().first(), false, 10);
-    QVERIFY(back.ok());
+    QVERIFY_OK(back);
     QCOMPARE(back.value(), first.value());
     auto sorted = list.orderedBy("barcode", false);
-    QVERIFY(sorted.ok());
+    QVERIFY_OK(sorted);
     QCOMPARE(sorted.value().page(t.db(), 0, 1).value().first().first().toString(),
              QString("50000001"));
     // A statement with a limit of its own keeps it.
@@ -160,7 +164,7 @@ void tst_Statement::orderRefusesNamesThatAreNotPlain()
     const Statement list = Statement("goods", "SELECT * FROM base_table").ordered({}, {"id"});
     QVERIFY(!list.orderedBy("barcode; DELETE FROM base_table", false).ok());
     QVERIFY(!list.orderedBy("", false).ok());
-    QVERIFY(list.orderedBy("goodsname", true).ok());
+    QVERIFY_OK(list.orderedBy("goodsname", true));
     QVERIFY(!Statement("goods", "SELECT * FROM base_table").orderedBy("goodsname", true).ok());
     QVERIFY(
         !Statement("goods", "SELECT * FROM base_table").ordered({}, {"id; --"}).checkOrder().ok());
@@ -199,12 +203,12 @@ void tst_Statement::prefixFindIsLiteralAndExact()
     // Positions 0..7 in the list's order (by id).
     const QStringList codes{"A%1", "A_1", "ABC", "AXB", "Ab", "ab", "69-1", "690"};
     for (const QString &code : codes)
-        QVERIFY(build.item({code, QString("item ") + code}).ok());
+        QVERIFY_OK(build.item({code, QString("item ") + code}));
     const Statement list =
         Statement("goods", "SELECT id, barcode FROM base_table WHERE barcode <> '0x00'")
             .ordered({}, {"id"});
     auto found = findFirstByPrefix(t.db(), list, "barcode", prefix);
-    QVERIFY2(found.ok(), qPrintable(found.error()));
+    QVERIFY_OK(found);
     if (expected < 0)
         QVERIFY(!found.value().has_value());
     else
@@ -241,10 +245,9 @@ void tst_Statement::prefixFindAgreesWithReadingTheList()
     CatalogueBuilder build(t.db());
     const QStringList codes = {"69-1", "690", "6_9", "6%9", "a1", "A1", "B", "b", "ab", "Ab", "69"};
     for (const QString &code : codes)
-        QVERIFY(build.item({code, code.toLower() == code ? "x" + code : "X" + code}).ok());
-    QVERIFY(Sql::run(t.db(), "null barcode",
-                     "INSERT INTO base_table (barcode, goodsname) VALUES (NULL, NULL)")
-                .ok());
+        QVERIFY_OK(build.item({code, code.toLower() == code ? "x" + code : "X" + code}));
+    QVERIFY_OK(Sql::run(t.db(), "null barcode",
+                        "INSERT INTO base_table (barcode, goodsname) VALUES (NULL, NULL)"));
     const QStringList words = order.split(' ');
     const Statement list =
         Statement("goods",
@@ -252,7 +255,7 @@ void tst_Statement::prefixFindAgreesWithReadingTheList()
                   {{":from", 1}})
             .ordered({{words.first(), words.size() > 1, true}}, {"id"});
     auto all = Sql::rows(t.db(), "all", list.text(), list.values());
-    QVERIFY(all.ok());
+    QVERIFY_OK(all);
     const int position = column == QLatin1String("barcode") ? 1 : 2;
     const QStringList prefixes = {"6", "69", "69-", "6_", "6%", "a", "A",
                                   "b", "B",  "x",   "X",  "Xa", "z", ""};
@@ -266,7 +269,7 @@ void tst_Statement::prefixFindAgreesWithReadingTheList()
             }
         }
         auto found = findFirstByPrefix(t.db(), list, column, prefix);
-        QVERIFY2(found.ok(), qPrintable(found.error()));
+        QVERIFY_OK(found);
         QCOMPARE(found.value() ? found.value()->at(0).toLongLong() : -1, expected);
     }
 }
@@ -322,6 +325,31 @@ void tst_Statement::formats()
     QCOMPARE(formatAmount(*Money::parse(value), format), expected);
     GridColumn column{"INprice", "Cost Price", format};
     QCOMPARE(column.text(value.toDouble()), expected);
+}
+
+void tst_Statement::datesShowInTheUserFormat_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("expected"); // with "%1" for the date in the user's format
+
+    QTest::newRow("date") << QVariant(QDate(2026, 12, 16)) << "%1";
+    QTest::newRow("date and time")
+        << QVariant(QDateTime(QDate(2026, 12, 16), QTime(9, 5, 7))) << "%1 09:05:07";
+    // The embedded engine returns the stored text.
+    QTest::newRow("stored date") << QVariant(QString("2026-12-16")) << "%1";
+    QTest::newRow("stored date and time")
+        << QVariant(QString("2026-12-16 09:05:07")) << "%1 09:05:07";
+    QTest::newRow("not a date") << QVariant(QString("2026-13-16")) << "2026-13-16";
+    QTest::newRow("a code") << QVariant(QString("2026-12-16-1")) << "2026-12-16-1";
+}
+
+void tst_Statement::datesShowInTheUserFormat()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, expected);
+    GridColumn column{"saledate", "Sale Date"};
+    const QString day = QDate(2026, 12, 16).toString(DateFormats::userFormat());
+    QCOMPARE(column.text(value), expected.contains("%1") ? expected.arg(day) : expected);
 }
 
 void tst_Statement::maskedCellsAndFooters()

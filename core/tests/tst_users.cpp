@@ -3,6 +3,7 @@
 #include "core/login.h"
 #include "core/rights.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/users.h"
 
 #include <QTest>
@@ -71,10 +72,10 @@ private slots:
         const Users users(t.db(), t.dm().secrets.CipherKeyText);
         for (const char *number : {"2", "18", "10"}) {
             auto added = users.addUser(user(number, QStringLiteral("U%1").arg(number)));
-            QVERIFY2(added.ok(), qPrintable(added.error()));
+            QVERIFY_OK(added);
         }
         auto rows = users.list();
-        QVERIFY2(rows.ok(), qPrintable(rows.error()));
+        QVERIFY_OK(rows);
         QStringList numbers;
         for (const WorkerRow &row : rows.value())
             numbers << row.workerName;
@@ -159,7 +160,7 @@ private slots:
         if (editingAdmin)
             editing = idOf(t, "1");
         auto refusal = users.checkSave(user(number, name, password, again), editing);
-        QVERIFY2(refusal.ok(), qPrintable(refusal.error()));
+        QVERIFY_OK(refusal);
         if (text.isEmpty()) {
             QVERIFY(!refusal.value().has_value());
             return;
@@ -176,7 +177,7 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         const Users users(t.db(), t.dm().secrets.CipherKeyText);
-        QVERIFY(users.addUser(user("5", "First")).ok());
+        QVERIFY_OK(users.addUser(user("5", "First")));
         auto second = users.addUser(user("5", "Second"));
         QVERIFY(!second.ok());
         QCOMPARE(second.error(), Users::duplicateNumberText());
@@ -207,7 +208,7 @@ private slots:
         const Users users(t.db(), key);
         const QString longName(80, QLatin1Char('n'));
         auto added = users.addUser(user(" 7", longName, password, password, cashier, "night"));
-        QVERIFY2(added.ok(), qPrintable(added.error()));
+        QVERIFY_OK(added);
         QCOMPARE(added->workerName, QStringLiteral("7"));
         QCOMPARE(added->password, EncryptString(password, key).value());
         QCOMPARE(storedPassword(t, "7"), added->password);
@@ -222,7 +223,7 @@ private slots:
         QCOMPARE(rows.at(1).cashier, cashier);
 
         const LoginCheck login(t.db(), key);
-        QVERIFY(login.login("7", password, true).ok());
+        QVERIFY_OK(login.login("7", password, true));
         QVERIFY(!login.login("7", password + "x", true).ok());
     }
 
@@ -254,9 +255,9 @@ private slots:
         const QString key = t.dm().secrets.CipherKeyText;
         const Users users(t.db(), key);
         auto added = users.addUser(user("3", "Bob", "old", "old", false, "day"));
-        QVERIFY(added.ok());
+        QVERIFY_OK(added);
         auto saved = users.modifyUser(added->id, user("3", "Robert", password, again, true, ""));
-        QVERIFY2(saved.ok(), qPrintable(saved.error()));
+        QVERIFY_OK(saved);
         QCOMPARE(saved->passwordSet, set);
         QCOMPARE(saved->password, EncryptString(expected, key).value());
         QCOMPARE(storedPassword(t, "3"), EncryptString(expected, key).value());
@@ -275,7 +276,7 @@ private slots:
         const QString key = t.dm().secrets.CipherKeyText;
         const Users users(t.db(), key);
         auto saved = users.modifyUser(idOf(t, "1"), user("4", "Boss", "pw", "pw", false, "m"));
-        QVERIFY2(saved.ok(), qPrintable(saved.error()));
+        QVERIFY_OK(saved);
         QCOMPARE(saved->workerName, QStringLiteral("1"));
         const WorkerRow row = users.list().value().at(0);
         QCOMPARE(row.workerName, QStringLiteral("1"));
@@ -315,21 +316,21 @@ private slots:
         const QString key = t.dm().secrets.CipherKeyText;
         const Users users(t.db(), key);
         auto five = users.addUser(user("5", "Five"));
-        QVERIFY(users.addUser(user("6", "Six")).ok());
-        QVERIFY(NewAccess(t.db(), "5").ok());
-        QVERIFY(NewAccess(t.db(), "6").ok());
-        QVERIFY(Sql::run(t.db(), "grant", "UPDATE Access SET control = 1").ok());
+        QVERIFY_OK(users.addUser(user("6", "Six")));
+        QVERIFY_OK(NewAccess(t.db(), "5"));
+        QVERIFY_OK(NewAccess(t.db(), "6"));
+        QVERIFY_OK(Sql::run(t.db(), "grant", "UPDATE Access SET control = 1"));
         QVERIFY(accessRows(t, "5") > 0);
         const int sixRows = accessRows(t, "6");
 
         auto done = users.deleteUser(five->id);
-        QVERIFY2(done.ok(), qPrintable(done.error()));
+        QVERIFY_OK(done);
         QCOMPARE(idOf(t, "5"), -1);
         QCOMPARE(accessRows(t, "5"), 0);
         QCOMPARE(accessRows(t, "6"), sixRows);
 
         // A newcomer with the old number starts without any right.
-        QVERIFY(users.addUser(user("5", "Newcomer")).ok());
+        QVERIFY_OK(users.addUser(user("5", "Newcomer")));
         QCOMPARE(CheckRight(t.db(), "5", 107, "C").valueOr(true), false);
         QCOMPARE(CheckRight(t.db(), "6", 107, "C").valueOr(false), true);
     }
@@ -342,10 +343,10 @@ private slots:
         REQUIRE_DB(t);
         const Users users(t.db(), t.dm().secrets.CipherKeyText);
         auto five = users.addUser(user("5", "Five"));
-        QVERIFY(NewAccess(t.db(), "5").ok());
+        QVERIFY_OK(NewAccess(t.db(), "5"));
         const int rows = accessRows(t, "5");
         auto blocked = blockUserDeletion(t);
-        QVERIFY2(blocked.ok(), qPrintable(blocked.error()));
+        QVERIFY_OK(blocked);
 
         auto done = users.deleteUser(five->id);
         QVERIFY(!done.ok());
@@ -361,7 +362,7 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         const Users users(t.db(), t.dm().secrets.CipherKeyText);
-        QVERIFY(NewAccess(t.db(), "1").ok());
+        QVERIFY_OK(NewAccess(t.db(), "1"));
         const int rows = accessRows(t, "1");
         auto done = users.deleteUser(idOf(t, "1"));
         QVERIFY(!done.ok());
@@ -422,8 +423,8 @@ private slots:
         REQUIRE_DB(t);
         const QString key = t.dm().secrets.CipherKeyText;
         const Users users(t.db(), key);
-        QVERIFY(users.addUser(user("2", "Two", "old", "old")).ok());
-        QVERIFY(users.addUser(user("3", "Three", "three", "three")).ok());
+        QVERIFY_OK(users.addUser(user("2", "Two", "old", "old")));
+        QVERIFY_OK(users.addUser(user("3", "Three", "three", "three")));
         auto changed = users.changePassword(userNo, oldPassword, newPassword, again);
         const LoginCheck login(t.db(), key);
         if (!error.isEmpty()) {
@@ -433,9 +434,9 @@ private slots:
             QCOMPARE(storedPassword(t, "3"), EncryptString("three", key).value());
             return;
         }
-        QVERIFY2(changed.ok(), qPrintable(changed.error()));
+        QVERIFY_OK(changed);
         QCOMPARE(changed.value(), EncryptString(newPassword, key).value());
-        QVERIFY(login.login("2", newPassword, false).ok());
+        QVERIFY_OK(login.login("2", newPassword, false));
         QVERIFY(!login.login("2", "old", false).ok());
         QCOMPARE(storedPassword(t, "3"), EncryptString("three", key).value());
     }
@@ -467,13 +468,12 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         const Users users(t.db(), t.dm().secrets.CipherKeyText);
-        QVERIFY(users.modifyUser(idOf(t, "1"), user("1", "", "boss", "boss")).ok());
-        QVERIFY(users.addUser(user("2", "Two", "two", "two")).ok());
+        QVERIFY_OK(users.modifyUser(idOf(t, "1"), user("1", "", "boss", "boss")));
+        QVERIFY_OK(users.addUser(user("2", "Two", "two", "two")));
         if (!withAdmin)
-            QVERIFY(
-                Sql::run(t.db(), "drop", "DELETE FROM worker_table WHERE workername = '1'").ok());
+            QVERIFY_OK(Sql::run(t.db(), "drop", "DELETE FROM worker_table WHERE workername = '1'"));
         auto checked = users.checkAdminPassword(typed);
-        QVERIFY2(checked.ok(), qPrintable(checked.error()));
+        QVERIFY_OK(checked);
         QCOMPARE(checked.value(), right);
     }
 
@@ -502,16 +502,15 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         const QString key = t.dm().secrets.CipherKeyText;
-        QVERIFY(Sql::run(t.db(), "stored password",
-                         storedNull
-                             ? "UPDATE worker_table SET password = NULL WHERE workername = '1'"
-                             : "UPDATE worker_table SET password = '' WHERE workername = '1'")
-                    .ok());
+        QVERIFY_OK(Sql::run(t.db(), "stored password",
+                            storedNull
+                                ? "UPDATE worker_table SET password = NULL WHERE workername = '1'"
+                                : "UPDATE worker_table SET password = '' WHERE workername = '1'"));
         const Users users(t.db(), key);
         const LoginCheck login(t.db(), key);
         if (path == QLatin1String("login")) {
             auto in = login.login("1", "", false);
-            QVERIFY2(in.ok(), qPrintable(in.error()));
+            QVERIFY_OK(in);
             QCOMPARE(login.login("1", "x", false).error(), LoginCheck::wrongPasswordText());
         } else if (path == QLatin1String("administrator check")) {
             QCOMPARE(users.checkAdminPassword("").value(), true);
@@ -520,16 +519,16 @@ private slots:
             QCOMPARE(users.changePassword("1", "x", "new", "new").error(),
                      Users::oldPasswordWrongText());
             auto changed = users.changePassword("1", "", "new", "new");
-            QVERIFY2(changed.ok(), qPrintable(changed.error()));
-            QVERIFY(login.login("1", "new", false).ok());
+            QVERIFY_OK(changed);
+            QVERIFY_OK(login.login("1", "new", false));
             // And back to the empty password, which is stored as the empty text.
-            QVERIFY(users.changePassword("1", "new", "", "").ok());
+            QVERIFY_OK(users.changePassword("1", "new", "", ""));
             auto stored = Sql::scalar(t.db(), "password",
                                       "SELECT password FROM worker_table WHERE workername = '1'");
-            QVERIFY(stored.ok());
+            QVERIFY_OK(stored);
             QVERIFY(!stored.value().isNull());
             QCOMPARE(stored.value().toString(), QString());
-            QVERIFY(users.changePassword("1", "", "again", "again").ok());
+            QVERIFY_OK(users.changePassword("1", "", "again", "again"));
         }
     }
 

@@ -3,8 +3,10 @@
 #include "core/login.h"
 #include "core/rights.h"
 #include "core/session.h"
+#include "core/tests/support/catalogue.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/ui/taddoreditworkerform.h"
 #include "core/ui/tform_access.h"
 #include "core/ui/tfrm_lockscreen.h"
@@ -46,16 +48,7 @@ void addUser(TestDatabase &t, const QString &number, const QString &password = {
     const Users users(t.db(), key(t));
     auto added = users.addUser(
         UserInput{number, "User " + number, "memo " + number, password, password, cashier});
-    QVERIFY2(added.ok(), qPrintable(added.error()));
-}
-
-void grant(TestDatabase &t, const QString &user, int code)
-{
-    auto done = Sql::run(t.db(), "grant",
-                         "INSERT INTO Access (WorkeName, AccessName, AccessCode, control) "
-                         "VALUES (:u, 'test', :c, 1)",
-                         {{":u", user}, {":c", code}});
-    QVERIFY2(done.ok(), qPrintable(done.error()));
+    QVERIFY_OK(added);
 }
 
 int accessRows(TestDatabase &t, const QString &number)
@@ -191,7 +184,7 @@ private slots:
         // Every other right of the four, so only the right code can open the command.
         for (int other : {10701, 10702, 10703, 10705}) {
             if (other != code)
-                grant(t, "2", other);
+                QVERIFY_OK(grant(t.db(), "2", other));
         }
         ScriptedUi ui;
         Session session{"2", "", false};
@@ -203,7 +196,7 @@ private slots:
         QCOMPARE(ui.messages(), QStringList{TWorkerForm::permissionDeniedText()});
         QCOMPARE(ui.shown.size(), 1);
 
-        grant(t, "2", code);
+        QVERIFY_OK(grant(t.db(), "2", code));
         ui.shown.clear();
         buttons[command]->click();
         QVERIFY(!ui.shown.isEmpty());
@@ -263,7 +256,7 @@ private slots:
         QVERIFY(row->cashier);
         QCOMPARE(form.currentRow()->workerName, QStringLiteral("12"));
         // An empty password is a password: the user logs in with nothing typed.
-        QVERIFY(LoginCheck(t.db(), key(t)).login("12", "", true).ok());
+        QVERIFY_OK(LoginCheck(t.db(), key(t)).login("12", "", true));
     }
 
     void refusedSaveKeepsTheDialogOpen_data()
@@ -433,7 +426,7 @@ private slots:
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
         addUser(t, "2");
-        grant(t, "2", 10702);
+        QVERIFY_OK(grant(t.db(), "2", 10702));
         ScriptedUi ui;
         Session session{loginUser, "", false};
         TWorkerForm form(t.dm(), ui, session);
@@ -484,7 +477,7 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         addUser(t, "2", "two");
-        grant(t, "2", 10702);
+        QVERIFY_OK(grant(t.db(), "2", 10702));
         const QString before = stored(t, loginUser)->password;
         ScriptedUi ui;
         Session session{loginUser, before, false};
@@ -525,7 +518,7 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         addUser(t, "4");
-        grant(t, "4", 102);
+        QVERIFY_OK(grant(t.db(), "4", 102));
         ScriptedUi ui;
         ui.answers << (ok ? Ui::Answer::Ok : Ui::Answer::Cancel);
         Session session{"1", "", false};
@@ -561,7 +554,7 @@ private slots:
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
         addUser(t, "4");
-        QVERIFY(blockUserDeletion(t).ok());
+        QVERIFY_OK(blockUserDeletion(t));
         ScriptedUi ui;
         ui.answers << Ui::Answer::Ok;
         Session session{"1", "", false};
@@ -718,11 +711,10 @@ private slots:
         QFETCH(bool, right);
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        QVERIFY(Sql::run(t.db(), "admin", "UPDATE worker_table SET password = :p",
-                         {{":p", EncryptString("boss", key(t)).value()}})
-                    .ok());
+        QVERIFY_OK(Sql::run(t.db(), "admin", "UPDATE worker_table SET password = :p",
+                            {{":p", EncryptString("boss", key(t)).value()}}));
         if (!withAdmin)
-            QVERIFY(Sql::run(t.db(), "drop", "DELETE FROM worker_table").ok());
+            QVERIFY_OK(Sql::run(t.db(), "drop", "DELETE FROM worker_table"));
         ScriptedUi ui;
         TfrmAdminCheck dialog(t.dm(), ui);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Input Admin Password"));

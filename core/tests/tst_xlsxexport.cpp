@@ -1,6 +1,7 @@
 #include "core/grid/xlsxexport.h"
 #include "core/tests/support/catalogue.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/xlsx/xlsxreader.h"
 
 #include <QDir>
@@ -85,7 +86,7 @@ void tst_XlsxExport::everyRowReadBack()
     QFETCH(QString, engine);
     TestDatabase t(engine);
     REQUIRE_DB(t);
-    QVERIFY(CatalogueBuilder(t.db()).items(100000, "69").ok());
+    QVERIFY_OK(CatalogueBuilder(t.db()).items(100000, "69"));
     QTemporaryDir dir;
     const QString file = dir.filePath("goods.xlsx");
     qlonglong lastTotal = 0;
@@ -97,14 +98,14 @@ void tst_XlsxExport::everyRowReadBack()
         return true;
     };
     auto written = exportXlsx(t.db(), goodsList(), goodsColumns(true), file, options);
-    QVERIFY2(written.ok(), qPrintable(written.error()));
+    QVERIFY_OK(written);
     QCOMPARE(written.value(), 100000);
     QCOMPARE(lastTotal, 100000);
     QVERIFY(calls > 1);
     QCOMPARE(folderEntries(dir.path()), QStringList{"goods.xlsx"});
 
     auto sheet = XlsxReader::readSheet(file);
-    QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
+    QVERIFY_OK(sheet);
     const XlsxSheet &s = sheet.value();
     QCOMPARE(s.rows.size(), 100001);
     QCOMPARE(s.rowTexts(0),
@@ -129,14 +130,14 @@ void tst_XlsxExport::showsWhatTheGridShows()
     item.INprice = 0.5;
     item.price = 12.25;
     item.kind = "101";
-    QVERIFY(build.item(item).ok());
+    QVERIFY_OK(build.item(item));
     QTemporaryDir dir;
     const QString file = dir.filePath("one.xlsx");
     auto written = exportXlsx(t.db(), goodsList(), goodsColumns(false), file);
-    QVERIFY2(written.ok(), qPrintable(written.error()));
+    QVERIFY_OK(written);
     QCOMPARE(written.value(), 1);
     auto sheet = XlsxReader::readSheet(file);
-    QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
+    QVERIFY_OK(sheet);
     // Numbers stay numbers, shown in the column's format by the spreadsheet.
     QCOMPARE(sheet.value().cell(1, 2).toDouble(), 0.5);
     QCOMPARE(sheet.value().format(1, 2), QString("#.00"));
@@ -151,7 +152,7 @@ void tst_XlsxExport::cancelLeavesNoFile()
     QFETCH(QString, engine);
     TestDatabase t(engine);
     REQUIRE_DB(t);
-    QVERIFY(CatalogueBuilder(t.db()).items(2000, "69").ok());
+    QVERIFY_OK(CatalogueBuilder(t.db()).items(2000, "69"));
     QTemporaryDir dir;
     const QString file = dir.filePath("goods.xlsx");
     XlsxExportOptions options;

@@ -1,3 +1,4 @@
+#include "core/tests/support/verify.h"
 #include "core/tests/support/workbookfiles.h"
 #include "core/xlsx/xlsxpatcher.h"
 #include "core/xlsx/xlsxreader.h"
@@ -175,9 +176,9 @@ private slots:
         QCOMPARE(workbook_close(book), LXW_NO_ERROR);
 
         const Status done = XlsxPatcher::setText(file, 0, 25, "A123456");
-        QVERIFY2(done.ok(), qPrintable(done.error()));
+        QVERIFY_OK(done);
         auto read = XlsxReader::readSheet(file);
-        QVERIFY2(read.ok(), qPrintable(read.error()));
+        QVERIFY_OK(read);
         QCOMPARE(read.value().name, QStringLiteral("Members"));
         QCOMPARE(read.value().cell(0, 25), QStringLiteral("A123456"));
         QCOMPARE(read.value().cell(0, 0), QStringLiteral("MemberNo."));

@@ -97,7 +97,7 @@ Result<QString> GridPrint::html() const
 {
     auto query = m_statement.exec(m_db);
     if (!query.ok())
-        return fail(query.error());
+        return fail(query);
     QSqlQuery &rows = query.value();
     const QSqlRecord record = rows.record();
     QList<int> shown;
@@ -134,7 +134,7 @@ Result<QString> GridPrint::html() const
         out += QStringLiteral("</tr>");
     }
     if (rows.lastError().isValid())
-        return fail(Sql::failureText(m_db, m_statement.name().constData(), rows.lastError()));
+        return Sql::failure(m_db, m_statement.name().constData(), rows.lastError());
     out += QStringLiteral("</tbody></table></body></html>");
     return out;
 }
@@ -143,7 +143,7 @@ Status GridPrint::print(QPrinter &printer) const
 {
     auto content = html();
     if (!content.ok())
-        return Status::failure(content.error());
+        return fail(content);
     preparePrinter(printer, m_layout);
     paintPages(&printer, content.value());
     return {};
@@ -161,7 +161,7 @@ Status GridPrint::preview(Ui &ui, QWidget *parent) const
 {
     auto content = html();
     if (!content.ok())
-        return Status::failure(content.error());
+        return fail(content);
     QPrinter printer(QPrinter::HighResolution);
     preparePrinter(printer, m_layout);
     QPrintPreviewDialog dialog(&printer, parent);

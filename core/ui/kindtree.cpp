@@ -34,7 +34,7 @@ Status FillKindTree(const QSqlDatabase &db, const QString &parentId, QTreeWidget
     // One read of the whole table, however deep the tree.
     auto kinds = CategoryTree::read(db);
     if (!kinds.ok())
-        return fail(kinds.error());
+        return fail(kinds);
     QSet<QString> path{parentId};
     bool added = false;
     fill(kinds.value(), parentId, tree, parentNode, path, &added);

@@ -76,7 +76,7 @@ Status QueryModel::reread()
         const QStringList fields = summedFields(m_columns);
         auto totals = statementTotals(m_db, m_base, fields);
         if (!totals.ok()) {
-            status = Status::failure(totals.error());
+            status = Status::from(totals);
         } else {
             m_total = totals.value().rows;
             for (qsizetype i = 0; i < fields.size(); ++i)
@@ -107,7 +107,7 @@ Status QueryModel::readFieldNames()
                          .withCondition(QStringLiteral("1 = 0"))
                          .exec(m_db);
         if (!query.ok())
-            return Status::failure(query.error());
+            return fail(query);
         const QSqlRecord record = query.value().record();
         for (int i = 0; i < record.count(); ++i)
             m_resultFields << record.fieldName(i).toLower();
@@ -361,10 +361,10 @@ Result<std::optional<qlonglong>> QueryModel::placeOn(const QVariantList &row)
     const int ahead = pageSize - half - 1;
     auto before = m_shown.rowsFrom(m_db, boundary, false, half);
     if (!before.ok())
-        return fail(before.error());
+        return fail(before);
     auto after = m_shown.rowsFrom(m_db, boundary, true, ahead);
     if (!after.ok())
-        return fail(after.error());
+        return fail(after);
     const qlonglong beforeCount = before.value().size();
     const qlonglong afterCount = after.value().size();
     const bool atStart = beforeCount < half;
@@ -378,7 +378,7 @@ Result<std::optional<qlonglong>> QueryModel::placeOn(const QVariantList &row)
     } else if (m_total <= 2 * pageSize) {
         auto counted = m_shown.rowsBefore(m_db, boundary);
         if (!counted.ok())
-            return fail(counted.error());
+            return fail(counted);
         position = counted.value();
     } else {
         position = std::clamp<qlonglong>(m_total / 2, beforeCount, m_total - 1 - afterCount);
@@ -488,7 +488,7 @@ Result<std::optional<qlonglong>> QueryModel::findFirst(const QString &field, con
         return std::optional<qlonglong>();
     auto found = findFirstByPrefix(m_db, m_shown, field, prefix);
     if (!found.ok())
-        return fail(found.error());
+        return fail(found);
     if (!found.value())
         return std::optional<qlonglong>();
     return placeOn(*found.value());
@@ -513,7 +513,7 @@ Result<std::optional<qlonglong>> QueryModel::rowOfKey(const QVariantList &key)
     }
     auto found = m_shown.firstWhere(m_db, conditions.join(QStringLiteral(" AND ")), values);
     if (!found.ok())
-        return fail(found.error());
+        return fail(found);
     if (!found.value())
         return std::optional<qlonglong>();
     return placeOn(*found.value());

@@ -78,7 +78,7 @@ Status TemplateRenderer::load(const QString &path)
     m_source.clear();
     auto text = readTemplateFile(path);
     if (!text)
-        return fail(text.error());
+        return fail(text);
     m_source = *text;
     return {};
 }

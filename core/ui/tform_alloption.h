@@ -4,7 +4,7 @@
 // scale labels and the taxes of "Option.ini", on four pages. It shows the values in effect
 // (OptionValues::inEffect) and saves them whole through OptionValues::save, which checks every
 // page first; a bad value is named, its field gets the focus and the dialog stays open.
-// The openers ask for right 10706 first (the main window's menu table, the sale screen's
+// The openers ask for Right::Options first (the main window's menu table, the sale screen's
 // "Set Tax").
 
 #include "core/optionvalues.h"

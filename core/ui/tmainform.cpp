@@ -46,6 +46,8 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 570;
 constexpr int kBannerHeight = Banner::height;
 constexpr int kBirthdayInterval = 600000;
+// How often a birthday check held back by a modal window looks again.
+constexpr int kBirthdayRetry = 1000;
 
 struct LargeButton
 {
@@ -67,69 +69,105 @@ const LargeButton kLargeButtons[] = {
 const QList<MainMenuItem> &TMainForm::menuItems()
 {
     static const QList<MainMenuItem> items = {
-        {"Options", "&Flie", nullptr, "&Options", 10706, false, false},
-        {"Backup", "&Flie", nullptr, "&Backup", 201, false, false},
-        {"ClearData", "&Flie", nullptr, "&Clear Data", 10707, false, false},
-        {"User", "&Flie", nullptr, "&User", 107, false, true},
-        {"ChangePassword", "&Flie", nullptr, "&Change Password", 90113, false, false},
-        {"ChangeUser", "&Flie", nullptr, "&Change User", 90114, false, false},
+        {"Options", "&Flie", nullptr, "&Options", Right::Options, false, false},
+        {"Backup", "&Flie", nullptr, "&Backup", Right::Backup, false, false},
+        {"ClearData", "&Flie", nullptr, "&Clear Data", Right::ClearData, false, false},
+        {"User", "&Flie", nullptr, "&User", Right::Users, false, true},
+        {"ChangePassword", "&Flie", nullptr, "&Change Password", Right::ChangePassword, false,
+         false},
+        {"ChangeUser", "&Flie", nullptr, "&Change User", Right::ChangeUser, false, false},
         {"LogOut", "&Flie", nullptr, "LogO&ut", 0, false, false},
         {"Exit", "&Flie", nullptr, "&Exit", 0, false, false},
-        {"Items", "&Item", nullptr, "Add/Modify &items", 203, false, false},
-        {"PackageUnit", "&Item", nullptr, "&Package unit", 90101, false, false},
-        {"Category", "&Item", nullptr, "Add &Category", 413, false, false},
-        {"Suppliers", "&Item", nullptr, "Add/Modify &Suppliers", 90102, false, false},
-        {"ImportItems", "&Item", nullptr, "&Import Item from Excel", 101, false, false},
-        {"AddClients", "&Item", "&Clients", "Add Clients", 204, false, false},
-        {"MemberRules", "&Item", "&Clients", "&Rules", 205, false, false},
-        {"PointSorting", "&Item", "&Clients", "Point &sorting", 206, false, false},
-        {"Gifts", "&Item", "&Clients", "&Gifts", 20404, false, false},
-        {"MemberDetail", "&Item", "&Clients", "&Detail", 20405, false, false},
-        {"BirthdayPrompt", "&Item", "&Clients", "&Birthday prompt", 20406, false, false},
-        {"Promotion", "&Item", nullptr, "Sales &Promotion", 207, false, false},
+        {"Items", "&Item", nullptr, "Add/Modify &items", Right::Items, false, false},
+        {"PackageUnit", "&Item", nullptr, "&Package unit", Right::PackageUnit, false, false},
+        {"Category", "&Item", nullptr, "Add &Category", Right::CategoryAndWholesale, false, false},
+        {"Suppliers", "&Item", nullptr, "Add/Modify &Suppliers", Right::Suppliers, false, false},
+        {"ImportItems", "&Item", nullptr, "&Import Item from Excel", Right::ImportItems, false,
+         false},
+        {"AddClients", "&Item", "&Clients", "Add Clients", Right::AddClients, false, false},
+        {"MemberRules", "&Item", "&Clients", "&Rules", Right::MemberRules, false, false},
+        {"PointSorting", "&Item", "&Clients", "Point &sorting", Right::PointSorting, false, false},
+        {"Gifts", "&Item", "&Clients", "&Gifts", Right::Gifts, false, false},
+        {"MemberDetail", "&Item", "&Clients", "&Detail", Right::MemberDetail, false, false},
+        {"BirthdayPrompt", "&Item", "&Clients", "&Birthday prompt", Right::BirthdayPrompt, false,
+         false},
+        {"Promotion", "&Item", nullptr, "Sales &Promotion", Right::Promotion, false, false},
         {"PrintBarcode", "&Item", nullptr, "Print Barcode", 0, false, false},
-        {"PointOfSale", "&Sales", nullptr, "&Point of Sale", 102, true, false},
-        {"SalesReturn", "&Sales", nullptr, "POS Sales &return", 106, true, false},
-        {"Wholesale", "&Sales", nullptr, "Wholesale", 413, true, true},
-        {"WholesaleReturn", "&Sales", nullptr, "Wholesale Return", 414, false, false},
-        {"CashierReport", "&Sales", nullptr, "Cashier Report", 90103, false, true},
-        {"StockInitial", "Inventory", nullptr, "Stock initial", 401, false, false},
-        {"PurchaseOrder", "Inventory", nullptr, "Purchase Order", 202, false, true},
-        {"ReturnPurchase", "Inventory", nullptr, "Return purchase", 415, false, false},
-        {"DamagedGoods", "Inventory", nullptr, "Damaged goods", 90106, false, false},
-        {"StockLevels", "Inventory", nullptr, "Inventory(Stock Levels)", 109, false, false},
-        {"StockAdjust", "Inventory", nullptr, "Stock Qty Adjustments", 108, false, false},
-        {"ReceivedStock", "Inventory", nullptr, "Received of Stock", 416, false, true},
-        {"DeliveryStock", "Inventory", nullptr, "Delivery of Stock", 417, false, false},
-        {"ConsultPurchase", "Inventory", nullptr, "Consul&t by Purchase Order", 402, false, true},
+        {"PointOfSale", "&Sales", nullptr, "&Point of Sale", Right::PointOfSale, true, false},
+        {"SalesReturn", "&Sales", nullptr, "POS Sales &return", Right::SalesReturn, true, false},
+        {"Wholesale", "&Sales", nullptr, "Wholesale", Right::CategoryAndWholesale, true, true},
+        {"WholesaleReturn", "&Sales", nullptr, "Wholesale Return", Right::WholesaleReturn, false,
+         false},
+        {"CashierReport", "&Sales", nullptr, "Cashier Report", Right::CashierReport, false, true},
+        {"StockInitial", "Inventory", nullptr, "Stock initial", Right::StockInitial, false, false},
+        {"PurchaseOrder", "Inventory", nullptr, "Purchase Order", Right::PurchaseOrder, false,
+         true},
+        {"ReturnPurchase", "Inventory", nullptr, "Return purchase", Right::ReturnPurchase, false,
+         false},
+        {"DamagedGoods", "Inventory", nullptr, "Damaged goods", Right::DamagedGoods, false, false},
+        {"StockLevels", "Inventory", nullptr, "Inventory(Stock Levels)", Right::StockLevels, false,
+         false},
+        {"StockAdjust", "Inventory", nullptr, "Stock Qty Adjustments", Right::StockAdjustments,
+         false, false},
+        {"ReceivedStock", "Inventory", nullptr, "Received of Stock", Right::ReceivedStock, false,
+         true},
+        {"DeliveryStock", "Inventory", nullptr, "Delivery of Stock", Right::DeliveryStock, false,
+         false},
+        {"ConsultPurchase", "Inventory", nullptr, "Consul&t by Purchase Order",
+         Right::ConsultPurchase, false, true},
         {"InventoryAlert", "Inventory", nullptr, "Inventory Alert", 0, false, false},
-        {"DailySummary", "&Analysis", nullptr, "Daily Sales summary", 103, false, false},
-        {"MonthlySummary", "&Analysis", nullptr, "Monthly Sales summary", 104, false, false},
-        {"SalesSummary", "&Analysis", nullptr, "Sales summary Report", 105, false, false},
-        {"CategorySummary", "&Analysis", nullptr, "Category summary", 404, false, false},
-        {"DailyDetail", "&Analysis", nullptr, "Daily Sales Detail", 405, false, true},
-        {"MonthlyDetail", "&Analysis", nullptr, "Monthly Sales Detail", 406, false, false},
-        {"SalesDetail", "&Analysis", nullptr, "Sales Detail", 407, false, false},
-        {"ReturnReport", "&Analysis", nullptr, "POS Sales Return", 10503, false, true},
-        {"CashierSales", "&Analysis", nullptr, "Summary Cashier Sales", 10504, false, false},
-        {"StaffSales", "&Analysis", nullptr, "Summary Staff Sales", 10505, false, false},
-        {"PayableSummary", "&Analysis", nullptr, "Summary of Payable ", 10505, false, false},
-        {"IncomeSummary", "&Analysis", nullptr, "Summary POS Sales income", 10506, false, false},
-        {"CategoryIncome", "&Analysis", nullptr, "Category Sales income", 408, false, false},
-        {"PurchaseDetail", "&Analysis", nullptr, "Purchase detail", 90107, false, true},
-        {"PurchaseReturnDetail", "&Analysis", nullptr, "Purchase return", 418, false, false},
-        {"DeliveryDetail", "&Analysis", nullptr, "Delivery detail", 90108, false, false},
-        {"RejectedDetail", "&Analysis", nullptr, "Rejected detail", 90109, false, false},
-        {"WholesaleDetail", "&Analysis", nullptr, "Sales detail Report", 419, false, false},
-        {"WholesaleReturnDetail", "&Analysis", nullptr, "Sales detail return ", 420, false, false},
-        {"ReceivedSummary", "&Analysis", nullptr, "Summary Item received ", 421, false, false},
-        {"DeliverySummary", "&Analysis", nullptr, "Summary Stock delivery", 422, false, false},
-        {"CashierReportQuery", "&Analysis", nullptr, "Cashier Report Query", 90110, false, true},
-        {"SupplierPurchase", "&Analysis", nullptr, "Supplier Purchase total", 90111, false, true},
-        {"SupplierSale", "&Analysis", nullptr, "Supplier Sale Total ", 90115, false, false},
-        {"SalesChart", "&Analysis", nullptr, "Sales chart", 105, false, true},
-        {"ReturnChart", "&Analysis", nullptr, "Sales return chart", 105, false, false},
-        {"GoodsChart", "&Analysis", nullptr, "Goods Sales chart", 105, false, false},
+        {"DailySummary", "&Analysis", nullptr, "Daily Sales summary", Right::DailySummary, false,
+         false},
+        {"MonthlySummary", "&Analysis", nullptr, "Monthly Sales summary", Right::MonthlySummary,
+         false, false},
+        {"SalesSummary", "&Analysis", nullptr, "Sales summary Report", Right::SalesSummary, false,
+         false},
+        {"CategorySummary", "&Analysis", nullptr, "Category summary", Right::CategorySummary, false,
+         false},
+        {"DailyDetail", "&Analysis", nullptr, "Daily Sales Detail", Right::DailyDetail, false,
+         true},
+        {"MonthlyDetail", "&Analysis", nullptr, "Monthly Sales Detail", Right::MonthlyDetail, false,
+         false},
+        {"SalesDetail", "&Analysis", nullptr, "Sales Detail", Right::SalesDetail, false, false},
+        {"ReturnReport", "&Analysis", nullptr, "POS Sales Return", Right::ReturnReport, false,
+         true},
+        {"CashierSales", "&Analysis", nullptr, "Summary Cashier Sales", Right::CashierSales, false,
+         false},
+        {"StaffSales", "&Analysis", nullptr, "Summary Staff Sales", Right::StaffSales, false,
+         false},
+        {"PayableSummary", "&Analysis", nullptr, "Summary of Payable ", Right::StaffSales, false,
+         false},
+        {"IncomeSummary", "&Analysis", nullptr, "Summary POS Sales income", Right::IncomeSummary,
+         false, false},
+        {"CategoryIncome", "&Analysis", nullptr, "Category Sales income", Right::CategoryIncome,
+         false, false},
+        {"PurchaseDetail", "&Analysis", nullptr, "Purchase detail", Right::PurchaseDetail, false,
+         true},
+        {"PurchaseReturnDetail", "&Analysis", nullptr, "Purchase return",
+         Right::PurchaseReturnReport, false, false},
+        {"DeliveryDetail", "&Analysis", nullptr, "Delivery detail", Right::DeliveryDetail, false,
+         false},
+        {"RejectedDetail", "&Analysis", nullptr, "Rejected detail", Right::RejectedDetail, false,
+         false},
+        {"WholesaleDetail", "&Analysis", nullptr, "Sales detail Report", Right::WholesaleReport,
+         false, false},
+        {"WholesaleReturnDetail", "&Analysis", nullptr, "Sales detail return ",
+         Right::WholesaleReturnReport, false, false},
+        {"ReceivedSummary", "&Analysis", nullptr, "Summary Item received ", Right::ReceivedSummary,
+         false, false},
+        {"DeliverySummary", "&Analysis", nullptr, "Summary Stock delivery", Right::DeliverySummary,
+         false, false},
+        {"CashierReportQuery", "&Analysis", nullptr, "Cashier Report Query",
+         Right::CashierReportQuery, false, true},
+        {"SupplierPurchase", "&Analysis", nullptr, "Supplier Purchase total",
+         Right::SupplierPurchase, false, true},
+        {"SupplierSale", "&Analysis", nullptr, "Supplier Sale Total ", Right::SupplierSale, false,
+         false},
+        {"SalesChart", "&Analysis", nullptr, "Sales chart", Right::SalesSummary, false, true},
+        {"ReturnChart", "&Analysis", nullptr, "Sales return chart", Right::SalesSummary, false,
+         false},
+        {"GoodsChart", "&Analysis", nullptr, "Goods Sales chart", Right::SalesSummary, false,
+         false},
         {"About", "&Contact Us", nullptr, "&About Me", 0, false, false},
         {"Help", "&Contact Us", nullptr, "Help &Online", 0, false, false},
     };
@@ -150,7 +188,11 @@ TMainForm::TMainForm(TDM &dm, Ui &ui, QStringList arguments, QWidget *parent)
     setWindowTitle(applicationTitle());
     setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
-    buildUi();
+    makeActions();
+    m_birthdayTimer = new QTimer(this);
+    m_birthdayTimer->setInterval(kBirthdayInterval);
+    connect(m_birthdayTimer, &QTimer::timeout, this, &TMainForm::birthdayCheck);
+    m_birthdayTimer->start();
 
     setOpener(QStringLiteral("User"), [this] {
         TWorkerForm users(m_dm, m_ui, m_session, this);
@@ -196,6 +238,9 @@ TMainForm::~TMainForm() = default;
 
 void TMainForm::buildUi()
 {
+    if (m_built)
+        return;
+    m_built = true;
     setFont(QFont(QStringLiteral("Arial")));
     setFixedSize(kWidth, kHeight);
 
@@ -232,11 +277,18 @@ void TMainForm::buildUi()
     m_clock->setInterval(1000);
     connect(m_clock, &QTimer::timeout, this, &TMainForm::tick);
     m_clock->start();
+}
 
-    m_birthdayTimer = new QTimer(this);
-    m_birthdayTimer->setInterval(kBirthdayInterval);
-    connect(m_birthdayTimer, &QTimer::timeout, this, &TMainForm::birthdayCheck);
-    m_birthdayTimer->start();
+void TMainForm::makeActions()
+{
+    for (const MainMenuItem &item : menuItems()) {
+        const QString id = QString::fromLatin1(item.id);
+        auto *action = new QAction(QString::fromUtf8(item.caption), this);
+        action->setObjectName(QStringLiteral("act") + id);
+        action->setEnabled(false);
+        connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
+        m_actions.insert(id, action);
+    }
 }
 
 void TMainForm::buildMenus()
@@ -263,12 +315,7 @@ void TMainForm::buildMenus()
                 submenus.insert(key, target);
             }
         }
-        const QString id = QString::fromLatin1(item.id);
-        QAction *action = target->addAction(QString::fromUtf8(item.caption));
-        action->setObjectName(QStringLiteral("act") + id);
-        action->setEnabled(false);
-        connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
-        m_actions.insert(id, action);
+        target->addAction(m_actions.value(QString::fromLatin1(item.id)));
     }
 }
 
@@ -300,8 +347,9 @@ void TMainForm::buildLargeButtons(QWidget *client)
     }
 }
 
-QPushButton *TMainForm::largeButton(const QString &caption) const
+QPushButton *TMainForm::largeButton(const QString &caption)
 {
+    buildUi();
     for (QPushButton *button : m_largeButtons) {
         if (button->text() == caption)
             return button;
@@ -374,6 +422,7 @@ bool TMainForm::create()
     m_ui.runModal(login);
     if (!login.loggedIn())
         return false;
+    buildUi();
     setLoggedIn(*login.loggedIn());
     place();
     return true;
@@ -394,6 +443,7 @@ void TMainForm::place()
 
 void TMainForm::showEvent(QShowEvent *event)
 {
+    buildUi();
     QMainWindow::showEvent(event);
     if (m_openingDone)
         return;
@@ -437,6 +487,18 @@ void TMainForm::birthdayCheck()
         return;
     if (readOptionText(Opt::BirthDayWarning) == QLatin1String("1"))
         return;
+    // Over another modal window (an editor being typed in) the list would take its keys: the
+    // check waits until that window has closed.
+    if (QApplication::activeModalWidget()) {
+        if (!m_birthdayWaiting) {
+            m_birthdayWaiting = true;
+            QTimer::singleShot(kBirthdayRetry, this, [this] {
+                m_birthdayWaiting = false;
+                birthdayCheck();
+            });
+        }
+        return;
+    }
     auto count = BirthdayMemberCount(m_dm.MainConn(), QDate::currentDate());
     if (!count.ok()) {
         m_ui.message(count.error(), QString(), Ui::Icon::Critical);

@@ -63,7 +63,12 @@ public:
     // Enables the item (and its large button) and gives it its window.
     void setOpener(const QString &id, std::function<void()> opener);
     QAction *action(const QString &id) const { return m_actions.value(id); }
-    QPushButton *largeButton(const QString &caption) const;
+    // The large button of that caption, the window's widgets built first.
+    QPushButton *largeButton(const QString &caption);
+    // Builds the window's widgets (menus, banner, large buttons, status bar), once. Nobody sees
+    // them before a user has logged in, so create() builds them only then, and a start ends at
+    // the login window sooner.
+    void buildUi();
 
     // The command of a menu item: date check, rights check, opener. False when the program is
     // ending (the date check's "&Exit system", or the sale screen of a till started with "1").
@@ -75,7 +80,10 @@ public:
     bool CheckRightOrSay(int code);
     // The system-date check; false when the user chose to end the program.
     bool CheckSaleDate();
+    // Opens the birthday list when members have their birthday today; while another window of
+    // the program is modal it waits, looking again every second, until none is.
     void birthdayCheck();
+    bool birthdayWaiting() const { return m_birthdayWaiting; }
     // The window of the birthday check; without one the check does nothing.
     void setBirthdayOpener(std::function<void()> opener) { m_birthdayOpener = std::move(opener); }
 
@@ -102,7 +110,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void buildUi();
+    void makeActions();
     void buildMenus();
     void buildLargeButtons(QWidget *client);
     void setLoggedIn(const LoggedInUser &user);
@@ -125,8 +133,10 @@ private:
     QLabel *m_userPanel = nullptr;
     QTimer *m_clock = nullptr;
     QTimer *m_birthdayTimer = nullptr;
+    bool m_built = false;
     bool m_openingDone = false;
     bool m_birthdayOpen = false;
+    bool m_birthdayWaiting = false;
     bool m_ending = false;
     bool m_startFailed = false;
 };

@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QLinearGradient>
@@ -19,6 +20,8 @@
 #include <QPalette>
 #include <QStyle>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -108,27 +111,39 @@ QPixmap menuBarPicture(const CaptionColours &colours)
     return pixmap;
 }
 
-// Orientation of the gradient follows the piece: across the sides, down the bottom.
+// Orientation of the gradient follows the piece: across the sides, down the bottom. The gradient
+// is painted on one line and copied along the piece: painting the tall sides whole would start
+// Qt's pool of painting threads, which nothing else before the first window needs.
 QPixmap framePicture(QSize size, Qt::Orientation across, bool outerAtStart)
 {
-    QPixmap pixmap(size);
-    QPainter painter(&pixmap);
     const int length = across == Qt::Horizontal ? size.width() : size.height();
-    QLinearGradient gradient = across == Qt::Horizontal ? QLinearGradient(0, 0, length, 0)
-                                                        : QLinearGradient(0, 0, 0, length);
-    gradient.setColorAt(outerAtStart ? 0.0 : 1.0, FrameColour.darker(140));
-    gradient.setColorAt(0.5, FrameColour.lighter(120));
-    gradient.setColorAt(outerAtStart ? 1.0 : 0.0, FrameColour);
-    painter.fillRect(pixmap.rect(), gradient);
-    painter.setPen(FrameEdge);
-    if (across == Qt::Horizontal) {
-        const int x = outerAtStart ? 0 : size.width() - 1;
-        painter.drawLine(x, 0, x, size.height() - 1);
-    } else {
-        const int y = outerAtStart ? 0 : size.height() - 1;
-        painter.drawLine(0, y, size.width() - 1, y);
+    QImage line(across == Qt::Horizontal ? QSize(length, 1) : QSize(1, length),
+                QImage::Format_RGB32);
+    {
+        QPainter painter(&line);
+        QLinearGradient gradient = across == Qt::Horizontal ? QLinearGradient(0, 0, length, 0)
+                                                            : QLinearGradient(0, 0, 0, length);
+        gradient.setColorAt(outerAtStart ? 0.0 : 1.0, FrameColour.darker(140));
+        gradient.setColorAt(0.5, FrameColour.lighter(120));
+        gradient.setColorAt(outerAtStart ? 1.0 : 0.0, FrameColour);
+        painter.fillRect(line.rect(), gradient);
+        painter.setPen(FrameEdge);
+        if (across == Qt::Horizontal)
+            painter.drawPoint(outerAtStart ? 0 : length - 1, 0);
+        else
+            painter.drawPoint(0, outerAtStart ? 0 : length - 1);
     }
-    return pixmap;
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        if (across == Qt::Horizontal) {
+            std::copy_n(reinterpret_cast<const QRgb *>(line.constScanLine(0)), size.width(), row);
+        } else {
+            const QRgb colour = reinterpret_cast<const QRgb *>(line.constScanLine(y))[0];
+            std::fill_n(row, size.width(), colour);
+        }
+    }
+    return QPixmap::fromImage(picture);
 }
 
 QPixmap cornerPicture(QSize size, bool left)

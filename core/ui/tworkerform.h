@@ -4,6 +4,7 @@
 // to open the user's rights. Each command asks the logged-in user's right first. A password the
 // logged-in user gives his own row here becomes the session's password at once.
 
+#include "core/rights.h"
 #include "core/session.h"
 #include "core/ui/rightcheck.h"
 #include "core/ui/rowsmodel.h"
@@ -38,10 +39,10 @@ class TWorkerForm : public QDialog
     Q_OBJECT
 
 public:
-    static constexpr int NewRight = 10701;
-    static constexpr int ModifyRight = 10702;
-    static constexpr int DeleteRight = 10703;
-    static constexpr int PermissionRight = 10705;
+    static constexpr int NewRight = Right::UserNew;
+    static constexpr int ModifyRight = Right::UserModify;
+    static constexpr int DeleteRight = Right::UserDelete;
+    static constexpr int PermissionRight = Right::UserPermission;
 
     TWorkerForm(TDM &dm, Ui &ui, Session &session, QWidget *parent = nullptr);
 

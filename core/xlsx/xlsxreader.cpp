@@ -898,7 +898,7 @@ Result<QStringList> XlsxReader::sheetNames(const QString &fileName)
     Workbook book(fileName);
     auto refs = book.sheets();
     if (!refs.ok())
-        return fail(refs.error());
+        return fail(refs);
     QStringList names;
     for (const SheetRef &ref : refs.value())
         names << ref.name;

@@ -148,7 +148,7 @@ inline Result<QList<qlonglong>> fill(const QSqlDatabase &db)
     };
     for (const Status &step : steps) {
         if (!step.ok())
-            return fail(step.error());
+            return fail(step);
     }
     QList<qlonglong> ids;
     for (const Line &line : lines()) {
@@ -174,7 +174,7 @@ inline Result<QList<qlonglong>> fill(const QSqlDatabase &db)
              {":ct",
               line.cashType ? QVariant(line.cashType) : QVariant(QMetaType(QMetaType::Int))}});
         if (!id.ok())
-            return fail(id.error());
+            return fail(id);
         ids << id.value();
     }
     return ids;

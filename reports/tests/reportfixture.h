@@ -152,7 +152,7 @@ inline Status build(const QSqlDatabase &db)
                      "INSERT INTO ProKind (selfid, Parentid, NameInfo) VALUES (:s, :p, :n)",
                      {{":s", kind.at(0)}, {":p", kind.at(1)}, {":n", kind.at(2)}});
         if (!added.ok())
-            return Status::failure(added.error());
+            return fail(added);
     }
     for (const Item &item : items()) {
         auto added = Sql::run(
@@ -167,7 +167,7 @@ inline Status build(const QSqlDatabase &db)
              {":p", item.price},
              {":k", item.kind}});
         if (!added.ok())
-            return Status::failure(added.error());
+            return fail(added);
     }
     const QList<QStringList> workers{{"2", "Mary"}, {"3", "Ann"}, {"4", "Bob"}};
     for (const QStringList &worker : workers) {
@@ -176,7 +176,7 @@ inline Status build(const QSqlDatabase &db)
                               "Shuoyinyuan) VALUES (:w, :n, '', 1)",
                               {{":w", worker.at(0)}, {":n", worker.at(1)}});
         if (!added.ok())
-            return Status::failure(added.error());
+            return fail(added);
     }
     const QList<QStringList> members{{"M001", "Lee"}, {"M002", "Kim"}};
     for (const QStringList &member : members) {
@@ -185,7 +185,7 @@ inline Status build(const QSqlDatabase &db)
                               "VALUES (:no, :n, 1, 1)",
                               {{":no", member.at(0)}, {":n", member.at(1)}});
         if (!added.ok())
-            return Status::failure(added.error());
+            return fail(added);
     }
     for (const Line &line : lines()) {
         auto added = Sql::run(
@@ -210,7 +210,7 @@ inline Status build(const QSqlDatabase &db)
              {":ser", line.series},
              {":cash", line.cashType == 0 ? QVariant(QMetaType(QMetaType::Int)) : line.cashType}});
         if (!added.ok())
-            return Status::failure(added.error());
+            return fail(added);
     }
     return {};
 }

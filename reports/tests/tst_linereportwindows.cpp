@@ -1,10 +1,12 @@
 #include "core/cipher.h"
 #include "core/dateformats.h"
 #include "core/db/sql.h"
+#include "core/tests/support/catalogue.h"
 #include "core/tests/support/gridprobe.h"
 #include "core/tests/support/logins.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/ui/gridprint.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
@@ -70,15 +72,6 @@ QString pdfText(const QString &file)
     if (!pdftotext.waitForFinished(30000))
         return {};
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
-
-void grant(const QSqlDatabase &db, const QString &user, int code)
-{
-    QVERIFY(Sql::run(db, "grant",
-                     "INSERT INTO Access (WorkeName, AccessName, AccessCode, control, New, Edit, "
-                     "Del) VALUES (:u, 'x', :c, 1, 0, 0, 0)",
-                     {{":u", user}, {":c", code}})
-                .ok());
 }
 
 // The window kinds the tests open directly, by a name of the data rows.
@@ -206,11 +199,10 @@ void TstLineReportWindows::menuOpensBehindRight()
     REQUIRE_DB(t);
     QVERIFY(t.writeDbIni());
     const QString stored = EncryptString("pw", t.dm().secrets.CipherKeyText).value();
-    QVERIFY(Sql::run(t.db(), "user",
-                     "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
-                     "VALUES ('2', 'Alice', :p, 0)",
-                     {{":p", stored}})
-                .ok());
+    QVERIFY_OK(Sql::run(t.db(), "user",
+                        "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
+                        "VALUES ('2', 'Alice', :p, 0)",
+                        {{":p", stored}}));
     ScriptedUi ui;
     ui.modalHandlers << typeLogin("2", "pw");
     TMainForm form(t.dm(), ui, {});
@@ -221,7 +213,7 @@ void TstLineReportWindows::menuOpensBehindRight()
     form.action(item)->trigger();
     QCOMPARE(ui.lastMessage(), QStringLiteral("Permission denied!"));
     QVERIFY(modalsShown(ui).isEmpty());
-    grant(t.db(), "2", right);
+    QVERIFY_OK(grant(t.db(), "2", right));
     form.action(item)->trigger();
     QCOMPARE(modalsShown(ui), QStringList{window});
 }
@@ -253,7 +245,7 @@ void TstLineReportWindows::exportAndPrint()
     Shop shop;
     REQUIRE_DB(shop.t);
     QVERIFY(shop.fill());
-    grant(shop.t.db(), kUser, 10502);
+    QVERIFY_OK(grant(shop.t.db(), kUser, 10502));
     ScriptedUi ui;
     auto w = makeWindow(kind, ui, shop.t.dm());
     QVERIFY(w);
@@ -268,7 +260,7 @@ void TstLineReportWindows::exportAndPrint()
     ui.fileNames << file;
     QVERIFY(w->runCaption(exportCaption(*w)));
     auto sheet = XlsxReader::readSheet(file + ".xlsx");
-    QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
+    QVERIFY_OK(sheet);
     QCOMPARE(sheet.value().rows.size(), rows + 1);
     QStringList titles;
     for (const GridColumn &column : w->model()->columns())
@@ -284,7 +276,7 @@ void TstLineReportWindows::exportAndPrint()
     layout.title = title;
     const QString pdf = QDir(shop.t.folder()).filePath(kind + ".pdf");
     GridPrint print(shop.t.db(), w->model()->shownStatement(), w->model()->columns(), layout);
-    QVERIFY(print.printToPdf(pdf).ok());
+    QVERIFY_OK(print.printToPdf(pdf));
     const QString text = pdfText(pdf).simplified();
     QVERIFY2(text.contains(title.simplified()), qPrintable(text.left(300)));
     if (kind != "shift") {
@@ -303,12 +295,12 @@ void TstLineReportWindows::openingPeriodEndsToday()
     const QDate today = QDate::currentDate();
     const QDate monthStart(today.year(), today.month(), 1);
     for (const QDate &day : {monthStart, today, today.addDays(1)}) {
-        QVERIFY(linefixture::run(shop.t.db(),
-                                 "INSERT INTO sale_table (barcode, goodsname, number, saleprice, "
-                                 "allprice, saledate, Memo, PresonSale, ComputerNo) VALUES "
-                                 "('6902', 'Cola', 1, 3, 3, :d, 'Retail Sale', '2', '01')",
-                                 {{":d", sqlDate(day)}})
-                    .ok());
+        QVERIFY_OK(
+            linefixture::run(shop.t.db(),
+                             "INSERT INTO sale_table (barcode, goodsname, number, saleprice, "
+                             "allprice, saledate, Memo, PresonSale, ComputerNo) VALUES "
+                             "('6902', 'Cola', 1, 3, 3, :d, 'Retail Sale', '2', '01')",
+                             {{":d", sqlDate(day)}}));
     }
     ScriptedUi ui;
     TForm_SaleGain w(ui, shop.t.db(), kUser);
@@ -566,10 +558,10 @@ void TstLineReportWindows::categoryDetailExportNeedsRight()
     QVERIFY(!detail.runCaption("Export"));
     QCOMPARE(ui.lastMessage(), QString("Permission denied!"));
     QVERIFY(!QFile::exists(file + ".xlsx"));
-    grant(shop.t.db(), kUser, 10502);
+    QVERIFY_OK(grant(shop.t.db(), kUser, 10502));
     QVERIFY(detail.runCaption("Export"));
     auto sheet = XlsxReader::readSheet(file + ".xlsx");
-    QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
+    QVERIFY_OK(sheet);
     QCOMPARE(sheet.value().rows.size(), 3);
     QCOMPARE(sheet.value().cell(0, 9), QString("Stock Levels"));
 }

@@ -1,6 +1,7 @@
 #include "backoffice/stock.h"
 #include "core/db/statement.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "reports/categoryreports.h"
 #include "reports/salelinereports.h"
 #include "reports/salelines.h"
@@ -151,7 +152,7 @@ private slots:
     REQUIRE_DB(f.t);                                                                               \
     do {                                                                                           \
         auto filled = linefixture::fill(f.t.db());                                                 \
-        QVERIFY2(filled.ok(), qPrintable(filled.error()));                                         \
+        QVERIFY_OK(filled);                                                                        \
         f.ids = filled.value();                                                                    \
     } while (false)
 
@@ -376,21 +377,19 @@ void TstReportStatements::caseSaleShowsItsGross()
     Fixture f(engine);
     FILL(f);
     const QSqlDatabase db = f.t.db();
-    QVERIFY(linefixture::run(db, "INSERT INTO base_table (barcode, goodsname, unit, number, "
-                                 "INprice, price, ProKindId) VALUES ('7001', 'Water', 'btl', 0, "
-                                 "0.5, 1.2, '102')")
-                .ok());
+    QVERIFY_OK(linefixture::run(db, "INSERT INTO base_table (barcode, goodsname, unit, number, "
+                                    "INprice, price, ProKindId) VALUES ('7001', 'Water', 'btl', 0, "
+                                    "0.5, 1.2, '102')"));
     auto water = Sql::scalar(db, "water", "SELECT id FROM base_table WHERE barcode = '7001'");
-    QVERIFY2(water.ok(), qPrintable(water.error()));
+    QVERIFY_OK(water);
     // A second pack whose name ends like the case's must not be taken for it.
     for (const char *pack : {"('7001C', 'case', 6, 6.5)", "('7001S', 'six case', 36, 36)",
                              "('7001B', 'btl', 1, 1.1)"}) {
-        QVERIFY(linefixture::run(db,
-                                 QStringLiteral("INSERT INTO BaseDetail (Mid, Barcode, Danwei, "
-                                                "huanSuan, xiaojia) VALUES (:mid, %1)")
-                                     .arg(QString::fromLatin1(pack).mid(1).chopped(1)),
-                                 {{":mid", water.value()}})
-                    .ok());
+        QVERIFY_OK(linefixture::run(db,
+                                    QStringLiteral("INSERT INTO BaseDetail (Mid, Barcode, Danwei, "
+                                                   "huanSuan, xiaojia) VALUES (:mid, %1)")
+                                        .arg(QString::fromLatin1(pack).mid(1).chopped(1)),
+                                    {{":mid", water.value()}}));
     }
     struct Sold
     {
@@ -422,7 +421,7 @@ void TstReportStatements::caseSaleShowsItsGross()
              {":a", line.allprice},
              {":d", sqlDate(march(18))},
              {":m", line.memo}});
-        QVERIFY2(id.ok(), qPrintable(id.error()));
+        QVERIFY_OK(id);
         ofId.insert(id.value(), line);
     }
     const auto check = [&](const Statement &statement) {
@@ -453,7 +452,7 @@ void TstReportStatements::caseSaleShowsItsGross()
     viewer.find = SaleLineFind{SaleLineFind::Column::GoodsName, QStringLiteral("water")};
     check(viewer.statement());
     viewer.find.reset();
-    QVERIFY(RebuildStockTables(db).ok());
+    QVERIFY_OK(RebuildStockTables(db));
     viewer.categoryId = QStringLiteral("102");
     check(viewer.statement());
     check(SaleLineReports::statement(SaleLineReport::Salesperson, kMarch));
@@ -557,7 +556,7 @@ void TstReportStatements::categorySummaries()
         QVERIFY(qFuzzyCompare(1 + footer(f.t.db(), s, "Liren"), 1 + profit));
     // The window's list of the same groups, computed once into the work table.
     auto listed = OpenCategorySummary(f.t.db(), report, kMarch);
-    QVERIFY2(listed.ok(), qPrintable(listed.error()));
+    QVERIFY_OK(listed);
     auto byId = [](QList<QVariantMap> list) {
         std::sort(list.begin(), list.end(), [](const QVariantMap &a, const QVariantMap &b) {
             return a.value("selfid").toString() < b.value("selfid").toString();
@@ -589,31 +588,30 @@ void TstReportStatements::categoryLinesCarryStockAndProfit()
     Fixture f(engine);
     FILL(f);
     auto opened = OpenCategoryLines(f.t.db(), "101", kMarch);
-    QVERIFY2(opened.ok(), qPrintable(opened.error()));
+    QVERIFY_OK(opened);
     const auto rows = readAll(f.t.db(), opened.value());
     QCOMPARE(sorted(lineNumbers(rows, f.ids)), (QList<int>{2, 3})); // not the Tea of 101001
     auto stock = Sql::scalar(f.t.db(), "test stock", "SELECT Qty FROM tmp2 WHERE barcode = '6902'");
-    QVERIFY(stock.ok());
+    QVERIFY_OK(stock);
     for (const QVariantMap &row : rows)
         QCOMPARE(row.value("qty").toDouble(), stock.value().toDouble());
     QCOMPARE(footer(f.t.db(), opened.value(), "Gain"), 4.0);
     QCOMPARE(footer(f.t.db(), opened.value(), "allprice"), 20.0);
     // Every opening rebuilds: a sale made since shows in the stock of the next opening.
     const double before = stock.value().toDouble();
-    QVERIFY(linefixture::run(f.t.db(),
-                             "INSERT INTO sale_table (barcode, goodsname, number, saleprice, "
-                             "allprice, saledate, Memo) VALUES ('6902', 'Cola', 5, 3, 15, :d, "
-                             "'Retail Sale')",
-                             {{":d", sqlDate(march(2))}})
-                .ok());
+    QVERIFY_OK(linefixture::run(f.t.db(),
+                                "INSERT INTO sale_table (barcode, goodsname, number, saleprice, "
+                                "allprice, saledate, Memo) VALUES ('6902', 'Cola', 5, 3, 15, :d, "
+                                "'Retail Sale')",
+                                {{":d", sqlDate(march(2))}}));
     auto again = OpenCategoryLines(f.t.db(), "101", kMarch);
-    QVERIFY(again.ok());
+    QVERIFY_OK(again);
     const auto after = readAll(f.t.db(), again.value());
     QCOMPARE(after.size(), 3);
     QCOMPARE(after.value(0).value("qty").toDouble(), before - 5);
     // The root's concessions have the pseudo item's stock row.
     auto root = OpenCategoryLines(f.t.db(), "1", kMarch);
-    QVERIFY(root.ok());
+    QVERIFY_OK(root);
     QCOMPARE(sorted(lineNumbers(readAll(f.t.db(), root.value()), f.ids)), (QList<int>{4, 5}));
 }
 
@@ -695,7 +693,7 @@ void TstReportStatements::shiftHandoversAndLines()
     QFETCH(QString, engine);
     Fixture f(engine);
     FILL(f);
-    QVERIFY(linefixture::handovers(f.t.db(), f.ids).ok());
+    QVERIFY_OK(linefixture::handovers(f.t.db(), f.ids));
     const Statement list = ShiftReports::handovers(kMarch);
     const auto rows = readAll(f.t.db(), list);
     QStringList numbers;
@@ -709,11 +707,11 @@ void TstReportStatements::shiftHandoversAndLines()
     QCOMPARE(readAll(f.t.db(), ShiftReports::handovers({march(31), march(31)})).size(), 2);
 
     auto shift = ShiftReports::shiftOfRow(rows.value(0));
-    QVERIFY2(shift.ok(), qPrintable(shift.error()));
+    QVERIFY_OK(shift);
     const auto lines = readAll(f.t.db(), ShiftReports::lines(shift.value()));
     QCOMPARE(lineNumbers(lines, f.ids), (QList<int>{1, 3, 5, 6}));
     auto bob = ShiftReports::shiftOfRow(rows.value(2));
-    QVERIFY(bob.ok());
+    QVERIFY_OK(bob);
     QCOMPARE(lineNumbers(readAll(f.t.db(), ShiftReports::lines(bob.value())), f.ids),
              (QList<int>{2, 4, 11}));
 }

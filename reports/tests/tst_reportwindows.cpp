@@ -1,10 +1,12 @@
 #include "core/cipher.h"
 #include "core/db/sql.h"
 #include "core/programfolder.h"
+#include "core/tests/support/catalogue.h"
 #include "core/tests/support/gridprobe.h"
 #include "core/tests/support/logins.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/ui/banner.h"
 #include "core/ui/gridprint.h"
 #include "core/ui/querymodel.h"
@@ -70,23 +72,13 @@ namespace {
 
 const QString kFormat = QStringLiteral("M/d/yyyy");
 
-void grant(TestDatabase &t, const QString &user, int code)
-{
-    QVERIFY(Sql::run(t.db(), "grant",
-                     "INSERT INTO Access (WorkeName, AccessName, AccessCode, control, New, Edit, "
-                     "Del) VALUES (:u, 'x', :c, 1, 0, 0, 0)",
-                     {{":u", user}, {":c", code}})
-                .ok());
-}
-
 void addUser(TestDatabase &t, const QString &number, const QString &password)
 {
     const QString stored = EncryptString(password, t.dm().secrets.CipherKeyText).value();
-    QVERIFY(Sql::run(t.db(), "user",
-                     "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
-                     "VALUES (:w, 'Tester', :p, 0)",
-                     {{":w", number}, {":p", stored}})
-                .ok());
+    QVERIFY_OK(Sql::run(t.db(), "user",
+                        "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
+                        "VALUES (:w, 'Tester', :p, 0)",
+                        {{":w", number}, {":p", stored}}));
 }
 
 QStringList modalsShown(const ScriptedUi &ui)
@@ -202,7 +194,7 @@ void TstReportWindows::mainMenuOpensBehindRight()
     form.action(item)->trigger();
     QCOMPARE(ui.lastMessage(), QStringLiteral("Permission denied!"));
     QCOMPARE(modalsShown(ui).count(window), 0);
-    grant(t, "2", right);
+    QVERIFY_OK(grant(t.db(), "2", right));
     QString title;
     ui.modalHandlers << [&title](QDialog &dialog) {
         title = dialog.windowTitle();
@@ -217,7 +209,7 @@ void TstReportWindows::deleteAsksAdminAndLogsAfterwards()
 {
     TestDatabase t(QStringLiteral("sqlite"));
     REQUIRE_DB(t);
-    QVERIFY(ReportFixture::build(t.db()).ok());
+    QVERIFY_OK(ReportFixture::build(t.db()));
     ScriptedUi ui;
     TForm_SaleSalve viewer(t.dm(), ui, "1");
     viewer.ViewMode = TForm_SaleSalve::ModeAll;
@@ -274,7 +266,7 @@ void TstReportWindows::deleteDisabledWithoutRow()
 {
     TestDatabase t(QStringLiteral("sqlite"));
     REQUIRE_DB(t);
-    QVERIFY(ReportFixture::build(t.db()).ok());
+    QVERIFY_OK(ReportFixture::build(t.db()));
     ScriptedUi ui;
     TForm_SaleSalve viewer(t.dm(), ui, "1");
     QVERIFY(viewer.OpenByPeriod("ALL", QDate(2020, 1, 1), QDate(2020, 1, 31)));
@@ -290,7 +282,7 @@ void TstReportWindows::terminalBoxShowsTheFilterInForce()
 {
     TestDatabase t(QStringLiteral("sqlite"));
     REQUIRE_DB(t);
-    QVERIFY(ReportFixture::build(t.db()).ok());
+    QVERIFY_OK(ReportFixture::build(t.db()));
     ScriptedUi ui;
     TForm_SaleSalve viewer(t.dm(), ui, "1");
     const ReportPeriod month = ReportFixture::month();
@@ -315,7 +307,7 @@ void TstReportWindows::findAndDateFilter()
 {
     TestDatabase t(QStringLiteral("sqlite"));
     REQUIRE_DB(t);
-    QVERIFY(ReportFixture::build(t.db()).ok());
+    QVERIFY_OK(ReportFixture::build(t.db()));
     ScriptedUi ui;
     TForm_SaleSalve viewer(t.dm(), ui, "1");
     viewer.ViewMode = TForm_SaleSalve::ModeAll;
@@ -360,7 +352,7 @@ void TstReportWindows::categoryOpeningAddsOneStockColumn()
 {
     TestDatabase t(QStringLiteral("sqlite"));
     REQUIRE_DB(t);
-    QVERIFY(ReportFixture::build(t.db()).ok());
+    QVERIFY_OK(ReportFixture::build(t.db()));
     ScriptedUi ui;
     TForm_SaleSalve viewer(t.dm(), ui, "1");
     viewer.ViewMode = TForm_SaleSalve::ModeByCategory;
@@ -377,10 +369,9 @@ void TstReportWindows::categoryOpeningAddsOneStockColumn()
             QCOMPARE(viewer.model()->rawValue(row, "Qty").toDouble(), 41.0);
     }
     // F5 with a new period keeps the one stock column and the category.
-    QVERIFY(Sql::run(t.db(), "sell",
-                     "UPDATE sale_table SET number = 4 WHERE SaleSeries = 'SA001' "
-                     "AND barcode = '6901'")
-                .ok());
+    QVERIFY_OK(Sql::run(t.db(), "sell",
+                        "UPDATE sale_table SET number = 4 WHERE SaleSeries = 'SA001' "
+                        "AND barcode = '6901'"));
     ui.modalHandlers << chooseDates(ReportFixture::day(14), ReportFixture::day(14));
     QVERIFY(viewer.runKey(Qt::Key_F5));
     QCOMPARE(viewer.model()->columnCount(), columns + 1);
@@ -400,7 +391,7 @@ void TstReportWindows::summaryFootersAndTerminal()
     QFETCH(QString, engine);
     TestDatabase t(engine);
     REQUIRE_DB(t);
-    QVERIFY(ReportFixture::build(t.db()).ok());
+    QVERIFY_OK(ReportFixture::build(t.db()));
     ScriptedUi ui;
     TYearForm summary(t.dm(), ui, "1");
     QVERIFY(summary.openWindow());
@@ -434,7 +425,7 @@ void TstReportWindows::summaryDrillsDownIntoViewer()
 {
     TestDatabase t(QStringLiteral("sqlite"));
     REQUIRE_DB(t);
-    QVERIFY(ReportFixture::build(t.db()).ok());
+    QVERIFY_OK(ReportFixture::build(t.db()));
     ScriptedUi ui;
     TYearForm summary(t.dm(), ui, "1");
     QVERIFY(summary.openWindow());
@@ -486,11 +477,10 @@ void TstReportWindows::summaryExportsBehindItsRight()
     QFETCH(int, right);
     TestDatabase t(QStringLiteral("sqlite"));
     REQUIRE_DB(t);
-    QVERIFY(ReportFixture::build(t.db()).ok());
+    QVERIFY_OK(ReportFixture::build(t.db()));
     // Today's sales, so that every summary shows them.
-    QVERIFY(Sql::run(t.db(), "today", "UPDATE sale_table SET saledate = :d",
-                     {{":d", sqlDate(QDate::currentDate())}})
-                .ok());
+    QVERIFY_OK(Sql::run(t.db(), "today", "UPDATE sale_table SET saledate = :d",
+                        {{":d", sqlDate(QDate::currentDate())}}));
     addUser(t, "9", "");
     ScriptedUi ui;
     TSaleSummaryWindow summary(SummaryKind(kind), t.dm(), ui, "9");
@@ -501,10 +491,10 @@ void TstReportWindows::summaryExportsBehindItsRight()
     ui.fileNames << file;
     QVERIFY(!summary.runKey(Qt::Key_F8));
     QCOMPARE(ui.lastMessage(), QString("Permission denied!"));
-    grant(t, "9", right);
+    QVERIFY_OK(grant(t.db(), "9", right));
     QVERIFY(summary.runKey(Qt::Key_F8));
     auto sheet = XlsxReader::readSheet(file + ".xlsx");
-    QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
+    QVERIFY_OK(sheet);
     QCOMPARE(sheet.value().cell(0, 0), QString("Barcode"));
     // Every line of the catalogue, summed per item, whatever the grid has fetched.
     int items = 0;
@@ -519,7 +509,7 @@ void TstReportWindows::printShowsTitleWithPeriod()
 {
     TestDatabase t(QStringLiteral("sqlite"));
     REQUIRE_DB(t);
-    QVERIFY(ReportFixture::build(t.db()).ok());
+    QVERIFY_OK(ReportFixture::build(t.db()));
     ScriptedUi ui;
     const ReportPeriod month = ReportFixture::month();
     const QString format = DateFormats::fromLocale().ShortDateFmt;
@@ -558,7 +548,7 @@ void TstReportWindows::viewerExportsEveryLine()
 {
     TestDatabase t(QStringLiteral("sqlite"));
     REQUIRE_DB(t);
-    QVERIFY(ReportFixture::build(t.db()).ok());
+    QVERIFY_OK(ReportFixture::build(t.db()));
     ScriptedUi ui;
     TForm_SaleSalve viewer(t.dm(), ui, "1");
     viewer.ViewMode = TForm_SaleSalve::ModeAll;
@@ -567,7 +557,7 @@ void TstReportWindows::viewerExportsEveryLine()
     ui.fileNames << dir.filePath("lines.xlsx");
     QVERIFY(viewer.runKey(Qt::Key_F8));
     auto sheet = XlsxReader::readSheet(dir.filePath("lines.xlsx"));
-    QVERIFY2(sheet.ok(), qPrintable(sheet.error()));
+    QVERIFY_OK(sheet);
     QCOMPARE(sheet.value().cell(0, 6), QString("Total"));
     double total = 0;
     int lines = 0;
@@ -606,15 +596,13 @@ void TstReportWindows::dailyAndMonthlyDrillDown()
     QFETCH(int, rows);
     TestDatabase t(QStringLiteral("sqlite"));
     REQUIRE_DB(t);
-    QVERIFY(ReportFixture::build(t.db()).ok());
-    QVERIFY(
+    QVERIFY_OK(ReportFixture::build(t.db()));
+    QVERIFY_OK(
         Sql::run(t.db(), "today", "UPDATE sale_table SET saledate = :d WHERE saledate = :m",
-                 {{":d", sqlDate(QDate::currentDate())}, {":m", sqlDate(ReportFixture::day(14))}})
-            .ok());
+                 {{":d", sqlDate(QDate::currentDate())}, {":m", sqlDate(ReportFixture::day(14))}}));
     const QDate monthFirst(QDate::currentDate().year(), QDate::currentDate().month(), 1);
-    QVERIFY(Sql::run(t.db(), "first", "UPDATE sale_table SET saledate = :d WHERE saledate = :m",
-                     {{":d", sqlDate(monthFirst)}, {":m", sqlDate(ReportFixture::day(1))}})
-                .ok());
+    QVERIFY_OK(Sql::run(t.db(), "first", "UPDATE sale_table SET saledate = :d WHERE saledate = :m",
+                        {{":d", sqlDate(monthFirst)}, {":m", sqlDate(ReportFixture::day(1))}}));
     if (kind == int(SummaryKind::Daily) && monthFirst == QDate::currentDate())
         rows += 2;
     ScriptedUi ui;
@@ -693,7 +681,7 @@ void TstReportWindows::printProposesAPlainFileName()
 {
     TestDatabase t(QStringLiteral("sqlite"));
     REQUIRE_DB(t);
-    QVERIFY(ReportFixture::build(t.db()).ok());
+    QVERIFY_OK(ReportFixture::build(t.db()));
     ScriptedUi ui;
     TPrintForm daily(t.dm(), ui, "1");
     QVERIFY(daily.openWindow());

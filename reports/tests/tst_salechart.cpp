@@ -1,6 +1,7 @@
 #include "core/db/sql.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/ui/tform_selectoption.h"
 #include "reports/salechart.h"
 #include "reports/tests/reportfixture.h"
@@ -90,34 +91,34 @@ void TstSaleChart::itemsAndFilter()
     QFETCH(QString, engine);
     TestDatabase t(engine);
     REQUIRE_DB(t);
-    QVERIFY(sellItems(t.db(), 41).ok());
+    QVERIFY_OK(sellItems(t.db(), 41));
     const ReportPeriod period{kDay, kDay};
     Statement sales = SaleChart::itemsStatement(false, period);
     auto rows = sales.count(t.db());
-    QVERIFY2(rows.ok(), qPrintable(rows.error()));
+    QVERIFY_OK(rows);
     QCOMPARE(SaleChart::pageCount(rows.value()), 2);
     auto second = SaleChart::itemsPage(t.db(), sales, false, 2);
-    QVERIFY2(second.ok(), qPrintable(second.error()));
+    QVERIFY_OK(second);
     QCOMPARE(second.value().size(), 1);
     // Quantities out of range take a place on the page but have no bar.
-    QVERIFY(
-        Sql::run(t.db(), "big", "UPDATE sale_table SET number = 99999 WHERE barcode = 'B1'").ok());
-    QVERIFY(
-        Sql::run(t.db(), "small", "UPDATE sale_table SET number = -999 WHERE barcode = 'B2'").ok());
-    QVERIFY(
-        Sql::run(t.db(), "edge", "UPDATE sale_table SET number = 99998 WHERE barcode = 'B3'").ok());
+    QVERIFY_OK(
+        Sql::run(t.db(), "big", "UPDATE sale_table SET number = 99999 WHERE barcode = 'B1'"));
+    QVERIFY_OK(
+        Sql::run(t.db(), "small", "UPDATE sale_table SET number = -999 WHERE barcode = 'B2'"));
+    QVERIFY_OK(
+        Sql::run(t.db(), "edge", "UPDATE sale_table SET number = 99998 WHERE barcode = 'B3'"));
     double bars = 0;
     for (int page = 1; page <= 2; ++page)
         bars += SaleChart::itemsPage(t.db(), sales, false, page).value().size();
     QCOMPARE(bars, 39.0);
     // A return of 3 is drawn as a bar of 3; returns are not in the sales chart.
-    QVERIFY(Sql::run(t.db(), "return",
-                     "INSERT INTO sale_table (barcode, goodsname, number, saledate, Memo) VALUES "
-                     "('R1', 'Returned', -3, :d, 'SaleReturn')",
-                     {{":d", sqlDate(kDay)}})
-                .ok());
+    QVERIFY_OK(
+        Sql::run(t.db(), "return",
+                 "INSERT INTO sale_table (barcode, goodsname, number, saledate, Memo) VALUES "
+                 "('R1', 'Returned', -3, :d, 'SaleReturn')",
+                 {{":d", sqlDate(kDay)}}));
     auto returns = SaleChart::itemsPage(t.db(), SaleChart::itemsStatement(true, period), true, 1);
-    QVERIFY(returns.ok());
+    QVERIFY_OK(returns);
     QCOMPARE(returns.value().size(), 1);
     QCOMPARE(returns.value().first().label, QString("Returned"));
     QCOMPARE(returns.value().first().value, 3.0);
@@ -134,12 +135,12 @@ void TstSaleChart::dailyLine()
     QFETCH(QString, engine);
     TestDatabase t(engine);
     REQUIRE_DB(t);
-    QVERIFY(ReportFixture::build(t.db()).ok());
+    QVERIFY_OK(ReportFixture::build(t.db()));
     // Tea: Nov 30, Dec 14 (twice), Jan 1; the two lines of Dec 14 make one point.
     Statement tea =
         SaleChart::dailyStatement("6901", {ReportFixture::dayBefore(), ReportFixture::dayAfter()});
     auto points = SaleChart::dailyPage(t.db(), tea, 1, false);
-    QVERIFY2(points.ok(), qPrintable(points.error()));
+    QVERIFY_OK(points);
     QCOMPARE(points.value().size(), 4);
     QCOMPARE(points.value().at(0).label, QString());
     QCOMPARE(points.value().at(0).value, 0.0);
@@ -155,7 +156,7 @@ void TstSaleChart::dailyLine()
     // No sales: no points at all.
     auto none = SaleChart::dailyPage(
         t.db(), SaleChart::dailyStatement("0000", ReportFixture::month()), 1, false);
-    QVERIFY(none.ok());
+    QVERIFY_OK(none);
     QVERIFY(none.value().isEmpty());
 }
 
@@ -166,24 +167,24 @@ void TstSaleChart::lineWithoutMemoIsASale()
     QFETCH(QString, engine);
     TestDatabase t(engine);
     REQUIRE_DB(t);
-    QVERIFY(Sql::run(t.db(), "lines",
-                     "INSERT INTO sale_table (barcode, goodsname, number, saledate, Memo) VALUES "
-                     "('M1', 'No memo', 4, :d, NULL), ('M1', 'No memo', 2, :d, 'Retail Sale'), "
-                     "('M1', 'No memo', -1, :d, 'SaleReturn')",
-                     {{":d", sqlDate(kDay)}})
-                .ok());
+    QVERIFY_OK(
+        Sql::run(t.db(), "lines",
+                 "INSERT INTO sale_table (barcode, goodsname, number, saledate, Memo) VALUES "
+                 "('M1', 'No memo', 4, :d, NULL), ('M1', 'No memo', 2, :d, 'Retail Sale'), "
+                 "('M1', 'No memo', -1, :d, 'SaleReturn')",
+                 {{":d", sqlDate(kDay)}}));
     const ReportPeriod period{kDay, kDay};
     auto sales = SaleChart::itemsPage(t.db(), SaleChart::itemsStatement(false, period), false, 1);
-    QVERIFY2(sales.ok(), qPrintable(sales.error()));
+    QVERIFY_OK(sales);
     QCOMPARE(sales.value().size(), 1);
     QCOMPARE(sales.value().first().label, QString("No memo"));
     QCOMPARE(sales.value().first().value, 6.0);
     auto returns = SaleChart::itemsPage(t.db(), SaleChart::itemsStatement(true, period), true, 1);
-    QVERIFY(returns.ok());
+    QVERIFY_OK(returns);
     QCOMPARE(returns.value().size(), 1);
     QCOMPARE(returns.value().first().value, 1.0);
     auto daily = SaleChart::dailyPage(t.db(), SaleChart::dailyStatement("M1", period), 1, false);
-    QVERIFY2(daily.ok(), qPrintable(daily.error()));
+    QVERIFY_OK(daily);
     QCOMPARE(daily.value().size(), 2);
     QCOMPARE(daily.value().at(1).value, 6.0);
 }
@@ -192,14 +193,14 @@ void TstSaleChart::hundredItemsHaveThreePages()
 {
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
-    QVERIFY(Sql::run(t.db(), "move", "DELETE FROM sale_table").ok());
+    QVERIFY_OK(Sql::run(t.db(), "move", "DELETE FROM sale_table"));
     ScriptedUi ui;
     TFrm_SaleChart chart(ui, t.db());
     QVERIFY(chart.openWindow());
     QCOMPARE(chart.pagesLabel()->text(), QString("Count:1Pages"));
     QVERIFY(chart.points().isEmpty());
     QCOMPARE(chart.chart()->title(), QString("Chart of Sales Report"));
-    QVERIFY(sellItems(t.db(), 100).ok());
+    QVERIFY_OK(sellItems(t.db(), 100));
     ui.modalHandlers << chooseTexts(kDay.toString("M/d/yyyy"), kDay.toString("M/d/yyyy"));
     chart.dateFilter();
     QCOMPARE(chart.pagesLabel()->text(), QString("Count:3Pages"));
@@ -217,7 +218,7 @@ void TstSaleChart::unreadableDateDoesNothing()
 {
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
-    QVERIFY(sellItems(t.db(), 50).ok());
+    QVERIFY_OK(sellItems(t.db(), 50));
     ScriptedUi ui;
     TFrm_SaleChart chart(ui, t.db());
     chart.RefundMode = false;
@@ -238,7 +239,7 @@ void TstSaleChart::scrollBeforeQueryDoesNothing()
 {
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
-    QVERIFY(ReportFixture::build(t.db()).ok());
+    QVERIFY_OK(ReportFixture::build(t.db()));
     ScriptedUi ui;
     TFrm_DanPinChart chart(ui, t.db());
     chart.openWindow();
@@ -268,7 +269,7 @@ void TstSaleChart::printsToPdf()
 {
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
-    QVERIFY(sellItems(t.db(), 3, "SaleReturn", -1).ok());
+    QVERIFY_OK(sellItems(t.db(), 3, "SaleReturn", -1));
     ScriptedUi ui;
     TFrm_SaleChart chart(ui, t.db());
     chart.RefundMode = true;
@@ -281,7 +282,7 @@ void TstSaleChart::printsToPdf()
     chart.resize(1000, 700);
     QTemporaryDir dir;
     const QString pdf = dir.filePath("chart.pdf");
-    QVERIFY(chart.printToPdf(pdf).ok());
+    QVERIFY_OK(chart.printToPdf(pdf));
     QProcess text;
     text.start("pdftotext", {pdf, "-"});
     QVERIFY(text.waitForFinished(30000));

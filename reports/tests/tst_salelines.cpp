@@ -2,6 +2,7 @@
 #include "core/helpers.h"
 #include "core/programfolder.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "reports/salelines.h"
 #include "reports/salesummary.h"
 #include "reports/tests/reportfixture.h"
@@ -174,7 +175,7 @@ void TstSaleLines::linesAndFooters()
         query.barcode = c.barcode;
         query.find = c.find;
         auto totals = statementTotals(t.db(), query.statement(), sumFields());
-        QVERIFY2(totals.ok(), qPrintable(totals.error()));
+        QVERIFY_OK(totals);
         QCOMPARE(totals.value().rows, expectedRows(query.period, c.keep));
         const QList<double> expected = expectedSums(query.period, c.keep);
         for (int i = 0; i < expected.size(); ++i) {
@@ -201,20 +202,20 @@ void TstSaleLines::lastDayIncluded()
     QFETCH(QString, engine);
     TestDatabase t(engine);
     REQUIRE_DB(t);
-    QVERIFY(ReportFixture::build(t.db()).ok());
+    QVERIFY_OK(ReportFixture::build(t.db()));
     SaleLineQuery query;
     query.period = {ReportFixture::day(31), ReportFixture::day(31)};
     auto rows = query.statement().page(t.db(), 0, 100);
-    QVERIFY2(rows.ok(), qPrintable(rows.error()));
+    QVERIFY_OK(rows);
     QCOMPARE(rows.value().size(), 2); // the Coffee sale and its return
     // Pages follow the order the lines were written in: by day, then by id.
     query.period = ReportFixture::month();
     auto ordered = Sql::rows(t.db(), "ordered",
                              "SELECT saledate, id FROM (" + query.statement().text() + ") t",
                              query.statement().values());
-    QVERIFY2(ordered.ok(), qPrintable(ordered.error()));
+    QVERIFY_OK(ordered);
     auto month = query.statement().page(t.db(), 0, 100);
-    QVERIFY(month.ok());
+    QVERIFY_OK(month);
     QCOMPARE(month.value().size(), 8);
     for (int i = 1; i < ordered.value().size(); ++i) {
         const auto &before = ordered.value().at(i - 1);
@@ -226,7 +227,7 @@ void TstSaleLines::lastDayIncluded()
     // A period of one day before the month's first sale finds nothing on either side.
     query.period = {ReportFixture::dayBefore(), ReportFixture::dayBefore()};
     auto before = query.statement().count(t.db());
-    QVERIFY(before.ok());
+    QVERIFY_OK(before);
     QCOMPARE(before.value(), 1);
 }
 
@@ -240,7 +241,7 @@ void TstSaleLines::returnLine()
     QFETCH(QString, engine);
     TestDatabase t(engine);
     REQUIRE_DB(t);
-    QVERIFY(ReportFixture::build(t.db()).ok());
+    QVERIFY_OK(ReportFixture::build(t.db()));
     SaleLineQuery query;
     query.period = ReportFixture::month();
     query.find = SaleLineFind{SaleLineFind::Column::SaleSeries, "SA004"};
@@ -249,7 +250,7 @@ void TstSaleLines::returnLine()
                           "SELECT number, saleprice, Amt, allprice, zhekou FROM (" +
                               statement.text() + ") t",
                           statement.values());
-    QVERIFY2(rows.ok(), qPrintable(rows.error()));
+    QVERIFY_OK(rows);
     QCOMPARE(rows.value().size(), 1);
     const QVariantList line = rows.value().first();
     QCOMPARE(line.at(0).toDouble(), -1.0);
@@ -269,11 +270,10 @@ void TstSaleLines::categoryLinesCarryStock()
     QFETCH(QString, engine);
     TestDatabase t(engine);
     REQUIRE_DB(t);
-    QVERIFY(ReportFixture::build(t.db()).ok());
-    QVERIFY(Sql::run(t.db(), "stock",
-                     "INSERT INTO tmp2 (barcode, Qty) VALUES ('6901', 41), "
-                     "('6902', 18), ('6904', 8)")
-                .ok());
+    QVERIFY_OK(ReportFixture::build(t.db()));
+    QVERIFY_OK(Sql::run(t.db(), "stock",
+                        "INSERT INTO tmp2 (barcode, Qty) VALUES ('6901', 41), "
+                        "('6902', 18), ('6904', 8)"));
     SaleLineQuery query;
     query.period = ReportFixture::month();
     query.categoryId = "11";
@@ -281,7 +281,7 @@ void TstSaleLines::categoryLinesCarryStock()
     auto rows = Sql::rows(t.db(), statement.name().constData(),
                           "SELECT barcode, Qty FROM (" + statement.text() + ") t ORDER BY id",
                           statement.values());
-    QVERIFY2(rows.ok(), qPrintable(rows.error()));
+    QVERIFY_OK(rows);
     // Tea twice and Coffee twice; Juice is in a subcategory and not listed.
     QCOMPARE(rows.value().size(), 4);
     QCOMPARE(rows.value().at(0).at(0).toString(), QString("6901"));
@@ -300,13 +300,13 @@ void TstSaleLines::deleteLogsAfterTheDelete()
     QFETCH(QString, engine);
     TestDatabase t(engine);
     REQUIRE_DB(t);
-    QVERIFY(ReportFixture::build(t.db()).ok());
+    QVERIFY_OK(ReportFixture::build(t.db()));
     auto id = Sql::scalar(t.db(), "line", "SELECT id FROM sale_table WHERE SaleSeries = 'SA002'");
-    QVERIFY(id.ok());
+    QVERIFY_OK(id);
     SaleLineToDelete line{id.value().toLongLong(), "6901", "Tea", 3.5, 1, ReportFixture::day(14)};
     const QString log = programFile(deletedSaleLogFile());
     QFile::remove(log);
-    QVERIFY(DeleteSaleLine(t.db(), line, "M/d/yyyy").ok());
+    QVERIFY_OK(DeleteSaleLine(t.db(), line, "M/d/yyyy"));
     QFile file(log);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("Delete-Barcode:6901-Name:Tea-RetailPrice:3.5-Quantity:1-"
@@ -357,7 +357,7 @@ void TstSaleLines::summaries()
     QFETCH(QString, terminal);
     TestDatabase t(engine);
     REQUIRE_DB(t);
-    QVERIFY(ReportFixture::build(t.db()).ok());
+    QVERIFY_OK(ReportFixture::build(t.db()));
     const ReportPeriod period = ReportFixture::month();
     const auto keep = [terminal](const Line &l) {
         return terminal.isEmpty() || l.computerNo == terminal;
@@ -366,7 +366,7 @@ void TstSaleLines::summaries()
     const QString count = kind == int(SummaryKind::Daily) ? "salecount" : "SaleCount";
     const QString tax = kind == int(SummaryKind::Monthly) ? "saleTax" : "SaleTax";
     auto totals = statementTotals(t.db(), summary, {"salenumber", count, tax});
-    QVERIFY2(totals.ok(), qPrintable(totals.error()));
+    QVERIFY_OK(totals);
     QVERIFY(qAbs(totals.value().sums.at(0).toDouble() -
                  ReportFixture::sum(
                      period, [](const Line &l) { return l.number; }, keep)) < 1e-9);
@@ -391,7 +391,7 @@ void TstSaleLines::summaries()
                                 QString("SELECT salenumber, %1 FROM (%2) t WHERE barcode = '6902'")
                                     .arg(count, summary.text()),
                                 summary.values());
-        QVERIFY2(coffee.ok(), qPrintable(coffee.error()));
+        QVERIFY_OK(coffee);
         QCOMPARE(coffee.value().size(), 1);
         QCOMPARE(coffee.value().first().at(0).toDouble(), 2.0);
         QCOMPARE(coffee.value().first().at(1).toDouble(), 12.0);

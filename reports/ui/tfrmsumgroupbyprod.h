@@ -5,6 +5,7 @@
 // row's category for the period in force: the sale-line viewer from the summary, the income
 // detail from the income summary; both rebuild the stock for that opening.
 
+#include "core/rights.h"
 #include "core/ui/tlistwindow.h"
 #include "core/ui/treportwindow.h"
 #include "reports/categoryreports.h"
@@ -66,7 +67,7 @@ public:
     TfrmSaleSumLirenDetail(Ui &ui, const QSqlDatabase &db, const QString &loginUser,
                            QWidget *parent = nullptr);
 
-    static constexpr int exportRight = 10502;
+    static constexpr int exportRight = Right::SummaryExport;
 
     // Rebuilds the stock and lists the category's lines; false (shown) on a failure.
     bool OpenCategoryLines(const QString &categoryId, const QDate &fromDate, const QDate &toDate);

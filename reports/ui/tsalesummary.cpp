@@ -1,8 +1,10 @@
 #include "reports/ui/tsalesummary.h"
 
 #include "core/dateformats.h"
+#include "core/rights.h"
 #include "core/tdm.h"
 #include "core/ui/busyguard.h"
+#include "core/ui/datebox.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/tform_selectoption.h"
@@ -12,7 +14,6 @@
 #include "reports/ui/tform_salesalve.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -43,13 +44,13 @@ int TSaleSummaryWindow::exportRight(SummaryKind kind)
 {
     switch (kind) {
     case SummaryKind::Daily:
-        return 10302;
+        return Right::DailySummaryExport;
     case SummaryKind::Monthly:
-        return 10402;
+        return Right::MonthlySummaryExport;
     case SummaryKind::Period:
         break;
     }
-    return 10502;
+    return Right::SummaryExport;
 }
 
 GridColumns TSaleSummaryWindow::columnsOf(SummaryKind kind)

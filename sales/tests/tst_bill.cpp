@@ -1,4 +1,5 @@
 #include "core/inifile.h"
+#include "core/tests/support/verify.h"
 #include "sales/bill.h"
 #include "sales/posoptions.h"
 #include "sales/scalebarcode.h"
@@ -48,7 +49,7 @@ NewLine item(const QString &price, const QString &quantity = QStringLiteral("1")
 // A scan as the entry makes it: the line, then the end-of-entry discount rule.
 void scan(Bill &bill, const NewLine &line)
 {
-    QVERIFY(bill.addLine(line).ok());
+    QVERIFY_OK(bill.addLine(line));
     bill.entryDone();
 }
 
@@ -146,7 +147,7 @@ private slots:
         QTEST(direct.subtotal, "subtotal");
 
         Bill bill(options);
-        QVERIFY(bill.addLine(item(lineTotal, QStringLiteral("1"), tax1, tax2)).ok());
+        QVERIFY_OK(bill.addLine(item(lineTotal, QStringLiteral("1"), tax1, tax2)));
         QCOMPARE(bill.line(0).total, lineTotal);
         QTEST(bill.line(0).LineTaxs, "taxs");
         QTEST(bill.edtTaxs(), "taxs");
@@ -168,8 +169,8 @@ private slots:
         PosOptions o;
         o.XiaoShuWei = xiaoShuWei;
         Bill bill(o);
-        QVERIFY(bill.addLine(item(QStringLiteral("1.05"))).ok());
-        QVERIFY(bill.addLine(item(QStringLiteral("2.12"))).ok());
+        QVERIFY_OK(bill.addLine(item(QStringLiteral("1.05"))));
+        QVERIFY_OK(bill.addLine(item(QStringLiteral("2.12"))));
         QTEST(bill.edtTotal(), "total");
         // Only the bill total takes the format: the line boxes show the last line.
         QCOMPARE(bill.edtSubTotal(), QStringLiteral("2.12"));
@@ -253,7 +254,7 @@ private slots:
         o.HuiZKED = *Money::parse(huiZKED);
         Bill bill(o);
         if (discount != QLatin1String("100"))
-            QVERIFY(bill.confirmBillDiscount(discount).ok());
+            QVERIFY_OK(bill.confirmBillDiscount(discount));
         if (member)
             bill.SetMember(QStringLiteral("M01"), 7);
         NewLine line = item(price, quantity);
@@ -263,7 +264,7 @@ private slots:
             line.amount = amount;
 
         const auto added = bill.addLine(line);
-        QVERIFY2(added.ok(), qPrintable(added.error()));
+        QVERIFY_OK(added);
         QTEST(bill.line(0).total, "total");
         QTEST(added->memberPriceError, "memberPriceError");
         QCOMPARE(bill.line(0).quantity, quantity);
@@ -292,7 +293,7 @@ private slots:
         QFETCH(QString, quantity);
         QFETCH(QString, amount);
         Bill bill;
-        QVERIFY(bill.addLine(item(QStringLiteral("4.00"))).ok());
+        QVERIFY_OK(bill.addLine(item(QStringLiteral("4.00"))));
         NewLine line = item(price, quantity);
         if (!amount.isEmpty())
             line.amount = amount;
@@ -311,7 +312,7 @@ private slots:
             line.barcode = QLatin1String(price);
             line.LineHuanSuan = QString(QLatin1Char(price[0]));
             line.LineStockPrice = QLatin1String(price).left(1) + QStringLiteral(".5");
-            QVERIFY(bill.addLine(line).ok());
+            QVERIFY_OK(bill.addLine(line));
         }
         QCOMPARE(bill.CurrentLine(), 2);
         QVERIFY(!bill.DeleteLine(4));
@@ -346,7 +347,7 @@ private slots:
         PosOptions o = taxOptions(1, "10");
         o.XiaoShuWei = xiaoShuWei;
         Bill bill(o);
-        QVERIFY(bill.addLine(item(QStringLiteral("5.00"), QStringLiteral("1"), true)).ok());
+        QVERIFY_OK(bill.addLine(item(QStringLiteral("5.00"), QStringLiteral("1"), true)));
         QVERIFY(bill.DeleteLine(1));
         QVERIFY(bill.isEmpty());
         QCOMPARE(bill.CurrentLine(), -1);
@@ -355,7 +356,7 @@ private slots:
         QCOMPARE(bill.edtTaxs(), QStringLiteral("0.00"));
         QVERIFY(!bill.DeleteLine(1));
         // The next scan is line 1 again.
-        QVERIFY(bill.addLine(item(QStringLiteral("1.00"))).ok());
+        QVERIFY_OK(bill.addLine(item(QStringLiteral("1.00"))));
         QCOMPARE(bill.CurrentLine(), 0);
     }
 
@@ -511,9 +512,9 @@ private slots:
         QFETCH(QString, value);
 
         Bill bill(options);
-        QVERIFY(bill.confirmBillDiscount(discount).ok());
-        QVERIFY(bill.addLine(item(QStringLiteral("9.99"), QStringLiteral("1"), true)).ok());
-        QVERIFY(bill.addLine(item(price, quantity, true)).ok());
+        QVERIFY_OK(bill.confirmBillDiscount(discount));
+        QVERIFY_OK(bill.addLine(item(QStringLiteral("9.99"), QStringLiteral("1"), true)));
+        QVERIFY_OK(bill.addLine(item(price, quantity, true)));
         QTEST(bill.line(1).LineTaxs, "oldTax");
         bill.setCurrentLine(1);
         const QString otherTotal = bill.line(0).total;
@@ -528,7 +529,7 @@ private slots:
             done = bill.applyLineDiscount(value);
         else
             done = bill.editQuantity(value);
-        QVERIFY2(done.ok(), qPrintable(done.error()));
+        QVERIFY_OK(done);
 
         const BillLine &line = bill.line(1);
         QTEST(line.price, "newPrice");
@@ -548,7 +549,7 @@ private slots:
         QVERIFY(!bill.editPrice(QStringLiteral("3")).ok());
         QVERIFY(!bill.editQuantity(QStringLiteral("3")).ok());
         QVERIFY(!bill.applyLineDiscount(QStringLiteral("90")).ok());
-        QVERIFY(bill.addLine(item(QStringLiteral("2.00"), QStringLiteral("2"))).ok());
+        QVERIFY_OK(bill.addLine(item(QStringLiteral("2.00"), QStringLiteral("2"))));
         QVERIFY(!bill.editPrice(QStringLiteral("x")).ok());
         QVERIFY(!bill.editQuantity(QString()).ok());
         QCOMPARE(bill.line(0).total, QStringLiteral("4.00"));
@@ -566,10 +567,10 @@ private slots:
         held.price = QStringLiteral("2.00");
         held.total = QStringLiteral("4.00");
         held.LineTaxs = QStringLiteral("0.40");
-        QVERIFY(bill.restoreLines({held, held}).ok());
+        QVERIFY_OK(bill.restoreLines({held, held}));
         QCOMPARE(bill.CurrentLine(), 1);
         QCOMPARE(bill.edtTotal(), QStringLiteral("8.80"));
-        QVERIFY(bill.editPrice(QStringLiteral("3.00")).ok());
+        QVERIFY_OK(bill.editPrice(QStringLiteral("3.00")));
         QCOMPARE(bill.line(1).LineTaxs, QStringLiteral("0.60"));
         QCOMPARE(bill.line(1).description, QStringLiteral("Apple    kg"));
 
@@ -665,7 +666,7 @@ private slots:
         QFETCH(bool, accepted);
         QFETCH(QString, price);
         Bill bill;
-        QVERIFY(bill.addLine(item(QStringLiteral("10.00"), QStringLiteral("2"))).ok());
+        QVERIFY_OK(bill.addLine(item(QStringLiteral("10.00"), QStringLiteral("2"))));
         const Status applied = bill.applyLineDiscount(percent);
         QCOMPARE(applied.ok(), accepted);
         if (!accepted)
@@ -692,9 +693,9 @@ private slots:
         scan(bill, item(QStringLiteral("1.10")));
         scan(bill, item(QStringLiteral("7.35"), QStringLiteral("3"), true));
         QCOMPARE(bill.exactTotal(), freshTotal());
-        QVERIFY(bill.editPrice(QStringLiteral("8.00")).ok());
+        QVERIFY_OK(bill.editPrice(QStringLiteral("8.00")));
         QCOMPARE(bill.exactTotal(), freshTotal());
-        QVERIFY(bill.editQuantity(QStringLiteral("5")).ok());
+        QVERIFY_OK(bill.editQuantity(QStringLiteral("5")));
         QCOMPARE(bill.exactTotal(), freshTotal());
         QVERIFY(bill.DeleteLine(2));
         QCOMPARE(bill.exactTotal(), freshTotal());
@@ -712,10 +713,10 @@ private slots:
     void bigAmountsAreExact()
     {
         Bill bill;
-        QVERIFY(bill.addLine(item(QStringLiteral("99999999.99"), QStringLiteral("1000"))).ok());
+        QVERIFY_OK(bill.addLine(item(QStringLiteral("99999999.99"), QStringLiteral("1000"))));
         QCOMPARE(bill.line(0).total, QStringLiteral("99999999990.00"));
         QCOMPARE(bill.edtTotal(), QStringLiteral("99999999990.0"));
-        QVERIFY(bill.addLine(item(QStringLiteral("99999999.99"), QStringLiteral("1000"))).ok());
+        QVERIFY_OK(bill.addLine(item(QStringLiteral("99999999.99"), QStringLiteral("1000"))));
         QCOMPARE(bill.edtTotal(), QStringLiteral("199999999980.0"));
         QCOMPARE(bill.exactTotal().toString(2), QStringLiteral("199999999980.00"));
     }
@@ -768,8 +769,8 @@ private slots:
         QFETCH(QString, quantity);
         QFETCH(QString, factor);
         Bill bill;
-        QVERIFY(bill.addLine(item(QStringLiteral("4.00"))).ok());
-        QVERIFY(bill.addLine(item(QStringLiteral("4000000000000.00"))).ok());
+        QVERIFY_OK(bill.addLine(item(QStringLiteral("4.00"))));
+        QVERIFY_OK(bill.addLine(item(QStringLiteral("4000000000000.00"))));
         const QList<BillLine> before = bill.lines();
         const QString total = bill.edtTotal();
         const QString subtotal = bill.edtSubTotal();
@@ -808,7 +809,7 @@ private slots:
         bill.setSalesperson(QStringLiteral("A salesperson with a long name"));
         QCOMPARE(bill.BillSalesperson(), QStringLiteral("A salesperson with a"));
         bill.setRecalledBillNo(QStringLiteral("DAN202401311830057"));
-        QVERIFY(bill.addLine(item(QStringLiteral("3.00"))).ok());
+        QVERIFY_OK(bill.addLine(item(QStringLiteral("3.00"))));
 
         bill.finishSale();
         QVERIFY(bill.isEmpty());
@@ -821,7 +822,7 @@ private slots:
         QCOMPARE(bill.edtTotal(), QStringLiteral("3.0"));
 
         bill.SetMember(QStringLiteral("M01"), 7);
-        QVERIFY(bill.addLine(item(QStringLiteral("3.00"))).ok());
+        QVERIFY_OK(bill.addLine(item(QStringLiteral("3.00"))));
         bill.clearScreen();
         QVERIFY(bill.isEmpty());
         QVERIFY(!bill.memberSet());
@@ -850,7 +851,7 @@ private slots:
         scan(bill, item(QStringLiteral("2.00"), QStringLiteral("2")));
         const QList<BillLine> paid = bill.lines();
         const QString total = bill.edtTotal();
-        QVERIFY(bill.changeable().ok());
+        QVERIFY_OK(bill.changeable());
         bill.setUnconfirmedSale(PostedSale{QStringLiteral("SA0100007"), {}});
 
         const Status refused = bill.changeable();

@@ -2,6 +2,7 @@
 #include "core/db/transaction.h"
 #include "core/helpers.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "reports/salesummary.h"
 #include "sales/bill.h"
 #include "sales/checkout.h"
@@ -59,23 +60,23 @@ int saleCount(const QSqlDatabase &db)
 void refuseBarcode(TestDatabase &t, const QString &barcode)
 {
     if (t.engine() == QLatin1String("sqlite")) {
-        QVERIFY(Sql::run(t.db(), "trigger",
-                         QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON sale_table WHEN "
-                                        "NEW.barcode = '%1' BEGIN SELECT RAISE(ABORT, 'refused'); "
-                                        "END")
-                             .arg(barcode))
-                    .ok());
+        QVERIFY_OK(
+            Sql::run(t.db(), "trigger",
+                     QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON sale_table WHEN "
+                                    "NEW.barcode = '%1' BEGIN SELECT RAISE(ABORT, 'refused'); "
+                                    "END")
+                         .arg(barcode)));
     } else {
-        QVERIFY(Sql::run(t.db(), "function",
-                         QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN IF "
-                                        "NEW.barcode = '%1' THEN RAISE EXCEPTION 'refused'; END "
-                                        "IF; RETURN NEW; END $$ LANGUAGE plpgsql")
-                             .arg(barcode))
-                    .ok());
-        QVERIFY(Sql::run(t.db(), "trigger",
-                         "CREATE TRIGGER refuse BEFORE INSERT ON sale_table FOR EACH ROW EXECUTE "
-                         "FUNCTION refuse()")
-                    .ok());
+        QVERIFY_OK(
+            Sql::run(t.db(), "function",
+                     QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN IF "
+                                    "NEW.barcode = '%1' THEN RAISE EXCEPTION 'refused'; END "
+                                    "IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                         .arg(barcode)));
+        QVERIFY_OK(
+            Sql::run(t.db(), "trigger",
+                     "CREATE TRIGGER refuse BEFORE INSERT ON sale_table FOR EACH ROW EXECUTE "
+                     "FUNCTION refuse()"));
     }
 }
 
@@ -105,14 +106,14 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         Bill bill;
-        QVERIFY(bill.addLine(line("A1", "2.50")).ok());
+        QVERIFY_OK(bill.addLine(line("A1", "2.50")));
         // An extra barcode of a pack of 12, two packs.
-        QVERIFY(bill.addLine(line("A2", "30.00", "2", "12", "box")).ok());
+        QVERIFY_OK(bill.addLine(line("A2", "30.00", "2", "12", "box")));
         bill.SetMember("V9", 42);
         bill.setSalesperson("Mei");
         Checkout checkout(t.db());
         auto posted = checkout.post(bill, context(false, "0.30"));
-        QVERIFY2(posted.ok(), qPrintable(posted.error()));
+        QVERIFY_OK(posted);
         QCOMPARE(posted.value().saleNumber, QStringLiteral("SA0200001"));
 
         const auto written = rows(
@@ -190,7 +191,7 @@ private slots:
         options.XiaoShuWei = decimals;
         Bill bill(options);
         for (const char *price : {"1.50", "3.99", "2.25"})
-            QVERIFY(bill.addLine(line(QString::fromLatin1(price), price)).ok());
+            QVERIFY_OK(bill.addLine(line(QString::fromLatin1(price), price)));
         QString concession;
         if (payment == QLatin1String("to zero"))
             concession = Tender::toZeroConcession(bill.edtTotal()).value();
@@ -201,7 +202,7 @@ private slots:
         QVERIFY(change && change->value.isZero());
 
         auto posted = Checkout(t.db()).post(bill, context(false, concession));
-        QVERIFY2(posted.ok(), qPrintable(posted.error()));
+        QVERIFY_OK(posted);
         const auto sum = Sql::scalar(t.db(), "sum", "SELECT sum(allprice) FROM sale_table");
         QCOMPARE(Money::fromVariant(sum.value()).toString(2), collected);
         const auto concessionRows =
@@ -233,10 +234,9 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        QVERIFY(Sql::run(t.db(), "item",
-                         "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, "
-                         "ProKindId) VALUES ('A1', 'Item A1', 'pcs', 0.8, 1, '1')")
-                    .ok());
+        QVERIFY_OK(Sql::run(t.db(), "item",
+                            "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, "
+                            "ProKindId) VALUES ('A1', 'Item A1', 'pcs', 0.8, 1, '1')"));
         PosOptions options;
         options.XiaoShuWei = 1;
         struct Sale
@@ -251,11 +251,11 @@ private slots:
         for (const Sale &sale : sales) {
             Bill bill(options);
             for (const QString &price : sale.prices)
-                QVERIFY(bill.addLine(line("A1", price)).ok());
+                QVERIFY_OK(bill.addLine(line("A1", price)));
             SaleContext c = context(false, QString::fromLatin1(sale.concession));
             c.computerMark = QString::fromLatin1(sale.terminal);
             auto posted = Checkout(t.db()).post(bill, c);
-            QVERIFY2(posted.ok(), qPrintable(posted.error()));
+            QVERIFY_OK(posted);
         }
         QCOMPARE(rows(t.db(), "SELECT ComputerNo, SaleTime FROM sale_table WHERE barcode = "
                               "'0x00' ORDER BY id"),
@@ -266,7 +266,7 @@ private slots:
             auto summary =
                 saleSummaryStatement(SummaryKind::Daily, day, QString::fromLatin1(terminal))
                     .exec(t.db());
-            QVERIFY2(summary.ok(), qPrintable(summary.error()));
+            QVERIFY_OK(summary);
             Money total;
             while (summary.value().next())
                 total += Money::fromVariant(summary.value().value("salecount"));
@@ -281,14 +281,14 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         Bill bill;
-        QVERIFY(bill.addLine(line("A1", "1.00")).ok());
+        QVERIFY_OK(bill.addLine(line("A1", "1.00")));
         bill.setSalesperson("Mei");
         bill.clearSalesperson();
         Checkout checkout(t.db());
-        QVERIFY(checkout.post(bill, context(false, "0.5")).ok());
+        QVERIFY_OK(checkout.post(bill, context(false, "0.5")));
         Bill fresh;
-        QVERIFY(fresh.addLine(line("A2", "1.00")).ok());
-        QVERIFY(checkout.post(fresh, context()).ok());
+        QVERIFY_OK(fresh.addLine(line("A2", "1.00")));
+        QVERIFY_OK(checkout.post(fresh, context()));
         QCOMPARE(rows(t.db(), "SELECT count(*) FROM sale_table WHERE jinshouren IS NULL"),
                  QList<QStringList>({{"0"}}));
         QCOMPARE(rows(t.db(), "SELECT count(*) FROM sale_table WHERE jinshouren = ''"),
@@ -304,10 +304,10 @@ private slots:
         Bill bill;
         NewLine l = line("L", "1.00", "1", "1", QString(10, 'u'));
         l.goodsname = QString(50, 'n');
-        QVERIFY(bill.addLine(l).ok());
+        QVERIFY_OK(bill.addLine(l));
         QCOMPARE(bill.line(0).description.size(), 64);
         auto posted = Checkout(t.db()).post(bill, context());
-        QVERIFY2(posted.ok(), qPrintable(posted.error()));
+        QVERIFY_OK(posted);
         QCOMPARE(rows(t.db(), "SELECT goodsname FROM sale_table")[0][0].size(), 64);
     }
 
@@ -318,11 +318,11 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         Bill bill;
-        QVERIFY(bill.addLine(line("A1", "1.00")).ok());
+        QVERIFY_OK(bill.addLine(line("A1", "1.00")));
         Checkout checkout(t.db());
-        QVERIFY(checkout.post(bill, context()).ok()); // ids 1 and up are taken
-        QVERIFY(checkout.post(bill, context(true)).ok());
-        QVERIFY(checkout.post(bill, context(true)).ok());
+        QVERIFY_OK(checkout.post(bill, context())); // ids 1 and up are taken
+        QVERIFY_OK(checkout.post(bill, context(true)));
+        QVERIFY_OK(checkout.post(bill, context(true)));
         QCOMPARE(rows(t.db(), "SELECT SaleStartId, Userid, ispass FROM AcrossWork"),
                  QList<QStringList>({{"2", "3", "0"}}));
     }
@@ -345,9 +345,9 @@ private slots:
         REQUIRE_DB(t);
         Bill bill;
         for (int i = 0; i < 4; ++i)
-            QVERIFY(bill.addLine(line(QStringLiteral("B%1").arg(i), "1.00")).ok());
+            QVERIFY_OK(bill.addLine(line(QStringLiteral("B%1").arg(i), "1.00")));
         Checkout checkout(t.db());
-        QVERIFY(checkout.post(bill, context()).ok());
+        QVERIFY_OK(checkout.post(bill, context()));
         const int before = saleCount(t.db());
         refuseBarcode(t, refused);
         auto posted = checkout.post(bill, context(true, "0.5"));
@@ -468,14 +468,14 @@ private slots:
         REQUIRE_DB(t);
         Bill bill;
         for (int i = 0; i < 3; ++i)
-            QVERIFY(bill.addLine(line(QStringLiteral("C%1").arg(i), "1.00")).ok());
+            QVERIFY_OK(bill.addLine(line(QStringLiteral("C%1").arg(i), "1.00")));
         Checkout checkout(t.db());
         checkout.commitSale = [reachedServer](Transaction &transaction) -> Status {
             if (reachedServer) {
                 if (auto committed = transaction.commit(); !committed)
                     return committed;
             }
-            return Status::failure(Sql::connectionLostText());
+            return Status::failure(Sql::connectionLostText(), ErrorKind::ConnectionLost);
         };
         auto posted = checkout.post(bill, context(false, "0.5"));
         QCOMPARE(posted.ok(), reachedServer);
@@ -486,7 +486,7 @@ private slots:
         } else {
             QVERIFY2(posted.error().startsWith("The connection to the database was lost"),
                      qPrintable(posted.error()));
-            QCOMPARE(Checkout::failureMessage(posted.error()), posted.error());
+            QCOMPARE(Checkout::failureMessage(posted), posted.error());
         }
         // Paid again, a sale that was not stored is stored once.
         if (!reachedServer) {
@@ -505,7 +505,7 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         Bill bill;
-        QVERIFY(bill.addLine(line("U1", "1.00")).ok());
+        QVERIFY_OK(bill.addLine(line("U1", "1.00")));
         Checkout checkout(t.db());
         checkout.commitSale = [&t](Transaction &transaction) -> Status {
             if (auto committed = transaction.commit(); !committed)
@@ -515,12 +515,12 @@ private slots:
             Sql::setReopener(db.connectionName(), [] {
                 return Status::failure(QStringLiteral("The server does not answer."));
             });
-            return Status::failure(Sql::connectionLostText());
+            return Status::failure(Sql::connectionLostText(), ErrorKind::ConnectionLost);
         };
         auto posted = checkout.post(bill, context());
         QVERIFY(!posted.ok());
         QCOMPARE(posted.error(), Checkout::unconfirmedText("SA0200001"));
-        QCOMPARE(Checkout::failureMessage(posted.error()), posted.error());
+        QCOMPARE(Checkout::failureMessage(posted), posted.error());
         // Back in reach, the sale is found stored.
         QSqlDatabase db = t.db();
         Sql::setReopener(db.connectionName(), {});
@@ -559,7 +559,7 @@ private slots:
         });
         Bill bill;
         for (int i = 0; i < 3; ++i)
-            QVERIFY(bill.addLine(line(QStringLiteral("P%1").arg(i), "1.00")).ok());
+            QVERIFY_OK(bill.addLine(line(QStringLiteral("P%1").arg(i), "1.00")));
 
         Checkout first(t.db());
         first.commitSale = [&](Transaction &transaction) -> Status {
@@ -570,7 +570,7 @@ private slots:
             *reachable = false;
             QSqlDatabase db = t.db();
             db.close();
-            return Status::failure(Sql::connectionLostText());
+            return Status::failure(Sql::connectionLostText(), ErrorKind::ConnectionLost);
         };
         auto posted = first.post(bill, context(true, "0.5"));
         QCOMPARE(posted.error(), Checkout::unconfirmedText("SA0200001"));
@@ -582,7 +582,7 @@ private slots:
         // Still away: the checkout cannot look, so it writes nothing and says so again.
         auto whileAway = Checkout(t.db()).post(bill, context(true, "0.5"));
         QCOMPARE(whileAway.error(), Checkout::unconfirmedText("SA0200001"));
-        QCOMPARE(Checkout::failureMessage(whileAway.error()), whileAway.error());
+        QCOMPARE(Checkout::failureMessage(whileAway), whileAway.error());
         QVERIFY(bill.unconfirmedSale());
 
         *reachable = true;
@@ -590,7 +590,7 @@ private slots:
         for (const PostedRow &row : attempt.rows)
             attemptGuids.insert(row.GuidSign);
         auto back = Checkout(t.db()).post(bill, context(true, "0.5"));
-        QVERIFY2(back.ok(), qPrintable(back.error()));
+        QVERIFY_OK(back);
         QVERIFY(!bill.unconfirmedSale());
         QCOMPARE(back->saleNumber, QStringLiteral("SA0200001"));
         QCOMPARE(back->rows.size(), 4);
@@ -640,7 +640,7 @@ private slots:
             }
         };
         Bill bill;
-        QVERIFY(bill.addLine(line("K1", "2.00")).ok());
+        QVERIFY_OK(bill.addLine(line("K1", "2.00")));
         Checkout checkout(t.db());
         checkout.commitSale = [&](Transaction &transaction) -> Status {
             if (!afterCommit) {

@@ -2,6 +2,7 @@
 #include "core/db/transaction.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/ui/kindtree.h"
 #include "core/ui/tfrm_findprod.h"
 #include "core/ui/tfrm_select_yima.h"
@@ -22,7 +23,7 @@ void addKind(TestDatabase &t, const QString &id, const QString &parent, const QS
     auto done = Sql::run(t.db(), "kind",
                          "INSERT INTO ProKind (selfid, Parentid, NameInfo) VALUES (:i, :p, :n)",
                          {{":i", id}, {":p", parent}, {":n", name}});
-    QVERIFY2(done.ok(), qPrintable(done.error()));
+    QVERIFY_OK(done);
 }
 
 void addGoods(TestDatabase &t, const QString &barcode, const QVariant &kind, double price = 1)
@@ -35,7 +36,7 @@ void addGoods(TestDatabase &t, const QString &barcode, const QVariant &kind, dou
                           {":g", "size " + barcode},
                           {":p", price},
                           {":k", kind}});
-    QVERIFY2(done.ok(), qPrintable(done.error()));
+    QVERIFY_OK(done);
 }
 
 // Categories below the seeded root "1" and a second root "2"; "1_" and "12" tell an escaped
@@ -70,7 +71,7 @@ void addManyGoods(TestDatabase &t, int count)
     Transaction transaction(t.db());
     for (int i = 0; i < count; ++i)
         addGoods(t, QStringLiteral("8%1").arg(i, 4, 10, QLatin1Char('0')), "101");
-    QVERIFY(transaction.commit().ok());
+    QVERIFY_OK(transaction.commit());
 }
 
 // Scrolls the grid to its end until the list has read every page.
@@ -239,6 +240,29 @@ private slots:
         QVERIFY(ui.messages().isEmpty());
     }
 
+    void finderTreeFollowsTheArrowKeys()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        seed(t);
+        ScriptedUi ui;
+        TFrm_FindProd finder(t.dm(), ui);
+        finder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&finder));
+        QTreeWidget *tree = finder.kindTree();
+        clickNode(tree, QStringLiteral("1"));
+        QCOMPARE(finderBarcodes(*finder.model()).size(), 6);
+        tree->setFocus();
+        // Down from the root to its first category lists that category alone, as a click does.
+        QTest::keyClick(tree, Qt::Key_Down);
+        QCOMPARE(SelectedKindId(tree), QStringLiteral("101"));
+        QCOMPARE(finderBarcodes(*finder.model()), (QStringList{"9001", "9002"}));
+        QTest::keyClick(tree, Qt::Key_Up);
+        QCOMPARE(SelectedKindId(tree), QStringLiteral("1"));
+        QCOMPARE(finderBarcodes(*finder.model()).size(), 6);
+        QVERIFY(ui.messages().isEmpty());
+    }
+
     // Paging must neither lose nor repeat an item, also where a page ends between two items that
     // share a barcode, and a category's page is filled from further reads when needed.
     void finderPagesKeepEveryItem_data()
@@ -277,15 +301,13 @@ private slots:
         seed(t);
         // A file whose unique barcode index stored duplicates keep out (Harrowmend reports
         // them and opens the file all the same) can hold two items of one barcode.
-        QVERIFY(Sql::run(t.db(), "kept out", "DROP INDEX ux_base_table_barcode").ok());
+        QVERIFY_OK(Sql::run(t.db(), "kept out", "DROP INDEX ux_base_table_barcode"));
         addGoods(t, "9001", "101");
         GoodsFinder goods(t.db());
         FinderGoodsModel model;
-        QVERIFY(model
-                    .start([&](const std::optional<FinderGoods> &after) {
-                        return goods.goodsPage(kind, after, size);
-                    })
-                    .ok());
+        QVERIFY_OK(model.start([&](const std::optional<FinderGoods> &after) {
+            return goods.goodsPage(kind, after, size);
+        }));
         QCOMPARE(model.rowCount(), qMin(size, int(expected.size())));
         for (int reads = 0; model.canFetchMore({}); ++reads) {
             QVERIFY(reads <= expected.size());
@@ -301,7 +323,7 @@ private slots:
         if (kind.isEmpty()) {
             // The server's order, whatever its collation: the same as one page of everything.
             auto whole = goods.goodsPage(kind, std::nullopt, 1000);
-            QVERIFY(whole.ok());
+            QVERIFY_OK(whole);
             QVERIFY(whole.value().atEnd);
             QStringList wholeBarcodes;
             for (const FinderGoods &row : whole.value().rows)
@@ -362,7 +384,7 @@ private slots:
         QCoreApplication::processEvents();
         const int shown = finder.model()->rowCount();
         QCOMPARE(shown, finder.pageSize());
-        QVERIFY(Sql::run(t.db(), "drop", "DROP TABLE base_table").ok());
+        QVERIFY_OK(Sql::run(t.db(), "drop", "DROP TABLE base_table"));
         scrollToTheEnd(finder);
         finder.grid()->scrollToBottom();
         QCoreApplication::processEvents();
@@ -433,7 +455,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        QVERIFY(Sql::run(t.db(), "drop", "DROP TABLE base_table").ok());
+        QVERIFY_OK(Sql::run(t.db(), "drop", "DROP TABLE base_table"));
         ScriptedUi ui;
         TFrm_FindProd finder(t.dm(), ui);
         finder.show();

@@ -1,6 +1,7 @@
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "sales/bill.h"
 #include "sales/checkout.h"
 #include "sales/headofficelink.h"
@@ -292,13 +293,13 @@ private slots:
         QCOMPARE(link.state(), 1);
 
         Bill bill;
-        QVERIFY(bill.addLine(line("6901234", "绿茶", "3.20", "2.5")).ok());
-        QVERIFY(bill.addLine(line("6902", "乌龙茶", "10")).ok());
-        QVERIFY(bill.addLine(line("6903", "Milk", "1.25", "4")).ok());
+        QVERIFY_OK(bill.addLine(line("6901234", "绿茶", "3.20", "2.5")));
+        QVERIFY_OK(bill.addLine(line("6902", "乌龙茶", "10")));
+        QVERIFY_OK(bill.addLine(line("6903", "Milk", "1.25", "4")));
         Checkout checkout(t.db());
         checkout.link = &link;
         auto posted = checkout.post(bill, context());
-        QVERIFY2(posted.ok(), qPrintable(posted.error()));
+        QVERIFY_OK(posted);
         QCOMPARE(posted->rows.size(), 3);
         QCOMPARE(link.queuedCount(), 0);
 
@@ -336,18 +337,18 @@ private slots:
         QStringList guids;
         {
             Transaction transaction(t.db());
-            QVERIFY(transaction.begun().ok());
+            QVERIFY_OK(transaction.begun());
             for (int i = 0; i < kLines + 100; ++i) {
                 const QString guid = QStringLiteral("{LINE-%1}").arg(i);
                 if (i < kLines)
                     guids << guid;
-                QVERIFY(Sql::run(t.db(), "line",
-                                 "INSERT INTO sale_table (barcode, number, GuidSign, ShangZhuan) "
-                                 "VALUES ('F', 1, :g, 1)",
-                                 {{":g", guid}})
-                            .ok());
+                QVERIFY_OK(
+                    Sql::run(t.db(), "line",
+                             "INSERT INTO sale_table (barcode, number, GuidSign, ShangZhuan) "
+                             "VALUES ('F', 1, :g, 1)",
+                             {{":g", guid}}));
             }
-            QVERIFY(transaction.commit().ok());
+            QVERIFY_OK(transaction.commit());
         }
         const int before = threadCount();
         QVERIFY(before > 0);
@@ -384,10 +385,10 @@ private slots:
         CONNECT_LINK(link, office);
         QSignalSpy applied(&link, &HeadOfficeLink::ackApplied);
         Bill bill;
-        QVERIFY(bill.addLine(line("A", "a", "1")).ok());
+        QVERIFY_OK(bill.addLine(line("A", "a", "1")));
         Checkout checkout(t.db());
         checkout.link = &link;
-        QVERIFY(checkout.post(bill, context()).ok());
+        QVERIFY_OK(checkout.post(bill, context()));
         QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 1, 20000);
         QCOMPARE(applied.first().first().toString(), QStringLiteral("{NOT-A-SALE-LINE}"));
         QCOMPARE(link.acknowledged(), 1);
@@ -429,10 +430,10 @@ private slots:
         CONNECT_LINK(link, office);
         Bill bill;
         for (int i = 0; i < 100; ++i)
-            QVERIFY(bill.addLine(line(QString::number(1000 + i), "x", "1")).ok());
+            QVERIFY_OK(bill.addLine(line(QString::number(1000 + i), "x", "1")));
         Checkout checkout(t.db());
         checkout.link = &link;
-        QVERIFY(checkout.post(bill, context()).ok());
+        QVERIFY_OK(checkout.post(bill, context()));
         QTRY_COMPARE(office.records.size(), 100);
         QTRY_COMPARE_WITH_TIMEOUT(uploaded(t, 2), 100, 30000);
         QTRY_COMPARE(link.pendingAcks(), 0);
@@ -448,8 +449,8 @@ private slots:
         HeadOfficeLink link(HeadOfficeLink::DbSettings::of(t.db()), HeadOfficeLink::Offline);
         CONNECT_LINK(link, office);
         Bill refused;
-        QVERIFY(refused.addLine(line("R1", "r", "1")).ok());
-        QVERIFY(refused.addLine(line("R2", "r", "1")).ok());
+        QVERIFY_OK(refused.addLine(line("R1", "r", "1")));
+        QVERIFY_OK(refused.addLine(line("R2", "r", "1")));
         Checkout checkout(t.db());
         checkout.link = &link;
         checkout.commitSale = [](Transaction &) -> Status {
@@ -460,11 +461,11 @@ private slots:
         QCOMPARE(saleRows(t), 0);
 
         Bill sold;
-        QVERIFY(sold.addLine(line("S1", "s", "1")).ok());
+        QVERIFY_OK(sold.addLine(line("S1", "s", "1")));
         Checkout next(t.db());
         next.link = &link;
         auto posted = next.post(sold, context());
-        QVERIFY2(posted.ok(), qPrintable(posted.error()));
+        QVERIFY_OK(posted);
         QTRY_COMPARE(office.records.size(), 1);
         QCOMPARE(TestHeadOffice::guidOf(office.records[0]), posted->rows[0].GuidSign);
         QTRY_COMPARE_WITH_TIMEOUT(uploaded(t, 2), 1, 20000);
@@ -480,19 +481,19 @@ private slots:
         TestHeadOffice office;
         HeadOfficeLink link(HeadOfficeLink::DbSettings::of(t.db()), HeadOfficeLink::Offline);
         Bill offline;
-        QVERIFY(offline.addLine(line("O1", "o", "1")).ok());
+        QVERIFY_OK(offline.addLine(line("O1", "o", "1")));
         Checkout first(t.db());
         first.link = &link;
-        QVERIFY(first.post(offline, context()).ok());
+        QVERIFY_OK(first.post(offline, context()));
         QCOMPARE(link.queuedCount(), 0);
 
         CONNECT_LINK(link, office);
         Bill online;
-        QVERIFY(online.addLine(line("N1", "n", "1")).ok());
+        QVERIFY_OK(online.addLine(line("N1", "n", "1")));
         Checkout second(t.db());
         second.link = &link;
         auto posted = second.post(online, context());
-        QVERIFY(posted.ok());
+        QVERIFY_OK(posted);
         QTRY_COMPARE_WITH_TIMEOUT(uploaded(t, 2), 1, 20000);
         QCOMPARE(office.records.size(), 1);
         QCOMPARE(TestHeadOffice::guidOf(office.records[0]), posted->rows[0].GuidSign);
@@ -525,11 +526,11 @@ private slots:
         QCOMPARE(messages.size(), 0);
 
         Bill bill;
-        QVERIFY(bill.addLine(line("A", "a", "1")).ok());
-        QVERIFY(bill.addLine(line("B", "b", "1")).ok());
+        QVERIFY_OK(bill.addLine(line("A", "a", "1")));
+        QVERIFY_OK(bill.addLine(line("B", "b", "1")));
         Checkout checkout(t.db());
         checkout.link = &link;
-        QVERIFY(checkout.post(bill, context()).ok());
+        QVERIFY_OK(checkout.post(bill, context()));
         QCOMPARE(uploaded(t, 1), 2);
     }
 
@@ -556,13 +557,13 @@ private slots:
         if (noticedFirst)
             QTRY_COMPARE(link.state(), 2);
         Bill bill;
-        QVERIFY(bill.addLine(line("A", "a", "1")).ok());
-        QVERIFY(bill.addLine(line("B", "b", "1")).ok());
-        QVERIFY(bill.addLine(line("C", "c", "1")).ok());
+        QVERIFY_OK(bill.addLine(line("A", "a", "1")));
+        QVERIFY_OK(bill.addLine(line("B", "b", "1")));
+        QVERIFY_OK(bill.addLine(line("C", "c", "1")));
         Checkout checkout(t.db());
         checkout.link = &link;
         auto posted = checkout.post(bill, context());
-        QVERIFY2(posted.ok(), qPrintable(posted.error()));
+        QVERIFY_OK(posted);
         QCOMPARE(saleRows(t), 3);
         QTRY_COMPARE(link.labelText(), QStringLiteral("Service state:Discon"));
         QCOMPARE(link.state(), 2);

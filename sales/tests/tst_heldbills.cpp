@@ -1,5 +1,6 @@
 #include "core/db/sql.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "sales/bill.h"
 #include "sales/checkout.h"
 #include "sales/heldbills.h"
@@ -180,10 +181,10 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         Bill bill = threeLines(t);
-        QVERIFY(bill.confirmBillDiscount("90").ok());
+        QVERIFY_OK(bill.confirmBillDiscount("90"));
         HeldBills held = heldBills(t, "S1");
         auto number = held.HoldBill(bill);
-        QVERIFY2(number.ok(), qPrintable(number.error()));
+        QVERIFY_OK(number);
         QCOMPARE(number.value(), QStringLiteral("DAN202401311830057"));
         QVERIFY(bill.isEmpty());
         QVERIFY(bill.BillSalesperson().isEmpty());
@@ -236,7 +237,7 @@ private slots:
         Bill screen(taxedOptions());
         (void)screen.addLine(item("Z9", "9"));
         const Status recalled = held.RecallHeldBill(screen, number);
-        QVERIFY2(recalled.ok(), qPrintable(recalled.error()));
+        QVERIFY_OK(recalled);
         QCOMPARE(lineTexts(screen), before);
         QCOMPARE(screen.edtTotal(), total);
         QCOMPARE(screen.CurrentLine(), 2);
@@ -245,11 +246,11 @@ private slots:
         QCOMPARE(screen.BillMemberNo(), QStringLiteral("M77"));
         QCOMPARE(screen.BillMemberId(), memberId);
         auto added = screen.addLine(item("D4", "2"));
-        QVERIFY(added.ok());
+        QVERIFY_OK(added);
         QCOMPARE(added.value().row, 3);
         // A recalled line is edited like any other.
         screen.setCurrentLine(0);
-        QVERIFY(screen.editQuantity("3").ok());
+        QVERIFY_OK(screen.editQuantity("3"));
         QCOMPARE(screen.line(0).total, QStringLiteral("3.75"));
     }
 
@@ -260,18 +261,17 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        QVERIFY(Sql::run(t.db(), "head",
-                         "INSERT INTO GuadanMain (Danhao, DanDate, Can) VALUES ('DAN1', "
-                         "'2024-01-31 10:00:00', 1)")
-                    .ok());
-        QVERIFY(Sql::run(t.db(), "line",
-                         "INSERT INTO GuadanDetail (Danhao, barcode, GoodNames, Danwei, shuliang, "
-                         "Danjia, Xiaoji, HuanSuan, StockPrice, Taxs, JingShou, MemberNO) VALUES "
-                         "('DAN1', 'X', 'Pear    kg', '2', 2, 5, 10, 1, 3.5, 0.5, NULL, 'gone')")
-                    .ok());
+        QVERIFY_OK(Sql::run(t.db(), "head",
+                            "INSERT INTO GuadanMain (Danhao, DanDate, Can) VALUES ('DAN1', "
+                            "'2024-01-31 10:00:00', 1)"));
+        QVERIFY_OK(
+            Sql::run(t.db(), "line",
+                     "INSERT INTO GuadanDetail (Danhao, barcode, GoodNames, Danwei, shuliang, "
+                     "Danjia, Xiaoji, HuanSuan, StockPrice, Taxs, JingShou, MemberNO) VALUES "
+                     "('DAN1', 'X', 'Pear    kg', '2', 2, 5, 10, 1, 3.5, 0.5, NULL, 'gone')"));
         Bill screen;
         HeldBills held = heldBills(t, "S1");
-        QVERIFY(held.RecallHeldBill(screen, "DAN1").ok());
+        QVERIFY_OK(held.RecallHeldBill(screen, "DAN1"));
         QCOMPARE(lineTexts(screen), QStringList({"X|Pear    kg|2|5.00|10.00|1|3.5|0.50"}));
         QCOMPARE(screen.line(0).goodsname, QStringLiteral("Pear"));
         // A card that no longer exists: no member.
@@ -291,7 +291,7 @@ private slots:
         Bill bill = threeLines(t);
         HeldBills held = heldBills(t, "S1");
         const QString number = held.HoldBill(bill).value();
-        QVERIFY(held.RecallHeldBill(bill, number).ok());
+        QVERIFY_OK(held.RecallHeldBill(bill, number));
         QCOMPARE(rows(t.db(), "SELECT ScreenSign FROM GuadanMain"), QList<QStringList>({{"S1"}}));
         (void)bill.addLine(item("D4", "2"));
         QCOMPARE(held.HoldBill(bill).value(), number);
@@ -321,9 +321,9 @@ private slots:
         Bill bill = threeLines(t);
         HeldBills held = heldBills(t, "S1");
         const QString number = held.HoldBill(bill).value();
-        QVERIFY(held.RecallHeldBill(bill, number).ok());
+        QVERIFY_OK(held.RecallHeldBill(bill, number));
         auto posted = Checkout(t.db()).post(bill, saleContext());
-        QVERIFY2(posted.ok(), qPrintable(posted.error()));
+        QVERIFY_OK(posted);
         QVERIFY(bill.RecalledBillNo().isEmpty());
         QVERIFY(held.listed().value().isEmpty());
         QCOMPARE(rows(t.db(), "SELECT Can, coalesce(ScreenSign, '-') FROM GuadanMain"),
@@ -343,7 +343,7 @@ private slots:
         Bill bill = threeLines(t);
         HeldBills held = heldBills(t, "S1");
         const QString number = held.HoldBill(bill).value();
-        QVERIFY(held.RecallHeldBill(bill, number).ok());
+        QVERIFY_OK(held.RecallHeldBill(bill, number));
         Checkout checkout(t.db());
         checkout.commitSale = [](Transaction &) -> Status {
             return fail(QStringLiteral("refused"));
@@ -374,7 +374,7 @@ private slots:
         HeldBills held = heldBills(t, "S1");
         if (recalled) {
             const QString number = held.HoldBill(bill).value();
-            QVERIFY(held.RecallHeldBill(bill, number).ok());
+            QVERIFY_OK(held.RecallHeldBill(bill, number));
             (void)bill.addLine(item("D4", "2"));
         }
         const QList<QStringList> before = heldTables(t.db());
@@ -389,7 +389,7 @@ private slots:
         QCOMPARE(lineTexts(bill), lines);
         QCOMPARE(bill.BillSalesperson(), QStringLiteral("Mira"));
         held.afterLine = nullptr;
-        QVERIFY(held.HoldBill(bill).ok());
+        QVERIFY_OK(held.HoldBill(bill));
         QCOMPARE(rows(t.db(), "SELECT count(*) FROM GuadanDetail").first().first(),
                  recalled ? "4" : "3");
     }
@@ -406,7 +406,7 @@ private slots:
         HeldBills screenA = heldBills(t, "A");
         HeldBills screenB = heldBills(t, "B");
         const QString number = screenA.HoldBill(first).value();
-        QVERIFY(screenA.RecallHeldBill(first, number).ok());
+        QVERIFY_OK(screenA.RecallHeldBill(first, number));
 
         Bill second;
         (void)second.addLine(item("Z9", "9"));
@@ -419,13 +419,13 @@ private slots:
             QCOMPARE(screen->listed().value().size(), 1);
         }
 
-        QVERIFY(screenA.HoldBill(first).ok());
-        QVERIFY(screenB.RecallHeldBill(second, number).ok());
+        QVERIFY_OK(screenA.HoldBill(first));
+        QVERIFY_OK(screenB.RecallHeldBill(second, number));
         QCOMPARE(second.count(), 3);
         // Clearing the screen leaves the bill held and free.
-        QVERIFY(screenB.releaseRecalledBill(second).ok());
+        QVERIFY_OK(screenB.releaseRecalledBill(second));
         QVERIFY(second.RecalledBillNo().isEmpty());
-        QVERIFY(screenA.deleteHeldBill(number).ok());
+        QVERIFY_OK(screenA.deleteHeldBill(number));
         QVERIFY(screenA.listed().value().isEmpty());
         QCOMPARE(rows(t.db(), "SELECT Can FROM GuadanMain"), QList<QStringList>({{"0"}}));
     }
@@ -445,8 +445,8 @@ private slots:
             return 8;
         };
         const QString two = held.HoldBill(bill).value();
-        QVERIFY(held.RecallHeldBill(bill, one).ok());
-        QVERIFY(held.RecallHeldBill(bill, two).ok());
+        QVERIFY_OK(held.RecallHeldBill(bill, one));
+        QVERIFY_OK(held.RecallHeldBill(bill, two));
         QCOMPARE(lineTexts(bill).size(), 1);
         QCOMPARE(rows(t.db(), "SELECT Danhao, coalesce(ScreenSign, '-') FROM GuadanMain ORDER BY "
                               "auid"),
@@ -465,11 +465,10 @@ private slots:
             HeldBills::tillSign() + "earlier-run|screen", HeldBills::runSign() + "other-screen",
             "elsewhere|lock|run|screen", HeldBills::tillSign().chopped(1) + "x|run|screen"};
         for (int i = 0; i < signs.size(); ++i) {
-            QVERIFY(Sql::run(t.db(), "claimed",
-                             "INSERT INTO GuadanMain (Danhao, DanDate, Can, ScreenSign) VALUES "
-                             "(:no, '2024-01-31 10:00:00', 1, :sign)",
-                             {{":no", QString::number(i)}, {":sign", signs.at(i)}})
-                        .ok());
+            QVERIFY_OK(Sql::run(t.db(), "claimed",
+                                "INSERT INTO GuadanMain (Danhao, DanDate, Can, ScreenSign) VALUES "
+                                "(:no, '2024-01-31 10:00:00', 1, :sign)",
+                                {{":no", QString::number(i)}, {":sign", signs.at(i)}}));
         }
         // A sign that is not of this till frees nothing.
         QCOMPARE(HeldBills(t.db(), "S1").freeClaimsOfEarlierRuns().value(), 0);
@@ -478,7 +477,7 @@ private slots:
         QCOMPARE(rows(t.db(), "SELECT Danhao FROM GuadanMain WHERE ScreenSign IS NULL"),
                  QList<QStringList>({{"0"}}));
         Bill bill;
-        QVERIFY(screen.RecallHeldBill(bill, "0").ok());
+        QVERIFY_OK(screen.RecallHeldBill(bill, "0"));
     }
 
     // A bill whose last payment is not confirmed may neither be held nor replaced.

@@ -3,6 +3,7 @@
 #include "backoffice/points.h"
 #include "core/db/sql.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "sales/bill.h"
 #include "sales/checkout.h"
 #include "sales/saleentry.h"
@@ -58,7 +59,7 @@ private slots:
         QFETCH(QString, expected);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        QVERIFY(Sql::run(t.db(), "item", QLatin1String(kAddItem)).ok());
+        QVERIFY_OK(Sql::run(t.db(), "item", QLatin1String(kAddItem)));
         Member m;
         m.CtMemberNO = QStringLiteral("V1");
         m.CtName = QStringLiteral("Ann");
@@ -67,12 +68,12 @@ private slots:
         m.CtHomeAddr = QStringLiteral("High St");
         m.CtLevel = 3;
         auto id = Members::save(t.db(), m);
-        QVERIFY2(id.ok(), qPrintable(id.error()));
+        QVERIFY_OK(id);
         // The first entered of two overlapping rows is the one that counts.
-        QVERIFY(MemberPrices::save(t.db(), price("7.5", QDate(2024, 5, 10), QDate(2024, 5, 20)), 1)
-                    .ok());
-        QVERIFY(
-            MemberPrices::save(t.db(), price("6", QDate(2024, 5, 15), QDate(2024, 5, 20)), 1).ok());
+        QVERIFY_OK(
+            MemberPrices::save(t.db(), price("7.5", QDate(2024, 5, 10), QDate(2024, 5, 20)), 1));
+        QVERIFY_OK(
+            MemberPrices::save(t.db(), price("6", QDate(2024, 5, 15), QDate(2024, 5, 20)), 1));
 
         PosOptions options;
         Bill bill(options);
@@ -91,7 +92,7 @@ private slots:
         context.computerMark = QStringLiteral("01");
         context.now = QDateTime(day, QTime(10, 0));
         auto posted = Checkout(t.db()).post(bill, context);
-        QVERIFY2(posted.ok(), qPrintable(posted.error()));
+        QVERIFY_OK(posted);
         if (member)
             QCOMPARE(Points::account(t.db(), QStringLiteral("V1")).value().all,
                      expected == QLatin1String("7.50") ? 8LL : 10LL);

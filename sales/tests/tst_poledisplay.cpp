@@ -1,3 +1,4 @@
+#include "core/tests/support/verify.h"
 #include "sales/comport.h"
 #include "sales/poledisplay.h"
 
@@ -278,7 +279,7 @@ void TestPoleDisplay::serialDeviceSendsToTheLine()
 
     PoleDisplay display;
     const Status opened = display.OpenDisplay(2, m_displayEnd, 240, 960);
-    QVERIFY2(opened.ok(), qPrintable(opened.error()));
+    QVERIFY_OK(opened);
     QVERIFY(display.DisplayReady());
     const LineSettings line = held.settings();
     QCOMPARE(line.speed, speed_t(B2400));
@@ -322,7 +323,7 @@ void TestPoleDisplay::comPortSendsToTheLine()
         return m_displayEnd;
     });
     const Status opened = display.OpenDisplay(1, port, 240, 960);
-    QVERIFY2(opened.ok(), qPrintable(opened.error()));
+    QVERIFY_OK(opened);
     QCOMPARE(asked, QList<int>{number});
     QVERIFY(display.DisplayReady());
     QCOMPARE(held.settings().speed, speed_t(B9600));
@@ -373,7 +374,7 @@ void TestPoleDisplay::noDisplaySendsNothing()
         return m_displayEnd;
     });
     const Status opened = display.OpenDisplay(0, m_displayEnd, 240, 960);
-    QVERIFY2(opened.ok(), qPrintable(opened.error()));
+    QVERIFY_OK(opened);
     QVERIFY(!display.DisplayReady());
     for (int kind = 0; kind <= 6; ++kind)
         display.ShowOnDisplay(kind, QStringLiteral("2.50"));

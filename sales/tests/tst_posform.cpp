@@ -1,7 +1,9 @@
 #include "core/db/sql.h"
 #include "core/session.h"
+#include "core/tests/support/catalogue.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/ui/tform_alloption.h"
 #include "sales/rawprinter.h"
 #include "sales/ui/billmodel.h"
@@ -39,16 +41,7 @@ void addItem(TestDatabase &t, const QString &barcode, const QString &name, doubl
                          "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
                          "Tax2, Ypdm, ProKindId) VALUES (:b, :n, 'pcs', :c, :p, 0, 0, 0, '1')",
                          {{":b", barcode}, {":n", name}, {":c", cost}, {":p", price}});
-    QVERIFY2(done.ok(), qPrintable(done.error()));
-}
-
-void grant(TestDatabase &t, const QString &user, int code)
-{
-    QVERIFY(Sql::run(t.db(), "grant",
-                     "INSERT INTO Access (WorkeName, AccessName, AccessCode, control, New, Edit, "
-                     "Del) VALUES (:u, 'x', :c, 1, 0, 0, 0)",
-                     {{":u", user}, {":c", code}})
-                .ok());
+    QVERIFY_OK(done);
 }
 
 // What a scanner does: the whole code and Enter arrive before the program gets a turn.
@@ -356,7 +349,7 @@ private slots:
         s.type("1");
         s.form->SetMember("V1", 7);
         // Renamed rather than dropped: the stock views depend on the table.
-        QVERIFY(Sql::run(t.db(), "drop", "ALTER TABLE sale_table RENAME TO sale_table_gone").ok());
+        QVERIFY_OK(Sql::run(t.db(), "drop", "ALTER TABLE sale_table RENAME TO sale_table_gone"));
         s.ui.modalHandlers << pay("5");
         QTest::keyClick(s.form->entryEdit(), Qt::Key_F10);
         QCOMPARE(s.ui.lastMessage(), QStringLiteral("Error, Not be able to save,data Rollback!"));
@@ -565,7 +558,7 @@ private slots:
         s.type("/02");
         QCOMPARE(s.ui.messages().count("Permission denied!"), 4);
         QVERIFY(s.form->entryEdit()->text().isEmpty());
-        grant(t, "2", 10203);
+        QVERIFY_OK(grant(t.db(), "2", 10203));
         QTest::keyClick(s.form->entryEdit(), Qt::Key_F4);
         QCOMPARE(s.ui.shown.last().title, QStringLiteral("Delete"));
     }
@@ -580,7 +573,7 @@ private slots:
         QCOMPARE(s.ui.messages(), QStringList{"Permission denied!"});
         QVERIFY(s.ui.modalHandlers.isEmpty());
 
-        grant(t, "2", 10706);
+        QVERIFY_OK(grant(t.db(), "2", 10706));
         QString page;
         s.ui.modalHandlers << [&](QDialog &dialog) {
             auto &options = static_cast<TForm_AllOption &>(dialog);
@@ -613,7 +606,7 @@ private slots:
         addItem(t, "1", "A", 4);
         Screen s(t, "2");
         s.type("1");
-        QVERIFY(Sql::run(t.db(), "drop", "DROP TABLE Access").ok());
+        QVERIFY_OK(Sql::run(t.db(), "drop", "DROP TABLE Access"));
         const qsizetype shownBefore = s.ui.shown.size();
         QTest::keyClick(s.form->entryEdit(), Qt::Key_F4);
         QCOMPARE(s.ui.shown.size(), shownBefore + 1);
@@ -715,11 +708,11 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        QVERIFY(Sql::run(t.db(), "bread",
-                         "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
-                         "Tax2, Ypdm, ProKindId) VALUES ('2001', 'Bread', 'pcs', 1, 3.2, 1, 0, 0, "
-                         "'1')")
-                    .ok());
+        QVERIFY_OK(
+            Sql::run(t.db(), "bread",
+                     "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
+                     "Tax2, Ypdm, ProKindId) VALUES ('2001', 'Bread', 'pcs', 1, 3.2, 1, 0, 0, "
+                     "'1')"));
         QVERIFY(t.writeFile("Option.ini", "[Tax]\r\nTaxType=2\r\nTax1Rate=18.5\r\n"));
         Screen s(t);
         s.type("2001");
@@ -744,10 +737,9 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        QVERIFY(
+        QVERIFY_OK(
             Sql::run(t.db(), "member",
-                     "INSERT INTO CtMember (CtMemberNO, CtName, CtLevel) VALUES ('V1', 'Ann', 3)")
-                .ok());
+                     "INSERT INTO CtMember (CtMemberNO, CtName, CtLevel) VALUES ('V1', 'Ann', 3)"));
         Screen s(t);
         s.ui.modalHandlers << [](QDialog &dialog) {
             auto &vip = static_cast<TfrmPOSinputVIP &>(dialog);
@@ -1091,7 +1083,7 @@ private slots:
         QCOMPARE(s.ui.shown.last().title, QStringLiteral("Pop Data"));
         QTest::keyClick(s.form->entryEdit(), Qt::Key_F6);
         QCOMPARE(s.ui.lastMessage(), QStringLiteral("Push ok!"));
-        grant(t, "2", 10203);
+        QVERIFY_OK(grant(t.db(), "2", 10203));
         s.type("1");
         s.form->lineList()->selectRow(0);
         trigger("Delete");

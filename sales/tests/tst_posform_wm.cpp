@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/tests/support/xkeys.h"
 #include "core/ui/ui.h"
 #include "sales/ui/tposform.h"
@@ -29,7 +30,7 @@ void addItem(TestDatabase &t, const QString &barcode, const QString &name, doubl
                          "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
                          "Tax2, Ypdm, ProKindId) VALUES (:b, :n, 'pcs', 1, :p, 0, 0, 0, '1')",
                          {{":b", barcode}, {":n", name}, {":p", price}});
-    QVERIFY2(done.ok(), qPrintable(done.error()));
+    QVERIFY_OK(done);
 }
 
 // Runs the form as the main window does (modally, through exec) and works it from inside the
@@ -246,7 +247,7 @@ private slots:
         auto auid = Sql::insert(t.db(), "member",
                                 "INSERT INTO CtMember (CtMemberNO, CtName) VALUES ('V0', 'Ann')",
                                 QStringLiteral("Auid"));
-        QVERIFY2(auid.ok(), qPrintable(auid.error()));
+        QVERIFY_OK(auid);
         WidgetUi ui;
         Session session;
         session.LoginUser = QStringLiteral("1");

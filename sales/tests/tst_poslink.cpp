@@ -3,6 +3,7 @@
 #include "core/session.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "sales/headofficelink.h"
 #include "sales/tests/testheadoffice.h"
 #include "sales/ui/billmodel.h"
@@ -22,7 +23,7 @@ void addItem(TestDatabase &t, const QString &barcode, double price)
                          "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
                          "Tax2, Ypdm, ProKindId) VALUES (:b, 'Tea', 'pcs', 1, :p, 0, 0, 0, '1')",
                          {{":b", barcode}, {":p", price}});
-    QVERIFY2(done.ok(), qPrintable(done.error()));
+    QVERIFY_OK(done);
 }
 
 QByteArray options(const QString &port, int lianwang)

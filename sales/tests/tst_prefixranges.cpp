@@ -1,6 +1,7 @@
 #include "core/db/sql.h"
 #include "core/goods/finder.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 
 #include <QTest>
 
@@ -12,7 +13,7 @@ void addGoods(TestDatabase &t, const QString &barcode, const QString &kind)
                          "INSERT INTO base_table (barcode, goodsname, unit, price, ProKindId) "
                          "VALUES (:b, :n, 'pcs', 1, :k)",
                          {{":b", barcode}, {":n", "Item " + barcode}, {":k", kind}});
-    QVERIFY2(done.ok(), qPrintable(done.error()));
+    QVERIFY_OK(done);
 }
 
 // Codes a language collation orders apart from the code order: it skips the '-' and puts ':'
@@ -104,7 +105,7 @@ private slots:
         REQUIRE_DB(t);
         seed(t);
         auto rows = GoodsFinder(t.db()).prefixGoods(prefix);
-        QVERIFY2(rows.ok(), qPrintable(rows.error()));
+        QVERIFY_OK(rows);
         QCOMPARE(prefixBarcodes(rows.value()), expected);
     }
 
@@ -120,7 +121,7 @@ private slots:
         // The seeded pseudo item belongs to no category the finder lists.
         expected.removeAll(QStringLiteral("0x00"));
         auto page = GoodsFinder(t.db()).goodsPage(prefix, std::nullopt, 100);
-        QVERIFY2(page.ok(), qPrintable(page.error()));
+        QVERIFY_OK(page);
         QCOMPARE(finderBarcodes(page.value().rows), expected);
     }
 
@@ -137,7 +138,7 @@ private slots:
         std::optional<FinderGoods> last;
         for (bool atEnd = false; !atEnd;) {
             auto page = finder.goodsPage(QString(), last, 3);
-            QVERIFY2(page.ok(), qPrintable(page.error()));
+            QVERIFY_OK(page);
             rows += page.value().rows;
             last = page.value().last;
             atEnd = page.value().atEnd;

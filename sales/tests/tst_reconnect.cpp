@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "sales/ui/billmodel.h"
 #include "sales/ui/tposform.h"
 #include "sales/ui/tsqform.h"
@@ -184,10 +185,10 @@ private slots:
         QFETCH(bool, scanAgain);
         TestDatabase t(QStringLiteral("postgres"));
         REQUIRE_DB(t);
-        QVERIFY(Sql::run(t.db(), "item",
-                         "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
-                         "Tax2, Ypdm, ProKindId) VALUES ('1', 'Tea', 'pcs', 1, 4, 0, 0, 0, '1')")
-                    .ok());
+        QVERIFY_OK(
+            Sql::run(t.db(), "item",
+                     "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
+                     "Tax2, Ypdm, ProKindId) VALUES ('1', 'Tea', 'pcs', 1, 4, 0, 0, 0, '1')"));
         QVERIFY(t.writeFile("Option.ini", "[SeleteOPtion]\r\nPrint=1\r\n"));
         ScriptedUi ui;
         Session session;
@@ -249,20 +250,18 @@ private slots:
     {
         TestDatabase t(QStringLiteral("postgres"));
         REQUIRE_DB(t);
-        QVERIFY(Sql::run(t.db(), "item",
-                         "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
-                         "Tax2, Ypdm, ProKindId) VALUES ('1', 'Tea', 'pcs', 1, 4, 0, 0, 0, '1')")
-                    .ok());
+        QVERIFY_OK(
+            Sql::run(t.db(), "item",
+                     "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
+                     "Tax2, Ypdm, ProKindId) VALUES ('1', 'Tea', 'pcs', 1, 4, 0, 0, 0, '1')"));
         // Holds every commit that stores a sale line until the watcher has stopped the server.
-        QVERIFY(Sql::run(t.db(), "function",
-                         "CREATE FUNCTION hold_commit() RETURNS trigger AS $$ BEGIN PERFORM "
-                         "pg_sleep(60); RETURN NULL; END $$ LANGUAGE plpgsql")
-                    .ok());
-        QVERIFY(Sql::run(t.db(), "trigger",
-                         "CREATE CONSTRAINT TRIGGER hold_commit AFTER INSERT ON sale_table "
-                         "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION "
-                         "hold_commit()")
-                    .ok());
+        QVERIFY_OK(Sql::run(t.db(), "function",
+                            "CREATE FUNCTION hold_commit() RETURNS trigger AS $$ BEGIN PERFORM "
+                            "pg_sleep(60); RETURN NULL; END $$ LANGUAGE plpgsql"));
+        QVERIFY_OK(Sql::run(t.db(), "trigger",
+                            "CREATE CONSTRAINT TRIGGER hold_commit AFTER INSERT ON sale_table "
+                            "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION "
+                            "hold_commit()"));
         QVERIFY(t.writeFile("Option.ini", "[SeleteOPtion]\r\nPrint=1\r\n"));
         ScriptedUi ui;
         Session session;
@@ -308,7 +307,7 @@ private slots:
         QCOMPARE(form.billModel()->rowCount(), 1);
 
         QVERIFY2(m_cluster.startAgain().isEmpty(), "the cluster did not start again");
-        QVERIFY(Sql::run(t.db(), "no hold", "DROP TRIGGER hold_commit ON sale_table").ok());
+        QVERIFY_OK(Sql::run(t.db(), "no hold", "DROP TRIGGER hold_commit ON sale_table"));
         QCOMPARE(storedRows(t.db()), 0);
         pay();
         QCOMPARE(ui.messages(), QStringList({unknown, held, unknown}));

@@ -1,6 +1,7 @@
 #include "core/db/sql.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "sales/saledialogs.h"
 #include "sales/ui/numberedit.h"
 #include "sales/ui/saledialogs.h"
@@ -396,9 +397,9 @@ private slots:
 
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        QVERIFY(addMember(t, QStringLiteral("B777")).ok());
+        QVERIFY_OK(addMember(t, QStringLiteral("B777")));
         auto auid = addMember(t, QStringLiteral("C001"));
-        QVERIFY2(auid.ok(), qPrintable(auid.error()));
+        QVERIFY_OK(auid);
 
         ScriptedUi ui;
         TfrmPOSinputVIP box(t.dm(), ui);

@@ -1,6 +1,7 @@
 #include "core/db/sql.h"
 #include "core/goods/goodslookup.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "sales/bill.h"
 #include "sales/saleentry.h"
 
@@ -265,7 +266,7 @@ private slots:
         Shop shop(t.db());
         shop.standardCatalogue();
         shop.levelFactor(1, 0.9);
-        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        QVERIFY_OK(shop);
 
         PosOptions options = scaleOptions(mgeType);
         if (memberDiscount) {
@@ -274,10 +275,10 @@ private slots:
         }
         Bill bill(options);
         if (discount != QLatin1String("100"))
-            QVERIFY(bill.confirmBillDiscount(discount).ok());
+            QVERIFY_OK(bill.confirmBillDiscount(discount));
         if (memberLevel != 0) {
             const int id = shop.member(QStringLiteral("M01"), memberLevel);
-            QVERIFY2(shop.ok(), qPrintable(shop.error()));
+            QVERIFY_OK(shop);
             bill.SetMember(QStringLiteral("M01"), id);
         }
 
@@ -336,7 +337,7 @@ private slots:
         REQUIRE_DB(t);
         Shop shop(t.db());
         shop.standardCatalogue();
-        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        QVERIFY_OK(shop);
 
         PosOptions options;
         options.tax.TaxType = 1;
@@ -377,7 +378,7 @@ private slots:
         REQUIRE_DB(t);
         Shop shop(t.db());
         shop.standardCatalogue();
-        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        QVERIFY_OK(shop);
         PosOptions options;
         Bill bill(options);
         SaleEntry entry(t.db(), bill, options);
@@ -421,7 +422,7 @@ private slots:
         shop.extraBarcode(rope, QStringLiteral("9003100"), QStringLiteral("roll"), 1e13, 5);
         shop.item(QStringLiteral("9004"), QStringLiteral("Ship"), QStringLiteral("pc"), 1,
                   99999999.99);
-        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        QVERIFY_OK(shop);
 
         PosOptions options;
         Bill bill(options);
@@ -443,7 +444,7 @@ private slots:
         QCOMPARE(bill.line(0).quantity, QStringLiteral("1"));
         QCOMPARE(bill.line(0).total, QStringLiteral("99999999.99"));
         QCOMPARE(bill.edtTotal(), QStringLiteral("100000000.0"));
-        QVERIFY(bill.editQuantity(QStringLiteral("1000")).ok());
+        QVERIFY_OK(bill.editQuantity(QStringLiteral("1000")));
         QCOMPARE(bill.line(0).total, QStringLiteral("99999999990.00"));
         QCOMPARE(bill.edtTotal(), QStringLiteral("99999999990.0"));
     }
@@ -473,10 +474,10 @@ private slots:
         Shop shop(t.db());
         shop.levelFactor(1, factor);
         const int id = shop.member(QStringLiteral("M01"), level);
-        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        QVERIFY_OK(shop);
 
         const auto got = GoodsLookup(t.db()).memberLevelFactor(id);
-        QVERIFY2(got.ok(), qPrintable(got.error()));
+        QVERIFY_OK(got);
         QCOMPARE(got->has_value() ? got->value().toShortest() : QString(), expected);
     }
 };

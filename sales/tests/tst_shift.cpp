@@ -3,6 +3,7 @@
 #include "core/db/transaction.h"
 #include "core/programfolder.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "sales/bill.h"
 #include "sales/checkout.h"
 #include "sales/handover.h"
@@ -42,26 +43,24 @@ int count(const QSqlDatabase &db, const QString &table)
 void addItem(const QSqlDatabase &db, const QString &barcode, const QString &price, bool tax1,
              bool tax2)
 {
-    QVERIFY(Sql::run(db, "item",
-                     "INSERT INTO base_table (barcode, goodsname, unit, price, Tax1, Tax2) "
-                     "VALUES (:b, :n, 'box', :p, :t1, :t2)",
-                     {{":b", barcode},
-                      {":n", "Tea " + barcode},
-                      {":p", price.toDouble()},
-                      {":t1", tax1 ? 1 : 0},
-                      {":t2", tax2 ? 1 : 0}})
-                .ok());
+    QVERIFY_OK(Sql::run(db, "item",
+                        "INSERT INTO base_table (barcode, goodsname, unit, price, Tax1, Tax2) "
+                        "VALUES (:b, :n, 'box', :p, :t1, :t2)",
+                        {{":b", barcode},
+                         {":n", "Tea " + barcode},
+                         {":p", price.toDouble()},
+                         {":t1", tax1 ? 1 : 0},
+                         {":t2", tax2 ? 1 : 0}}));
 }
 
 void addCashier(TestDatabase &t, const QString &number, const QString &name,
                 const QString &password)
 {
     const QString stored = EncryptString(password, t.dm().secrets.CipherKeyText).value();
-    QVERIFY(Sql::run(t.db(), "cashier",
-                     "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
-                     "VALUES (:w, :n, :p, 1)",
-                     {{":w", number}, {":n", name}, {":p", stored}})
-                .ok());
+    QVERIFY_OK(Sql::run(t.db(), "cashier",
+                        "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
+                        "VALUES (:w, :n, :p, 1)",
+                        {{":w", number}, {":n", name}, {":p", stored}}));
 }
 
 TaxSettings taxes(int taxType, const QString &rate1, const QString &rate2 = "0")
@@ -98,7 +97,7 @@ void sellAndReturn(TestDatabase &t)
     l.unit = "box";
     l.quantity = "3";
     l.price = "10.00";
-    QVERIFY(bill.addLine(l).ok());
+    QVERIFY_OK(bill.addLine(l));
     SaleContext context;
     context.user = "3";
     context.computerMark = "01";
@@ -107,15 +106,15 @@ void sellAndReturn(TestDatabase &t)
     context.now = kMorning;
     Checkout checkout(t.db());
     const auto posted = checkout.post(bill, context);
-    QVERIFY2(posted.ok(), qPrintable(posted.error()));
+    QVERIFY_OK(posted);
 
     SaleReturns returns(t.db(), "3", "01", TaxSettings());
     returns.now = [] {
         return kMorning.addSecs(600);
     };
-    QVERIFY(returns.lookUp("T1").ok());
+    QVERIFY_OK(returns.lookUp("T1"));
     const auto saved = returns.save(entry("T1", "10", "", "1"));
-    QVERIFY2(saved.ok(), qPrintable(saved.error()));
+    QVERIFY_OK(saved);
 }
 
 struct Folder
@@ -169,9 +168,9 @@ private slots:
         ReturnEntry e = entry("T1", "10", unitTax, "2");
         e.salesperson = "Mei";
         e.saleNumber = "SA0200001";
-        QVERIFY(returns.checkEntry(e).ok());
+        QVERIFY_OK(returns.checkEntry(e));
         const auto saved = returns.save(e);
-        QVERIFY2(saved.ok(), qPrintable(saved.error()));
+        QVERIFY_OK(saved);
         QCOMPARE(saved.value()[4], QStringLiteral("Total:20"));
         QCOMPARE(saved.value()[3], QStringLiteral("Retail:10      Quantity2"));
 
@@ -214,10 +213,12 @@ private slots:
         REQUIRE_DB(t);
         addItem(t.db(), "T1", "10", false, false);
         SaleReturns returns(t.db(), "3", "01", TaxSettings());
-        QVERIFY(returns.lookUp("T1").ok());
+        QVERIFY_OK(returns.lookUp("T1"));
         const ReturnEntry e = entry("T1", price, "0", quantity);
         QCOMPARE(returns.checkEntry(e).error(), message);
+        QCOMPARE(returns.checkEntry(e).kind(), ErrorKind::InvalidInput);
         QCOMPARE(returns.save(e).error(), message);
+        QCOMPARE(returns.save(e).kind(), ErrorKind::InvalidInput);
         QCOMPARE(count(t.db(), "sale_table"), 0);
     }
 
@@ -228,11 +229,11 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         addItem(t.db(), "T1", "10", false, false);
-        QVERIFY(Sql::run(t.db(), "members",
-                         "INSERT INTO CtMember (Auid, CtMemberNO) VALUES (41, 'V41'), (42, 'V42')")
-                    .ok());
+        QVERIFY_OK(
+            Sql::run(t.db(), "members",
+                     "INSERT INTO CtMember (Auid, CtMemberNO) VALUES (41, 'V41'), (42, 'V42')"));
         SaleReturns returns(t.db(), "3", "01", TaxSettings());
-        QVERIFY(returns.lookUp("T1").ok());
+        QVERIFY_OK(returns.lookUp("T1"));
         ReturnEntry e = entry("T1", "10", "0", "1");
         const auto memberOfSave = [&]() {
             const auto saved = returns.save(e);
@@ -270,27 +271,25 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         const QString name(50, u'N');
-        QVERIFY(Sql::run(t.db(), "item",
-                         "INSERT INTO base_table (barcode, goodsname, unit, price) "
-                         "VALUES ('L1', :n, 'carton box', 2)",
-                         {{":n", name}})
-                    .ok());
+        QVERIFY_OK(Sql::run(t.db(), "item",
+                            "INSERT INTO base_table (barcode, goodsname, unit, price) "
+                            "VALUES ('L1', :n, 'carton box', 2)",
+                            {{":n", name}}));
         SaleReturns returns(t.db(), "3", "01", TaxSettings());
-        QVERIFY(returns.lookUp("L1").ok());
+        QVERIFY_OK(returns.lookUp("L1"));
         const auto saved = returns.save(entry("L1", "2", "", "1"));
-        QVERIFY2(saved.ok(), qPrintable(saved.error()));
+        QVERIFY_OK(saved);
         QCOMPARE(Sql::scalar(t.db(), "n", "SELECT goodsname FROM sale_table").value().toString(),
                  name + "    carton box");
         if (engine != QLatin1String("sqlite"))
             return;
         // SQLite keeps a longer catalogue name whole; the line still fits its 64 characters.
-        QVERIFY(Sql::run(t.db(), "long item",
-                         "INSERT INTO base_table (barcode, goodsname, unit, price) "
-                         "VALUES ('L2', :n, 'box', 2)",
-                         {{":n", QString(70, u'M')}})
-                    .ok());
-        QVERIFY(returns.lookUp("L2").ok());
-        QVERIFY(returns.save(entry("L2", "2", "", "1")).ok());
+        QVERIFY_OK(Sql::run(t.db(), "long item",
+                            "INSERT INTO base_table (barcode, goodsname, unit, price) "
+                            "VALUES ('L2', :n, 'box', 2)",
+                            {{":n", QString(70, u'M')}}));
+        QVERIFY_OK(returns.lookUp("L2"));
+        QVERIFY_OK(returns.save(entry("L2", "2", "", "1")));
         QCOMPARE(Sql::scalar(t.db(), "n", "SELECT goodsname FROM sale_table WHERE barcode = 'L2'")
                      .value()
                      .toString(),
@@ -353,9 +352,9 @@ private slots:
     void sheetFileStaysInTheFolder()
     {
         Folder folder;
-        QVERIFY(Handover::writeSheetFile("3", {"a", "b"}).ok());
+        QVERIFY_OK(Handover::writeSheetFile("3", {"a", "b"}));
         QCOMPARE(Handover::readSheetFile("3"), QStringLiteral("a\nb\n"));
-        QVERIFY(Handover::writeSheetFile("3", {"c"}).ok());
+        QVERIFY_OK(Handover::writeSheetFile("3", {"c"}));
         QCOMPARE(Handover::readSheetFile("3"), QStringLiteral("c\n"));
         QVERIFY(!Handover::writeSheetFile("../3", {"x"}).ok());
         QVERIFY(!QFile::exists(folder.dir.filePath("../3.txt")));
@@ -372,10 +371,9 @@ private slots:
         addCashier(t, "3", "Ann", "pw");
         sellAndReturn(t);
         // Another cashier's line inside the range is not Ann's.
-        QVERIFY(Sql::run(t.db(), "other",
-                         "INSERT INTO sale_table (barcode, number, allprice, PresonSale, Memo) "
-                         "VALUES ('T1', 5, 50, '4', 'Retail Sale')")
-                    .ok());
+        QVERIFY_OK(Sql::run(t.db(), "other",
+                            "INSERT INTO sale_table (barcode, number, allprice, PresonSale, Memo) "
+                            "VALUES ('T1', 5, 50, '4', 'Retail Sale')"));
 
         Handover handover(t.db(), t.dm().secrets.CipherKeyText);
         bool already = true;
@@ -390,7 +388,7 @@ private slots:
                  Handover::selectWorkTimeText());
 
         const auto q = handover.query("3", "pw", "Morning", kEvening, dateFmt, timeFmt, already);
-        QVERIFY2(q.ok(), qPrintable(q.error()));
+        QVERIFY_OK(q);
         QVERIFY(!already);
         const QStringList &sheet = q.value().sheet;
         QCOMPARE(sheet.size(), 31);
@@ -406,7 +404,7 @@ private slots:
         QCOMPARE(q.value().ShiftStartId, 1);
         QCOMPARE(q.value().ShiftEndId.value_or(0), 3);
 
-        QVERIFY(handover.store(q.value()).ok());
+        QVERIFY_OK(handover.store(q.value()));
         QCOMPARE(rows(t.db(), "SELECT Danhao, UserId, daoban, xiaoshouNum, xiaoshouAmt, "
                               "tuihuoNum, tuihuoAmt, ShangZhuan, Sale_StId, Sale_EnId "
                               "FROM JiaoJieban"),
@@ -441,17 +439,17 @@ private slots:
         REQUIRE_DB(t);
         addCashier(t, "3", "Ann", "");
         Checkout checkout(t.db());
-        QVERIFY(checkout.OpenShiftRecord("3", kMorning).ok());
+        QVERIFY_OK(checkout.OpenShiftRecord("3", kMorning));
         Handover handover(t.db(), t.dm().secrets.CipherKeyText);
         bool already = false;
         const auto q = handover.query("3", "", "Night", kEvening, "d", "d", already);
-        QVERIFY2(q.ok(), qPrintable(q.error()));
+        QVERIFY_OK(q);
         QCOMPARE(q.value().sheet.mid(9, 7),
                  QStringList({"Sale Quantity:0.00", "Sale total:0.00", "Tax total:0.00",
                               "-----------------", "Return Qiamtity:0.00", "Return total:0.00",
                               "Return Tax:0.00"}));
         QVERIFY(!q.value().ShiftEndId);
-        QVERIFY(handover.store(q.value()).ok());
+        QVERIFY_OK(handover.store(q.value()));
         QVERIFY(Sql::scalar(t.db(), "e", "SELECT Sale_EnId FROM JiaoJieban").value().isNull());
     }
 
@@ -475,7 +473,7 @@ private slots:
         Handover handover(t.db(), t.dm().secrets.CipherKeyText);
         bool already = false;
         const auto q = handover.query("3", "pw", "Morning", kEvening, "d", "d", already);
-        QVERIFY2(q.ok(), qPrintable(q.error()));
+        QVERIFY_OK(q);
         const auto before = rows(t.db(), "SELECT id, ispass, EnDate FROM AcrossWork");
         if (atCommit) {
             handover.commitHandover = [](Transaction &) {
@@ -483,7 +481,7 @@ private slots:
             };
         } else {
             // The record goes in first; the close finds the shift gone and takes it back out.
-            QVERIFY(Sql::run(t.db(), "close", "UPDATE AcrossWork SET ispass = 1").ok());
+            QVERIFY_OK(Sql::run(t.db(), "close", "UPDATE AcrossWork SET ispass = 1"));
         }
         const Status stored = handover.store(q.value());
         QVERIFY(!stored.ok());
@@ -502,23 +500,23 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         Checkout checkout(t.db());
-        QVERIFY(checkout.OpenShiftRecord("3", kMorning).ok());
+        QVERIFY_OK(checkout.OpenShiftRecord("3", kMorning));
         // Another counter that checked before the first one wrote finds the row at its insert.
         QVERIFY(!Sql::run(t.db(), "second",
                           "INSERT INTO AcrossWork (SaleStartId, Userid, ispass) VALUES (9, '3', 0)")
                      .ok());
-        QVERIFY(Sql::run(t.db(), "joined",
-                         "INSERT INTO AcrossWork (SaleStartId, Userid, ispass) VALUES (9, '3', 0) "
-                         "ON CONFLICT DO NOTHING")
-                    .ok());
-        QVERIFY(checkout.OpenShiftRecord("3", kEvening).ok());
-        QVERIFY(checkout.OpenShiftRecord("4", kEvening).ok());
+        QVERIFY_OK(
+            Sql::run(t.db(), "joined",
+                     "INSERT INTO AcrossWork (SaleStartId, Userid, ispass) VALUES (9, '3', 0) "
+                     "ON CONFLICT DO NOTHING"));
+        QVERIFY_OK(checkout.OpenShiftRecord("3", kEvening));
+        QVERIFY_OK(checkout.OpenShiftRecord("4", kEvening));
         QCOMPARE(rows(t.db(), "SELECT Userid, ispass FROM AcrossWork ORDER BY id"),
                  QList<QStringList>({{"3", "0"}, {"4", "0"}}));
         // Closed shifts do not count.
-        QVERIFY(
-            Sql::run(t.db(), "close", "UPDATE AcrossWork SET ispass = 1 WHERE Userid = '3'").ok());
-        QVERIFY(checkout.OpenShiftRecord("3", kEvening).ok());
+        QVERIFY_OK(
+            Sql::run(t.db(), "close", "UPDATE AcrossWork SET ispass = 1 WHERE Userid = '3'"));
+        QVERIFY_OK(checkout.OpenShiftRecord("3", kEvening));
         QCOMPARE(count(t.db(), "AcrossWork"), 3);
     }
 
@@ -528,8 +526,8 @@ private slots:
         REQUIRE_DB(t);
         // The first counter's shift is written but not yet committed when the second one looks.
         Transaction first(t.db());
-        QVERIFY(first.begun().ok());
-        QVERIFY(Checkout(t.db()).OpenShiftRecord("3", kMorning).ok());
+        QVERIFY_OK(first.begun());
+        QVERIFY_OK(Checkout(t.db()).OpenShiftRecord("3", kMorning));
         Status second;
         std::thread other([&] {
             {
@@ -548,8 +546,8 @@ private slots:
         QTest::qWait(300);
         const Status committed = first.commit();
         other.join();
-        QVERIFY2(committed.ok(), qPrintable(committed.error()));
-        QVERIFY2(second.ok(), qPrintable(second.error()));
+        QVERIFY_OK(committed);
+        QVERIFY_OK(second);
         QCOMPARE(rows(t.db(), "SELECT Userid, ispass FROM AcrossWork"),
                  QList<QStringList>({{"3", "0"}}));
     }

@@ -3,9 +3,11 @@
 #include "core/db/transaction.h"
 #include "core/programfolder.h"
 #include "core/session.h"
+#include "core/tests/support/catalogue.h"
 #include "core/tests/support/logins.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/ui/tmainform.h"
 #include "sales/bill.h"
 #include "sales/checkout.h"
@@ -43,32 +45,21 @@ QString shippedFolder()
     return bin.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bin") : bin;
 }
 
-void grant(TestDatabase &t, const QString &user, int code)
-{
-    QVERIFY(Sql::run(t.db(), "grant",
-                     "INSERT INTO Access (WorkeName, AccessName, AccessCode, control, New, Edit, "
-                     "Del) VALUES (:u, 'x', :c, 1, 0, 0, 0)",
-                     {{":u", user}, {":c", code}})
-                .ok());
-}
-
 void addUser(TestDatabase &t, const QString &number, const QString &name, const QString &password)
 {
     const QString stored = EncryptString(password, t.dm().secrets.CipherKeyText).value();
-    QVERIFY(Sql::run(t.db(), "user",
-                     "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
-                     "VALUES (:w, :n, :p, 0)",
-                     {{":w", number}, {":n", name}, {":p", stored}})
-                .ok());
+    QVERIFY_OK(Sql::run(t.db(), "user",
+                        "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
+                        "VALUES (:w, :n, :p, 0)",
+                        {{":w", number}, {":n", name}, {":p", stored}}));
 }
 
 void addItem(TestDatabase &t, const QString &barcode, double price)
 {
-    QVERIFY(Sql::run(t.db(), "item",
-                     "INSERT INTO base_table (barcode, goodsname, unit, price, Tax1, Tax2) "
-                     "VALUES (:b, 'Tea', 'box', :p, 0, 0)",
-                     {{":b", barcode}, {":p", price}})
-                .ok());
+    QVERIFY_OK(Sql::run(t.db(), "item",
+                        "INSERT INTO base_table (barcode, goodsname, unit, price, Tax1, Tax2) "
+                        "VALUES (:b, 'Tea', 'box', :p, 0, 0)",
+                        {{":b", barcode}, {":p", price}}));
 }
 
 // The worked shift of user 3: 3 units of 10 with a concession of 0.30, 1 unit returned.
@@ -83,18 +74,18 @@ void workedShift(TestDatabase &t)
     l.unit = "box";
     l.quantity = "3";
     l.price = "10.00";
-    QVERIFY(bill.addLine(l).ok());
+    QVERIFY_OK(bill.addLine(l));
     SaleContext context;
     context.user = "3";
     context.computerMark = "01";
     context.concessionText = "0.30";
     context.openShift = true;
     context.now = kEvening.addSecs(-3600);
-    QVERIFY(Checkout(t.db()).post(bill, context).ok());
-    QVERIFY(Sql::run(t.db(), "return",
-                     "INSERT INTO sale_table (barcode, number, saleprice, allprice, PresonSale, "
-                     "Memo, saledate) VALUES ('T1', -1, -10, -10, '3', 'SaleReturn', '2024-01-31')")
-                .ok());
+    QVERIFY_OK(Checkout(t.db()).post(bill, context));
+    QVERIFY_OK(
+        Sql::run(t.db(), "return",
+                 "INSERT INTO sale_table (barcode, number, saleprice, allprice, PresonSale, "
+                 "Memo, saledate) VALUES ('T1', -1, -10, -10, '3', 'SaleReturn', '2024-01-31')"));
 }
 
 QStringList modalsShown(const ScriptedUi &ui)
@@ -205,7 +196,7 @@ private slots:
         press();
         QCOMPARE(ui.messages(), QStringList({"Permission denied!"}));
         QVERIFY(modalsShown(ui).isEmpty());
-        grant(t, "2", right);
+        QVERIFY_OK(grant(t.db(), "2", right));
         press();
         QCOMPARE(ui.messages().size(), 1);
         QCOMPARE(modalsShown(ui), QStringList({window}));
@@ -237,7 +228,7 @@ private slots:
         form.action(item)->trigger();
         QCOMPARE(ui.lastMessage(), QStringLiteral("Permission denied!"));
         QCOMPARE(modalsShown(ui).count(window), 0);
-        grant(t, "2", right);
+        QVERIFY_OK(grant(t.db(), "2", right));
         form.action(item)->trigger();
         QCOMPARE(modalsShown(ui).count(window), 1);
     }
@@ -253,11 +244,10 @@ private slots:
         registerSales(form);
         QVERIFY(form.create());
         // A sale dated after today means the clock went back.
-        QVERIFY(Sql::run(t.db(), "later",
-                         "INSERT INTO sale_table (barcode, saledate) VALUES "
-                         "('T1', :d)",
-                         {{":d", sqlDate(QDate::currentDate().addDays(3))}})
-                    .ok());
+        QVERIFY_OK(Sql::run(t.db(), "later",
+                            "INSERT INTO sale_table (barcode, saledate) VALUES "
+                            "('T1', :d)",
+                            {{":d", sqlDate(QDate::currentDate().addDays(3))}}));
         ui.shown.clear();
         ui.modalHandlers << [](QDialog &) {
             return int(QDialog::Accepted);
@@ -458,11 +448,11 @@ private slots:
         const auto q = Handover(t.db(), t.dm().secrets.CipherKeyText)
                            .query("3", "pw", "Morning", kEvening, "yyyy-MM-dd",
                                   "yyyy-MM-dd HH:mm:ss", already);
-        QVERIFY2(q.ok(), qPrintable(q.error()));
+        QVERIFY_OK(q);
         ScriptedUi ui;
         const QString pdf = folder.filePath("sheet.pdf");
         const Status written = ReceiptPrinter(ui).handoverToPdf(q.value().sheet.join(u'\n'), pdf);
-        QVERIFY2(written.ok(), qPrintable(written.error()));
+        QVERIFY_OK(written);
         // pdftotext gives a run of blanks as one.
         static const QRegularExpression blanks(QStringLiteral("[ \u00a0]+"));
         const QString text = pdfText(pdf).replace(blanks, QStringLiteral(" "));
@@ -492,7 +482,7 @@ private slots:
         ScriptedUi ui;
         const qint64 before = QFileInfo(capturePath()).size();
         const Status printed = ReceiptPrinter(ui).PrintHandover("---Cashier Report---\nQty  :2");
-        QVERIFY2(printed.ok(), qPrintable(printed.error()));
+        QVERIFY_OK(printed);
         const QByteArray got = receivedSince(before);
         QVERIFY2(got.startsWith("%PDF"), got.left(40).toHex().constData());
         QVERIFY2(got.endsWith(QByteArray::fromHex("1B4A051B69")),

@@ -30,7 +30,7 @@ Result<TemplateRenderer> ReceiptPrinter::prepare(const ReceiptData &data,
 {
     TemplateRenderer renderer;
     if (const Status loaded = renderer.load(programFile(templateName)); !loaded)
-        return fail(loaded.error());
+        return fail(loaded);
     // A template without these memos shows no placeholders; it still prints as designed.
     for (const PlaceholderValue &v : TitleValues(data))
         renderer.replaceInMemo(QLatin1String(kTitleMemo), v.placeholder, v.value);
@@ -113,7 +113,7 @@ Status ReceiptPrinter::PrintReceipt(int mode, const ReceiptData &data, const QSt
 
     if (mode == Preview) {
         if (!renderer)
-            return fail(renderer.error());
+            return fail(renderer);
         Status shown = preview(*renderer, port, parent);
         showCutError(CutBytes(settings.CutPage));
         return shown;
@@ -123,7 +123,7 @@ Status ReceiptPrinter::PrintReceipt(int mode, const ReceiptData &data, const QSt
     // The drawer opens even when the receipt cannot be printed: the sale is taken.
     sendCommand(port, DrawerBytes(settings.OutMonery), outcome);
     if (!renderer)
-        return fail(renderer.error());
+        return fail(renderer);
     if (Status printed = printOn(*renderer, port); !printed)
         return printed;
     sendCommand(port, CutBytes(settings.CutPage), outcome);
@@ -136,7 +136,7 @@ Status ReceiptPrinter::OpenDrawer()
     const auto bytes = OpenDrawerBytes(settings.OpenDrawerCommand);
     if (!bytes) {
         m_ui.message(bytes.error(), kErrorTitle, Ui::Icon::Critical);
-        return fail(bytes.error());
+        return fail(bytes);
     }
     const QString port = PrinterOfPort(settings.PrintPort);
     if (port.isEmpty())
@@ -154,7 +154,7 @@ Status ReceiptPrinter::printToPdf(const ReceiptData &data, const QString &templa
 {
     const auto renderer = prepare(data, ReceiptTemplateName(templateName));
     if (!renderer)
-        return fail(renderer.error());
+        return fail(renderer);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdfPath);
@@ -166,7 +166,7 @@ Result<TemplateRenderer> ReceiptPrinter::prepareHandover(const QString &sheetTex
 {
     TemplateRenderer renderer;
     if (const Status loaded = renderer.load(programFile(QStringLiteral("jjb.html"))); !loaded)
-        return fail(loaded.error());
+        return fail(loaded);
     renderer.setMemoText(QStringLiteral("Memo1"), TemplateRenderer::escaped(sheetText));
     return renderer;
 }
@@ -179,7 +179,7 @@ Status ReceiptPrinter::PrintHandover(const QString &sheetText)
         return fail(QStringLiteral("No receipt printer is set."));
     const auto renderer = prepareHandover(sheetText);
     if (!renderer)
-        return fail(renderer.error());
+        return fail(renderer);
     if (Status printed = printOn(*renderer, port, QStringLiteral("Cashier Report")); !printed)
         return printed;
     Status outcome;
@@ -191,7 +191,7 @@ Status ReceiptPrinter::handoverToPdf(const QString &sheetText, const QString &pd
 {
     const auto renderer = prepareHandover(sheetText);
     if (!renderer)
-        return fail(renderer.error());
+        return fail(renderer);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdfPath);

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -103,7 +104,12 @@ void TFrm_tuihuo::buildUi()
 
     m_journal = new QListWidget(this);
     m_journal->setObjectName(QStringLiteral("ListBox1"));
-    body->addWidget(m_journal);
+    // Wide enough for the journal's lines beside the scroll bar, so none is cut.
+    m_journal->setMinimumWidth(m_journal->fontMetrics().horizontalAdvance(
+                                   SaleReturns::journalHeading() + QStringLiteral("    ")) +
+                               m_journal->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                               2 * m_journal->frameWidth());
+    body->addWidget(m_journal, 1);
     layout->addLayout(body);
 
     auto *buttons = new QHBoxLayout;
@@ -240,8 +246,7 @@ void TFrm_tuihuo::save()
     if (!m_returns.canSave(e) || m_descriptionEdit->text().isEmpty())
         return;
     if (const Status checked = m_returns.checkEntry(e); !checked) {
-        const bool quantity = checked.error() == SaleReturns::notANumberText() ||
-                              checked.error() == SaleReturns::notAboveZeroText();
+        const bool quantity = checked.kind() == ErrorKind::InvalidInput;
         m_ui.message(checked.error(), {}, quantity ? Ui::Icon::Warning : Ui::Icon::Critical);
         if (quantity) {
             m_quantityEdit->clear();

@@ -75,7 +75,7 @@ public:
     void printerSettings();
     // F11 and "F11-Return": as "/99".
     void saleReturns();
-    // "Set Tax": the options dialog on its taxes page, behind right 10706.
+    // "Set Tax": the options dialog on its taxes page, behind Right::Options.
     void setTax();
     void toggleFullScreen();
     // Esc: asks first when the bill has lines.

@@ -14,8 +14,9 @@
 namespace {
 
 constexpr auto kSection = "db";
-constexpr auto kExists = "SELECT count(*) FROM pg_database WHERE datname = :name";
-constexpr auto kKeyTable = "SELECT count(*) FROM worker_table";
+constexpr SqlStatement kExists{"the database lookup",
+                               "SELECT count(*) FROM pg_database WHERE datname = :name"};
+constexpr SqlStatement kKeyTable{"the connection check", "SELECT count(*) FROM worker_table"};
 // PostgreSQL's limit on identifiers, in bytes.
 constexpr int kMaxNameBytes = 63;
 
@@ -117,12 +118,12 @@ Result<QString> cipherKeyText()
 {
     auto secrets = SecretSettings::read();
     if (!secrets.ok())
-        return fail(secrets.error());
+        return fail(secrets);
     if (secrets.value().has_value())
         return secrets.value()->CipherKeyText;
     auto made = SecretSettings::create();
     if (!made.ok())
-        return fail(made.error());
+        return fail(made);
     return made.value().CipherKeyText;
 }
 
@@ -172,8 +173,7 @@ ServerOutcome prepareServer(const FernwickSettings &settings,
         outcome.error = withDetail(masterFailedText(), master.error());
         return outcome;
     }
-    auto found = Sql::scalar(master.db(), "the database lookup", QString::fromLatin1(kExists),
-                             {{":name", name}});
+    auto found = Sql::scalar(master.db(), kExists, {{":name", name}});
     if (!found.ok()) {
         outcome.error = found.error();
         return outcome;
@@ -223,9 +223,7 @@ ServerOutcome prepareServer(const FernwickSettings &settings,
     ServerConnection target(settings, name);
     QString detail = target.error();
     if (target.open()) {
-        if (auto probed =
-                Sql::scalar(target.db(), "the connection check", QString::fromLatin1(kKeyTable));
-            !probed.ok())
+        if (auto probed = Sql::scalar(target.db(), kKeyTable); !probed.ok())
             detail = probed.error();
         else if (auto version = SchemaSteps::checkVersion(target.db(), name); !version.ok())
             detail = version.error();
@@ -254,7 +252,7 @@ Status writeSettings(const FernwickSettings &settings, const QString &cipherKeyT
         return Status::from(ini.writeString(section, QStringLiteral("Local"), QStringLiteral("1")));
     auto password = EncryptString(settings.Password, cipherKeyText);
     if (!password.ok())
-        return fail(password.error());
+        return fail(password);
     const QList<QPair<QString, QString>> values = {
         {QStringLiteral("Local"), QStringLiteral("0")},
         {QStringLiteral("ServerName"), settings.ServerName},

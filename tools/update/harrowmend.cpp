@@ -11,7 +11,7 @@
 namespace {
 
 // A damaged or foreign file opens without complaint; reading the catalogue tells.
-constexpr auto kProbe = "SELECT count(*) FROM sqlite_master";
+constexpr SqlStatement kProbe{"the catalogue", "SELECT count(*) FROM sqlite_master"};
 
 } // namespace
 
@@ -48,8 +48,7 @@ RunResult run(const QString &path)
         QString error;
         if (!db.open()) {
             error = db.lastError().text();
-        } else if (auto probed = Sql::scalar(db, "the catalogue", QString::fromLatin1(kProbe));
-                   !probed.ok()) {
+        } else if (auto probed = Sql::scalar(db, kProbe); !probed.ok()) {
             error = probed.error();
         }
         if (!error.isEmpty()) {

@@ -98,9 +98,9 @@ Result<qlonglong> CatalogueBuilder::document(const QString &number, int type, co
                           {QStringLiteral(":qty"), quantity},
                           {QStringLiteral(":barcode"), barcode}});
     if (!line.ok())
-        return fail(line.error());
+        return fail(line);
     if (auto committed = transaction.commit(); !committed.ok())
-        return fail(committed.error());
+        return fail(committed);
     return head;
 }
 
@@ -146,4 +146,9 @@ Status CatalogueBuilder::grant(const QString &user, int code, bool use, bool cre
                                   {QStringLiteral(":n"), create ? 1 : 0},
                                   {QStringLiteral(":e"), edit ? 1 : 0},
                                   {QStringLiteral(":d"), remove ? 1 : 0}}));
+}
+
+Status grant(const QSqlDatabase &db, const QString &user, int code)
+{
+    return CatalogueBuilder(db).grant(user, code, true, false, false, false);
 }

@@ -53,3 +53,6 @@ public:
 private:
     QSqlDatabase m_db;
 };
+
+// Gives `user` the right `code` to use (the flag every check asks); the other flags stay off.
+Status grant(const QSqlDatabase &db, const QString &user, int code);

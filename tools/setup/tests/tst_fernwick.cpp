@@ -9,6 +9,7 @@
 #include "core/tdm.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "tools/setup/fernwick.h"
 #include "tools/setup/ui/tfrmmain.h"
 
@@ -203,7 +204,7 @@ private slots:
     {
         FernwickSettings settings = serverSettings(QStringLiteral("pos"));
         settings.Password = QStringLiteral("s3cret");
-        QVERIFY(Fernwick::writeSettings(settings, QStringLiteral("key")).ok());
+        QVERIFY_OK(Fernwick::writeSettings(settings, QStringLiteral("key")));
         const QString path = m_folder.filePath(QStringLiteral("db.ini"));
         QVERIFY(isPrivate(path));
         const QByteArray text = readFile(path);
@@ -223,7 +224,7 @@ private slots:
         settings.Local = QStringLiteral("1");
         settings.ServerName = QStringLiteral("other");
         settings.Password = QStringLiteral("typed");
-        QVERIFY(Fernwick::writeSettings(settings, QStringLiteral("key")).ok());
+        QVERIFY_OK(Fernwick::writeSettings(settings, QStringLiteral("key")));
         QCOMPARE(readFile(path), QByteArray("[db]\r\nLocal=1\r\nServerName=shop\r\nPassword=\r\n"));
         QVERIFY(isPrivate(path));
     }
@@ -257,7 +258,7 @@ private slots:
         Cluster cluster;
         const QString name = cluster.newName(stem);
         auto key = Fernwick::cipherKeyText();
-        QVERIFY(key.ok());
+        QVERIFY_OK(key);
         const FernwickSettings settings = serverSettings(name);
         QList<bool> shown;
         const Fernwick::ServerOutcome outcome =
@@ -267,21 +268,20 @@ private slots:
         QCOMPARE(outcome.notices, QStringList{Fernwick::createdText()});
         QCOMPARE(shown, QList<bool>({true, false}));
         QVERIFY(cluster.exists(name));
-        QVERIFY(Fernwick::writeSettings(settings, key.value()).ok());
+        QVERIFY_OK(Fernwick::writeSettings(settings, key.value()));
 
         TDM dm;
         auto opened = OpenInstallation(dm);
-        QVERIFY2(opened.ok(), qPrintable(opened.error()));
+        QVERIFY_OK(opened);
         QCOMPARE(dm.LocalFlag, QStringLiteral("0"));
         QCOMPARE(opened.value().DatabaseName, name);
         auto user = LoginCheck(dm.MainConn(), dm.secrets.CipherKeyText)
                         .login(QStringLiteral("1"), QString(), false);
-        QVERIFY2(user.ok(), qPrintable(user.error()));
+        QVERIFY_OK(user);
         // The work on the database goes on through the data module.
-        QVERIFY(Sql::run(dm.MainConn(), "a user",
-                         QStringLiteral("INSERT INTO worker_table (workername, UserName) VALUES "
-                                        "('2', 'Clerk')"))
-                    .ok());
+        QVERIFY_OK(Sql::run(dm.MainConn(), "a user",
+                            QStringLiteral("INSERT INTO worker_table (workername, UserName) VALUES "
+                                           "('2', 'Clerk')")));
         dm.close();
 
         // A second run finds the database and leaves it as it is.
@@ -289,7 +289,7 @@ private slots:
         QVERIFY2(again.ok(), qPrintable(again.error));
         QVERIFY(!again.created);
         QCOMPARE(again.notices, QStringList{Fernwick::existsText(name)});
-        QVERIFY(dm.ConnectDatabase(settings.ServerName, name, "0", {}, settings.UserName).ok());
+        QVERIFY_OK(dm.ConnectDatabase(settings.ServerName, name, "0", {}, settings.UserName));
         QCOMPARE(
             Sql::scalar(dm.MainConn(), "users", QStringLiteral("SELECT count(*) FROM worker_table"))
                 .value()

@@ -6,6 +6,7 @@
 #include "core/db/schemasteps.h"
 #include "core/db/sql.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "tools/update/harrowmend.h"
 #include "tools/update/ui/tform1.h"
 
@@ -222,7 +223,7 @@ private slots:
         QCOMPARE(SchemaSteps::storedVersion(t.db()).value(), SchemaSteps::currentVersion());
         for (const SchemaSteps::Step &step : SchemaSteps::steps()) {
             auto present = SchemaSteps::isPresent(t.db(), step);
-            QVERIFY2(present.ok(), qPrintable(present.error()));
+            QVERIFY_OK(present);
             QVERIFY2(present.value(), step.presentLabel);
         }
     }
@@ -232,7 +233,7 @@ private slots:
         QTemporaryDir dir;
         const QString fresh = dir.filePath(QStringLiteral("fresh.db"));
         const QString old = dir.filePath(QStringLiteral("old.db"));
-        QVERIFY(Schema::createSqliteFile(fresh).ok());
+        QVERIFY_OK(Schema::createSqliteFile(fresh));
         const QString made = makeOldFile(old);
         QVERIFY2(made.isEmpty(), qPrintable(made));
         {
@@ -308,7 +309,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Torvel.db"));
-        QVERIFY(Schema::createSqliteFile(path).ok());
+        QVERIFY_OK(Schema::createSqliteFile(path));
         {
             FileConnection file(path);
             QVERIFY(runAll(file.db(), QStringLiteral("UPDATE CtMemberRule SET Ctzhekou = NULL "
@@ -380,7 +381,7 @@ private slots:
         }
         {
             TDM dm;
-            QVERIFY(dm.ConnectDatabase(path, {}, QStringLiteral("1"), {}, {}).ok());
+            QVERIFY_OK(dm.ConnectDatabase(path, {}, QStringLiteral("1"), {}, {}));
         }
         {
             FileConnection file(path);
