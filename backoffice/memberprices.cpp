@@ -4,6 +4,7 @@
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
 #include "core/rights.h"
+#include "core/xlsx/textpool.h"
 
 namespace {
 
@@ -170,55 +171,74 @@ Result<int> purgeExpired(const QSqlDatabase &db, const QDate &today)
     return Sql::run(db, kPurge, {{":d1", sqlDate(today)}});
 }
 
+// The price of a row's cells (barcode, price, from, to, remark), checked.
+Result<MemberPrice> priceOfCells(const QStringList &cells, int row, int mode)
+{
+    MemberPrice p;
+    p.Barcode = cells.at(0).trimmed();
+    p.TypePrice = mode;
+    const auto price = Money::parse(cells.at(1).trimmed());
+    if (!price || !price->isValid())
+        return fail(WorkbookImport::rowError(
+            row, QStringLiteral("the price %1 is not a number.").arg(cells.at(1))));
+    p.Tprice = *price;
+    const auto first = WorkbookImport::cellDate(cells.at(2));
+    const auto lastDay = WorkbookImport::cellDate(cells.at(3));
+    if (!first || !lastDay)
+        return fail(WorkbookImport::rowError(row, QStringLiteral("a date is no date.")));
+    p.BeginDate = *first;
+    p.EndDate = *lastDay;
+    p.Ctmemo = cells.at(4);
+    if (const Status shape = checkShape(p); !shape.ok())
+        return fail(WorkbookImport::rowError(row, shape.error()));
+    return p;
+}
+
 Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginUser,
-                                   const QString &fileName, int mode)
+                                   const QString &fileName, int mode,
+                                   const WorkbookImport::ImportProgress &progress)
 {
     auto sheet =
         WorkbookImport::openFor(db, loginUser, Right::MemberPriceAdd, fileName, usedBeforeText());
     if (!sheet.ok())
         return fail(sheet);
-    const XlsxSheet &s = sheet.value();
-    if (!WorkbookImport::headerMatches(s, {0, 5, 6, 7, 8},
+    if (!WorkbookImport::headerMatches(sheet.value().header, {0, 5, 6, 7, 8},
                                        {QStringLiteral("Barcode"), priceTitle(mode),
                                         QStringLiteral("FromDate"), QStringLiteral("ToDate"),
                                         QStringLiteral("Remark")}))
         return fail(badHeaderText(), ErrorKind::Refused);
 
+    // The checked rows wait as their cell texts in one block until all are checked.
+    const QList<int> columns{0, 5, 6, 7, 8};
     ImportCount count;
-    QList<MemberPrice> prices;
-    const int last = int(s.rows.size()) - 1;
-    for (int row = 1; row <= last; ++row) {
+    TextRows checked(int(columns.size()));
+    SheetRows &rows = *sheet.value().rows;
+    XlsxRow row;
+    QStringList cells;
+    while (rows.next(row)) {
         ++count.read;
-        MemberPrice p;
-        p.Barcode = s.cell(row, 0).trimmed();
-        if (p.Barcode.isEmpty()) {
+        if (progress && count.read % WorkbookImport::kProgressEvery == 0 &&
+            !progress(count.read, -1))
+            return fail(WorkbookImport::cancelledText());
+        if (row.text(0).trimmed().isEmpty()) {
             ++count.skipped;
             continue;
         }
-        p.TypePrice = mode;
-        const auto price = Money::parse(s.cell(row, 5).trimmed());
-        if (!price || !price->isValid())
-            return fail(WorkbookImport::rowError(
-                row, QStringLiteral("the price %1 is not a number.").arg(s.cell(row, 5))));
-        p.Tprice = *price;
-        const auto first = WorkbookImport::cellDate(s, row, 6);
-        const auto lastDay = WorkbookImport::cellDate(s, row, 7);
-        if (!first || !lastDay)
-            return fail(WorkbookImport::rowError(row, QStringLiteral("a date is no date.")));
-        p.BeginDate = *first;
-        p.EndDate = *lastDay;
-        p.Ctmemo = s.cell(row, 8);
-        if (const Status shape = checkShape(p); !shape.ok())
-            return fail(WorkbookImport::rowError(row, shape.error()));
-        prices.append(p);
+        cells.clear();
+        for (const int c : columns)
+            cells << row.text(c);
+        if (auto p = priceOfCells(cells, row.number, mode); !p.ok())
+            return fail(p.error());
+        checked.append(cells);
     }
-
-    QList<SqlValues> rows;
-    rows.reserve(prices.size());
-    for (const auto &row : prices)
-        rows.append(priceValues(row));
-    return WorkbookImport::writeAll(db, "member_prices_import_insert", kInsert, rows, count,
-                                    fileName);
+    if (rows.failed())
+        return fail(rows.error());
+    return WorkbookImport::writeAll(
+        db, "member_prices_import_insert", kInsert, checked.size(),
+        [&checked, mode](qsizetype i) {
+            return priceValues(priceOfCells(checked.row(i), 0, mode).value());
+        },
+        count, fileName, progress);
 }
 
 } // namespace MemberPrices

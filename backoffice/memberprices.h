@@ -76,7 +76,8 @@ Result<int> purgeExpired(const QSqlDatabase &db, const QDate &today);
 // price, G first day, H last day, I comments; blank barcodes skipped. Every row is checked before
 // any is written; the rows are written in one transaction.
 Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginUser,
-                                   const QString &fileName, int mode);
+                                   const QString &fileName, int mode,
+                                   const WorkbookImport::ImportProgress &progress = {});
 
 } // namespace MemberPrices
 

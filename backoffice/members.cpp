@@ -4,6 +4,7 @@
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
 #include "core/rights.h"
+#include "core/xlsx/textpool.h"
 
 #include <QSet>
 
@@ -211,8 +212,10 @@ Result<qlonglong> store(const QSqlDatabase &db, Member member)
     const bool isNew = member.Auid == 0;
     if (!member.CtLevel || *member.CtLevel < 1 || *member.CtLevel > 3)
         return fail(noLevelText());
+    // The birthday may stay empty: a member stored with the day of entry would be greeted on
+    // that day every year.
     if (member.CtName.trimmed().isEmpty() || member.CtSex.trimmed().isEmpty() ||
-        member.CtHomeAddr.trimmed().isEmpty() || !member.CtAge.isValid())
+        member.CtHomeAddr.trimmed().isEmpty())
         return fail(incompleteText());
     Transaction transaction(db);
     if (!transaction.begun().ok())
@@ -302,15 +305,54 @@ Result<int> raiseLevels(const QSqlDatabase &db, const QString &loginUser)
     return raised.value();
 }
 
+// The member of a row's nine cells, checked; the card number is the first cell, trimmed.
+Result<Member> memberOfCells(const QStringList &cells, int row)
+{
+    Member m;
+    m.CtMemberNO = cells.at(0).trimmed();
+    m.CtName = cells.at(1);
+    m.CtSex = cells.at(2);
+    const auto born = WorkbookImport::cellDate(cells.at(3));
+    if (!born)
+        return fail(WorkbookImport::rowError(
+            row, QStringLiteral("the birthday %1 is no date.").arg(cells.at(3))));
+    m.CtAge = *born;
+    m.CtHomeAddr = cells.at(4);
+    m.CtTel = cells.at(5);
+    const QString level = cells.at(6).trimmed();
+    if (!level.isEmpty()) {
+        const auto value = number(level);
+        const Money whole = value ? value->rounded(0) : Money::invalid();
+        if (!value || whole != *value || whole < Money::fromInt(1) || whole > Money::fromInt(3))
+            return fail(WorkbookImport::rowError(
+                row, QStringLiteral("the level %1 is not 1, 2 or 3.").arg(level)));
+        m.CtLevel = int(whole.toDouble());
+    }
+    const QString active = cells.at(7).trimmed();
+    if (active.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
+        active == QLatin1String("1"))
+        m.CtActivate = true;
+    else if (!active.isEmpty() &&
+             active.compare(QLatin1String("False"), Qt::CaseInsensitive) != 0 &&
+             active != QLatin1String("0"))
+        return fail(WorkbookImport::rowError(
+            row, QStringLiteral("Active reads %1, not True or False.").arg(active)));
+    m.CtMemo = cells.at(8);
+    if (const Status lengths = checkLengths(m); !lengths.ok())
+        return fail(WorkbookImport::rowError(row, lengths.error()));
+    return m;
+}
+
 Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginUser,
-                                   const QString &fileName)
+                                   const QString &fileName,
+                                   const WorkbookImport::ImportProgress &progress)
 {
     auto sheet =
         WorkbookImport::openFor(db, loginUser, Right::MemberNew, fileName, usedBeforeText());
     if (!sheet.ok())
         return fail(sheet);
-    const XlsxSheet &s = sheet.value();
-    if (!WorkbookImport::headerMatches(s, {0, 1, 2, 3, 4, 5, 6, 7, 8}, kHeader, {1}))
+    if (!WorkbookImport::headerMatches(sheet.value().header, {0, 1, 2, 3, 4, 5, 6, 7, 8}, kHeader,
+                                       {1}))
         return fail(badHeaderText(), ErrorKind::Refused);
 
     auto existing = Sql::rows(db, kAllCards);
@@ -321,56 +363,39 @@ Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginU
     for (const QVariantList &row : existing.value())
         cards.insert(row.value(0).toString());
 
+    // Every row is checked before anything is stored; the checked rows wait as their cell texts
+    // in one block, not as members, so the largest sheet stays within a few hundred megabytes.
+    constexpr int kWidth = 9;
     ImportCount count;
-    QList<Member> members;
-    const int last = int(s.rows.size()) - 1;
-    for (int row = 1; row <= last; ++row) {
+    TextRows checked(kWidth);
+    SheetRows &rows = *sheet.value().rows;
+    XlsxRow row;
+    QStringList cells;
+    while (rows.next(row)) {
         ++count.read;
-        Member m;
-        m.CtMemberNO = s.cell(row, 0).trimmed();
-        if (m.CtMemberNO.isEmpty() || cards.contains(m.CtMemberNO)) {
+        if (progress && count.read % WorkbookImport::kProgressEvery == 0 &&
+            !progress(count.read, -1))
+            return fail(WorkbookImport::cancelledText());
+        const QString card = row.text(0).trimmed();
+        if (card.isEmpty() || cards.contains(card)) {
             ++count.skipped;
             continue;
         }
-        m.CtName = s.cell(row, 1);
-        m.CtSex = s.cell(row, 2);
-        const auto born = WorkbookImport::cellDate(s, row, 3);
-        if (!born)
-            return fail(WorkbookImport::rowError(
-                row, QStringLiteral("the birthday %1 is no date.").arg(s.cell(row, 3))));
-        m.CtAge = *born;
-        m.CtHomeAddr = s.cell(row, 4);
-        m.CtTel = s.cell(row, 5);
-        const QString level = s.cell(row, 6).trimmed();
-        if (!level.isEmpty()) {
-            const auto value = number(level);
-            const Money whole = value ? value->rounded(0) : Money::invalid();
-            if (!value || whole != *value || whole < Money::fromInt(1) || whole > Money::fromInt(3))
-                return fail(WorkbookImport::rowError(
-                    row, QStringLiteral("the level %1 is not 1, 2 or 3.").arg(level)));
-            m.CtLevel = int(whole.toDouble());
-        }
-        const QString active = s.cell(row, 7).trimmed();
-        if (active.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
-            active == QLatin1String("1"))
-            m.CtActivate = true;
-        else if (!active.isEmpty() &&
-                 active.compare(QLatin1String("False"), Qt::CaseInsensitive) != 0 &&
-                 active != QLatin1String("0"))
-            return fail(WorkbookImport::rowError(
-                row, QStringLiteral("Active reads %1, not True or False.").arg(active)));
-        m.CtMemo = s.cell(row, 8);
-        if (const Status lengths = checkLengths(m); !lengths.ok())
-            return fail(WorkbookImport::rowError(row, lengths.error()));
-        cards.insert(m.CtMemberNO);
-        members.append(m);
+        cells.clear();
+        for (int c = 0; c < kWidth; ++c)
+            cells << row.text(c);
+        if (auto m = memberOfCells(cells, row.number); !m.ok())
+            return fail(m.error());
+        cards.insert(card);
+        checked.append(cells);
     }
-
-    QList<SqlValues> rows;
-    rows.reserve(members.size());
-    for (const auto &row : members)
-        rows.append(memberValues(row));
-    return WorkbookImport::writeAll(db, "members_import_insert", kInsert, rows, count, fileName);
+    if (rows.failed())
+        return fail(rows.error());
+    cards = {};
+    return WorkbookImport::writeAll(
+        db, "members_import_insert", kInsert, checked.size(),
+        [&checked](qsizetype i) { return memberValues(memberOfCells(checked.row(i), 0).value()); },
+        count, fileName, progress);
 }
 
 } // namespace Members

@@ -110,7 +110,8 @@ Result<int> raiseLevels(const QSqlDatabase &db, const QString &loginUser);
 // row per member, blank card numbers and cards already in use skipped. Every row is checked before
 // any is written; the rows are written in one transaction.
 Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginUser,
-                                   const QString &fileName);
+                                   const QString &fileName,
+                                   const WorkbookImport::ImportProgress &progress = {});
 
 } // namespace Members
 

@@ -4,9 +4,12 @@
 #include "core/db/transaction.h"
 #include "core/helpers.h"
 #include "core/rights.h"
+#include "core/xlsx/textpool.h"
 #include "core/xlsx/xlsxreader.h"
 
 #include <QStringList>
+
+#include <functional>
 
 namespace {
 
@@ -383,57 +386,105 @@ Result<DocumentLine> line(const QSqlDatabase &db, qlonglong lineId)
     return l;
 }
 
-Result<int> import(const QSqlDatabase &db, qlonglong documentId, const XlsxSheet &sheet)
+namespace {
+
+// The rows of a sheet one at a time: false at the end.
+using RowSource = std::function<bool(XlsxRow &)>;
+
+// At most this many faults are listed; the rest are counted.
+constexpr int kListedFaults = 100;
+
+Result<int> importRows(const QSqlDatabase &db, qlonglong documentId, const RowSource &next)
 {
     static const QStringList head{QStringLiteral("Barcode"), QStringLiteral("Description"),
                                   QStringLiteral("Unit"), QStringLiteral("Cost Price"),
                                   QStringLiteral("Quantity")};
+    XlsxRow row;
+    if (!next(row))
+        row = {};
     for (int c = 0; c < head.size(); ++c) {
-        if (sheet.cell(0, c).trimmed() != head.at(c))
+        if (row.text(c).trimmed() != head.at(c))
             return fail(StockDocumentTexts::badFormat());
     }
-    QList<DocumentLine> rows;
+    // The checked lines wait as their five texts in one block until every row is checked.
+    TextRows rows(5);
     QStringList faults;
-    for (int r = 1; r < sheet.rows.size(); ++r) {
-        const QString barcode = sheet.cell(r, 0).trimmed();
+    qlonglong moreFaults = 0;
+    const auto fault = [&faults, &moreFaults](const QString &text) {
+        if (faults.size() < kListedFaults)
+            faults << text;
+        else
+            ++moreFaults;
+    };
+    while (next(row)) {
+        const QString barcode = row.text(0).trimmed();
         if (barcode.isEmpty())
             continue;
-        DocumentLine line;
-        line.barcode = barcode;
-        line.goodsname = sheet.cell(r, 1).trimmed();
-        line.unit = sheet.cell(r, 2).trimmed();
-        line.INprice = sheet.cell(r, 3).trimmed();
-        line.InNumber = sheet.cell(r, 4).trimmed();
-        const int rowNumber = r + 1;
+        const QStringList texts{barcode, row.text(1).trimmed(), row.text(2).trimmed(),
+                                row.text(3).trimmed(), row.text(4).trimmed()};
+        const int rowNumber = row.number + 1;
         auto known = Sql::scalar(db, kKnownBarcode, {{QStringLiteral(":code"), barcode}});
         if (!known.ok())
             return fail(known);
         if (known.value().toInt() == 0)
-            faults << QStringLiteral("Row %1: no item has the barcode %2.")
-                          .arg(rowNumber)
-                          .arg(barcode);
-        if (!readNumber(line.INprice))
-            faults << QStringLiteral("Row %1: the cost price \"%2\" is not a number.")
-                          .arg(rowNumber)
-                          .arg(line.INprice);
-        if (checkQuantity(line.InNumber) != QuantityCheck::Ok)
-            faults << QStringLiteral("Row %1: the quantity \"%2\" is not a number above zero.")
-                          .arg(rowNumber)
-                          .arg(line.InNumber);
-        rows << line;
+            fault(
+                QStringLiteral("Row %1: no item has the barcode %2.").arg(rowNumber).arg(barcode));
+        if (!readNumber(texts.at(3)))
+            fault(QStringLiteral("Row %1: the cost price \"%2\" is not a number.")
+                      .arg(rowNumber)
+                      .arg(texts.at(3)));
+        if (checkQuantity(texts.at(4)) != QuantityCheck::Ok)
+            fault(QStringLiteral("Row %1: the quantity \"%2\" is not a number above zero.")
+                      .arg(rowNumber)
+                      .arg(texts.at(4)));
+        if (faults.isEmpty())
+            rows.append(texts);
     }
+    if (moreFaults > 0)
+        faults << QStringLiteral("... and %1 more.").arg(moreFaults);
     if (!faults.isEmpty())
         return fail(StockDocumentTexts::importError() + u'\n' + faults.join(u'\n'));
     Transaction transaction(db);
     if (!transaction.begun().ok())
         return fail(transaction.begun());
-    for (DocumentLine &line : rows) {
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        DocumentLine line;
+        line.barcode = rows.text(i, 0);
+        line.goodsname = rows.text(i, 1);
+        line.unit = rows.text(i, 2);
+        line.INprice = rows.text(i, 3);
+        line.InNumber = rows.text(i, 4);
         if (Status saved = saveLine(db, documentId, line); !saved.ok())
             return fail(saved);
     }
     if (Status committed = transaction.commit(); !committed.ok())
         return fail(committed);
     return int(rows.size());
+}
+
+} // namespace
+
+Result<int> import(const QSqlDatabase &db, qlonglong documentId, const XlsxSheet &sheet)
+{
+    qsizetype at = 0;
+    return importRows(db, documentId, [&sheet, &at](XlsxRow &row) {
+        if (at >= sheet.rows.size())
+            return false;
+        row = sheet.rows.at(at++);
+        return true;
+    });
+}
+
+Result<int> importFile(const QSqlDatabase &db, qlonglong documentId, const QString &fileName)
+{
+    auto opened = SheetRows::open(fileName, 0, SheetRows::OldFormat::Read);
+    if (!opened.ok())
+        return fail(StockDocumentTexts::importError() + u'\n' + opened.error());
+    SheetRows &rows = *opened.value();
+    auto imported = importRows(db, documentId, [&rows](XlsxRow &row) { return rows.next(row); });
+    if (rows.failed())
+        return fail(StockDocumentTexts::importError() + u'\n' + rows.error());
+    return imported;
 }
 
 Result<QList<SupplierChoice>> suppliers(const QSqlDatabase &db)

@@ -165,6 +165,9 @@ Result<DocumentLine> line(const QSqlDatabase &db, qlonglong lineId);
 // Gives the number of lines added. A wrong head fails with badFormat(), a bad row with
 // importError() and the rows at fault.
 Result<int> import(const QSqlDatabase &db, qlonglong documentId, const XlsxSheet &sheet);
+// The same from the first sheet of a workbook (.xlsx, or an old .xls), read a row at a time; a
+// workbook that cannot be read fails with importError() and why.
+Result<int> importFile(const QSqlDatabase &db, qlonglong documentId, const QString &fileName);
 
 Result<QList<SupplierChoice>> suppliers(const QSqlDatabase &db);
 

@@ -11,25 +11,36 @@
 
 namespace WorkbookImport {
 
-Result<XlsxSheet> firstSheet(const QString &fileName)
+QString cancelledText()
 {
-    if (fileName.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+    return QStringLiteral("The import was cancelled; nothing was stored.");
+}
+
+Result<OpenedSheet> firstSheet(const QString &fileName)
+{
+    if (XlsxReader::isOldFormat(fileName))
         return fail(QStringLiteral("The file %1 is an old Excel workbook (.xls); please save it "
                                    "as an .xlsx workbook and import that.")
                         .arg(QFileInfo(fileName).fileName()));
-    return XlsxReader::readSheet(fileName, 0);
+    auto opened = SheetRows::open(fileName, 0);
+    if (!opened.ok())
+        return fail(opened.error());
+    OpenedSheet sheet{std::move(opened.value()), {}};
+    if (!sheet.rows->next(sheet.header) && sheet.rows->failed())
+        return fail(sheet.rows->error());
+    return sheet;
 }
 
-bool importedBefore(const XlsxSheet &sheet)
+bool importedBefore(const XlsxRow &header)
 {
-    return sheet.cell(kMarkerRow, kMarkerColumn) == markerText();
+    return header.text(kMarkerColumn) == markerText();
 }
 
-bool headerMatches(const XlsxSheet &sheet, const QList<int> &columns, const QStringList &titles,
+bool headerMatches(const XlsxRow &header, const QList<int> &columns, const QStringList &titles,
                    const QList<int> &exact)
 {
     for (qsizetype i = 0; i < columns.size(); ++i) {
-        const QString text = sheet.cell(0, columns.at(i));
+        const QString text = header.text(columns.at(i));
         const QString compared = exact.contains(columns.at(i)) ? text : text.trimmed();
         if (compared != titles.value(i))
             return false;
@@ -37,8 +48,8 @@ bool headerMatches(const XlsxSheet &sheet, const QList<int> &columns, const QStr
     return true;
 }
 
-Result<XlsxSheet> openFor(const QSqlDatabase &db, const QString &loginUser, int right,
-                          const QString &fileName, const QString &usedBeforeText)
+Result<OpenedSheet> openFor(const QSqlDatabase &db, const QString &loginUser, int right,
+                            const QString &fileName, const QString &usedBeforeText)
 {
     auto allowed = CheckRight(db, loginUser, right, QStringLiteral("C"));
     if (!allowed.ok())
@@ -48,36 +59,43 @@ Result<XlsxSheet> openFor(const QSqlDatabase &db, const QString &loginUser, int 
     auto sheet = firstSheet(fileName);
     if (!sheet.ok())
         return sheet;
-    if (importedBefore(sheet.value()))
+    if (importedBefore(sheet.value().header))
         return fail(usedBeforeText, ErrorKind::Refused);
     return sheet;
 }
 
 Result<ImportCount> writeAll(const QSqlDatabase &db, const char *name, const QString &statement,
-                             const QList<SqlValues> &rows, ImportCount count,
-                             const QString &fileName)
+                             qsizetype rows, const std::function<SqlValues(qsizetype)> &valuesOf,
+                             ImportCount count, const QString &fileName,
+                             const ImportProgress &progress)
 {
+    auto marked = XlsxPatcher::prepare(fileName, kMarkerRow, kMarkerColumn, markerText());
+    if (!marked.ok())
+        return fail(marked.error());
     Transaction transaction(db);
     if (!transaction.begun().ok())
         return fail(transaction.begun());
-    for (const SqlValues &values : rows) {
-        auto added = Sql::run(db, name, statement, values);
+    for (qsizetype i = 0; i < rows; ++i) {
+        auto added = Sql::run(db, name, statement, valuesOf(i));
         if (!added.ok())
             return fail(added);
+        if (progress && (i + 1) % kProgressEvery == 0 && !progress(i + 1, rows))
+            return fail(cancelledText());
     }
     if (const Status committed = transaction.commit(); !committed.ok())
         return fail(committed);
-    count.added = int(rows.size());
-    auto renamed = markImported(fileName);
-    if (!renamed.ok())
-        return fail(renamed);
-    count.renamed = renamed.value();
+    count.added = int(rows);
+    if (const Status placed = marked.value().commit(); !placed.ok())
+        return fail(placed);
+    const QFileInfo info(fileName);
+    count.renamed = QFile::rename(
+        fileName, info.absoluteDir().filePath(QStringLiteral("Imported-") + info.fileName()));
     return count;
 }
 
-std::optional<QDate> cellDate(const XlsxSheet &sheet, int row, int column)
+std::optional<QDate> cellDate(const QString &cell)
 {
-    const QString text = sheet.cell(row, column).trimmed();
+    const QString text = cell.trimmed();
     if (text.isEmpty())
         return QDate();
     bool isNumber = false;

@@ -1,8 +1,10 @@
 #pragma once
 
-// What the member and the price import share: the workbook's first sheet, the marker that says a
-// workbook was imported before, cell values turned into dates, and the closing step that writes
-// the marker into Z1 and renames the file to "Imported-" + its name.
+// What the member and the price import share: the workbook's first sheet read a row at a time,
+// the marker that says a workbook was imported before, cell values turned into dates, and the
+// closing step that writes the marker into Z1 and renames the file to "Imported-" + its name.
+// The marked copy of the workbook is written before anything is stored: a workbook that cannot
+// be marked (a read-only folder) is refused with nothing stored, so it cannot be stored twice.
 
 #include "core/db/sql.h"
 #include "core/result.h"
@@ -12,6 +14,9 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+
+#include <functional>
+#include <memory>
 
 // What an import did: rows read (the count its message gives), added and skipped.
 struct ImportCount
@@ -31,31 +36,46 @@ inline QString markerText()
 constexpr int kMarkerRow = 0;
 constexpr int kMarkerColumn = 25; // Z
 
-// The first sheet; a binary .xls workbook is refused with a request for .xlsx.
-Result<XlsxSheet> firstSheet(const QString &fileName);
-bool importedBefore(const XlsxSheet &sheet);
+// Called with the rows done and the total (-1 while it is not known) every few hundred rows;
+// false cancels the import (nothing is stored then).
+using ImportProgress = std::function<bool(qlonglong done, qlonglong total)>;
+QString cancelledText();
+
+// The first sheet, opened, with its first row read; a binary .xls workbook is refused with a
+// request for .xlsx, as the marker cannot be written into one.
+struct OpenedSheet
+{
+    std::unique_ptr<SheetRows> rows;
+    XlsxRow header;
+};
+Result<OpenedSheet> firstSheet(const QString &fileName);
+bool importedBefore(const XlsxRow &header);
 // The first sheet for a user with `right`, refused with "Permission denied!" without it and
 // with `usedBeforeText` when it carries the marker.
-Result<XlsxSheet> openFor(const QSqlDatabase &db, const QString &loginUser, int right,
-                          const QString &fileName, const QString &usedBeforeText);
-// Whether cells row 1 of `columns` read `titles`, each with blanks around removed except where
-// `exact` holds its column.
-bool headerMatches(const XlsxSheet &sheet, const QList<int> &columns, const QStringList &titles,
+Result<OpenedSheet> openFor(const QSqlDatabase &db, const QString &loginUser, int right,
+                            const QString &fileName, const QString &usedBeforeText);
+// Whether cells of row 1 of `columns` read `titles`, each with blanks around removed except
+// where `exact` holds its column.
+bool headerMatches(const XlsxRow &header, const QList<int> &columns, const QStringList &titles,
                    const QList<int> &exact = {});
 // A date cell: a serial number (days from 30 December 1899, any time of day dropped), a text
 // in the user's short date format, or "yyyy-MM-dd". Null for an empty cell; nullopt when the
 // text is no date.
-std::optional<QDate> cellDate(const XlsxSheet &sheet, int row, int column);
+std::optional<QDate> cellDate(const QString &cell);
 
 // Writes the marker into Z1, then renames the file; false when the rename failed (the marker is
 // in, so the import counts as done).
 Result<bool> markImported(const QString &fileName);
 
-// Writes the checked rows with `statement` in one transaction (all or none), then marks the
-// workbook and renames it.
+// Writes the marked copy of the workbook beside it, then the `rows` checked rows (the values of
+// row i given by `valuesOf`) with `statement` in one transaction (all or none), then puts the
+// marked copy in place and renames it.
 Result<ImportCount> writeAll(const QSqlDatabase &db, const char *name, const QString &statement,
-                             const QList<SqlValues> &rows, ImportCount count,
-                             const QString &fileName);
+                             qsizetype rows, const std::function<SqlValues(qsizetype)> &valuesOf,
+                             ImportCount count, const QString &fileName,
+                             const ImportProgress &progress = {});
+// Rows between two calls of the progress.
+constexpr int kProgressEvery = 500;
 
 // "Row 3: ..." for a row error; rows count from 1 as the sheet shows them.
 QString rowError(int row, const QString &what);

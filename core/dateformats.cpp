@@ -49,3 +49,14 @@ DateFormats DateFormats::fromLocale()
 {
     return derive(localeShortFormat());
 }
+
+const QString &DateFormats::userFormat()
+{
+    static const QString format = localeShortFormat();
+    return format;
+}
+
+QString DateFormats::text(const QDate &date)
+{
+    return date.isValid() ? date.toString(userFormat()) : QString();
+}

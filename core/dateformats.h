@@ -4,6 +4,7 @@
 // month and of a year when a date is formatted with them. Formats use Qt's date notation, which
 // agrees with the Windows one for d, dd, M, MM, yy and yyyy.
 
+#include <QDate>
 #include <QString>
 
 struct DateFormats
@@ -17,4 +18,8 @@ struct DateFormats
     // that names months in words falls back to "M/d/yyyy".
     static DateFormats fromLocale();
     static QString localeShortFormat();
+    // localeShortFormat(), read once for the program's run: every date shown and typed uses it.
+    static const QString &userFormat();
+    // A date in the user's format; empty for a null date.
+    static QString text(const QDate &date);
 };

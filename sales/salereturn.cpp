@@ -158,7 +158,7 @@ Result<QStringList> SaleReturns::save(const ReturnEntry &entry)
         return fail(written);
 
     return QStringList{
-        QStringLiteral("======*****--Return Succeed!--*****========"),
+        journalHeading(),
         QStringLiteral("Barcode:") + m_item->barcode,
         QStringLiteral("Produce:") + m_item->goodsname,
         QStringLiteral("Retail:") + entry.price + QStringLiteral("      Quantity") + entry.quantity,

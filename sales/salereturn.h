@@ -81,6 +81,11 @@ public:
     }
     static QString memberNotFoundText() { return QStringLiteral("Member not found!"); }
     static QString succeededText() { return QStringLiteral("Sale return succeed!"); }
+    // The first line of a stored return's journal entry, its widest.
+    static QString journalHeading()
+    {
+        return QStringLiteral("======*****--Return Succeed!--*****========");
+    }
 
 private:
     QSqlDatabase m_db;

@@ -11,6 +11,7 @@
 #include "core/tests/support/gridprobe.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/ui/datebox.h"
 #include "core/tests/support/verify.h"
 #include "core/ui/editgrid.h"
 #include "core/ui/querymodel.h"
@@ -21,7 +22,6 @@
 #include "core/xlsx/xlsxreader.h"
 
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -261,8 +261,8 @@ private slots:
         QVERIFY(list.openWindow());
         ui.modalHandlers << [](QDialog &dialog) {
             auto &range = static_cast<TForm_selectOption &>(dialog);
-            auto edits = range.findChildren<QDateEdit *>();
-            for (QDateEdit *edit : edits) {
+            auto edits = range.findChildren<DateBox *>();
+            for (DateBox *edit : edits) {
                 edit->setDate(edit->objectName() == QLatin1String("DateTimePicker1")
                                   ? QDate(2026, 3, 1)
                                   : QDate(2026, 3, 31));

@@ -520,6 +520,19 @@ void TstGoodsWindow::unitPickerOnlyPicks()
     QCOMPARE(picker.pickedName(), QString("Box"));
     QCOMPARE(picker.result(), int(QDialog::Accepted));
 
+    // Enter on the grid's current row chooses it as a double click does; the list opens with
+    // its first row current.
+    TFrm_GoodsUnit keys(ui, t.db(), kUser, TFrm_GoodsUnit::Mode::Pick);
+    QVERIFY(keys.openList());
+    keys.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&keys));
+    QCOMPARE(keys.grid()->currentRow(), 0);
+    QVERIFY(keys.pickedName().isEmpty());
+    QTest::keyClick(keys.grid()->view(), Qt::Key_Return);
+    QCOMPARE(keys.pickedName(), QString("Box"));
+    QCOMPARE(keys.result(), int(QDialog::Accepted));
+    QVERIFY(!keys.isVisible());
+
     // Opened from the main window (which asked for 90101) the list keeps units.
     ScriptedUi ui2;
     ui2.modalHandlers << [](QDialog &d) {
@@ -570,13 +583,15 @@ void TstGoodsWindow::categoriesWindowDepth()
     ui.inputs << QString("D");
     TFrm_ProdKing w(ui, t.db());
     QVERIFY(w.openWindow());
+    // The root is chosen when the window opens, so the first F2 needs no click.
+    QCOMPARE(w.tree()->currentItem(), w.tree()->topLevelItem(0));
+    QCOMPARE(w.tree()->selectedItems(), QList<QTreeWidgetItem *>{w.tree()->topLevelItem(0)});
     QTreeWidgetItem *level3 = w.tree()->topLevelItem(0)->child(0)->child(0)->child(0);
     QCOMPARE(level3->text(0), QString("(101001001)C"));
-    level3->setSelected(true);
+    w.tree()->setCurrentItem(level3);
     QTest::keyClick(&w, Qt::Key_F2);
     QCOMPARE(ui.messages(), QStringList{"Sorry,too many levels!"});
-    level3->setSelected(false);
-    level3->parent()->setSelected(true);
+    w.tree()->setCurrentItem(level3->parent());
     QTest::keyClick(&w, Qt::Key_F2);
     QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM ProKind WHERE selfid = '101001002'"),
              1);
@@ -600,7 +615,7 @@ void TstGoodsWindow::exportCarriesHiddenColumnsAndMasks()
     QVERIFY(w.runKey(Qt::Key_F8));
     auto sheet = XlsxReader::readSheet(file + ".xlsx");
     QVERIFY_OK(sheet);
-    const QStringList titles = sheet.value().rows.value(0);
+    const QStringList titles = sheet.value().rowTexts(0);
     QCOMPARE(titles,
              QStringList({"Barcode/SKU", "Description", "Spec", "Size", "Cost Price",
                           "Selling price", "Special Price", "Promotion Price", "Member Price",

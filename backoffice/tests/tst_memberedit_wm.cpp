@@ -8,8 +8,8 @@
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/xkeys.h"
 
+#include "core/ui/datebox.h"
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>

@@ -128,6 +128,18 @@ private slots:
         again.CtMemberNO = QStringLiteral("M1");
         QCOMPARE(Members::save(t.db(), again).error(), Members::cardUsedText());
         QCOMPARE(memberCount(t.db()), 2);
+        // A member without a birthday is stored without one, never with the day of entry.
+        Member unknownBirthday = complete("M3");
+        unknownBirthday.CtAge = QDate();
+        auto withoutBirthday = Members::save(t.db(), unknownBirthday);
+        QVERIFY2(withoutBirthday.ok(), qPrintable(withoutBirthday.error()));
+        QVERIFY(Members::byId(t.db(), withoutBirthday.value()).value().CtAge.isNull());
+        QCOMPARE(
+            Sql::scalar(t.db(), "no_birthday",
+                        "SELECT count(*) FROM CtMember WHERE CtMemberNO = 'M3' AND CtAge IS NULL")
+                .valueOr(QVariant(-1))
+                .toInt(),
+            1);
     }
 
     void cardNumbersAreUnique_data() { TestDatabase::addEngineRows(); }

@@ -517,7 +517,7 @@ void TstStock::exportMasksCostAndTotal()
         auto sheet = XlsxReader::readSheet(file);
         QVERIFY_OK(sheet);
         const XlsxSheet &s = sheet.value();
-        QCOMPARE(s.rows.first(),
+        QCOMPARE(s.rowTexts(0),
                  QStringList({"Barcode", "Description", "Spec", "Quantity", "Cost Price", "Total",
                               "Retail Price", "Retail Total"}));
         QCOMPARE(s.cell(1, 0), QString("A"));
@@ -531,7 +531,8 @@ void TstStock::exportMasksCostAndTotal()
         }
         QCOMPARE(s.cell(1, 7).toDouble(), 10.0);
         // No figure of a masked column anywhere in the sheet, its footer included.
-        for (const QStringList &row : s.rows) {
+        for (int r = 0; r < s.rows.size(); ++r) {
+            const QStringList row = s.rowTexts(r);
             if (masked)
                 QVERIFY(!row.contains("5") && !row.contains("5.00") && !row.contains("1.25"));
         }

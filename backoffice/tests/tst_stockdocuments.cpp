@@ -380,8 +380,8 @@ private slots:
         QVERIFY_OK(written);
         auto sheet = XlsxReader::readSheet(path);
         QVERIFY_OK(sheet);
-        QCOMPARE(sheet.value().rows.at(0), (QStringList{"Barcode", "Description", "Spec", "Cost",
-                                                        "Quantity", "Total", "Remark"}));
+        QCOMPARE(sheet.value().rowTexts(0), (QStringList{"Barcode", "Description", "Spec", "Cost",
+                                                         "Quantity", "Total", "Remark"}));
         QCOMPARE(sheet.value().cell(1, 0), QStringLiteral("6901"));
         QCOMPARE(sheet.value().cell(1, 3), QStringLiteral("***"));
         QCOMPARE(sheet.value().cell(1, 4), QStringLiteral("4"));

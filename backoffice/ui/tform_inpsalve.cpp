@@ -4,6 +4,7 @@
 #include "backoffice/ui/documentprint.h"
 #include "core/tdm.h"
 #include "core/ui/busyguard.h"
+#include "core/ui/datebox.h"
 #include "core/ui/editgrid.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
@@ -14,7 +15,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -124,11 +124,10 @@ void TForm_InPSalve::buildEditor()
         0, 0, 1, 6);
     m_numberEdit = edit("edtSaleNo", true);
     m_numberEdit->setMaxLength(60);
-    m_dateEdit = new QDateEdit(QDate::currentDate(), this);
+    m_dateEdit = new DateBox(&ui(), this);
     m_dateEdit->setObjectName(QStringLiteral("dtpSaleDate"));
-    m_dateEdit->setCalendarPopup(true);
-    m_dateEdit->setDisplayFormat(m_dm.ShortDateFmt.isEmpty() ? QStringLiteral("M/d/yyyy")
-                                                             : m_dm.ShortDateFmt);
+    m_dateEdit->setFormat(m_dm.ShortDateFmt);
+    m_dateEdit->setDate(QDate::currentDate());
     m_commentsEdit = edit("edtComments");
     m_commentsEdit->setMaxLength(200);
     m_supplierLabel = new QLabel(QStringLiteral("Supplier:"), this);
@@ -150,7 +149,7 @@ void TForm_InPSalve::buildEditor()
     // The finder of the barcode cell and the unit conversion of the line (also Ctrl+D).
     auto *finder = new QPushButton(QStringLiteral("..."), this);
     finder->setObjectName(QStringLiteral("btnFindItem"));
-    finder->setFocusPolicy(Qt::NoFocus);
+    finder->setFocusPolicy(Qt::StrongFocus);
     finder->setAutoDefault(false);
     finder->setToolTip(QStringLiteral("Find an item for the barcode of the line"));
     auto *convert = new QPushButton(QStringLiteral("Unit"), this);
@@ -282,6 +281,8 @@ bool TForm_InPSalve::saveHeader()
 {
     if (!m_headerOpen)
         return true;
+    if (!m_dateEdit->commit())
+        return false;
     const DocumentHeader h = currentHeader();
     if (Status saved = StockDocuments::saveHeader(db(), h); !saved.ok()) {
         showFailure(saved.error());
@@ -504,23 +505,11 @@ bool TForm_InPSalve::saveLine()
 
 void TForm_InPSalve::importLines()
 {
-    const QString file =
-        ui().openFileName(QStringLiteral("Import"), QStringLiteral("Microsoft Excel (*.xlsx)"));
+    const QString file = ui().openFileName(QStringLiteral("Import"), workbookFilter());
     if (file.isEmpty())
         return;
     BusyGuard busy;
-    if (file.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)) {
-        ui().message(QStringLiteral("The workbook %1 is in the old .xls format; please save it as "
-                                    ".xlsx and import that.")
-                         .arg(file));
-        return;
-    }
-    auto sheet = XlsxReader::readSheet(file);
-    if (!sheet.ok()) {
-        ui().message(StockDocumentTexts::importError() + u'\n' + sheet.error());
-        return;
-    }
-    auto imported = StockDocuments::import(db(), DocId, sheet.value());
+    auto imported = StockDocuments::importFile(db(), DocId, file);
     if (!imported.ok()) {
         ui().message(imported.error());
         return;

@@ -16,7 +16,7 @@
 class EditGrid;
 class EditGridModel;
 class QComboBox;
-class QDateEdit;
+class DateBox;
 class QLabel;
 class QLineEdit;
 class TDM;
@@ -46,7 +46,7 @@ public:
     DocumentHeader currentHeader() const;
 
     QLineEdit *numberEdit() const { return m_numberEdit; }
-    QDateEdit *dateEdit() const { return m_dateEdit; }
+    DateBox *dateEdit() const { return m_dateEdit; }
     QLineEdit *commentsEdit() const { return m_commentsEdit; }
     QComboBox *supplierBox() const { return m_supplierBox; }
     QLabel *supplierLabel() const { return m_supplierLabel; }
@@ -96,7 +96,7 @@ private:
     EditGrid *m_grid = nullptr;
 
     QLineEdit *m_numberEdit = nullptr;
-    QDateEdit *m_dateEdit = nullptr;
+    DateBox *m_dateEdit = nullptr;
     QLineEdit *m_commentsEdit = nullptr;
     QLabel *m_supplierLabel = nullptr;
     QComboBox *m_supplierBox = nullptr;

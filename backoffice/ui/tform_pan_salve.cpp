@@ -2,11 +2,11 @@
 
 #include "backoffice/ui/tfrminputphyqty.h"
 #include "core/ui/busyguard.h"
+#include "core/ui/datebox.h"
 #include "core/ui/editgrid.h"
 #include "core/ui/ui.h"
 
 #include <QAction>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -76,9 +76,8 @@ void TForm_Pan_Salve::buildUi()
     m_number = new QLineEdit(this);
     m_number->setObjectName(QStringLiteral("edtNo"));
     m_number->setReadOnly(true);
-    m_date = new QDateEdit(this);
+    m_date = new DateBox(&m_ui, this);
     m_date->setObjectName(QStringLiteral("dtpDate"));
-    m_date->setCalendarPopup(true);
     m_comments = new QLineEdit(this);
     m_comments->setObjectName(QStringLiteral("edtComments"));
     m_scan = new QLineEdit(this);
@@ -341,7 +340,7 @@ void TForm_Pan_Salve::deleteLine()
 
 bool TForm_Pan_Salve::save()
 {
-    if (!m_sheet)
+    if (!m_sheet || !m_date->commit())
         return false;
     if (!m_grid->post())
         return false;

@@ -19,9 +19,9 @@
 #include <memory>
 #include <optional>
 
+class DateBox;
 class EditGrid;
 class EditGridModel;
-class QDateEdit;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -64,7 +64,7 @@ public:
     QLineEdit *scanEdit() const { return m_scan; }
     QLineEdit *numberEdit() const { return m_number; }
     QLineEdit *commentsEdit() const { return m_comments; }
-    QDateEdit *dateEdit() const { return m_date; }
+    DateBox *dateEdit() const { return m_date; }
     const QList<StocktakeLine> &lines() const { return m_rows->rows(); }
 
     // Enter in the scan box.
@@ -98,7 +98,7 @@ private:
     EditGridModel *m_model = nullptr;
     EditGrid *m_grid = nullptr;
     QLineEdit *m_number = nullptr;
-    QDateEdit *m_date = nullptr;
+    DateBox *m_date = nullptr;
     QLineEdit *m_comments = nullptr;
     QLineEdit *m_scan = nullptr;
     QTableView *m_table = nullptr;

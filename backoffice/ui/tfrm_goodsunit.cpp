@@ -54,6 +54,12 @@ TFrm_GoodsUnit::TFrm_GoodsUnit(Ui &ui, const QSqlDatabase &db, const QString &lo
                   }}});
     connect(grid()->view(), &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { pickRow(index.row()); });
+    // Enter on a row chooses it as a double click does.
+    connect(grid()->view(), &QTableView::activated, this, [this](const QModelIndex &index) {
+        // A double click that already chose the row has closed the window.
+        if (isVisible())
+            pickRow(index.row());
+    });
 }
 
 bool TFrm_GoodsUnit::openList()

@@ -2,14 +2,15 @@
 
 #include "core/rights.h"
 #include "core/ui/busyguard.h"
+#include "core/ui/datebox.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/rightcheck.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"
+#include "core/ui/workprogress.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@
 
 namespace {
 
-GridColumn column(const char *field, const char *title, int width = 80)
+GridColumn column(const char *field, const char *title, int width = 0)
 {
     GridColumn c;
     c.field = QString::fromLatin1(field);
@@ -216,7 +217,8 @@ void Tfrm_MemberInfo::importMembers()
     Result<ImportCount> count = fail(QString());
     {
         BusyGuard busy;
-        count = Members::importWorkbook(db(), loginUser(), file);
+        WorkProgress progress(QStringLiteral("Importing..."), this);
+        count = Members::importWorkbook(db(), loginUser(), file, progress.callback());
     }
     if (!count.ok()) {
         ui().message(importFailure(count));
@@ -267,9 +269,10 @@ void TFrm_MemberEdit::buildUi()
     m_sexEdit = line("edtSex");
     m_sexEdit->setMaxLength(10);
     form->addRow(QStringLiteral("Sex"), m_sexEdit);
-    m_birthdayEdit = new QDateEdit(this);
+    m_birthdayEdit = new DateBox(&m_ui, this);
     m_birthdayEdit->setObjectName(QStringLiteral("dtpBirthday"));
-    m_birthdayEdit->setCalendarPopup(true);
+    // No birthday until one is typed: a member greeted on the day of entry would be wrong.
+    m_birthdayEdit->setEmptyAllowed(true);
     m_birthdayEdit->installEventFilter(this);
     form->addRow(QStringLiteral("Birthday"), m_birthdayEdit);
     m_addressEdit = line("edtHomeAddr");
@@ -309,7 +312,7 @@ void TFrm_MemberEdit::show(const Member &m)
     m_cardEdit->setText(m.CtMemberNO);
     m_nameEdit->setText(m.CtName);
     m_sexEdit->setText(m.CtSex);
-    m_birthdayEdit->setDate(m.CtAge.isValid() ? m.CtAge : QDate::currentDate());
+    m_birthdayEdit->setDate(m.CtAge);
     m_addressEdit->setText(m.CtHomeAddr);
     m_telEdit->setText(m.CtTel);
     m_levelBox->setCurrentIndex(m.CtLevel && *m.CtLevel >= 1 && *m.CtLevel <= 3 ? *m.CtLevel - 1
@@ -357,6 +360,8 @@ void TFrm_MemberEdit::checkCard()
 
 void TFrm_MemberEdit::save()
 {
+    if (!m_birthdayEdit->commit())
+        return;
     const bool isNew = m_member.Auid == 0;
     auto saved = Members::save(m_db, entered());
     if (!saved.ok()) {
@@ -391,7 +396,8 @@ bool TFrm_MemberEdit::eventFilter(QObject *watched, QEvent *event)
         m_sexEdit->setText(Members::sexFromKey(m_sexEdit->text()));
         m_birthdayEdit->setFocus();
     } else if (watched == m_birthdayEdit) {
-        m_addressEdit->setFocus();
+        if (m_birthdayEdit->commit())
+            m_addressEdit->setFocus();
     } else if (watched == m_addressEdit) {
         m_telEdit->setFocus();
     } else if (watched == m_telEdit) {

@@ -10,7 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class DateBox;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -56,7 +56,7 @@ public:
     QLineEdit *cardEdit() const { return m_cardEdit; }
     QLineEdit *nameEdit() const { return m_nameEdit; }
     QLineEdit *sexEdit() const { return m_sexEdit; }
-    QDateEdit *birthdayEdit() const { return m_birthdayEdit; }
+    DateBox *birthdayEdit() const { return m_birthdayEdit; }
     QLineEdit *addressEdit() const { return m_addressEdit; }
     QComboBox *levelBox() const { return m_levelBox; }
     QPushButton *saveButton() const { return m_saveButton; }
@@ -83,7 +83,7 @@ private:
     QLineEdit *m_cardEdit = nullptr;
     QLineEdit *m_nameEdit = nullptr;
     QLineEdit *m_sexEdit = nullptr;
-    QDateEdit *m_birthdayEdit = nullptr;
+    DateBox *m_birthdayEdit = nullptr;
     QLineEdit *m_addressEdit = nullptr;
     QLineEdit *m_telEdit = nullptr;
     QComboBox *m_levelBox = nullptr;

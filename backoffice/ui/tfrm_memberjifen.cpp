@@ -83,6 +83,7 @@ TFrm_JifenZengsong::TFrm_JifenZengsong(Ui &ui, const QSqlDatabase &db, QWidget *
 {
     setObjectName(QStringLiteral("Frm_JifenZengsong"));
     setWindowTitle(QStringLiteral("Gifts"));
+    setSizeable();
     setWindowState(Qt::WindowMaximized);
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
@@ -106,6 +107,11 @@ TFrm_JifenZengsong::TFrm_JifenZengsong(Ui &ui, const QSqlDatabase &db, QWidget *
     buttons->addWidget(m_giftButton);
     m_usableLabel = new QLabel(QStringLiteral("Usable point"), this);
     m_stateLabel = new QLabel(QStringLiteral("State"), this);
+    // Room for the longest texts the labels take, so a changed text is never cut.
+    m_usableLabel->setMinimumWidth(
+        m_usableLabel->fontMetrics().horizontalAdvance(Points::usableText(9999999)) + 8);
+    m_stateLabel->setMinimumWidth(
+        m_stateLabel->fontMetrics().horizontalAdvance(Points::notEnoughState()) + 8);
     buttons->addWidget(m_usableLabel);
     buttons->addWidget(m_stateLabel);
     buttons->addStretch();

@@ -9,6 +9,7 @@
 #include "core/ui/rightcheck.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"
+#include "core/ui/workprogress.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -18,7 +19,7 @@
 
 namespace {
 
-GridColumn column(const char *field, const char *title, const char *format = "", int width = 80)
+GridColumn column(const char *field, const char *title, const char *format = "", int width = 0)
 {
     GridColumn c;
     c.field = QString::fromLatin1(field);
@@ -300,7 +301,8 @@ void Tfrm_MemberPrice::importPrices()
     Result<ImportCount> count = fail(QString());
     {
         BusyGuard busy;
-        count = MemberPrices::importWorkbook(db(), loginUser(), file, m_mode);
+        WorkProgress progress(QStringLiteral("Importing..."), this);
+        count = MemberPrices::importWorkbook(db(), loginUser(), file, m_mode, progress.callback());
     }
     if (!count.ok()) {
         // The import's own refusals read as they are; anything else is an error of the import.

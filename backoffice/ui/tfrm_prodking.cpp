@@ -2,6 +2,7 @@
 
 #include "backoffice/ui/kindcommands.h"
 #include "core/ui/kindtree.h"
+#include "core/ui/tfrm_base.h"
 #include "core/ui/ui.h"
 
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 TFrm_ProdKing::TFrm_ProdKing(Ui &ui, const QSqlDatabase &db, QWidget *parent)
     : QDialog(parent), m_ui(ui), m_db(db)
 {
+    setListWindowFlags(*this);
     setObjectName(QStringLiteral("Frm_ProdKing"));
     setWindowTitle(QStringLiteral("Categories"));
     auto *layout = new QVBoxLayout(this);
@@ -51,6 +53,7 @@ TFrm_ProdKing::TFrm_ProdKing(Ui &ui, const QSqlDatabase &db, QWidget *parent)
         connect(button, &QPushButton::clicked, this, action);
     }
     buttons->addStretch();
+    resize(qMax(sizeHint().width(), 420), 520);
 }
 
 TFrm_ProdKing::~TFrm_ProdKing() = default;
@@ -73,6 +76,12 @@ bool TFrm_ProdKing::openWindow()
         m_ui.message(filled.error(), {}, Ui::Icon::Warning);
         return false;
     }
+    // The root is selected so that F2 adds a main category before any click.
+    if (QTreeWidgetItem *root = m_tree->topLevelItem(0)) {
+        m_tree->setCurrentItem(root);
+        root->setExpanded(true);
+    }
+    m_tree->setFocus();
     return true;
 }
 

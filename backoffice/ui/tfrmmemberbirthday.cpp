@@ -1,5 +1,6 @@
 #include "backoffice/ui/tfrmmemberbirthday.h"
 
+#include "core/dateformats.h"
 #include "core/optionkeys.h"
 #include "core/ui/ui.h"
 
@@ -36,7 +37,7 @@ QList<RowsModel<Member>::ColumnDef> birthdayColumns()
              }},
             {QStringLiteral("Birthday"),
              [](const Member &m) {
-                 return m.CtAge;
+                 return DateFormats::text(m.CtAge);
              }},
             {QStringLiteral("Tel"),
              [](const Member &m) {
@@ -54,6 +55,7 @@ TFrmMemberBirthday::TFrmMemberBirthday(Ui &ui, const QSqlDatabase &db, QWidget *
 {
     setObjectName(QStringLiteral("FrmMemberBirthday"));
     setWindowTitle(QStringLiteral("Member birthday tips"));
+    setSizeable();
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
     layout->addLayout(top);
@@ -83,6 +85,7 @@ TFrmMemberBirthday::TFrmMemberBirthday(Ui &ui, const QSqlDatabase &db, QWidget *
     connect(info, &QPushButton::clicked, this, [this] { showInfo(); });
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
     m_showBox->setChecked(readOptionText(Opt::BirthDayWarning) != QLatin1String("1"));
+    resize(860, 480);
 }
 
 void TFrmMemberBirthday::openLists(const QDateTime &now)
@@ -94,7 +97,12 @@ void TFrmMemberBirthday::openLists(const QDateTime &now)
             return;
         }
         m_models.at(i)->setRows(members.value());
+        m_views.at(i)->resizeColumnsToContents();
+        // "&Show Info" right after opening shows the first member listed.
+        if (!members.value().isEmpty())
+            m_views.at(i)->selectRow(0);
     }
+    m_views.at(m_pages->currentIndex())->setFocus();
 }
 
 const QList<Member> &TFrmMemberBirthday::members(Birthdays::Page page) const
@@ -135,7 +143,7 @@ TFrmMemberInfoLook::TFrmMemberInfoLook(Ui &ui, const Member &member, QWidget *pa
     field("MemberNO", member.CtMemberNO);
     field("Name", member.CtName);
     field("Sex", member.CtSex);
-    field("Birthday", member.CtAge.isValid() ? member.CtAge.toString(Qt::ISODate) : QString());
+    field("Birthday", DateFormats::text(member.CtAge));
     field("HomeAddr", member.CtHomeAddr);
     field("Tel", member.CtTel);
     auto *level = new QComboBox(this);

@@ -9,6 +9,7 @@
 #include "core/ui/kindtree.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
+#include "core/ui/tfrm_base.h"
 #include "core/ui/ui.h"
 
 #include <QAbstractTableModel>
@@ -144,6 +145,7 @@ TFrmPrnBarCode::TFrmPrnBarCode(Ui &ui, const QSqlDatabase &db, QWidget *parent)
 {
     setObjectName(QStringLiteral("FrmPrnBarCode"));
     setWindowTitle(QStringLiteral("Print Barcode"));
+    setListWindowFlags(*this);
     m_previewer = [this](const LabelPainter &painter) {
         showPreview(painter);
     };

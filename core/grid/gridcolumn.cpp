@@ -1,7 +1,10 @@
 #include "core/grid/gridcolumn.h"
 
+#include "core/dateformats.h"
+
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 
 int formatDecimals(const QString &format)
 {
@@ -39,6 +42,14 @@ QString formatAmount(const Money &value, const QString &format)
     return prefix + text;
 }
 
+QString dateTimeText(const QDateTime &value)
+{
+    if (!value.isValid())
+        return {};
+    return DateFormats::text(value.date()) + u' ' +
+           value.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
 QString GridColumn::text(const QVariant &value) const
 {
     if (masked)
@@ -56,9 +67,23 @@ QString GridColumn::text(const QVariant &value) const
         return value.toString();
     }
     if (value.typeId() == QMetaType::QDate)
-        return value.toDate().toString(Qt::ISODate);
+        return DateFormats::text(value.toDate());
     if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return dateTimeText(value.toDateTime());
+    if (value.typeId() == QMetaType::QString) {
+        // The embedded engine hands dates back as the text they are stored in.
+        static const QRegularExpression stored(
+            QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})(?:[ T](\\d{2}:\\d{2}:\\d{2})(?:\\.\\d+)?)?$"));
+        const QString text = value.toString();
+        if (const auto match = stored.match(text); match.hasMatch()) {
+            const QDate date = QDate::fromString(match.captured(1), Qt::ISODate);
+            if (date.isValid())
+                return match.captured(2).isEmpty()
+                           ? DateFormats::text(date)
+                           : DateFormats::text(date) + u' ' + match.captured(2);
+        }
+        return text;
+    }
     if (value.typeId() == QMetaType::Double)
         return Money::fromDouble(value.toDouble()).toShortest();
     return value.toString();

@@ -8,6 +8,7 @@
 
 #include "core/money.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -34,7 +35,9 @@ struct GridColumn
     // "" (the value as it is), "0.00", "#.00" (no digit before the point below 1), "$0.00",
     // "$#.00"; the number of zeros after the point gives the decimals.
     QString format{};
-    int width = 80; // pixels on the screen
+    // Pixels on the screen in the original's font (the grid scales it to its own); 0 for none:
+    // the grid fits the title and a typical value.
+    int width = 0;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     Footer footer = Footer::None;
     QString footerText{};
@@ -57,6 +60,8 @@ GridColumn numberAwareColumn(const QString &field, const QString &title,
 
 // A value written in one of the display formats; an invalid amount gives an empty text.
 QString formatAmount(const Money &value, const QString &format);
+// A date and time as the grids show it: the date in the user's short format, then "HH:mm:ss".
+QString dateTimeText(const QDateTime &value);
 // The decimals a display format asks for ("#.00" gives 2, "" gives -1: as it is).
 int formatDecimals(const QString &format);
 

@@ -16,6 +16,9 @@
 
 namespace {
 
+// Rows between two calls of the progress.
+constexpr int kProgressEvery = 500;
+
 constexpr SqlStatement kKnown{"import: barcode known",
                               "SELECT count(*) FROM base_table WHERE barcode = :barcode"};
 constexpr SqlStatement kInsert{
@@ -105,19 +108,27 @@ const QStringList &GoodsImport::titles()
     return titles;
 }
 
-Result<GoodsImportCount> GoodsImport::importFile(const QSqlDatabase &db, const QString &fileName)
+Result<GoodsImportCount> GoodsImport::importFile(const QSqlDatabase &db, const QString &fileName,
+                                                 const ImportProgress &progress)
 {
     GoodsImportCount count;
-    if (QFileInfo(fileName).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)
-        return fail(GoodsImportTexts::oldFormat());
-    const auto sheet = XlsxReader::readSheet(fileName, 0);
-    if (!sheet.ok()) {
-        qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(sheet.error()));
-        return fail(GoodsImportTexts::otherWrong(0));
+    // The sheet is read a row at a time inside the transaction: a row costs its cells only while
+    // it is stored, so the largest sheet fits in a few megabytes.
+    auto opened = SheetRows::open(fileName, 0, SheetRows::OldFormat::Read);
+    if (!opened.ok()) {
+        qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(opened.error()));
+        return fail(GoodsImportTexts::otherWrong(0) + u'\n' + opened.error());
+    }
+    SheetRows &rows = *opened.value();
+    XlsxRow row;
+    if (!rows.next(row)) {
+        if (rows.failed())
+            return fail(GoodsImportTexts::otherWrong(0) + u'\n' + rows.error());
+        row = {};
     }
     const QStringList &expected = titles();
     for (int c = 0; c < expected.size(); ++c) {
-        if (sheet->cell(0, c).trimmed() != expected.at(c))
+        if (row.text(c).trimmed() != expected.at(c))
             return fail(GoodsImportTexts::wrongFormat());
     }
 
@@ -132,10 +143,11 @@ Result<GoodsImportCount> GoodsImport::importFile(const QSqlDatabase &db, const Q
         qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(locked.error()));
         return fail(GoodsImportTexts::otherWrong(0));
     }
-    const int last = static_cast<int>(sheet->rows.size());
-    for (int r = 1; r < last; ++r) {
+    while (rows.next(row)) {
         ++count.rows;
-        const QString barcode = sheet->cell(r, 0).trimmed();
+        if (progress && count.rows % kProgressEvery == 0 && !progress(count.rows))
+            return fail(GoodsImportTexts::cancelled());
+        const QString barcode = row.text(0).trimmed();
         if (barcode.isEmpty()) {
             ++count.skipped;
             continue;
@@ -151,7 +163,7 @@ Result<GoodsImportCount> GoodsImport::importFile(const QSqlDatabase &db, const Q
         }
         SqlValues values;
         for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c) {
-            const QString cell = c == 0 ? barcode : sheet->cell(r, c);
+            const QString cell = c == 0 ? barcode : row.text(c);
             const auto value = valueOf(kColumns[c], cell);
             if (!value)
                 return fail(GoodsImportTexts::otherWrong(count.rows));
@@ -163,6 +175,8 @@ Result<GoodsImportCount> GoodsImport::importFile(const QSqlDatabase &db, const Q
         }
         ++count.added;
     }
+    if (rows.failed())
+        return fail(GoodsImportTexts::otherWrong(count.rows + 1) + u'\n' + rows.error());
     if (auto committed = transaction.commit(); !committed.ok()) {
         qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(committed.error()));
         return fail(GoodsImportTexts::otherWrong(count.rows));

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct GoodsImportCount
 {
     int rows = 0;    // data rows read, skipped ones included
@@ -32,10 +34,9 @@ inline QString fileUsed()
 {
     return QStringLiteral("File be used!,but it is Succeed!");
 }
-inline QString oldFormat()
+inline QString cancelled()
 {
-    return QStringLiteral("This workbook is in the old Excel format (.xls). Save it as an Excel "
-                          "workbook (.xlsx) and import that file.");
+    return QStringLiteral("The import was cancelled; nothing was added.");
 }
 } // namespace GoodsImportTexts
 
@@ -45,9 +46,13 @@ public:
     // Row 1 of the workbook, compared after trimming blanks.
     static const QStringList &titles();
 
-    // Reads the first worksheet of the workbook and appends its new items. A failure's error is
-    // the message to show: a wrong title row, or the row count at the row that failed.
-    static Result<GoodsImportCount> importFile(const QSqlDatabase &db, const QString &fileName);
+    // Called with the rows read so far every few hundred rows; false cancels the import.
+    using ImportProgress = std::function<bool(qlonglong rows)>;
+    // Reads the first worksheet of the workbook (.xlsx, or an old .xls) and appends its new
+    // items. A failure's error is the message to show: a wrong title row, or the row count at the
+    // row that failed (with why the workbook could not be read, where that was the failure).
+    static Result<GoodsImportCount> importFile(const QSqlDatabase &db, const QString &fileName,
+                                               const ImportProgress &progress = {});
     // Marks an imported workbook by putting "Import-" before its file name, in its folder.
     static Status markImported(const QString &fileName);
     static QString importedName(const QString &fileName);

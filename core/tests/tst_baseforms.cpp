@@ -1,3 +1,4 @@
+#include "core/ui/datebox.h"
 #include "core/ui/tform_selectoption.h"
 #include "core/ui/tfrm_base.h"
 #include "core/ui/tfrm_showstate.h"
@@ -6,7 +7,6 @@
 #include "core/ui/ui.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -661,11 +661,11 @@ void TestBaseForms::selectOptionCancelKeepsFields()
 {
     TForm_selectOption dialog(QStringLiteral("M/d/yyyy"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Filter"));
-    auto *from = part<QDateEdit>(dialog, "DateTimePicker1");
-    auto *to = part<QDateEdit>(dialog, "DateTimePicker2");
+    auto *from = part<DateBox>(dialog, "DateTimePicker1");
+    auto *to = part<DateBox>(dialog, "DateTimePicker2");
     QCOMPARE(from->date(), QDate::currentDate());
     QCOMPARE(to->date(), QDate::currentDate());
-    QVERIFY(from->calendarPopup());
+    QCOMPARE(from->text(), QDate::currentDate().toString(QStringLiteral("M/d/yyyy")));
 
     dialog.show();
     part<QPushButton>(dialog, "BitBtn2")->click();
@@ -701,8 +701,8 @@ void TestBaseForms::selectOptionOkTakesDatesAsGiven()
     QFETCH(QString, toText);
 
     TForm_selectOption dialog(format);
-    part<QDateEdit>(dialog, "DateTimePicker1")->setDate(QDate(2024, 3, 15));
-    part<QDateEdit>(dialog, "DateTimePicker2")->setDate(QDate(2024, 3, 1));
+    part<DateBox>(dialog, "DateTimePicker1")->setDate(QDate(2024, 3, 15));
+    part<DateBox>(dialog, "DateTimePicker2")->setDate(QDate(2024, 3, 1));
     dialog.show();
     part<QPushButton>(dialog, "BitBtn1")->click();
 

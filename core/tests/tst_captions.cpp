@@ -109,6 +109,11 @@ private slots:
         QVERIFY2(actions.contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE")), qPrintable(actions));
         QVERIFY2(!actions.contains(QStringLiteral("MAXIMIZE")), qPrintable(actions));
         QVERIFY2(!actions.contains(QStringLiteral("_NET_WM_ACTION_RESIZE")), qPrintable(actions));
+        // openbox still draws the button of its title layout; asking the window manager to
+        // maximize, as that button would, leaves the window as it is.
+        form.showMaximized();
+        QTest::qWait(500);
+        QCOMPARE(form.size(), QSize(800, 570));
     }
 };
 

@@ -318,7 +318,10 @@ private slots:
         QVERIFY(QFile::copy(file, old));
         ui.fileNames << old;
         ImportItemsFromWorkbook(ui, t.db());
-        QCOMPARE(ui.lastMessage(), GoodsImportTexts::oldFormat());
+        // An .xls name is read as the old binary format: a zip under that name is no workbook.
+        QCOMPARE(ui.lastMessage(),
+                 GoodsImportTexts::otherWrong(0) + '\n' +
+                     QStringLiteral("The file %1 is not an Excel workbook.").arg(old));
     }
 };
 

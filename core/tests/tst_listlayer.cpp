@@ -452,7 +452,15 @@ void tst_ListLayer::gridShowsFooterAndCount()
     QCOMPARE(probe.footer("Cost Price"), QString("3.25"));
     QCOMPARE(probe.footer("Description"), QString());
     QVERIFY(grid.view()->isColumnHidden(columnByTitle(model.columns(), "ProKindId")));
-    QCOMPARE(grid.view()->columnWidth(0), 120);
+    // The description's 120 pixels, scaled to this font, and room for a 13-digit barcode.
+    QVERIFY(grid.view()->columnWidth(0) >= grid.scaledWidth(120));
+    QVERIFY(grid.view()->columnWidth(0) >=
+            ShopGrid::textWidth(grid.view(), QStringLiteral("6901234567890")));
+    QCOMPARE(grid.view()->columnWidth(0), grid.fittedWidth(0));
+    // A column the user widened keeps its width when the list is read again.
+    grid.view()->setColumnWidth(1, 333);
+    QVERIFY(model.refresh().ok());
+    QCOMPARE(grid.view()->columnWidth(1), 333);
 
     grid.setExtendedSelection(true);
     grid.setCurrentRow(3);

@@ -14,6 +14,8 @@
 #include "core/ui/tmainform.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -384,6 +386,36 @@ private slots:
         option.close();
         form.birthdayCheck();
         QCOMPARE(opened, 2);
+    }
+
+    void birthdayCheckWaitsForModalWindow()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(Sql::run(t.db(), "member",
+                         "INSERT INTO CtMember (CtMemberNO, CtAge) VALUES ('m', :d)",
+                         {{":d", sqlDate(QDate::currentDate().addYears(-30))}})
+                    .ok());
+        ScriptedUi ui;
+        TMainForm form(t.dm(), ui, {});
+        int opened = 0;
+        form.setBirthdayOpener([&] { ++opened; });
+        // An editor being typed in is modal: the check holds back while it is open.
+        QDialog editor;
+        editor.setModal(true);
+        editor.show();
+        QVERIFY(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+        form.birthdayCheck();
+        form.birthdayCheck();
+        QCOMPARE(opened, 0);
+        QVERIFY(form.birthdayWaiting());
+        QTest::qWait(1500);
+        QCOMPARE(opened, 0);
+        editor.hide();
+        QVERIFY(QTest::qWaitFor([&] { return opened == 1; }, 5000));
+        QVERIFY(!form.birthdayWaiting());
+        QTest::qWait(1500);
+        QCOMPARE(opened, 1);
     }
 
     void helpAboutAndLogo()

@@ -1,3 +1,4 @@
+#include "core/dateformats.h"
 #include "core/db/sql.h"
 #include "core/db/statement.h"
 #include "core/grid/gridcolumn.h"
@@ -29,6 +30,8 @@ private slots:
     void formats_data();
     void formats();
     void maskedCellsAndFooters();
+    void datesShowInTheUserFormat_data();
+    void datesShowInTheUserFormat();
 };
 
 void tst_Statement::conditionGoesBeforeTheTail_data()
@@ -322,6 +325,31 @@ void tst_Statement::formats()
     QCOMPARE(formatAmount(*Money::parse(value), format), expected);
     GridColumn column{"INprice", "Cost Price", format};
     QCOMPARE(column.text(value.toDouble()), expected);
+}
+
+void tst_Statement::datesShowInTheUserFormat_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("expected"); // with "%1" for the date in the user's format
+
+    QTest::newRow("date") << QVariant(QDate(2026, 12, 16)) << "%1";
+    QTest::newRow("date and time")
+        << QVariant(QDateTime(QDate(2026, 12, 16), QTime(9, 5, 7))) << "%1 09:05:07";
+    // The embedded engine returns the stored text.
+    QTest::newRow("stored date") << QVariant(QString("2026-12-16")) << "%1";
+    QTest::newRow("stored date and time")
+        << QVariant(QString("2026-12-16 09:05:07")) << "%1 09:05:07";
+    QTest::newRow("not a date") << QVariant(QString("2026-13-16")) << "2026-13-16";
+    QTest::newRow("a code") << QVariant(QString("2026-12-16-1")) << "2026-12-16-1";
+}
+
+void tst_Statement::datesShowInTheUserFormat()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, expected);
+    GridColumn column{"saledate", "Sale Date"};
+    const QString day = QDate(2026, 12, 16).toString(DateFormats::userFormat());
+    QCOMPARE(column.text(value), expected.contains("%1") ? expected.arg(day) : expected);
 }
 
 void tst_Statement::maskedCellsAndFooters()

@@ -108,7 +108,7 @@ void tst_XlsxExport::everyRowReadBack()
     QVERIFY_OK(sheet);
     const XlsxSheet &s = sheet.value();
     QCOMPARE(s.rows.size(), 100001);
-    QCOMPARE(s.rows.first(),
+    QCOMPARE(s.rowTexts(0),
              QStringList({"Barcode", "Description", "Cost Price", "Selling price", "ProKindId"}));
     QCOMPARE(s.cell(1, 0), QString("690000001"));
     QCOMPARE(s.cell(100000, 0), QString("690100000"));
@@ -140,7 +140,7 @@ void tst_XlsxExport::showsWhatTheGridShows()
     QVERIFY_OK(sheet);
     // Numbers stay numbers, shown in the column's format by the spreadsheet.
     QCOMPARE(sheet.value().cell(1, 2).toDouble(), 0.5);
-    QCOMPARE(sheet.value().formats.at(1).at(2), QString("#.00"));
+    QCOMPARE(sheet.value().format(1, 2), QString("#.00"));
     QCOMPARE(sheet.value().cell(1, 3).toDouble(), 12.25);
     // The export-only column is carried.
     QCOMPARE(sheet.value().cell(1, 4), QString("101"));

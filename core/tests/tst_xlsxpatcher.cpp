@@ -1,10 +1,13 @@
 #include "core/tests/support/verify.h"
+#include "core/tests/support/workbookfiles.h"
 #include "core/xlsx/xlsxpatcher.h"
 #include "core/xlsx/xlsxreader.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include <xlsxwriter.h>
 
@@ -61,6 +64,88 @@ private slots:
         QCOMPARE(out.mid(from, to - from), expected);
         QVERIFY(
             out.contains("xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\""));
+    }
+
+    // Whatever lies between the tags (line ends of every kind, indentation, comments, a prefix),
+    // the marked sheet is well-formed, holds the marker in Z1 and every other cell as it was.
+    void markedSheetKeepsItsCells_data()
+    {
+        QTest::addColumn<QByteArray>("sheet");
+        const QByteArray rows =
+            "<row r=\"1\">\n  <c r=\"A1\" t=\"inlineStr\"><is><t>Barcode</t></is></c>\n"
+            "  <c r=\"B1\"><v>2</v></c>\n</row>\n"
+            "<row r=\"2\">\n  <c r=\"A2\"><v>7</v></c>\n</row>\n";
+        const QByteArray lf = sheetXml("\n" + rows);
+        QByteArray crlf = lf;
+        crlf.replace("\n", "\r\n");
+        QByteArray cr = lf;
+        cr.replace("\n", "\r");
+        QTest::newRow("LF") << lf;
+        QTest::newRow("CRLF") << crlf;
+        QTest::newRow("CR") << cr;
+        QTest::newRow("tabs and comments")
+            << sheetXml("\t<!-- <row r=\"1\"> -->\t<row r=\"1\">\t<c r=\"A1\"><v>1</v></c>"
+                        "<!-- </row> -->\t</row>\t");
+        QTest::newRow("Z1 replaced, spaced")
+            << sheetXml("\r\n <row r=\"1\" >\r\n <c r=\"Z1\" ><v>5</v>\r\n </c>\r\n <c "
+                        "r=\"AA1\"><v>6</v></c>\r\n </row>\r\n");
+        QTest::newRow("no first row, indented")
+            << sheetXml("\n    <row r=\"3\">\n      <c r=\"C3\"><v>1</v></c>\n    </row>\n");
+        QTest::newRow("empty rows and sheet data")
+            << QByteArray(R"(<?xml version="1.0"?>)"
+                          "\r\n<worksheet "
+                          "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                          "\r\n  <sheetData/>\r\n</worksheet>");
+        QTest::newRow("empty first row")
+            << sheetXml("\n<row r=\"1\" />\n<row r=\"2\"><c r=\"A2\"><v>1</v></c></row>\n");
+        QTest::newRow("prefixed") << QByteArray(
+            "<?xml version=\"1.0\"?>\n<x:worksheet "
+            "xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">\n"
+            " <x:sheetData>\n  <x:row r=\"1\">\n   <x:c r=\"A1\"><x:v>1</x:v></x:c>\n"
+            "  </x:row>\n </x:sheetData>\n</x:worksheet>\n");
+        QTest::newRow("cells without r") << sheetXml(
+            "<row>\n<c><v>1</v></c>\n<c><v>2</v></c>\n</row>\n<row><c><v>3</v></c></row>");
+        QTest::newRow("text of the marker's cell inside quotes")
+            << sheetXml("<row r='1' x='&gt;/row&lt;'><c r='A1' "
+                        "t='inlineStr'><is><t>a&lt;/row&gt;</t></is></c></row>");
+    }
+    void markedSheetKeepsItsCells()
+    {
+        QFETCH(QByteArray, sheet);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("book.xlsx");
+        QVERIFY(writeZip(file, workbookParts(sheet)));
+        QMap<QString, QString> expected = cellsOf(file);
+        QVERIFY2(!expected.contains("!"), qPrintable(expected.value("!")));
+        expected.insert("Z1", "A123456");
+
+        auto patched = XlsxPatcher::patchedSheet(sheet, 0, 25, "A123456");
+        QVERIFY(patched);
+        QXmlStreamReader xml(*patched);
+        while (!xml.atEnd())
+            xml.readNext();
+        QVERIFY2(!xml.hasError(),
+                 qPrintable(xml.errorString() + "\n" + QString::fromUtf8(*patched)));
+
+        const Status done = XlsxPatcher::setText(file, 0, 25, "A123456");
+        QVERIFY2(done.ok(), qPrintable(done.error()));
+        QCOMPARE(cellsOf(file), expected);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xlsx"});
+    }
+
+    // Where the marked copy cannot be written beside the workbook (here its name is taken by a
+    // folder, as a read-only folder would refuse it), the workbook stays as it is.
+    void unwritableCopyIsRefusedBeforehand()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("book.xlsx");
+        QVERIFY(
+            writeZip(file, workbookParts(sheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"))));
+        QVERIFY(QDir(dir.path()).mkdir(".book.xlsx.patch"));
+        auto copy = XlsxPatcher::prepare(file, 0, 25, "A123456");
+        QVERIFY(!copy.ok());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xlsx"});
+        QVERIFY(cellsOf(file).value("Z1").isEmpty());
     }
 
     void emptySheetData()

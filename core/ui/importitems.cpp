@@ -4,16 +4,20 @@
 #include "core/maintenance/goodsimport.h"
 #include "core/ui/busyguard.h"
 #include "core/ui/ui.h"
+#include "core/ui/workprogress.h"
+#include "core/xlsx/xlsxreader.h"
 
 void ImportItemsFromWorkbook(Ui &ui, const QSqlDatabase &db)
 {
-    const QString file = ui.openFileName(QStringLiteral("Open"), xlsxFilter());
+    const QString file = ui.openFileName(QStringLiteral("Open"), workbookFilter());
     if (file.isEmpty())
         return;
     Result<GoodsImportCount> imported = fail(QString());
     {
         BusyGuard busy;
-        imported = GoodsImport::importFile(db, file);
+        WorkProgress progress(QStringLiteral("Importing..."), nullptr);
+        imported = GoodsImport::importFile(
+            db, file, [&progress](qlonglong rows) { return progress.report(rows, -1); });
     }
     if (!imported.ok()) {
         ui.message(imported.error(), {}, Ui::Icon::Warning);

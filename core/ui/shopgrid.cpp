@@ -1,13 +1,41 @@
 #include "core/ui/shopgrid.h"
 
+#include "core/dateformats.h"
 #include "core/ui/querymodel.h"
 
+#include <QDate>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+
+namespace {
+
+// The widths lists give were made for the original's 12-pixel SimSun, whose letters and digits
+// are all 6 pixels wide.
+constexpr double kDesignCharWidth = 6.0;
+// A column fitted to its values grows no wider than this many average characters, so one long
+// name does not push the other columns off the screen.
+constexpr int kFitLimitChars = 36;
+// The rows looked at when a column is fitted to its values.
+constexpr int kFitRows = 50;
+
+bool nameHas(const GridColumn &column, std::initializer_list<const char *> parts)
+{
+    for (const char *part : parts) {
+        const QString word = QString::fromLatin1(part);
+        if (column.field.contains(word, Qt::CaseInsensitive) ||
+            column.title.contains(word, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 ShopGrid::ShopGrid(QWidget *parent) : QWidget(parent)
 {
@@ -29,8 +57,11 @@ ShopGrid::ShopGrid(QWidget *parent) : QWidget(parent)
     m_countLabel->setObjectName(QStringLiteral("LabCount"));
     layout->addWidget(m_countLabel);
 
-    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this] { placeFooter(); });
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (!m_sizing && column >= 0 && column < m_userSized.size())
+            m_userSized[column] = true;
+        placeFooter();
+    });
     connect(m_view->horizontalHeader(), &QHeaderView::sectionMoved, this,
             [this] { placeFooter(); });
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this,
@@ -46,7 +77,10 @@ void ShopGrid::setModel(QueryModel *model)
     if (!model)
         return;
     applyColumns();
-    connect(model, &QueryModel::totalsChanged, this, [this] { rebuildFooter(); });
+    connect(model, &QueryModel::totalsChanged, this, [this] {
+        fitColumns();
+        rebuildFooter();
+    });
     rebuildFooter();
 }
 
@@ -61,10 +95,100 @@ void ShopGrid::applyColumns()
     if (!m_model)
         return;
     const GridColumns &columns = m_model->columns();
-    for (int c = 0; c < columns.size(); ++c) {
+    m_userSized = QList<bool>(columns.size(), false);
+    for (int c = 0; c < columns.size(); ++c)
         m_view->setColumnHidden(c, !columns.at(c).shown());
-        m_view->setColumnWidth(c, columns.at(c).width);
+    fitColumns();
+}
+
+QString ShopGrid::typicalText(const GridColumn &column)
+{
+    if (column.isNumeric())
+        return formatAmount(Money::fromInt(99999),
+                            column.format.isEmpty() ? QStringLiteral("0.00") : column.format);
+    if (nameHas(column, {"time"}))
+        return QDate(2026, 12, 28).toString(DateFormats::localeShortFormat()) +
+               QStringLiteral(" 23:59:59");
+    if (nameHas(column, {"date", "day", "birth"}))
+        return QDate(2026, 12, 28).toString(DateFormats::localeShortFormat());
+    if (nameHas(column, {"barcode", "code", "card"}))
+        return QStringLiteral("6901234567890");
+    return {};
+}
+
+int ShopGrid::scaledWidth(const QFont &font, int designWidth)
+{
+    // The mean advance of the letters and digits: the font's own average width is weighted
+    // towards lower-case letters, while codes and names are made of all three.
+    static const QString alphabet =
+        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    const double charWidth =
+        QFontMetricsF(font).horizontalAdvance(alphabet) / double(alphabet.size());
+    return int(designWidth * charWidth / kDesignCharWidth + 0.5);
+}
+
+int ShopGrid::scaledWidth(int designWidth) const
+{
+    return scaledWidth(m_view->font(), designWidth);
+}
+
+int ShopGrid::textWidth(const QWidget *view, const QString &text)
+{
+    // The item delegate keeps the focus frame's margin and one pixel on each side of the text;
+    // one more pixel for the grid line and two to spare.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view);
+    return view->fontMetrics().horizontalAdvance(text) + 2 * (margin + 1) + 3;
+}
+
+int ShopGrid::cellPadding() const
+{
+    return textWidth(m_view, QString());
+}
+
+int ShopGrid::fittedWidth(int column) const
+{
+    if (!m_model || column < 0 || column >= m_model->columns().size())
+        return 0;
+    const GridColumn &description = m_model->columns().at(column);
+    const QFontMetrics cells(m_view->font());
+    int width = m_view->horizontalHeader()->sectionSizeHint(column);
+    const QString typical = typicalText(description);
+    if (!typical.isEmpty())
+        width = qMax(width, cells.horizontalAdvance(typical) + cellPadding());
+    if (description.width > 0)
+        return qMax(width, scaledWidth(description.width));
+    const int limit = cells.averageCharWidth() * kFitLimitChars;
+    // The first page is read for the screen anyway.
+    const int rows = qMin(m_model->rowCount(), kFitRows);
+    for (int r = 0; r < rows; ++r) {
+        const QString text = m_model->index(r, column).data().toString();
+        width = qMax(width, qMin(limit, cells.horizontalAdvance(text) + cellPadding()));
     }
+    return width;
+}
+
+int ShopGrid::columnsWidth() const
+{
+    int width = 2 * m_view->frameWidth() + m_view->verticalHeader()->sizeHint().width() +
+                m_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view);
+    const QHeaderView *header = m_view->horizontalHeader();
+    for (int c = 0; c < header->count(); ++c) {
+        if (!m_view->isColumnHidden(c))
+            width += header->sectionSize(c);
+    }
+    return width;
+}
+
+void ShopGrid::fitColumns()
+{
+    if (!m_model)
+        return;
+    m_sizing = true;
+    for (int c = 0; c < m_model->columns().size(); ++c) {
+        if (!m_view->isColumnHidden(c) && !m_userSized.value(c))
+            m_view->setColumnWidth(c, fittedWidth(c));
+    }
+    m_sizing = false;
 }
 
 void ShopGrid::setExtendedSelection(bool extended)

@@ -3,6 +3,11 @@
 // The grid of every list window: a table view over a QueryModel with whole-row selection (single
 // or extended), export-only columns hidden, column widths from the description, and a footer strip
 // under the columns showing each column's sum or fixed text; a "Count: N" label beside it.
+//
+// Widths in a description are the original's pixels; the grid scales them by its font's average
+// character width against the original's, and never makes a column narrower than its title or a
+// typical value of its kind (a 13-digit code, an amount, a date). A column without a width also
+// fits the first rows it shows, up to a limit. A column the user has resized keeps its width.
 
 #include "core/grid/gridcolumn.h"
 
@@ -48,8 +53,26 @@ public:
     // such row (or the read failed, error then set).
     bool placeOnKey(const QVariant &key, QString *error = nullptr);
 
+    // The width the grid gives a column: what fits its title, its kind and, for a column
+    // without a width, the rows held now.
+    int fittedWidth(int column) const;
+    // What a cell needs besides its text's advance: the delegate's margins and the grid line.
+    int cellPadding() const;
+    // The width of every shown column, the row header and the frame: what the grid needs to
+    // show all its columns without scrolling.
+    int columnsWidth() const;
+
+    // The text a column of this kind typically holds, for sizing.
+    static QString typicalText(const GridColumn &column);
+    // The original's pixel width `designWidth` in this grid's font, and in any font.
+    int scaledWidth(int designWidth) const;
+    static int scaledWidth(const QFont &font, int designWidth);
+    // The width a cell needs to show `text` whole in a view's font.
+    static int textWidth(const QWidget *view, const QString &text);
+
 private:
     void applyColumns();
+    void fitColumns();
     void rebuildFooter();
     void placeFooter();
 
@@ -58,4 +81,6 @@ private:
     QList<QLabel *> m_footerLabels;
     QLabel *m_countLabel = nullptr;
     QueryModel *m_model = nullptr;
+    QList<bool> m_userSized;
+    bool m_sizing = false;
 };

@@ -107,6 +107,8 @@ TForm_Access::TForm_Access(TDM &dm, Ui &ui, QWidget *parent)
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     buildUi();
     setWindowState(windowState() | Qt::WindowMaximized);
+    // The keys go to the rights of the user shown, with its current row, before any click.
+    m_grid->setFocus();
 }
 
 void TForm_Access::buildUi()

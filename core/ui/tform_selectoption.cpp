@@ -1,9 +1,9 @@
 #include "core/ui/tform_selectoption.h"
 
+#include "core/ui/datebox.h"
 #include "core/ui/tfrm_base.h"
 
 #include <QDate>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,10 +25,10 @@ TForm_selectOption::TForm_selectOption(const QString &shortDateFmt, QWidget *par
 void TForm_selectOption::buildUi()
 {
     const auto makePicker = [this](const char *name) {
-        auto *picker = new QDateEdit(QDate::currentDate(), this);
+        auto *picker = new DateBox(nullptr, this);
         picker->setObjectName(QString::fromLatin1(name));
-        picker->setCalendarPopup(true);
-        picker->setDisplayFormat(m_shortDateFmt);
+        picker->setFormat(m_shortDateFmt);
+        picker->setDate(QDate::currentDate());
         return picker;
     };
     m_fromDateEdit = makePicker("DateTimePicker1");
@@ -64,6 +64,8 @@ void TForm_selectOption::buildUi()
 
 void TForm_selectOption::okClicked()
 {
+    if (!m_fromDateEdit->commit() || !m_toDateEdit->commit())
+        return;
     const QLocale c = QLocale::c();
     FromDateText = c.toString(m_fromDateEdit->date(), m_shortDateFmt);
     ToDateText = c.toString(m_toDateEdit->date(), m_shortDateFmt);

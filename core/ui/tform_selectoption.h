@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <QString>
 
-class QDateEdit;
+class DateBox;
 class QPushButton;
 
 class TForm_selectOption : public QDialog
@@ -29,8 +29,8 @@ private:
     void okClicked();
 
     QString m_shortDateFmt;
-    QDateEdit *m_fromDateEdit = nullptr;
-    QDateEdit *m_toDateEdit = nullptr;
+    DateBox *m_fromDateEdit = nullptr;
+    DateBox *m_toDateEdit = nullptr;
     QPushButton *m_okButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
     bool m_placed = false;

@@ -19,6 +19,12 @@ void centreOnOwner(QWidget &window)
     window.move(frame.topLeft());
 }
 
+void setListWindowFlags(QWidget &window)
+{
+    window.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+}
+
 TFrm_Base::TFrm_Base(Ui &ui, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_ui(ui)
 {}
@@ -28,13 +34,21 @@ bool TFrm_Base::AskConfirm(const QString &text)
     return m_ui.ask(text, QStringLiteral("Are you sure?"), Ui::Buttons::YesNo) == Ui::Answer::Yes;
 }
 
+void TFrm_Base::setSizeable()
+{
+    m_sizeable = true;
+    setListWindowFlags(*this);
+}
+
 void TFrm_Base::showEvent(QShowEvent *event)
 {
     // The size is final only once the derived dialog's layout has been applied by show().
     if (!m_placed) {
         m_placed = true;
-        setFixedSize(size());
-        centreOnOwner(*this);
+        if (!m_sizeable)
+            setFixedSize(size());
+        if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            centreOnOwner(*this);
     }
     QDialog::showEvent(event);
 }

@@ -9,6 +9,8 @@ class Ui;
 
 // Centres a window on its owner's window, or on its screen when it has none.
 void centreOnOwner(QWidget &window);
+// Gives a list window the frame of a main window: it can be resized, minimized and maximized.
+void setListWindowFlags(QWidget &window);
 
 class TFrm_Base : public QDialog
 {
@@ -22,9 +24,12 @@ public:
 
 protected:
     Ui &ui() { return m_ui; }
+    // A list window among the dialogs: it can be resized and maximized, and keeps its size.
+    void setSizeable();
     void showEvent(QShowEvent *event) override;
 
 private:
     Ui &m_ui;
     bool m_placed = false;
+    bool m_sizeable = false;
 };

@@ -2,6 +2,7 @@
 
 #include "core/tdm.h"
 #include "core/ui/kindtree.h"
+#include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"
 
 #include <QHBoxLayout>
@@ -106,8 +107,14 @@ void TFrm_FindProd::buildUi()
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->setColumnWidth(FinderGoodsModel::BarcodeColumn, 120);
-    m_grid->setColumnWidth(FinderGoodsModel::GoodsNameColumn, 180);
+    m_grid->setColumnWidth(FinderGoodsModel::BarcodeColumn,
+                           qMax(ShopGrid::scaledWidth(m_grid->font(), 120),
+                                ShopGrid::textWidth(m_grid, QStringLiteral("6901234567890"))));
+    m_grid->setColumnWidth(FinderGoodsModel::GoodsNameColumn,
+                           ShopGrid::scaledWidth(m_grid->font(), 180));
+    m_grid->setColumnWidth(
+        FinderGoodsModel::UnitColumn,
+        ShopGrid::textWidth(m_grid, QStringLiteral("Unit") + QStringLiteral("0000")));
     m_grid->installEventFilter(this);
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
@@ -132,10 +139,27 @@ void TFrm_FindProd::buildUi()
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_splitter, 1);
     layout->addLayout(buttons);
-    resize(680, 440);
+    // The tree beside every column of the list, the size column with room for its title.
+    int listWidth = ShopGrid::textWidth(m_grid, QStringLiteral("Size") + QStringLiteral("000000"));
+    for (int c = 0; c < FinderGoodsModel::SizeColumn; ++c)
+        listWidth += m_grid->columnWidth(c);
+    m_splitter->setSizes({200, listWidth});
+    resize(qMax(680, 200 + listWidth + 40), 440);
 
     // Enter on a node lists its goods as a click does, so the tree works from the keyboard too.
-    connect(m_kindTree, &QTreeWidget::itemClicked, this, [this] { kindChosen(); });
+    // Moving through the tree with the arrow keys lists the node's goods as a click does; a
+    // click that made its node current has listed it already.
+    connect(m_kindTree, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const QList<QTreeWidgetItem *> chosen = m_kindTree->selectedItems();
+        m_movedTo = chosen.isEmpty() ? nullptr : chosen.first();
+        if (m_movedTo && m_loaded)
+            kindChosen();
+    });
+    connect(m_kindTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        if (item != m_movedTo)
+            kindChosen();
+        m_movedTo = nullptr;
+    });
     connect(m_kindTree, &QTreeWidget::itemActivated, this, [this] { kindChosen(); });
     connect(m_grid, &QTableView::doubleClicked, this, &TFrm_FindProd::selectClicked);
     connect(m_selectButton, &QPushButton::clicked, this, &TFrm_FindProd::selectClicked);

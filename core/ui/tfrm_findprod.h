@@ -17,6 +17,7 @@ class QPushButton;
 class QSplitter;
 class QTableView;
 class QTreeWidget;
+class QTreeWidgetItem;
 class TDM;
 
 // The goods list of the finder, read only. It reads one page at first and the next ones as the
@@ -88,6 +89,7 @@ private:
     TDM &m_dm;
     GoodsFinder m_finder;
     bool m_loaded = false;
+    QTreeWidgetItem *m_movedTo = nullptr; // the node the last move made current
     int m_pageSize = 200;
 
     QTreeWidget *m_kindTree = nullptr;

@@ -6,18 +6,25 @@
 #include "core/ui/querymodel.h"
 #include "core/ui/rightcheck.h"
 #include "core/ui/shopgrid.h"
+#include "core/ui/tfrm_base.h"
 #include "core/ui/ui.h"
+#include "core/ui/workprogress.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
+#include <QTableView>
 #include <QVBoxLayout>
 
 TListWindow::TListWindow(Ui &ui, const QSqlDatabase &db, const QString &loginUser,
                          GridColumns columns, QWidget *parent)
     : QDialog(parent), m_ui(ui), m_db(db), m_loginUser(loginUser)
 {
+    setListWindowFlags(*this);
     buildUi(std::move(columns));
 }
 
@@ -34,6 +41,55 @@ void TListWindow::buildUi(GridColumns columns)
     m_grid = new ShopGrid(this);
     m_grid->setModel(m_model);
     layout->addWidget(m_grid, 1);
+}
+
+QSize TListWindow::openingSize() const
+{
+    const QSize hint = sizeHint();
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    const QTableView *view = m_grid->view();
+    const int rowsHeight = view->horizontalHeader()->sizeHint().height() +
+                           20 * view->verticalHeader()->defaultSectionSize();
+    // What sits beside the grid (a category tree) keeps its width; the grid gets its columns.
+    const int besideGrid =
+        qMax(0, hint.width() - m_grid->sizeHint().width() - margins.left() - margins.right());
+    QSize wanted(qMax(hint.width(),
+                      m_grid->columnsWidth() + besideGrid + margins.left() + margins.right() + 4),
+                 hint.height() - view->sizeHint().height() + rowsHeight);
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        // Leave room for the window manager's frame and caption.
+        const QSize room = screen->availableGeometry().size() - QSize(16, 48);
+        wanted = wanted.boundedTo(room);
+    }
+    return wanted.expandedTo(minimumSizeHint());
+}
+
+void TListWindow::setVisible(bool visible)
+{
+    // Sized before the first show, so the dialog centres the final size on its owner.
+    if (visible && !m_sized) {
+        m_sized = true;
+        if (!testAttribute(Qt::WA_Resized) &&
+            !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            resize(openingSize());
+    }
+    QDialog::setVisible(visible);
+}
+
+void TListWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The first key goes to the list: a grid with rows has its first row current.
+    if (!m_focused) {
+        m_focused = true;
+        if (!m_grid->isEmpty() && m_grid->currentRow() < 0)
+            m_grid->setCurrentRow(0);
+        if (!focusWidget() || focusWidget() == this)
+            m_grid->view()->setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 void TListWindow::setCommands(QList<FKeyCommand> commands)
@@ -139,25 +195,22 @@ bool TListWindow::exportGrid(const QString &caption)
     if (chosen.isEmpty())
         return false;
     const QString fileName = withXlsxSuffix(chosen);
-    QProgressDialog progress(QStringLiteral("Exporting..."), QStringLiteral("Cancel"), 0, 100,
-                             this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
+    WorkProgress progress(QStringLiteral("Exporting..."), this);
     XlsxExportOptions options;
-    options.progress = [&progress](qlonglong written, qlonglong total) {
-        if (total > 0)
-            progress.setValue(int(written * 100 / total));
-        return !progress.wasCanceled();
-    };
+    options.progress = progress.callback();
+    QList<qlonglong> cutRows;
+    options.cutRows = &cutRows;
     BusyGuard busy;
     auto exported =
         exportXlsx(m_db, m_model->shownStatement(), m_model->columns(), fileName, options);
-    progress.reset();
+    progress.finish();
     if (!exported.ok()) {
         if (exported.kind() != ErrorKind::Cancelled)
             showFailure(exported.error());
         return false;
     }
+    if (!cutRows.isEmpty())
+        m_ui.message(cutRowsText(cutRows), {}, Ui::Icon::Warning);
     return true;
 }
 

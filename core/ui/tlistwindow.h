@@ -66,9 +66,15 @@ public:
     // The print preview of the grid under `layout`.
     void printGrid(const GridPrintLayout &layout);
 
+    // The size a list window opens at when it sets none itself: wide enough for every column of
+    // its grid and about twenty rows, within the screen's free area.
+    QSize openingSize() const;
+    void setVisible(bool visible) override;
+
 protected:
     void setCommands(QList<FKeyCommand> commands);
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     Ui &ui() const { return m_ui; }
     QSqlDatabase db() const { return m_db; }
     const QString &loginUser() const { return m_loginUser; }
@@ -94,4 +100,6 @@ private:
     QVBoxLayout *m_topLayout = nullptr;
     ShopGrid *m_grid = nullptr;
     QueryModel *m_model = nullptr;
+    bool m_sized = false;
+    bool m_focused = false;
 };

@@ -46,6 +46,8 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 570;
 constexpr int kBannerHeight = Banner::height;
 constexpr int kBirthdayInterval = 600000;
+// How often a birthday check held back by a modal window looks again.
+constexpr int kBirthdayRetry = 1000;
 
 struct LargeButton
 {
@@ -485,6 +487,18 @@ void TMainForm::birthdayCheck()
         return;
     if (readOptionText(Opt::BirthDayWarning) == QLatin1String("1"))
         return;
+    // Over another modal window (an editor being typed in) the list would take its keys: the
+    // check waits until that window has closed.
+    if (QApplication::activeModalWidget()) {
+        if (!m_birthdayWaiting) {
+            m_birthdayWaiting = true;
+            QTimer::singleShot(kBirthdayRetry, this, [this] {
+                m_birthdayWaiting = false;
+                birthdayCheck();
+            });
+        }
+        return;
+    }
     auto count = BirthdayMemberCount(m_dm.MainConn(), QDate::currentDate());
     if (!count.ok()) {
         m_ui.message(count.error(), QString(), Ui::Icon::Critical);

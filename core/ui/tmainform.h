@@ -80,7 +80,10 @@ public:
     bool CheckRightOrSay(int code);
     // The system-date check; false when the user chose to end the program.
     bool CheckSaleDate();
+    // Opens the birthday list when members have their birthday today; while another window of
+    // the program is modal it waits, looking again every second, until none is.
     void birthdayCheck();
+    bool birthdayWaiting() const { return m_birthdayWaiting; }
     // The window of the birthday check; without one the check does nothing.
     void setBirthdayOpener(std::function<void()> opener) { m_birthdayOpener = std::move(opener); }
 
@@ -133,6 +136,7 @@ private:
     bool m_built = false;
     bool m_openingDone = false;
     bool m_birthdayOpen = false;
+    bool m_birthdayWaiting = false;
     bool m_ending = false;
     bool m_startFailed = false;
 };

@@ -1,10 +1,10 @@
 #include "core/ui/treportwindow.h"
 
 #include "core/dateformats.h"
+#include "core/ui/datebox.h"
 #include "core/ui/gridprint.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -19,15 +19,10 @@ TReportWindow::TReportWindow(Ui &ui, const QSqlDatabase &db, const QString &logi
 void TReportWindow::buildBar()
 {
     auto *bar = m_bar = new QHBoxLayout;
-    const QString format = DateFormats::fromLocale().ShortDateFmt;
-    m_firstEdit = new QDateEdit(this);
+    m_firstEdit = new DateBox(&ui(), this);
     m_firstEdit->setObjectName(QStringLiteral("DateTimePicker1"));
-    m_firstEdit->setDisplayFormat(format);
-    m_firstEdit->setCalendarPopup(true);
-    m_lastEdit = new QDateEdit(this);
+    m_lastEdit = new DateBox(&ui(), this);
     m_lastEdit->setObjectName(QStringLiteral("DateTimePicker2"));
-    m_lastEdit->setDisplayFormat(format);
-    m_lastEdit->setCalendarPopup(true);
     m_terminalBox = new QComboBox(this);
     m_terminalBox->setObjectName(QStringLiteral("ComboBox1"));
     m_terminalBox->addItem(QString());
@@ -42,11 +37,11 @@ void TReportWindow::buildBar()
     m_firstEdit->setDate(month.first);
     m_lastEdit->setDate(month.second);
     updateLabel();
-    connect(m_firstEdit, &QDateEdit::dateChanged, this, [this] {
+    connect(m_firstEdit, &DateBox::dateChanged, this, [this] {
         updateLabel();
         reload();
     });
-    connect(m_lastEdit, &QDateEdit::dateChanged, this, [this] {
+    connect(m_lastEdit, &DateBox::dateChanged, this, [this] {
         updateLabel();
         reload();
     });

@@ -11,7 +11,7 @@
 #include <QDate>
 
 class QComboBox;
-class QDateEdit;
+class DateBox;
 class QHBoxLayout;
 class QLabel;
 
@@ -42,8 +42,8 @@ public:
 protected:
     // Reopens the list for the period and terminal; the base does nothing.
     virtual void reload() {}
-    QDateEdit *firstEdit() const { return m_firstEdit; }
-    QDateEdit *lastEdit() const { return m_lastEdit; }
+    DateBox *firstEdit() const { return m_firstEdit; }
+    DateBox *lastEdit() const { return m_lastEdit; }
     QComboBox *terminalBox() const { return m_terminalBox; }
     // Puts the label "POS ID" just before the terminal box and `allButton` just after it, so
     // the box is seen to be the terminal's; gives the label.
@@ -53,8 +53,8 @@ private:
     void buildBar();
     void updateLabel();
 
-    QDateEdit *m_firstEdit = nullptr;
-    QDateEdit *m_lastEdit = nullptr;
+    DateBox *m_firstEdit = nullptr;
+    DateBox *m_lastEdit = nullptr;
     QComboBox *m_terminalBox = nullptr;
     QLabel *m_dateLabel = nullptr;
     QHBoxLayout *m_bar = nullptr;

@@ -85,6 +85,7 @@ void TWorkerForm::buildUi()
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(m_grid);
+    setListWindowFlags(*this);
     resize(640, 420);
 
     connect(m_newButton, &QPushButton::clicked, this, &TWorkerForm::newUser);

@@ -6,15 +6,74 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
+#include <QSpacerItem>
 #include <QTextStream>
 
 namespace {
 
+// The window a box belongs to: the modal window in front, else the active one, else the
+// visible window that last had the focus, so that a box opens centred on its window.
 QWidget *activeParent()
 {
-    return QApplication::activeWindow();
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    if (QWidget *focus = QApplication::focusWidget())
+        return focus->window();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        QWidget *window = *it;
+        if (window->isVisible() && !window->isMinimized() &&
+            !(window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip ||
+              window->windowType() == Qt::SplashScreen))
+            return window;
+    }
+    return nullptr;
+}
+
+// Gives the keyboard back to the window (and the control) that had it when a box or a modal
+// window opened: the window manager does not always do so when the box closes.
+class FocusReturn
+{
+public:
+    FocusReturn()
+        : m_control(QApplication::focusWidget()),
+          m_window(m_control ? m_control->window() : activeParent())
+    {}
+    ~FocusReturn()
+    {
+        if (!m_window || !m_window->isVisible())
+            return;
+        m_window->activateWindow();
+        if (m_control && m_control->isVisible() && m_control->isEnabled())
+            m_control->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    FocusReturn(const FocusReturn &) = delete;
+    FocusReturn &operator=(const FocusReturn &) = delete;
+
+private:
+    QPointer<QWidget> m_control;
+    QPointer<QWidget> m_window;
+};
+
+// Message boxes size themselves to their text; a short text would cut the title the window
+// manager shows ("Torvel ... rk POS"), so the box is made wide enough for it.
+void fitTitle(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    QFont captionFont = box.font();
+    captionFont.setBold(true);
+    const int wanted = QFontMetrics(captionFont).horizontalAdvance(box.windowTitle()) + 140;
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 QString titleOr(const QString &title)
@@ -43,7 +102,9 @@ QMessageBox::Icon boxIcon(Ui::Icon icon)
 
 void WidgetUi::message(const QString &text, const QString &title, Icon icon)
 {
+    FocusReturn focus;
     QMessageBox box(boxIcon(icon), titleOr(title), text, QMessageBox::Ok, activeParent());
+    fitTitle(box);
     box.exec();
 }
 
@@ -64,7 +125,9 @@ Ui::Answer WidgetUi::ask(const QString &text, const QString &title, Buttons butt
         standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         break;
     }
+    FocusReturn focus;
     QMessageBox box(boxIcon(icon), titleOr(title), text, standard, activeParent());
+    fitTitle(box);
     switch (box.exec()) {
     case QMessageBox::Ok:
         return Answer::Ok;
@@ -80,6 +143,7 @@ Ui::Answer WidgetUi::ask(const QString &text, const QString &title, Buttons butt
 std::optional<QString> WidgetUi::inputText(const QString &title, const QString &label,
                                            const QString &initial)
 {
+    FocusReturn focus;
     bool ok = false;
     const QString text = QInputDialog::getText(activeParent(), titleOr(title), label,
                                                QLineEdit::Normal, initial, &ok);
@@ -110,12 +174,14 @@ bool WidgetUi::openDocument(const QUrl &url)
 
 void WidgetUi::showHelp(const QString &file)
 {
+    FocusReturn focus;
     THelpWindow help(file, activeParent());
     help.exec();
 }
 
 int WidgetUi::runModal(QDialog &dialog)
 {
+    FocusReturn focus;
     return dialog.exec();
 }
 

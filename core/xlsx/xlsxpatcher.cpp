@@ -1,89 +1,385 @@
 #include "core/xlsx/xlsxpatcher.h"
 
 #include "core/xlsx/xlsxreader.h"
+#include "core/xlsx/zipentry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <zip.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
-QString columnLetters(int column)
+// The start of a sheet that is kept in memory while the place of the cell is looked for: the
+// first row of a sheet is far smaller.
+constexpr qsizetype kMaxHead = qsizetype(64) << 20;
+
+QByteArray escaped(const QString &text)
 {
-    QString letters;
-    for (int c = column + 1; c > 0; c = (c - 1) / 26)
-        letters.prepend(QChar(u'A' + (c - 1) % 26));
-    return letters;
+    QString out = text.toHtmlEscaped();
+    return out.toUtf8();
 }
 
-// Column (from 0) of a reference such as "AB12"; -1 when it has no letters.
-int columnOf(QStringView ref)
+QByteArray cellXml(const QByteArray &prefix, int row, int column, const QString &text, bool withRow)
 {
-    int column = 0;
-    qsizetype i = 0;
-    while (i < ref.size() && ref.at(i).isLetter()) {
-        column = column * 26 + (ref.at(i).toUpper().unicode() - 'A' + 1);
-        ++i;
-    }
-    return column - 1;
-}
-
-QStringView localName(QStringView qualified)
-{
-    const qsizetype colon = qualified.indexOf(u':');
-    return colon < 0 ? qualified : qualified.mid(colon + 1);
-}
-
-// The prefix ("x:" or "") of an element's qualified name, for the elements written beside it.
-QString prefixOf(QStringView qualified)
-{
-    const qsizetype colon = qualified.indexOf(u':');
-    return colon < 0 ? QString() : qualified.left(colon + 1).toString();
-}
-
-// The new cell (or a row holding it) as XML text, with the element prefix of the sheet.
-QString cellXml(const QString &prefix, int row, int column, const QString &text, bool withRow)
-{
-    QString xml;
-    QXmlStreamWriter out(&xml);
-    if (withRow) {
-        out.writeStartElement(prefix + QStringLiteral("row"));
-        out.writeAttribute(QStringLiteral("r"), QString::number(row + 1));
-    }
-    out.writeStartElement(prefix + QStringLiteral("c"));
-    out.writeAttribute(QStringLiteral("r"), columnLetters(column) + QString::number(row + 1));
-    out.writeAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
-    out.writeStartElement(prefix + QStringLiteral("is"));
-    out.writeTextElement(prefix + QStringLiteral("t"), text);
-    out.writeEndElement();
-    out.writeEndElement();
+    const QByteArray number = QByteArray::number(qint64(row) + 1);
+    QByteArray xml;
     if (withRow)
-        out.writeEndElement();
+        xml += '<' + prefix + "row r=\"" + number + "\">";
+    xml += '<' + prefix + "c r=\"" + xlsxColumnName(column).toLatin1() + number +
+           "\" t=\"inlineStr\"><" + prefix + "is><" + prefix + "t>" + escaped(text) + "</" +
+           prefix + "t></" + prefix + "is></" + prefix + "c>";
+    if (withRow)
+        xml += "</" + prefix + "row>";
     return xml;
 }
 
-// Where the new text goes: [from, to) of the sheet's text is replaced by it.
+// An attribute value with the references XML allows in it replaced.
+QByteArray decoded(const QByteArray &value)
+{
+    if (!value.contains('&'))
+        return value;
+    QByteArray out;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value.at(i) != '&') {
+            out += value.at(i);
+            continue;
+        }
+        const qsizetype end = value.indexOf(';', i);
+        if (end < 0)
+            return {};
+        const QByteArray name = value.mid(i + 1, end - i - 1);
+        if (name == "amp")
+            out += '&';
+        else if (name == "lt")
+            out += '<';
+        else if (name == "gt")
+            out += '>';
+        else if (name == "quot")
+            out += '"';
+        else if (name == "apos")
+            out += '\'';
+        else if (name.startsWith('#')) {
+            bool ok = false;
+            const uint code =
+                name.startsWith("#x") ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok, 10);
+            if (!ok || code > 0x10FFFF)
+                return {};
+            const char32_t ucs = char32_t(code);
+            out += QString::fromUcs4(&ucs, 1).toUtf8();
+        } else {
+            return {};
+        }
+        i = end;
+    }
+    return out;
+}
+
+bool isSpace(char ch)
+{
+    return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
+}
+
+// One tag of the markup, by its exact bytes.
+struct Tag
+{
+    QByteArray qualified;
+    QByteArray local;
+    QByteArray prefix; // "x:" or ""
+    bool empty = false;
+    QByteArray attribute(const char *name) const
+    {
+        for (const auto &[key, value] : attributes)
+            if (key == name)
+                return decoded(value);
+        return {};
+    }
+    QList<std::pair<QByteArray, QByteArray>> attributes;
+};
+
+// Parses a start tag text "<name a="1" ...>" (with its brackets); false when malformed.
+bool parseStartTag(const char *text, qsizetype size, Tag &tag)
+{
+    qsizetype i = 1;
+    while (i < size && !isSpace(text[i]) && text[i] != '/' && text[i] != '>')
+        ++i;
+    tag.qualified = QByteArray(text + 1, i - 1);
+    if (tag.qualified.isEmpty())
+        return false;
+    const qsizetype colon = tag.qualified.indexOf(':');
+    tag.local = colon < 0 ? tag.qualified : tag.qualified.mid(colon + 1);
+    tag.prefix = colon < 0 ? QByteArray() : tag.qualified.left(colon + 1);
+    tag.empty = size >= 2 && text[size - 2] == '/';
+    const qsizetype last = size - (tag.empty ? 2 : 1);
+    while (i < last) {
+        while (i < last && isSpace(text[i]))
+            ++i;
+        if (i >= last)
+            break;
+        const qsizetype nameFrom = i;
+        while (i < last && text[i] != '=' && !isSpace(text[i]))
+            ++i;
+        const QByteArray name(text + nameFrom, i - nameFrom);
+        while (i < last && isSpace(text[i]))
+            ++i;
+        if (i >= last || text[i] != '=')
+            return false;
+        ++i;
+        while (i < last && isSpace(text[i]))
+            ++i;
+        if (i >= last || (text[i] != '"' && text[i] != '\''))
+            return false;
+        const char quote = text[i++];
+        const qsizetype valueFrom = i;
+        while (i < last && text[i] != quote)
+            ++i;
+        if (i >= last)
+            return false;
+        tag.attributes.append({name, QByteArray(text + valueFrom, i - valueFrom)});
+        ++i;
+    }
+    return true;
+}
+
+// Where the new text goes: [from, to) of the sheet's bytes is replaced by it.
 struct Splice
 {
     qsizetype from = -1;
     qsizetype to = -1;
-    QString text;
+    QByteArray text;
 };
 
-// "<row r="1"/>" as an open element with `inside` in it.
-QString opened(QStringView emptyTag, const QString &inside, QStringView qualifiedName)
+// A position that is no row or column of a sheet (no number, or past the bounds).
+constexpr int kNoPosition = -2;
+
+int rowOf(const QByteArray &value)
 {
-    QString tag = emptyTag.toString();
-    tag.chop(2);
-    return tag.trimmed() + u'>' + inside + QStringLiteral("</") + qualifiedName.toString() + u'>';
+    bool ok = false;
+    const qlonglong r = value.toLongLong(&ok);
+    return ok && r >= 1 && r <= XlsxLimits::kRows ? int(r - 1) : kNoPosition;
+}
+
+// Walks the sheet's markup to the place of the cell, a chunk of the part at a time.
+class SpliceFinder
+{
+public:
+    enum class State
+    {
+        NeedMore,
+        Found,
+        Failed,
+    };
+
+    SpliceFinder(int row, int column, const QString &text)
+        : m_row(row), m_column(column), m_text(text)
+    {}
+
+    const Splice &splice() const { return m_splice; }
+
+    // Scans `bytes` from where the last call stopped; `complete` when the part ends there.
+    State scan(const QByteArray &bytes, bool complete)
+    {
+        const char *data = bytes.constData();
+        const qsizetype size = bytes.size();
+        while (m_pos < size) {
+            if (data[m_pos] != '<') {
+                const qsizetype next = bytes.indexOf('<', m_pos);
+                if (next < 0) {
+                    m_pos = size;
+                    break;
+                }
+                m_pos = next;
+                continue;
+            }
+            qsizetype end = -1;
+            const qsizetype from = m_pos;
+            if (QByteArrayView(data + from, size - from).startsWith("<!--")) {
+                end = endOf(bytes, from + 4, "-->");
+            } else if (QByteArrayView(data + from, size - from).startsWith("<![CDATA[")) {
+                end = endOf(bytes, from + 9, "]]>");
+            } else if (QByteArrayView(data + from, size - from).startsWith("<?")) {
+                end = endOf(bytes, from + 2, "?>");
+            } else if (size - from < 9 && !complete &&
+                       (QByteArrayView("<![CDATA[")
+                            .startsWith(QByteArrayView(data + from, size - from)) ||
+                        QByteArrayView("<!--").startsWith(
+                            QByteArrayView(data + from, size - from)))) {
+                return State::NeedMore;
+            } else if (from + 1 < size && data[from + 1] == '!') {
+                // A document type: no sheet has one, and its entities would change the text.
+                return State::Failed;
+            } else {
+                end = tagEnd(data, size, from);
+            }
+            if (end == -2 || (end < 0 && complete))
+                return State::Failed;
+            if (end < 0)
+                return State::NeedMore;
+            m_pos = end;
+            if (data[from + 1] == '!' || data[from + 1] == '?')
+                continue;
+            const State state = data[from + 1] == '/'
+                                    ? endTag(data + from, end - from, from, end)
+                                    : startTag(data + from, end - from, from, end);
+            if (state != State::NeedMore)
+                return state;
+        }
+        return complete ? State::Failed : State::NeedMore;
+    }
+
+private:
+    static qsizetype endOf(const QByteArray &bytes, qsizetype from, const char *close)
+    {
+        const qsizetype at = bytes.indexOf(close, from);
+        return at < 0 ? -1 : at + qsizetype(qstrlen(close));
+    }
+
+    // The end (after '>') of the tag at `from`, quotes respected; -1 when not in `data` yet.
+    static qsizetype tagEnd(const char *data, qsizetype size, qsizetype from)
+    {
+        char quote = 0;
+        for (qsizetype i = from + 1; i < size; ++i) {
+            const char ch = data[i];
+            if (quote) {
+                if (ch == quote)
+                    quote = 0;
+            } else if (ch == '"' || ch == '\'') {
+                quote = ch;
+            } else if (ch == '>') {
+                return i + 1;
+            } else if (ch == '<') {
+                return -2;
+            }
+        }
+        return -1;
+    }
+
+    State found(qsizetype from, qsizetype to, QByteArray text)
+    {
+        m_splice = {from, to, std::move(text)};
+        return State::Found;
+    }
+
+    // An empty tag "<row r="1"/>" opened around `inside`.
+    static QByteArray opened(const char *tag, qsizetype size, const QByteArray &inside,
+                             const QByteArray &qualified)
+    {
+        return QByteArray(tag, size - 2) + '>' + inside + "</" + qualified + '>';
+    }
+
+    State startTag(const char *text, qsizetype size, qsizetype from, qsizetype to)
+    {
+        Tag tag;
+        if (!parseStartTag(text, size, tag))
+            return State::Failed;
+        const int depth = m_depth;
+        if (!tag.empty)
+            ++m_depth;
+        if (m_skipDepth >= 0)
+            return State::NeedMore;
+        if (!m_inSheetData) {
+            if (tag.local == "sheetData") {
+                if (tag.empty)
+                    return found(from, to,
+                                 opened(text, size,
+                                        cellXml(tag.prefix, m_row, m_column, m_text, true),
+                                        tag.qualified));
+                m_inSheetData = true;
+                m_sheetDataDepth = depth;
+            }
+            return State::NeedMore;
+        }
+        if (!m_inTargetRow && depth == m_sheetDataDepth + 1 && tag.local == "row") {
+            const QByteArray r = tag.attribute("r");
+            const int number = r.isEmpty() ? m_rowNumber + 1 : rowOf(r);
+            if (number == kNoPosition)
+                return State::Failed;
+            m_rowNumber = number;
+            if (number > m_row)
+                return found(from, from, cellXml(tag.prefix, m_row, m_column, m_text, true));
+            if (number == m_row && tag.empty)
+                return found(from, to,
+                             opened(text, size, cellXml(tag.prefix, m_row, m_column, m_text, false),
+                                    tag.qualified));
+            if (number == m_row) {
+                m_inTargetRow = true;
+                m_rowDepth = depth;
+                m_cellColumn = -1;
+            }
+            return State::NeedMore;
+        }
+        if (m_inTargetRow && depth == m_rowDepth + 1 && tag.local == "c") {
+            const QByteArray r = tag.attribute("r");
+            int c = m_cellColumn + 1;
+            if (!r.isEmpty()) {
+                const auto position = xlsxCellPosition(QString::fromUtf8(r));
+                if (!position)
+                    return State::Failed;
+                c = position->column;
+            }
+            m_cellColumn = c;
+            if (c == m_column) {
+                if (tag.empty)
+                    return found(from, to, cellXml(tag.prefix, m_row, m_column, m_text, false));
+                // The old cell goes whole: up to its end tag.
+                m_skipDepth = depth;
+                m_skipFrom = from;
+                m_skipPrefix = tag.prefix;
+                return State::NeedMore;
+            }
+            if (c > m_column)
+                return found(from, from, cellXml(tag.prefix, m_row, m_column, m_text, false));
+        }
+        return State::NeedMore;
+    }
+
+    State endTag(const char *text, qsizetype size, qsizetype from, qsizetype to)
+    {
+        qsizetype i = 2;
+        while (i < size && !isSpace(text[i]) && text[i] != '>')
+            ++i;
+        const QByteArray qualified(text + 2, i - 2);
+        const qsizetype colon = qualified.indexOf(':');
+        const QByteArray local = colon < 0 ? qualified : qualified.mid(colon + 1);
+        const QByteArray prefix = colon < 0 ? QByteArray() : qualified.left(colon + 1);
+        --m_depth;
+        if (m_depth < 0)
+            return State::Failed;
+        if (m_skipDepth >= 0) {
+            if (m_depth == m_skipDepth)
+                return found(m_skipFrom, to, cellXml(m_skipPrefix, m_row, m_column, m_text, false));
+            return State::NeedMore;
+        }
+        if (m_inTargetRow && m_depth == m_rowDepth && local == "row")
+            return found(from, from, cellXml(prefix, m_row, m_column, m_text, false));
+        if (m_inSheetData && m_depth == m_sheetDataDepth && local == "sheetData")
+            return found(from, from, cellXml(prefix, m_row, m_column, m_text, true));
+        return State::NeedMore;
+    }
+
+    int m_row;
+    int m_column;
+    QString m_text;
+    qsizetype m_pos = 0;
+    int m_depth = 0;
+    bool m_inSheetData = false;
+    int m_sheetDataDepth = -1;
+    int m_rowNumber = -1;
+    bool m_inTargetRow = false;
+    int m_rowDepth = -1;
+    int m_cellColumn = -1;
+    int m_skipDepth = -1;
+    qsizetype m_skipFrom = -1;
+    QByteArray m_skipPrefix;
+    Splice m_splice;
+};
+
+QString cannotWriteText(const QString &fileName)
+{
+    return QStringLiteral("The workbook %1 cannot be written.").arg(fileName);
 }
 
 // Copies a whole file; libzip then changes the copy, so the original stays whole until the rename.
@@ -94,153 +390,205 @@ bool copyFile(const QString &from, const QString &to)
            QFile::setPermissions(to, QFile::permissions(to) | QFile::WriteOwner);
 }
 
-QString cannotWriteText(const QString &fileName)
+// The patched sheet as libzip reads it: the head with the cell put in, then the rest of the
+// original part as it is unpacked.
+struct PatchedPart
 {
-    return QStringLiteral("The workbook %1 cannot be written.").arg(fileName);
+    QByteArray head;
+    qsizetype headRead = 0;
+    ZipEntryStream *rest = nullptr;
+    zip_error_t error;
+};
+
+zip_int64_t patchedPartSource(void *userdata, void *data, zip_uint64_t length,
+                              zip_source_cmd_t command)
+{
+    auto *part = static_cast<PatchedPart *>(userdata);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+        return 0;
+    case ZIP_SOURCE_READ: {
+        char *out = static_cast<char *>(data);
+        zip_uint64_t given = 0;
+        if (part->headRead < part->head.size()) {
+            const zip_uint64_t n =
+                qMin<zip_uint64_t>(length, zip_uint64_t(part->head.size() - part->headRead));
+            memcpy(out, part->head.constData() + part->headRead, n);
+            part->headRead += qsizetype(n);
+            given = n;
+        }
+        if (given < length && part->rest) {
+            const qint64 got = part->rest->read(out + given, qint64(length - given));
+            if (got < 0) {
+                zip_error_set(&part->error, ZIP_ER_READ, 0);
+                return -1;
+            }
+            given += zip_uint64_t(got);
+        }
+        return zip_int64_t(given);
+    }
+    case ZIP_SOURCE_STAT: {
+        auto *stat = static_cast<zip_stat_t *>(data);
+        zip_stat_init(stat);
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&part->error, data, length);
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              -1);
+    default:
+        zip_error_set(&part->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
 }
 
 } // namespace
 
 namespace XlsxPatcher {
 
+MarkedCopy::MarkedCopy(QString original, QString temporary)
+    : m_original(std::move(original)), m_temporary(std::move(temporary))
+{}
+
+MarkedCopy::~MarkedCopy()
+{
+    discard();
+}
+
+MarkedCopy::MarkedCopy(MarkedCopy &&other) noexcept
+    : m_original(std::move(other.m_original)), m_temporary(std::exchange(other.m_temporary, {}))
+{}
+
+MarkedCopy &MarkedCopy::operator=(MarkedCopy &&other) noexcept
+{
+    if (this != &other) {
+        discard();
+        m_original = std::move(other.m_original);
+        m_temporary = std::exchange(other.m_temporary, {});
+    }
+    return *this;
+}
+
+void MarkedCopy::discard()
+{
+    if (!m_temporary.isEmpty())
+        QFile::remove(m_temporary);
+    m_temporary.clear();
+}
+
+Status MarkedCopy::commit()
+{
+    if (m_temporary.isEmpty())
+        return fail(cannotWriteText(m_original));
+    if (std::rename(QFile::encodeName(m_temporary).constData(),
+                    QFile::encodeName(m_original).constData()) != 0) {
+        discard();
+        return fail(cannotWriteText(m_original));
+    }
+    m_temporary.clear();
+    return {};
+}
+
 std::optional<QByteArray> patchedSheet(const QByteArray &sheetXml, int row, int column,
                                        const QString &text)
 {
-    // Only the sheet's start is parsed: the new cell sits in the first rows, and the rest of the
-    // text (most of a big sheet) is copied as it is.
-    const QString xml = QString::fromUtf8(sheetXml);
-    QXmlStreamReader in(xml);
-    in.setNamespaceProcessing(false);
-    bool inSheetData = false;
-    bool inTargetRow = false;
-    int rowNumber = -1;
-    int cellColumn = -1;
-    qsizetype tokenStart = 0;
-    Splice splice;
-    while (!in.atEnd() && splice.from < 0) {
-        tokenStart = qsizetype(in.characterOffset());
-        in.readNext();
-        const qsizetype tokenEnd = qsizetype(in.characterOffset());
-        const QStringView tag = QStringView(xml).mid(tokenStart, tokenEnd - tokenStart);
-        const bool empty = tag.endsWith(QLatin1String("/>"));
-        if (in.isStartElement()) {
-            const QStringView name = localName(in.qualifiedName());
-            const QString prefix = prefixOf(in.qualifiedName());
-            if (name == QLatin1String("sheetData")) {
-                inSheetData = true;
-                if (empty)
-                    splice = {
-                        tokenStart, tokenEnd,
-                        opened(tag, cellXml(prefix, row, column, text, true), in.qualifiedName())};
-            } else if (inSheetData && !inTargetRow && name == QLatin1String("row")) {
-                bool numbered = false;
-                const int r = in.attributes().value(QLatin1String("r")).toInt(&numbered) - 1;
-                rowNumber = numbered ? r : rowNumber + 1;
-                cellColumn = -1;
-                if (rowNumber > row)
-                    splice = {tokenStart, tokenStart, cellXml(prefix, row, column, text, true)};
-                else if (rowNumber == row && empty)
-                    splice = {
-                        tokenStart, tokenEnd,
-                        opened(tag, cellXml(prefix, row, column, text, false), in.qualifiedName())};
-                else if (rowNumber == row)
-                    inTargetRow = true;
-            } else if (inTargetRow && name == QLatin1String("c")) {
-                const int c = columnOf(in.attributes().value(QLatin1String("r")));
-                cellColumn = c >= 0 ? c : cellColumn + 1;
-                if (cellColumn == column) {
-                    if (!empty)
-                        in.skipCurrentElement();
-                    splice = {tokenStart, qsizetype(in.characterOffset()),
-                              cellXml(prefix, row, column, text, false)};
-                } else if (cellColumn > column) {
-                    splice = {tokenStart, tokenStart, cellXml(prefix, row, column, text, false)};
-                }
-            }
-        } else if (in.isEndElement()) {
-            const QStringView name = localName(in.qualifiedName());
-            const QString prefix = prefixOf(in.qualifiedName());
-            if (inTargetRow && name == QLatin1String("row"))
-                splice = {tokenStart, tokenStart, cellXml(prefix, row, column, text, false)};
-            else if (inSheetData && name == QLatin1String("sheetData"))
-                splice = {tokenStart, tokenStart, cellXml(prefix, row, column, text, true)};
-        }
-    }
-    if (in.hasError() || splice.from < 0)
+    SpliceFinder finder(row, column, text);
+    if (finder.scan(sheetXml, true) != SpliceFinder::State::Found)
         return std::nullopt;
-    QString patched;
-    patched.reserve(xml.size() + splice.text.size());
-    patched.append(QStringView(xml).left(splice.from));
+    const Splice &splice = finder.splice();
+    QByteArray patched;
+    patched.reserve(sheetXml.size() + splice.text.size());
+    patched.append(sheetXml.constData(), splice.from);
     patched.append(splice.text);
-    patched.append(QStringView(xml).mid(splice.to));
-    return patched.toUtf8();
+    patched.append(sheetXml.constData() + splice.to, sheetXml.size() - splice.to);
+    return patched;
+}
+
+Result<MarkedCopy> prepare(const QString &fileName, int row, int column, const QString &text,
+                           int sheet)
+{
+    if (row < 0 || row >= XlsxLimits::kRows || column < 0 || column >= XlsxLimits::kColumns)
+        return fail(cannotWriteText(fileName));
+    auto part = XlsxReader::sheetPart(fileName, sheet);
+    if (!part.ok())
+        return fail(part.error());
+    const ZipArchive original(fileName);
+    const qint64 originalIndex = original.locate(part.value());
+    ZipEntryStream stream(original, originalIndex);
+    if (!stream.isOpen())
+        return fail(XlsxTexts::notWorkbook(fileName));
+
+    // The sheet's start, up to the place of the cell.
+    PatchedPart patched;
+    zip_error_init(&patched.error);
+    {
+        SpliceFinder finder(row, column, text);
+        QByteArray head;
+        SpliceFinder::State state = SpliceFinder::State::NeedMore;
+        while (state == SpliceFinder::State::NeedMore) {
+            const QByteArray chunk = stream.readChunk();
+            if (stream.failed())
+                return fail(stream.tooLarge() ? XlsxTexts::tooLarge(fileName, stream.error())
+                                              : XlsxTexts::unreadable(fileName, stream.error()));
+            head.append(chunk);
+            if (head.size() > kMaxHead)
+                return fail(XlsxTexts::tooLarge(
+                    fileName, QStringLiteral("the first row of its sheet is larger than a row "
+                                             "holds")));
+            state = finder.scan(head, chunk.isEmpty());
+        }
+        if (state != SpliceFinder::State::Found)
+            return fail(XlsxTexts::notWorkbook(fileName));
+        const Splice &splice = finder.splice();
+        patched.head.reserve(head.size() + splice.text.size());
+        patched.head.append(head.constData(), splice.from);
+        patched.head.append(splice.text);
+        patched.head.append(head.constData() + splice.to, head.size() - splice.to);
+        patched.rest = &stream;
+    }
+
+    const QFileInfo info(fileName);
+    MarkedCopy copy(fileName,
+                    info.absoluteDir().filePath(QStringLiteral(".%1.patch").arg(info.fileName())));
+    if (!copyFile(fileName, copy.temporaryName()))
+        return fail(cannotWriteText(fileName));
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(copy.temporaryName()).constData(), 0, &error);
+    if (!zip)
+        return fail(cannotWriteText(fileName));
+    const zip_int64_t index = zip_name_locate(zip, part.value().toUtf8().constData(), 0);
+    zip_source_t *source =
+        index < 0 ? nullptr : zip_source_function(zip, patchedPartSource, &patched);
+    bool written = false;
+    if (source) {
+        if (zip_file_replace(zip, zip_uint64_t(index), source, 0) != 0)
+            zip_source_free(source);
+        else
+            // The fastest deflate level: a big sheet is written back in a fraction of the time,
+            // and every reader reads any level.
+            written = zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) == 0 &&
+                      zip_close(zip) == 0;
+    }
+    if (!written) {
+        zip_discard(zip);
+        if (stream.failed())
+            return fail(stream.tooLarge() ? XlsxTexts::tooLarge(fileName, stream.error())
+                                          : XlsxTexts::unreadable(fileName, stream.error()));
+        return fail(cannotWriteText(fileName));
+    }
+    return copy;
 }
 
 Status setText(const QString &fileName, int row, int column, const QString &text, int sheet)
 {
-    auto part = XlsxReader::sheetPart(fileName, sheet);
-    if (!part.ok())
-        return fail(part);
-    const QFileInfo info(fileName);
-    const QString temporary =
-        info.absoluteDir().filePath(QStringLiteral(".%1.patch").arg(info.fileName()));
-    if (!copyFile(fileName, temporary))
-        return Status::failure(cannotWriteText(fileName));
-    int error = 0;
-    zip_t *zip = zip_open(QFile::encodeName(temporary).constData(), 0, &error);
-    if (!zip) {
-        QFile::remove(temporary);
-        return Status::failure(cannotWriteText(fileName));
-    }
-    const QByteArray entry = part.value().toUtf8();
-    const zip_int64_t index = zip_name_locate(zip, entry.constData(), 0);
-    std::optional<QByteArray> patched;
-    if (index >= 0) {
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        zip_file_t *file = zip_stat_index(zip, zip_uint64_t(index), 0, &stat) == 0
-                               ? zip_fopen_index(zip, zip_uint64_t(index), 0)
-                               : nullptr;
-        if (file) {
-            QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
-            const zip_int64_t got = zip_fread(file, bytes.data(), stat.size);
-            zip_fclose(file);
-            if (got >= 0 && zip_uint64_t(got) == stat.size)
-                patched = patchedSheet(bytes, row, column, text);
-        }
-    }
-    bool written = false;
-    if (patched) {
-        // libzip frees the buffer it is given once the archive is written.
-        void *buffer = std::malloc(size_t(patched->size()));
-        if (buffer) {
-            std::memcpy(buffer, patched->constData(), size_t(patched->size()));
-            zip_source_t *source = zip_source_buffer(zip, buffer, zip_uint64_t(patched->size()), 1);
-            if (!source)
-                std::free(buffer);
-            else if (zip_file_replace(zip, zip_uint64_t(index), source, 0) != 0)
-                zip_source_free(source);
-            else
-                // The fastest deflate level: a big sheet is written back in a fraction of the
-                // time, and Excel reads any level.
-                written =
-                    zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) == 0 &&
-                    zip_close(zip) == 0;
-        }
-    }
-    if (!written) {
-        zip_discard(zip);
-        QFile::remove(temporary);
-        return Status::failure(
-            patched ? cannotWriteText(fileName)
-                    : QStringLiteral("The file %1 is not an Excel workbook.").arg(fileName));
-    }
-    if (std::rename(QFile::encodeName(temporary).constData(),
-                    QFile::encodeName(fileName).constData()) != 0) {
-        QFile::remove(temporary);
-        return Status::failure(cannotWriteText(fileName));
-    }
-    return {};
+    auto copy = prepare(fileName, row, column, text, sheet);
+    if (!copy.ok())
+        return Status::failure(copy.error());
+    return copy.value().commit();
 }
 
 } // namespace XlsxPatcher

@@ -1,61 +1,94 @@
 #include "core/xlsx/xlsxreader.h"
 
+#include "core/xlsx/textpool.h"
+#include "core/xlsx/zipentry.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QXmlStreamReader>
 
-#include <zip.h>
+#include <freexl.h>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
-class Archive
+// The small parts (workbook, relations, styles) are read whole, within this size.
+constexpr qint64 kSmallPart = qint64(64) << 20;
+// What the shared texts may take: far more than the texts of a full sheet.
+constexpr qint64 kMaxSharedBytes = qint64(384) << 20;
+// One text is at most what a cell holds (32,767 characters); past a few times that it is no
+// cell text but a damaged or hostile part.
+constexpr qsizetype kMaxText = 32767 * 8;
+// The XML reader is fed a chunk at a time; a single token that spans this many chunks
+// (several megabytes) is no part of a real workbook.
+constexpr int kMaxChunksPerToken = 64;
+
+QString cellName(int row, int column)
+{
+    return xlsxColumnName(column) + QString::number(qint64(row) + 1);
+}
+
+// One part of the archive as XML tokens, fed to the reader as it is unpacked.
+class PartXml
 {
 public:
-    explicit Archive(const QString &fileName)
-    {
-        int error = 0;
-        m_zip = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &error);
-    }
-    ~Archive()
-    {
-        if (m_zip)
-            zip_discard(m_zip);
-    }
-    Archive(const Archive &) = delete;
-    Archive &operator=(const Archive &) = delete;
+    PartXml(const ZipArchive &archive, qint64 index) : m_stream(archive, index) {}
 
-    bool isOpen() const { return m_zip != nullptr; }
-    bool contains(const QString &name) const
+    bool isOpen() const { return m_stream.isOpen(); }
+    QXmlStreamReader &xml() { return m_xml; }
+    bool tooLarge() const { return m_tooLarge; }
+    QString error() const { return m_error; }
+
+    // The next token; Invalid at a failure (error() says why), EndDocument at the end.
+    QXmlStreamReader::TokenType next()
     {
-        return zip_name_locate(m_zip, name.toUtf8().constData(), 0) >= 0;
-    }
-    // The whole entry; nullopt when missing or unreadable.
-    std::optional<QByteArray> read(const QString &name) const
-    {
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        const QByteArray entry = name.toUtf8();
-        if (zip_stat(m_zip, entry.constData(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
-            return std::nullopt;
-        zip_file_t *file = zip_fopen(m_zip, entry.constData(), 0);
-        if (!file)
-            return std::nullopt;
-        QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
-        const zip_int64_t got = zip_fread(file, bytes.data(), stat.size);
-        zip_fclose(file);
-        if (got < 0 || zip_uint64_t(got) != stat.size)
-            return std::nullopt;
-        return bytes;
+        for (;;) {
+            const QXmlStreamReader::TokenType token = m_xml.readNext();
+            if (token == QXmlStreamReader::DTD) {
+                // No part of a workbook has a document type: its entities are how a small
+                // part is made to expand without bound.
+                m_error = QStringLiteral("a part declares a document type");
+                return QXmlStreamReader::Invalid;
+            }
+            if (token != QXmlStreamReader::Invalid) {
+                m_chunks = 0;
+                return token;
+            }
+            if (m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
+                m_error = m_xml.errorString();
+                return QXmlStreamReader::Invalid;
+            }
+            const QByteArray chunk = m_ended ? QByteArray() : m_stream.readChunk();
+            if (m_stream.failed()) {
+                m_tooLarge = m_stream.tooLarge();
+                m_error = m_stream.error();
+                return QXmlStreamReader::Invalid;
+            }
+            if (chunk.isEmpty()) {
+                m_error = QStringLiteral("a part ends early");
+                return QXmlStreamReader::Invalid;
+            }
+            if (++m_chunks > kMaxChunksPerToken) {
+                m_tooLarge = true;
+                m_error = QStringLiteral("a part holds a text larger than any cell");
+                return QXmlStreamReader::Invalid;
+            }
+            m_xml.addData(chunk);
+        }
     }
 
 private:
-    zip_t *m_zip = nullptr;
+    ZipEntryStream m_stream;
+    QXmlStreamReader m_xml;
+    int m_chunks = 0;
+    bool m_ended = false;
+    bool m_tooLarge = false;
+    QString m_error;
 };
-
-QString notWorkbookText(const QString &fileName)
-{
-    return QStringLiteral("The file %1 is not an Excel workbook.").arg(fileName);
-}
 
 struct SheetRef
 {
@@ -63,95 +96,209 @@ struct SheetRef
     QString target;
 };
 
-Result<QList<SheetRef>> sheetRefs(const Archive &archive, const QString &fileName)
+// A relation's target, as a name in the archive, from the folder of the part that holds it.
+QString resolved(const QString &folder, const QString &target)
 {
-    const auto workbook = archive.read(QStringLiteral("xl/workbook.xml"));
-    const auto rels = archive.read(QStringLiteral("xl/_rels/workbook.xml.rels"));
-    if (!workbook || !rels)
-        return fail(notWorkbookText(fileName));
-    QHash<QString, QString> targets;
-    QXmlStreamReader relReader(*rels);
-    while (!relReader.atEnd()) {
-        relReader.readNext();
-        if (relReader.isStartElement() && relReader.name() == QLatin1String("Relationship")) {
-            const auto attributes = relReader.attributes();
-            QString target = attributes.value(QLatin1String("Target")).toString();
-            if (target.startsWith(u'/'))
-                target = target.mid(1);
-            else
-                target = QStringLiteral("xl/") + target;
-            targets.insert(attributes.value(QLatin1String("Id")).toString(), target);
-        }
-    }
-    QList<SheetRef> refs;
-    QXmlStreamReader reader(*workbook);
+    if (target.startsWith(u'/'))
+        return QDir::cleanPath(target.mid(1));
+    return QDir::cleanPath(folder.isEmpty() ? target : folder + u'/' + target);
+}
+
+QString folderOf(const QString &part)
+{
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return slash < 0 ? QString() : part.left(slash);
+}
+
+// The relations of a part: id to target and type to target.
+struct Relations
+{
+    QHash<QString, QString> byId;
+    QHash<QString, QString> byType;
+};
+
+Relations relationsOf(const QByteArray &bytes, const QString &folder)
+{
+    Relations relations;
+    QXmlStreamReader reader(bytes);
     while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement() && reader.name() == QLatin1String("sheet")) {
-            QString id;
-            for (const auto &attribute : reader.attributes()) {
-                if (attribute.name() == QLatin1String("id"))
-                    id = attribute.value().toString();
-            }
-            refs.append(
-                {reader.attributes().value(QLatin1String("name")).toString(), targets.value(id)});
+        if (reader.readNext() == QXmlStreamReader::DTD)
+            return {};
+        if (reader.isStartElement() && reader.name() == QLatin1String("Relationship")) {
+            const auto attributes = reader.attributes();
+            const QString target =
+                resolved(folder, attributes.value(QLatin1String("Target")).toString());
+            relations.byId.insert(attributes.value(QLatin1String("Id")).toString(), target);
+            const QString type = attributes.value(QLatin1String("Type")).toString();
+            relations.byType.insert(type.mid(type.lastIndexOf(u'/') + 1), target);
         }
     }
-    if (reader.hasError())
-        return fail(notWorkbookText(fileName));
-    return refs;
+    return relations;
 }
 
-// The sheet at `index` of an opened workbook.
-Result<SheetRef> sheetRef(const Archive &archive, const QString &fileName, int index)
+class Workbook
 {
-    if (!archive.isOpen())
-        return fail(notWorkbookText(fileName));
-    auto refs = sheetRefs(archive, fileName);
-    if (!refs.ok())
-        return fail(refs);
-    if (index < 0 || index >= refs.value().size())
-        return fail(
-            QStringLiteral("The workbook %1 has no sheet %2.").arg(fileName).arg(index + 1));
-    return refs.value().at(index);
-}
+public:
+    explicit Workbook(const QString &fileName) : m_fileName(fileName), m_archive(fileName) {}
 
-QStringList sharedStrings(const Archive &archive)
+    const ZipArchive &archive() const { return m_archive; }
+
+    Result<QList<SheetRef>> sheets()
+    {
+        if (!m_archive.isOpen())
+            return fail(XlsxTexts::notWorkbook(m_fileName));
+        QString workbookPart = QStringLiteral("xl/workbook.xml");
+        if (const auto root =
+                readWholeEntry(m_archive, QStringLiteral("_rels/.rels"), kSmallPart)) {
+            const QString target =
+                relationsOf(*root, QString()).byType.value(QStringLiteral("officeDocument"));
+            if (!target.isEmpty())
+                workbookPart = target;
+        }
+        m_folder = folderOf(workbookPart);
+        QString why;
+        bool large = false;
+        const auto workbook = readWholeEntry(m_archive, workbookPart, kSmallPart, &why, &large);
+        const auto rels =
+            readWholeEntry(m_archive,
+                           m_folder + QStringLiteral("/_rels/") +
+                               QFileInfo(workbookPart).fileName() + QStringLiteral(".rels"),
+                           kSmallPart, &why, &large);
+        if (large)
+            return fail(XlsxTexts::tooLarge(m_fileName, why));
+        if (!workbook || !rels)
+            return fail(XlsxTexts::notWorkbook(m_fileName));
+        m_relations = relationsOf(*rels, m_folder);
+        QList<SheetRef> refs;
+        QXmlStreamReader reader(*workbook);
+        while (!reader.atEnd()) {
+            if (reader.readNext() == QXmlStreamReader::DTD)
+                return fail(XlsxTexts::notWorkbook(m_fileName));
+            if (reader.isStartElement() && reader.name() == QLatin1String("sheet")) {
+                QString id;
+                for (const auto &attribute : reader.attributes()) {
+                    if (attribute.name() == QLatin1String("id"))
+                        id = attribute.value().toString();
+                }
+                refs.append({reader.attributes().value(QLatin1String("name")).toString(),
+                             m_relations.byId.value(id)});
+            }
+        }
+        if (reader.hasError())
+            return fail(XlsxTexts::notWorkbook(m_fileName));
+        return refs;
+    }
+
+    Result<SheetRef> sheet(int index)
+    {
+        auto refs = sheets();
+        if (!refs.ok())
+            return fail(refs.error());
+        if (index < 0 || index >= refs.value().size())
+            return fail(
+                QStringLiteral("The workbook %1 has no sheet %2.").arg(m_fileName).arg(index + 1));
+        return refs.value().at(index);
+    }
+
+    QString relation(const QString &type) const { return m_relations.byType.value(type); }
+
+private:
+    QString m_fileName;
+    ZipArchive m_archive;
+    QString m_folder;
+    Relations m_relations;
+};
+
+// The shared texts: absent, read, or damaged (with the reason).
+struct SharedTexts
 {
-    QStringList strings;
-    const auto bytes = archive.read(QStringLiteral("xl/sharedStrings.xml"));
-    if (!bytes)
-        return strings;
-    QXmlStreamReader reader(*bytes);
+    bool present = false;
+    TextPool pool;
+};
+
+Status readSharedTexts(const ZipArchive &archive, const QString &part, const QString &fileName,
+                       SharedTexts &texts)
+{
+    const qint64 index = part.isEmpty() ? -1 : archive.locate(part);
+    if (index < 0)
+        return {};
+    texts.present = true;
+    PartXml xml(archive, index);
+    if (!xml.isOpen())
+        return fail(XlsxTexts::unreadable(
+            fileName, QStringLiteral("its shared texts (%1) cannot be unpacked").arg(part)));
     QString current;
     bool inItem = false;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement() && reader.name() == QLatin1String("si")) {
-            inItem = true;
-            current.clear();
-        } else if (reader.isStartElement() && reader.name() == QLatin1String("t") && inItem) {
-            current += reader.readElementText();
-        } else if (reader.isEndElement() && reader.name() == QLatin1String("si")) {
-            strings << current;
-            inItem = false;
+    int phonetic = 0; // depth inside <rPh>: readings shown above the text, not part of it
+    bool inText = false;
+    for (;;) {
+        const auto token = xml.next();
+        if (token == QXmlStreamReader::EndDocument)
+            return {};
+        if (token == QXmlStreamReader::Invalid) {
+            const QString why =
+                QStringLiteral("its shared texts are damaged (%1)").arg(xml.error());
+            return fail(xml.tooLarge() ? XlsxTexts::tooLarge(fileName, why)
+                                       : XlsxTexts::unreadable(fileName, why));
+        }
+        QXmlStreamReader &r = xml.xml();
+        if (token == QXmlStreamReader::StartElement) {
+            if (r.name() == QLatin1String("si")) {
+                inItem = true;
+                current.clear();
+            } else if (r.name() == QLatin1String("rPh")) {
+                ++phonetic;
+            } else if (r.name() == QLatin1String("t")) {
+                inText = inItem && phonetic == 0;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (r.name() == QLatin1String("si")) {
+                texts.pool.append(current);
+                inItem = false;
+                if (texts.pool.bytes() > kMaxSharedBytes)
+                    return fail(XlsxTexts::tooLarge(
+                        fileName, QStringLiteral("its shared texts are larger than a workbook "
+                                                 "holds")));
+            } else if (r.name() == QLatin1String("rPh")) {
+                phonetic = qMax(0, phonetic - 1);
+            } else if (r.name() == QLatin1String("t")) {
+                inText = false;
+            }
+        } else if (token == QXmlStreamReader::Characters && inText) {
+            current.append(r.text());
+            if (current.size() > kMaxText)
+                return fail(XlsxTexts::tooLarge(
+                    fileName, QStringLiteral("a shared text is longer than any cell holds")));
         }
     }
-    return strings;
 }
 
 // The number format of each cell style (cellXfs), by style index.
-QStringList styleFormats(const Archive &archive)
+QStringList readStyleFormats(const ZipArchive &archive, const QString &part)
 {
     QStringList formats;
-    const auto bytes = archive.read(QStringLiteral("xl/styles.xml"));
+    const auto bytes = part.isEmpty() ? std::nullopt : readWholeEntry(archive, part, kSmallPart);
     if (!bytes)
         return formats;
-    QHash<int, QString> codes{{1, QStringLiteral("0")}, {2, QStringLiteral("0.00")}};
+    // The built-in formats a reader may need to know a number or a date by.
+    QHash<int, QString> codes{
+        {1, QStringLiteral("0")},
+        {2, QStringLiteral("0.00")},
+        {3, QStringLiteral("#,##0")},
+        {4, QStringLiteral("#,##0.00")},
+        {9, QStringLiteral("0%")},
+        {10, QStringLiteral("0.00%")},
+        {14, QStringLiteral("mm-dd-yy")},
+        {15, QStringLiteral("d-mmm-yy")},
+        {16, QStringLiteral("d-mmm")},
+        {17, QStringLiteral("mmm-yy")},
+        {22, QStringLiteral("m/d/yy h:mm")},
+    };
     QXmlStreamReader reader(*bytes);
     bool inCellXfs = false;
     while (!reader.atEnd()) {
-        reader.readNext();
+        if (reader.readNext() == QXmlStreamReader::DTD)
+            return {};
         if (reader.isStartElement() && reader.name() == QLatin1String("numFmt")) {
             const auto attributes = reader.attributes();
             codes.insert(attributes.value(QLatin1String("numFmtId")).toInt(),
@@ -167,46 +314,542 @@ QStringList styleFormats(const Archive &archive)
     return formats;
 }
 
-// "B12" gives row 11, column 1.
-bool cellPosition(QStringView ref, int &row, int &column)
+// A whole number of the text within [least, most], nullopt otherwise (also where it would
+// overflow).
+std::optional<qint64> boundedNumber(QStringView text, qint64 most, qint64 least = 1)
 {
-    column = 0;
-    qsizetype i = 0;
-    while (i < ref.size() && ref.at(i).isLetter()) {
-        column = column * 26 + (ref.at(i).toUpper().unicode() - 'A' + 1);
-        ++i;
+    if (text.isEmpty() || text.size() > 18)
+        return std::nullopt;
+    qint64 value = 0;
+    for (const QChar ch : text) {
+        if (ch < u'0' || ch > u'9')
+            return std::nullopt;
+        value = value * 10 + (ch.unicode() - u'0');
     }
-    bool ok = false;
-    row = ref.mid(i).toInt(&ok) - 1;
-    column -= 1;
-    return ok && row >= 0 && column >= 0;
+    if (value < least || value > most)
+        return std::nullopt;
+    return value;
 }
 
-void put(QList<QStringList> &grid, int row, int column, const QString &text)
+class XlsxRows final : public SheetRows
 {
-    while (grid.size() <= row)
-        grid.append(QStringList());
-    QStringList &cells = grid[row];
-    while (cells.size() <= column)
-        cells.append(QString());
-    cells[column] = text;
-}
+public:
+    XlsxRows(std::unique_ptr<Workbook> book, const QString &fileName, qint64 index)
+        : m_book(std::move(book)), m_fileName(fileName), m_xml(m_book->archive(), index)
+    {}
+
+    Status start(const SheetRef &ref)
+    {
+        m_sheetName = ref.name;
+        if (!m_xml.isOpen())
+            return fail(XlsxTexts::notWorkbook(m_fileName));
+        if (const Status read = readSharedTexts(m_book->archive(),
+                                                m_book->relation(QStringLiteral("sharedStrings")),
+                                                m_fileName, m_shared);
+            !read.ok())
+            return read;
+        m_styleFormats =
+            readStyleFormats(m_book->archive(), m_book->relation(QStringLiteral("styles")));
+        return {};
+    }
+
+    bool next(XlsxRow &row) override
+    {
+        if (failed())
+            return false;
+        if (!m_pending && !m_finished && !readRow())
+            return false;
+        if (!m_pending)
+            return false;
+        if (m_nextNumber < m_pendingRow.number) {
+            row.number = m_nextNumber++;
+            row.cells.clear();
+            return true;
+        }
+        row = std::move(m_pendingRow);
+        m_pendingRow = {};
+        m_pending = false;
+        m_nextNumber = row.number + 1;
+        return true;
+    }
+
+private:
+    bool damaged(const QString &why)
+    {
+        m_error = XlsxTexts::unreadable(m_fileName, why);
+        return false;
+    }
+    bool tooLarge(const QString &why)
+    {
+        m_error = XlsxTexts::tooLarge(m_fileName, why);
+        return false;
+    }
+
+    // Reads up to the next row with a cell into m_pendingRow; false on a failure, true with
+    // m_finished at the end of the sheet.
+    bool readRow()
+    {
+        for (;;) {
+            const auto token = m_xml.next();
+            if (token == QXmlStreamReader::EndDocument) {
+                m_finished = true;
+                return true;
+            }
+            if (token == QXmlStreamReader::Invalid) {
+                const QString why = QStringLiteral("the sheet is damaged (%1)").arg(m_xml.error());
+                return m_xml.tooLarge() ? tooLarge(why) : damaged(why);
+            }
+            QXmlStreamReader &r = m_xml.xml();
+            if (token == QXmlStreamReader::StartElement) {
+                ++m_depth;
+                if (!startElement(r))
+                    return false;
+            } else if (token == QXmlStreamReader::EndElement) {
+                const bool rowEnded = m_inSheetData && m_depth == m_sheetDataDepth + 1 &&
+                                      r.name() == QLatin1String("row");
+                if (!endElement(r))
+                    return false;
+                --m_depth;
+                if (rowEnded && !m_row.cells.isEmpty()) {
+                    m_pendingRow = std::move(m_row);
+                    m_row = {};
+                    m_pending = true;
+                    return true;
+                }
+            } else if (token == QXmlStreamReader::Characters && m_collect) {
+                m_text.append(r.text());
+                if (m_text.size() > kMaxText)
+                    return tooLarge(QStringLiteral("the cell %1 holds a text longer than any "
+                                                   "cell holds")
+                                        .arg(cellName(m_row.number, m_column)));
+            }
+        }
+    }
+
+    bool startElement(QXmlStreamReader &r)
+    {
+        const QStringView name = r.name();
+        if (!m_inSheetData) {
+            if (name == QLatin1String("sheetData")) {
+                m_inSheetData = true;
+                m_sheetDataDepth = m_depth;
+            }
+            return true;
+        }
+        if (m_depth == m_sheetDataDepth + 1 && name == QLatin1String("row"))
+            return startRow(r);
+        if (m_depth == m_sheetDataDepth + 2 && name == QLatin1String("c"))
+            return startCell(r);
+        if (!m_inCell)
+            return true;
+        if (name == QLatin1String("v") && m_depth == m_cellDepth + 1) {
+            m_hasValue = true;
+            m_collect = true;
+            m_text.clear();
+        } else if (name == QLatin1String("f") && m_depth == m_cellDepth + 1) {
+            m_formula = true;
+        } else if (name == QLatin1String("rPh")) {
+            ++m_phonetic;
+        } else if (name == QLatin1String("t") && m_inline && m_phonetic == 0) {
+            m_collect = true;
+        } else if (name == QLatin1String("is") && m_depth == m_cellDepth + 1) {
+            m_inline = true;
+            m_hasValue = true;
+            m_text.clear();
+        }
+        return true;
+    }
+
+    bool startRow(QXmlStreamReader &r)
+    {
+        const QStringView number = r.attributes().value(QLatin1String("r"));
+        int row = m_lastRow + 1;
+        if (!number.isEmpty()) {
+            const auto value = boundedNumber(number, XlsxLimits::kRows);
+            if (!value)
+                return tooLarge(QStringLiteral("the row number %1 is past the last row a "
+                                               "sheet can have (%2)")
+                                    .arg(number.toString())
+                                    .arg(XlsxLimits::kRows));
+            row = int(*value - 1);
+        }
+        if (row <= m_lastRow)
+            return damaged(
+                QStringLiteral("row %1 comes after row %2").arg(row + 1).arg(m_lastRow + 1));
+        if (row >= XlsxLimits::kRows)
+            return tooLarge(QStringLiteral("the sheet has more rows than a sheet can have (%1)")
+                                .arg(XlsxLimits::kRows));
+        m_numbered = !number.isEmpty();
+        m_rowBefore = m_lastRow;
+        m_row = {};
+        m_row.number = row;
+        m_lastRow = row;
+        m_column = -1;
+        return true;
+    }
+
+    bool startCell(QXmlStreamReader &r)
+    {
+        const auto attributes = r.attributes();
+        const QStringView reference = attributes.value(QLatin1String("r"));
+        int column = m_column + 1;
+        if (!reference.isEmpty()) {
+            const auto position = xlsxCellPosition(reference);
+            if (!position)
+                return tooLarge(QStringLiteral("the cell reference %1 is past the last row or "
+                                               "column a sheet can have (XFD1048576)")
+                                    .arg(reference.left(40).toString()));
+            if (position->row != m_row.number) {
+                // A row without a number takes it from its first cell.
+                if (!m_numbered && m_row.cells.isEmpty() && m_column < 0 &&
+                    position->row > m_rowBefore) {
+                    m_row.number = position->row;
+                    m_lastRow = position->row;
+                } else {
+                    return damaged(QStringLiteral("the cell %1 stands in row %2")
+                                       .arg(reference.toString())
+                                       .arg(m_row.number + 1));
+                }
+            }
+            column = position->column;
+        }
+        if (column >= XlsxLimits::kColumns)
+            return tooLarge(QStringLiteral("row %1 has more cells than a row can have (%2)")
+                                .arg(m_row.number + 1)
+                                .arg(XlsxLimits::kColumns));
+        if (column <= m_column)
+            return damaged(
+                QStringLiteral("the cell %1 comes after the cell %2")
+                    .arg(cellName(m_row.number, column), cellName(m_row.number, m_column)));
+        m_column = column;
+        m_type = attributes.value(QLatin1String("t")).toString();
+        bool styled = false;
+        const int style = attributes.value(QLatin1String("s")).toInt(&styled);
+        m_style = styled && style >= 0 ? style : 0;
+        m_inCell = true;
+        m_cellDepth = m_depth;
+        m_formula = false;
+        m_hasValue = false;
+        m_inline = false;
+        m_collect = false;
+        m_phonetic = 0;
+        m_text.clear();
+        return true;
+    }
+
+    bool endElement(QXmlStreamReader &r)
+    {
+        const QStringView name = r.name();
+        if (m_inSheetData && m_depth == m_sheetDataDepth && name == QLatin1String("sheetData")) {
+            m_inSheetData = false;
+            return true;
+        }
+        if (!m_inCell)
+            return true;
+        if (m_depth == m_cellDepth) {
+            m_inCell = false;
+            return endCell();
+        }
+        if (name == QLatin1String("v") && m_depth == m_cellDepth + 1)
+            m_collect = false;
+        else if (name == QLatin1String("rPh"))
+            m_phonetic = qMax(0, m_phonetic - 1);
+        else if (name == QLatin1String("t"))
+            m_collect = false;
+        return true;
+    }
+
+    bool endCell()
+    {
+        const QString where = cellName(m_row.number, m_column);
+        XlsxCell cell;
+        cell.column = m_column;
+        cell.style = m_style;
+        if (m_type == QLatin1String("s")) {
+            if (!m_hasValue)
+                return damaged(QStringLiteral("the cell %1 has no value").arg(where));
+            if (!m_shared.present)
+                return damaged(QStringLiteral("the cell %1 refers to a shared text, but the "
+                                              "workbook has no shared texts")
+                                   .arg(where));
+            const QString trimmed = m_text.trimmed();
+            const auto index = boundedNumber(trimmed, std::numeric_limits<qint64>::max(), 0);
+            if (!index || *index >= m_shared.pool.size())
+                return damaged(QStringLiteral("the cell %1 refers to the shared text %2, which "
+                                              "the workbook does not have")
+                                   .arg(where, trimmed.left(40)));
+            cell.text = m_shared.pool.at(qsizetype(*index));
+        } else {
+            if (m_formula && !m_hasValue)
+                return damaged(QStringLiteral("the cell %1 holds a formula without a saved "
+                                              "value")
+                                   .arg(where));
+            if (m_formula && m_text.isEmpty() && m_type != QLatin1String("str") &&
+                m_type != QLatin1String("inlineStr"))
+                return damaged(QStringLiteral("the cell %1 holds a formula without a saved "
+                                              "value")
+                                   .arg(where));
+            cell.text = m_text;
+        }
+        m_row.cells.append(std::move(cell));
+        m_text.clear();
+        return true;
+    }
+
+    std::unique_ptr<Workbook> m_book;
+    QString m_fileName;
+    PartXml m_xml;
+    SharedTexts m_shared;
+
+    int m_depth = 0;
+    bool m_inSheetData = false;
+    int m_sheetDataDepth = -1;
+    int m_lastRow = -1;
+    int m_rowBefore = -1;
+    bool m_numbered = false;
+    XlsxRow m_row;
+    int m_column = -1;
+    bool m_inCell = false;
+    int m_cellDepth = -1;
+    QString m_type;
+    int m_style = 0;
+    bool m_formula = false;
+    bool m_hasValue = false;
+    bool m_inline = false;
+    bool m_collect = false;
+    int m_phonetic = 0;
+    QString m_text;
+
+    XlsxRow m_pendingRow;
+    bool m_pending = false;
+    bool m_finished = false;
+    int m_nextNumber = 0;
+};
+
+// An old binary workbook, through FreeXL, which reads the file whole (such a sheet holds at most
+// 65,536 rows of 256 columns).
+class XlsRows final : public SheetRows
+{
+public:
+    explicit XlsRows(const QString &fileName) : m_fileName(fileName) {}
+    ~XlsRows() override
+    {
+        if (m_handle)
+            freexl_close(m_handle);
+    }
+    XlsRows(const XlsRows &) = delete;
+    XlsRows &operator=(const XlsRows &) = delete;
+
+    Status start(int sheet)
+    {
+        if (freexl_open(QFile::encodeName(m_fileName).constData(), &m_handle) != FREEXL_OK) {
+            m_handle = nullptr;
+            return fail(XlsxTexts::notWorkbook(m_fileName));
+        }
+        unsigned int sheets = 0;
+        if (freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK)
+            return fail(XlsxTexts::notWorkbook(m_fileName));
+        if (sheet < 0 || unsigned(sheet) >= sheets)
+            return fail(
+                QStringLiteral("The workbook %1 has no sheet %2.").arg(m_fileName).arg(sheet + 1));
+        const char *name = nullptr;
+        if (freexl_get_worksheet_name(m_handle, static_cast<unsigned short>(sheet), &name) ==
+                FREEXL_OK &&
+            name)
+            m_sheetName = QString::fromUtf8(name);
+        if (freexl_select_active_worksheet(m_handle, static_cast<unsigned short>(sheet)) !=
+                FREEXL_OK ||
+            freexl_worksheet_dimensions(m_handle, &m_rows, &m_columns) != FREEXL_OK)
+            return fail(XlsxTexts::unreadable(m_fileName, QStringLiteral("its sheet is damaged")));
+        if (m_rows > unsigned(XlsxLimits::kRows) || m_columns > unsigned(XlsxLimits::kColumns))
+            return fail(XlsxTexts::tooLarge(m_fileName, QStringLiteral("its sheet is past the "
+                                                                       "bounds of a sheet")));
+        return {};
+    }
+
+    bool next(XlsxRow &row) override
+    {
+        if (failed() || m_next >= m_rows)
+            return false;
+        row.number = int(m_next);
+        row.cells.clear();
+        for (unsigned short c = 0; c < m_columns; ++c) {
+            FreeXL_CellValue value;
+            if (freexl_get_cell_value(m_handle, m_next, c, &value) != FREEXL_OK) {
+                m_error = XlsxTexts::unreadable(
+                    m_fileName,
+                    QStringLiteral("the cell %1 cannot be read").arg(cellName(int(m_next), c)));
+                return false;
+            }
+            XlsxCell cell;
+            cell.column = c;
+            switch (value.type) {
+            case FREEXL_CELL_NULL:
+                continue;
+            case FREEXL_CELL_INT:
+                cell.text = QString::number(value.value.int_value);
+                break;
+            case FREEXL_CELL_DOUBLE:
+                cell.text =
+                    QString::number(value.value.double_value, 'g', QLocale::FloatingPointShortest);
+                break;
+            default:
+                cell.text = QString::fromUtf8(value.value.text_value);
+                break;
+            }
+            row.cells.append(std::move(cell));
+        }
+        ++m_next;
+        return true;
+    }
+
+private:
+    QString m_fileName;
+    const void *m_handle = nullptr;
+    unsigned int m_rows = 0;
+    unsigned short m_columns = 0;
+    unsigned int m_next = 0;
+};
 
 } // namespace
+
+QString workbookFilter()
+{
+    return QStringLiteral("Microsoft Excel (*.xlsx *.xls)");
+}
+
+QString XlsxTexts::notWorkbook(const QString &fileName)
+{
+    return QStringLiteral("The file %1 is not an Excel workbook.").arg(fileName);
+}
+
+QString XlsxTexts::tooLarge(const QString &fileName, const QString &why)
+{
+    return QStringLiteral("The workbook %1 is too large or damaged: %2.").arg(fileName, why);
+}
+
+QString XlsxTexts::unreadable(const QString &fileName, const QString &why)
+{
+    return QStringLiteral("The workbook %1 could not be read: %2.").arg(fileName, why);
+}
+
+QString xlsxColumnName(int column)
+{
+    QString letters;
+    for (qint64 c = qint64(column) + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(char16_t(u'A' + (c - 1) % 26)));
+    return letters;
+}
+
+std::optional<int> xlsxColumnNumber(QStringView letters)
+{
+    if (letters.isEmpty() || letters.size() > 3)
+        return std::nullopt;
+    int column = 0;
+    for (const QChar ch : letters) {
+        const char16_t u = ch.toUpper().unicode();
+        if (u < u'A' || u > u'Z')
+            return std::nullopt;
+        column = column * 26 + (u - u'A' + 1);
+    }
+    if (column > XlsxLimits::kColumns)
+        return std::nullopt;
+    return column - 1;
+}
+
+std::optional<XlsxPosition> xlsxCellPosition(QStringView reference)
+{
+    qsizetype i = 0;
+    while (i < reference.size() && reference.at(i).isLetter())
+        ++i;
+    const auto column = xlsxColumnNumber(reference.left(i));
+    const auto row = boundedNumber(reference.mid(i), XlsxLimits::kRows);
+    if (!column || !row)
+        return std::nullopt;
+    return XlsxPosition{int(*row - 1), *column};
+}
+
+QString XlsxRow::text(int column) const
+{
+    const XlsxCell *cell = find(column);
+    return cell ? cell->text : QString();
+}
+
+const XlsxCell *XlsxRow::find(int column) const
+{
+    const auto at =
+        std::lower_bound(cells.cbegin(), cells.cend(), column,
+                         [](const XlsxCell &c, int wanted) { return c.column < wanted; });
+    return at != cells.cend() && at->column == column ? &*at : nullptr;
+}
+
+QStringList XlsxRow::texts() const
+{
+    QStringList list;
+    for (const XlsxCell &cell : cells) {
+        while (list.size() < cell.column)
+            list.append(QString());
+        list.append(cell.text);
+    }
+    return list;
+}
 
 QString XlsxSheet::cell(int row, int column) const
 {
     if (row < 0 || row >= rows.size())
         return {};
-    return rows.at(row).value(column);
+    return rows.at(row).text(column);
+}
+
+QString XlsxSheet::format(int row, int column) const
+{
+    if (row < 0 || row >= rows.size())
+        return {};
+    const XlsxCell *cell = rows.at(row).find(column);
+    return cell ? styleFormats.value(cell->style) : QString();
+}
+
+QStringList XlsxSheet::rowTexts(int row) const
+{
+    if (row < 0 || row >= rows.size())
+        return {};
+    return rows.at(row).texts();
+}
+
+SheetRows::~SheetRows() = default;
+
+Result<std::unique_ptr<SheetRows>> SheetRows::open(const QString &fileName, int sheet,
+                                                   OldFormat old)
+{
+    if (XlsxReader::isOldFormat(fileName) && old == OldFormat::Read) {
+        auto rows = std::make_unique<XlsRows>(fileName);
+        if (const Status started = rows->start(sheet); !started.ok())
+            return fail(started.error());
+        return std::unique_ptr<SheetRows>(std::move(rows));
+    }
+    auto book = std::make_unique<Workbook>(fileName);
+    auto ref = book->sheet(sheet);
+    if (!ref.ok())
+        return fail(ref.error());
+    const qint64 index =
+        ref.value().target.isEmpty() ? -1 : book->archive().locate(ref.value().target);
+    if (index < 0)
+        return fail(XlsxTexts::notWorkbook(fileName));
+    auto rows = std::make_unique<XlsxRows>(std::move(book), fileName, index);
+    if (const Status started = rows->start(ref.value()); !started.ok())
+        return fail(started.error());
+    return std::unique_ptr<SheetRows>(std::move(rows));
+}
+
+bool XlsxReader::isOldFormat(const QString &fileName)
+{
+    return QFileInfo(fileName).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0;
 }
 
 Result<QStringList> XlsxReader::sheetNames(const QString &fileName)
 {
-    Archive archive(fileName);
-    if (!archive.isOpen())
-        return fail(notWorkbookText(fileName));
-    auto refs = sheetRefs(archive, fileName);
+    Workbook book(fileName);
+    auto refs = book.sheets();
     if (!refs.ok())
         return fail(refs);
     QStringList names;
@@ -217,57 +860,32 @@ Result<QStringList> XlsxReader::sheetNames(const QString &fileName)
 
 Result<QString> XlsxReader::sheetPart(const QString &fileName, int index)
 {
-    Archive archive(fileName);
-    auto ref = sheetRef(archive, fileName, index);
+    Workbook book(fileName);
+    auto ref = book.sheet(index);
     if (!ref.ok())
-        return fail(ref);
+        return fail(ref.error());
+    if (ref.value().target.isEmpty() || book.archive().locate(ref.value().target) < 0)
+        return fail(XlsxTexts::notWorkbook(fileName));
     return ref.value().target;
 }
 
-Result<XlsxSheet> XlsxReader::readSheet(const QString &fileName, int index)
+Result<XlsxSheet> XlsxReader::readSheet(const QString &fileName, int index,
+                                        SheetRows::OldFormat old)
 {
-    Archive archive(fileName);
-    auto found = sheetRef(archive, fileName, index);
-    if (!found.ok())
-        return fail(found);
-    const SheetRef ref = found.value();
-    const auto bytes = archive.read(ref.target);
-    if (!bytes)
-        return fail(notWorkbookText(fileName));
-    const QStringList strings = sharedStrings(archive);
-    const QStringList styles = styleFormats(archive);
-
+    auto opened = SheetRows::open(fileName, index, old);
+    if (!opened.ok())
+        return fail(opened.error());
+    SheetRows &rows = *opened.value();
     XlsxSheet sheet;
-    sheet.name = ref.name;
-    QXmlStreamReader reader(*bytes);
-    int row = -1;
-    int column = -1;
-    QString type;
-    QString style;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (!reader.isStartElement())
-            continue;
-        if (reader.name() == QLatin1String("c")) {
-            const auto attributes = reader.attributes();
-            if (!cellPosition(attributes.value(QLatin1String("r")), row, column))
-                return fail(notWorkbookText(fileName));
-            type = attributes.value(QLatin1String("t")).toString();
-            style = attributes.value(QLatin1String("s")).toString();
-            put(sheet.rows, row, column, QString());
-            put(sheet.formats, row, column, styles.value(style.toInt()));
-        } else if (reader.name() == QLatin1String("v") && row >= 0) {
-            const QString value = reader.readElementText();
-            if (type == QLatin1String("s"))
-                put(sheet.rows, row, column, strings.value(value.toInt()));
-            else
-                put(sheet.rows, row, column, value);
-        } else if (reader.name() == QLatin1String("t") && row >= 0 &&
-                   type == QLatin1String("inlineStr")) {
-            put(sheet.rows, row, column, sheet.cell(row, column) + reader.readElementText());
-        }
-    }
-    if (reader.hasError())
-        return fail(notWorkbookText(fileName));
+    sheet.name = rows.sheetName();
+    sheet.styleFormats = rows.styleFormats();
+    XlsxRow row;
+    while (rows.next(row))
+        sheet.rows.append(std::move(row));
+    if (rows.failed())
+        return fail(rows.error());
+    // Trailing empty rows (as .xls sheets give) are no rows of the sheet.
+    while (!sheet.rows.isEmpty() && sheet.rows.constLast().cells.isEmpty())
+        sheet.rows.removeLast();
     return sheet;
 }

@@ -265,7 +265,7 @@ void TstLineReportWindows::exportAndPrint()
     QStringList titles;
     for (const GridColumn &column : w->model()->columns())
         titles << column.title;
-    QCOMPARE(sheet.value().rows.value(0).mid(0, titles.size()), titles);
+    QCOMPARE(sheet.value().rowTexts(0).mid(0, titles.size()), titles);
 
     QString title = w->printTitle();
     if (auto *supplier = qobject_cast<TSupplierReport *>(w.get()))
@@ -563,7 +563,7 @@ void TstLineReportWindows::categoryDetailExportNeedsRight()
     auto sheet = XlsxReader::readSheet(file + ".xlsx");
     QVERIFY_OK(sheet);
     QCOMPARE(sheet.value().rows.size(), 3);
-    QCOMPARE(sheet.value().rows.value(0).value(9), QString("Stock Levels"));
+    QCOMPARE(sheet.value().cell(0, 9), QString("Stock Levels"));
 }
 
 // F6 without a current row, or on a handover without stored ids, says so and opens nothing;

@@ -4,6 +4,7 @@
 #include "core/dateformats.h"
 #include "core/tdm.h"
 #include "core/ui/busyguard.h"
+#include "core/ui/datebox.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/tform_selectoption.h"
@@ -14,7 +15,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>

@@ -1,5 +1,6 @@
 #include "reports/ui/tfrm_rpjiaojieban.h"
 
+#include "core/ui/datebox.h"
 #include "core/ui/gridprint.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
@@ -7,7 +8,6 @@
 #include "reports/ui/reportdialogs.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 
 TFrm_RpJiaojieban::TFrm_RpJiaojieban(Ui &ui, const QSqlDatabase &db, const QString &loginUser,
                                      QWidget *parent)

@@ -2,12 +2,12 @@
 
 #include "core/dateformats.h"
 #include "core/ui/busyguard.h"
+#include "core/ui/datebox.h"
 #include "core/ui/gridprint.h"
 #include "core/ui/querymodel.h"
 #include "reports/ui/reportdialogs.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>

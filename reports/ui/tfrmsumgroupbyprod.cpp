@@ -3,6 +3,7 @@
 #include "core/tdm.h"
 #include "core/ui/banner.h"
 #include "core/ui/busyguard.h"
+#include "core/ui/datebox.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"
@@ -10,7 +11,6 @@
 #include "reports/ui/tform_salesalve.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QVBoxLayout>
 

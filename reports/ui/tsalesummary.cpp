@@ -4,6 +4,7 @@
 #include "core/rights.h"
 #include "core/tdm.h"
 #include "core/ui/busyguard.h"
+#include "core/ui/datebox.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/tform_selectoption.h"
@@ -13,7 +14,6 @@
 #include "reports/ui/tform_salesalve.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>

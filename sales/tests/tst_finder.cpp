@@ -240,6 +240,29 @@ private slots:
         QVERIFY(ui.messages().isEmpty());
     }
 
+    void finderTreeFollowsTheArrowKeys()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        seed(t);
+        ScriptedUi ui;
+        TFrm_FindProd finder(t.dm(), ui);
+        finder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&finder));
+        QTreeWidget *tree = finder.kindTree();
+        clickNode(tree, QStringLiteral("1"));
+        QCOMPARE(finderBarcodes(*finder.model()).size(), 6);
+        tree->setFocus();
+        // Down from the root to its first category lists that category alone, as a click does.
+        QTest::keyClick(tree, Qt::Key_Down);
+        QCOMPARE(SelectedKindId(tree), QStringLiteral("101"));
+        QCOMPARE(finderBarcodes(*finder.model()), (QStringList{"9001", "9002"}));
+        QTest::keyClick(tree, Qt::Key_Up);
+        QCOMPARE(SelectedKindId(tree), QStringLiteral("1"));
+        QCOMPARE(finderBarcodes(*finder.model()).size(), 6);
+        QVERIFY(ui.messages().isEmpty());
+    }
+
     // Paging must neither lose nor repeat an item, also where a page ends between two items that
     // share a barcode, and a category's page is filled from further reads when needed.
     void finderPagesKeepEveryItem_data()

@@ -73,6 +73,8 @@ void PosInputDialog::buildUi(const QString &label, QLineEdit *box, const QString
         grid->addWidget(new QLabel(trailing, this), 0, column++);
     grid->addWidget(m_padButton, 0, column);
     auto *buttons = new QHBoxLayout;
+    // A row inside a grid of unequal spacings gets none of its own: the buttons would touch.
+    buttons->setSpacing(8);
     buttons->addStretch();
     buttons->addWidget(m_okButton);
     buttons->addWidget(m_cancelButton);
@@ -271,6 +273,8 @@ void Tfrm_jinshouren::buildUi()
     grid->addWidget(new QLabel(QStringLiteral("Salesperson"), this), 0, 0);
     grid->addWidget(m_comboBox, 0, 1);
     auto *buttons = new QHBoxLayout;
+    // A row inside a grid of unequal spacings gets none of its own: the buttons would touch.
+    buttons->setSpacing(8);
     buttons->addStretch();
     buttons->addWidget(m_okButton);
     buttons->addWidget(m_cancelButton);
@@ -355,6 +359,8 @@ void TForm_Sale_delete::buildUi()
     grid->addWidget(m_lineEdit, 2, 0);
     grid->addWidget(m_padButton, 2, 1);
     auto *buttons = new QHBoxLayout;
+    // A row inside a grid of unequal spacings gets none of its own: the buttons would touch.
+    buttons->setSpacing(8);
     buttons->addStretch();
     buttons->addWidget(m_okButton);
     buttons->addWidget(m_cancelButton);
@@ -486,6 +492,8 @@ void TFrmPosHelp::buildUi()
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grid);
     auto *buttons = new QHBoxLayout;
+    // A row inside a grid of unequal spacings gets none of its own: the buttons would touch.
+    buttons->setSpacing(8);
     buttons->addStretch();
     buttons->addWidget(m_exitButton);
     layout->addLayout(buttons);

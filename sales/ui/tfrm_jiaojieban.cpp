@@ -1,13 +1,13 @@
 #include "sales/ui/tfrm_jiaojieban.h"
 
 #include "core/tdm.h"
+#include "core/ui/datebox.h"
 #include "core/ui/ui.h"
 #include "core/users.h"
 #include "sales/ui/receiptprinter.h"
 #include "sales/ui/tfrm_jiaojiebanlisi.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -49,8 +49,9 @@ void TFrm_jiaojieban::buildUi()
     m_passwordEdit = new QLineEdit(this);
     m_passwordEdit->setObjectName(QStringLiteral("Edit1"));
     m_passwordEdit->setEchoMode(QLineEdit::Password);
-    m_dateEdit = new QDateEdit(QDate::currentDate(), this);
+    m_dateEdit = new DateBox(nullptr, this);
     m_dateEdit->setObjectName(QStringLiteral("DateTimePicker1"));
+    m_dateEdit->setDate(QDate::currentDate());
     m_dateEdit->setEnabled(false);
     m_sectionBox = new QComboBox(this);
     m_sectionBox->setObjectName(QStringLiteral("ComboBox1"));

@@ -14,7 +14,7 @@
 #include <optional>
 
 class QComboBox;
-class QDateEdit;
+class DateBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -41,7 +41,7 @@ public:
 
     QComboBox *cashierBox() const { return m_cashierBox; }     // DBLookupComboBox1
     QLineEdit *passwordEdit() const { return m_passwordEdit; } // Edit1
-    QDateEdit *dateEdit() const { return m_dateEdit; }         // DateTimePicker1
+    DateBox *dateEdit() const { return m_dateEdit; }           // DateTimePicker1
     QComboBox *sectionBox() const { return m_sectionBox; }     // ComboBox1
     QPushButton *queryButton() const { return m_queryButton; }
     QPushButton *historyButton() const { return m_historyButton; }
@@ -65,7 +65,7 @@ private:
     bool m_stored = false;
     QComboBox *m_cashierBox = nullptr;
     QLineEdit *m_passwordEdit = nullptr;
-    QDateEdit *m_dateEdit = nullptr;
+    DateBox *m_dateEdit = nullptr;
     QComboBox *m_sectionBox = nullptr;
     QPushButton *m_queryButton = nullptr;
     QPushButton *m_historyButton = nullptr;

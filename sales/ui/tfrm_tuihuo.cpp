@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -103,7 +104,12 @@ void TFrm_tuihuo::buildUi()
 
     m_journal = new QListWidget(this);
     m_journal->setObjectName(QStringLiteral("ListBox1"));
-    body->addWidget(m_journal);
+    // Wide enough for the journal's lines beside the scroll bar, so none is cut.
+    m_journal->setMinimumWidth(m_journal->fontMetrics().horizontalAdvance(
+                                   SaleReturns::journalHeading() + QStringLiteral("    ")) +
+                               m_journal->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                               2 * m_journal->frameWidth());
+    body->addWidget(m_journal, 1);
     layout->addLayout(body);
 
     auto *buttons = new QHBoxLayout;

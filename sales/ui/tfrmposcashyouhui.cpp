@@ -45,6 +45,8 @@ void TFrmPosCashyouhui::buildUi()
     grid->addWidget(m_priceEdit, 0, 1);
     grid->addWidget(m_padButton, 0, 2);
     auto *buttons = new QHBoxLayout;
+    // A row inside a grid of unequal spacings gets none of its own: the buttons would touch.
+    buttons->setSpacing(8);
     buttons->addStretch();
     buttons->addWidget(m_okButton);
     buttons->addWidget(m_cancelButton);

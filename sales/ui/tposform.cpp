@@ -202,7 +202,6 @@ void TPosForm::buildTitlePanel(QVBoxLayout *layout)
     panel->setPalette(palette);
 
     auto *title = new QWidget(panel);
-    title->setFixedWidth(300);
     QFont titleFont(QStringLiteral("Arial"));
     titleFont.setPixelSize(30);
     titleFont.setBold(true);
@@ -214,8 +213,15 @@ void TPosForm::buildTitlePanel(QVBoxLayout *layout)
     m_titleLabel->setFont(titleFont);
     m_titleLabel->setStyleSheet(QStringLiteral("color: white"));
     m_titleLabel->move(10, 18);
+    // As wide as the title and its shadow, leaving the rest of the panel to the status texts.
+    title->setFixedWidth(m_titleShadowLabel->sizeHint().width() + 16);
 
+    // Three short rows rather than two long ones: at the window's normal size (800 pixels and
+    // its frame) two rows of these texts do not fit beside the title.
     auto *grid = new QGridLayout;
+    grid->setContentsMargins(0, 2, 0, 2);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(0);
     m_saleNumberLabel = makeStatusLabel(panel, "lblDanHao", QString());
     m_clockLabel = makeStatusLabel(panel, "lblSystemTime", QString());
     m_salespersonLabel = makeStatusLabel(panel, "JinshouLable", QStringLiteral("SALESPERSON:"));
@@ -225,8 +231,9 @@ void TPosForm::buildTitlePanel(QVBoxLayout *layout)
     grid->addWidget(m_saleNumberLabel, 0, 0);
     grid->addWidget(m_clockLabel, 0, 1);
     grid->addWidget(m_salespersonLabel, 1, 0);
-    grid->addWidget(m_memberLabel, 1, 1);
-    grid->addWidget(m_linkStateLabel, 1, 2);
+    grid->addWidget(m_linkStateLabel, 1, 1);
+    grid->addWidget(m_memberLabel, 2, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
 
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 8, 0);
@@ -286,7 +293,7 @@ void TPosForm::buildEntryPanel(QVBoxLayout *layout)
     entryFont.setBold(true);
     m_entryEdit->setFont(entryFont);
     m_entryEdit->setMaxLength(100);
-    grid->addWidget(m_entryEdit, 0, 1, 1, 4);
+    grid->addWidget(m_entryEdit, 0, 1, 1, 3);
     connect(m_entryEdit, &QLineEdit::textChanged, this, [this] {
         m_tenderFigures.tendered.clear();
         m_tenderFigures.change.clear();
@@ -295,7 +302,9 @@ void TPosForm::buildEntryPanel(QVBoxLayout *layout)
     });
     m_hintLabel =
         makeStatusLabel(panel, "HintLable", QStringLiteral("Please Input barcode and Enter."));
-    grid->addWidget(m_hintLabel, 0, 5, 1, 2);
+    // Two lines where one does not fit at the window's normal size.
+    m_hintLabel->setWordWrap(true);
+    grid->addWidget(m_hintLabel, 0, 4, 1, 3);
     m_currentLineLabel = makeStatusLabel(panel, "lblCut", QStringLiteral("Current#"));
     grid->addWidget(m_currentLineLabel, 0, 7);
 
@@ -463,8 +472,12 @@ void TPosForm::goOnline()
 void TPosForm::showLinkNotice()
 {
     m_noticeLabel->adjustSize();
-    m_noticeLabel->move(qMax(0, (m_lineList->width() - m_noticeLabel->width()) / 2),
-                        qMax(0, (m_lineList->height() - m_noticeLabel->height()) / 2));
+    // At the top of the list, under its header: the message box of the same error opens in the
+    // middle of the window and would hide the notice there.
+    const int top = m_lineList->horizontalHeader()->isVisible()
+                        ? m_lineList->horizontalHeader()->height() + 8
+                        : 8;
+    m_noticeLabel->move(qMax(0, (m_lineList->width() - m_noticeLabel->width()) / 2), top);
     m_noticeLabel->show();
     m_noticeLabel->raise();
     m_noticeTimer->start();

@@ -4,6 +4,7 @@
 #include "tools/setup/fernwick.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,6 +60,10 @@ void TfrmMain::buildUi()
     layout->addLayout(form);
     layout->addWidget(m_creatingLabel);
     layout->addLayout(buttons);
+    // The window manager shortens a caption that its title bar cannot hold beside the buttons.
+    QFont captionFont = font();
+    captionFont.setBold(true);
+    setMinimumWidth(qMax(360, QFontMetrics(captionFont).horizontalAdvance(windowTitle()) + 200));
 
     connect(m_accessButton, &QRadioButton::toggled, this, [this] { updateEnabled(); });
     connect(m_serverButton, &QRadioButton::toggled, this, [this] { updateEnabled(); });

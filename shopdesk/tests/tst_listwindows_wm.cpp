@@ -1,0 +1,437 @@
+// Under a real window manager at 1280x1024: every list window the main menu opens shows its
+// columns whole (no title and no value of the first row cut short), opens at a size that shows
+// them, and gives its grid the room when it is maximized; the categories window takes F2 at once.
+// With SHOPDESK_SCREENSHOTS set to a folder, a picture of the screen is left there per window.
+
+#include "backoffice/ui/registerbackoffice.h"
+#include "core/db/sql.h"
+#include "core/tests/support/catalogue.h"
+#include "core/tests/support/scriptedui.h"
+#include "core/tests/support/testdb.h"
+#include "core/ui/datebox.h"
+#include "core/ui/tform_selectoption.h"
+#include "core/ui/tlistwindow.h"
+#include "core/ui/tmainform.h"
+#include "core/ui/ui.h"
+#include "reports/ui/registerreports.h"
+#include "sales/ui/tposform.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kUser = QStringLiteral("mgr");
+
+#define REQUIRE_WM()                                                                               \
+    do {                                                                                           \
+        if (QGuiApplication::platformName() != QLatin1String("xcb") ||                             \
+            qEnvironmentVariable("SHOPDESK_WM").isEmpty())                                         \
+            QSKIP("Needs a window manager: run under scripts/wmrun.");                             \
+    } while (false)
+
+// The menu items that open no list: settings, tools, the counter, charts and the program's own.
+const QStringList kNoList{
+    "Options",     "Backup",      "ClearData",   "ChangePassword", "ChangeUser",  "LogOut",
+    "Exit",        "ImportItems", "MemberRules", "PointOfSale",    "SalesReturn", "SalesChart",
+    "ReturnChart", "GoodsChart",  "About",       "Help",           "Category"};
+
+bool pressKeys(const QString &keys)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}) == 0;
+}
+
+void fillShop(const QSqlDatabase &db)
+{
+    CatalogueBuilder build(db);
+    QVERIFY(build.user(kUser, QStringLiteral("Manager")).ok());
+    QList<int> rights;
+    for (const MainMenuItem &item : TMainForm::menuItems()) {
+        if (item.right != 0 && !rights.contains(item.right))
+            rights << item.right;
+    }
+    for (int code : rights)
+        QVERIFY(build.grant(kUser, code).ok());
+    QVERIFY(
+        build.category(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("Drinks")).ok());
+    const QList<QPair<const char *, const char *>> goods{{"6901234567892", "Water 500ml"},
+                                                         {"6901234567908", "Northwind Tea 250g"},
+                                                         {"6901234567915", "Oat biscuits 200g"}};
+    const auto supplier = build.supplier(QStringLiteral("Northwind Traders"));
+    QVERIFY(supplier.ok());
+    int n = 0;
+    for (const auto &[barcode, name] : goods) {
+        CatalogueItem row;
+        row.barcode = QString::fromLatin1(barcode);
+        row.goodsname = QString::fromLatin1(name);
+        row.kind = QStringLiteral("101");
+        row.guige = QStringLiteral("500ml");
+        row.INprice = 1.25;
+        row.price = 2.40;
+        QVERIFY(build.item(row).ok());
+        const QDate day = QDate::currentDate();
+        QVERIFY(build
+                    .document(QStringLiteral("PR00000%1").arg(++n), 1, day, row.barcode, 24, 1.25,
+                              supplier.value())
+                    .ok());
+        QVERIFY(
+            build.document(QStringLiteral("SS00000%1").arg(n), 3, day, row.barcode, 1, 1.25).ok());
+        QVERIFY(
+            build.saleLine(row.barcode, 2, 2.40, day, QStringLiteral("SA030000%1").arg(n)).ok());
+    }
+    QVERIFY(Sql::run(db, "member",
+                     "INSERT INTO CtMember (CtMemberNO, CtName, CtSex, CtAge, CtTel, CtHomeAddr, "
+                     "CtLevel, CtActivate) VALUES ('8800012345678', 'Ada Lovelace', 'F', :d, "
+                     "'0123456789', '12 Harbour Street', 1, 1)",
+                     {{":d", sqlDate(QDate::currentDate().addYears(-36))}})
+                .ok());
+    QVERIFY(Sql::run(db, "member_sales",
+                     "UPDATE sale_table SET MemberId = (SELECT max(Auid) FROM CtMember)")
+                .ok());
+}
+
+// What a cell needs around its text, as the item delegate draws it.
+int cellPadding(const QTableView &view)
+{
+    const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view);
+    return 2 * (margin + 1);
+}
+
+// The columns of a grid whose title or first value does not fit, as "title: reason" texts.
+QStringList elidedColumns(const QTableView &view)
+{
+    QStringList cut;
+    const QHeaderView *header = view.horizontalHeader();
+    const QAbstractItemModel *model = view.model();
+    if (!model)
+        return cut;
+    const QFontMetrics cells(view.font());
+    int last = -1;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (!view.isColumnHidden(c))
+            last = c;
+    }
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (view.isColumnHidden(c))
+            continue;
+        const QString title = model->headerData(c, Qt::Horizontal).toString();
+        const int width = header->sectionSize(c);
+        const bool stretched = c == last && header->stretchLastSection();
+        if (header->sectionSizeHint(c) > width && !stretched)
+            cut << QStringLiteral("%1: title needs %2, has %3")
+                       .arg(title)
+                       .arg(header->sectionSizeHint(c))
+                       .arg(width);
+        if (model->rowCount() == 0)
+            continue;
+        const QString text = model->index(0, c).data().toString();
+        const int needed = cells.horizontalAdvance(text) + cellPadding(view);
+        if (needed > width)
+            cut << QStringLiteral("%1: \"%2\" needs %3, has %4")
+                       .arg(title, text)
+                       .arg(needed)
+                       .arg(width);
+    }
+    return cut;
+}
+
+QList<QTableView *> shownGrids(QWidget &window)
+{
+    QList<QTableView *> grids;
+    for (QTableView *view : window.findChildren<QTableView *>()) {
+        if (view->isVisible() && view->model() && view->model()->columnCount() > 0)
+            grids << view;
+    }
+    return grids;
+}
+
+void screenshot(QWidget &window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("SHOPDESK_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QTest::qWait(300);
+    window.screen()->grabWindow(0).save(folder + u'/' + name + QStringLiteral(".png"));
+}
+
+struct Checked
+{
+    QString title;
+    QStringList faults;
+};
+
+} // namespace
+
+class TstListWindowsWm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TMainForm::setUpApplication(); }
+
+    void everyListShowsItsColumns()
+    {
+        REQUIRE_WM();
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        fillShop(t.db());
+        ScriptedUi ui;
+        TMainForm form(t.dm(), ui, {});
+        form.session().LoginUser = kUser;
+        registerBackOffice(form);
+        registerReports(form);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        QList<Checked> checked;
+        QString id;
+        // Each modal window of a menu item comes here: a date range takes the month, a list is
+        // looked at, anything else is cancelled.
+        const std::function<int(QDialog &)> handler = [&](QDialog &dialog) -> int {
+            ui.modalHandlers << handler;
+            if (auto *range = qobject_cast<TForm_selectOption *>(&dialog)) {
+                for (DateBox *box : range->findChildren<DateBox *>())
+                    box->setDate(box->objectName() == QLatin1String("DateTimePicker1")
+                                     ? QDate::currentDate().addDays(-31)
+                                     : QDate::currentDate());
+                range->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+                return range->result();
+            }
+            dialog.show();
+            if (!QTest::qWaitForWindowExposed(&dialog))
+                return int(QDialog::Rejected);
+            QTest::qWait(200);
+            const QList<QTableView *> grids = shownGrids(dialog);
+            const bool maximizedAtOpen = dialog.windowState() & Qt::WindowMaximized;
+            if (grids.isEmpty() && !maximizedAtOpen) {
+                dialog.hide();
+                return int(QDialog::Rejected);
+            }
+            Checked seen{dialog.windowTitle(), {}};
+            screenshot(dialog, id);
+            const QRect room = dialog.screen()->availableGeometry();
+            for (QTableView *grid : grids) {
+                for (const QString &fault : elidedColumns(*grid))
+                    seen.faults << fault;
+                // A window narrower than the screen shows every column without scrolling.
+                if (grid->horizontalScrollBar()->maximum() > 0 &&
+                    dialog.frameGeometry().width() < room.width() - 40)
+                    seen.faults << QStringLiteral("columns scroll in a window of %1 pixels")
+                                       .arg(dialog.frameGeometry().width());
+            }
+            if (maximizedAtOpen) {
+                if (!QTest::qWaitFor(
+                        [&] { return dialog.frameGeometry().height() >= room.height() - 2; }))
+                    seen.faults << QStringLiteral("opened maximized but is %1x%2")
+                                       .arg(dialog.frameGeometry().width())
+                                       .arg(dialog.frameGeometry().height());
+                for (QTableView *grid : grids) {
+                    if (grid->width() < dialog.width() / 2)
+                        seen.faults
+                            << QStringLiteral("a maximized grid of %1 pixels").arg(grid->width());
+                }
+            } else {
+                QTableView *grid = grids.first();
+                const QSize before = grid->size();
+                dialog.showMaximized();
+                if (!QTest::qWaitFor([&] {
+                        return grid->width() > before.width() && grid->height() > before.height();
+                    }))
+                    seen.faults << QStringLiteral("the grid stays %1x%2 when maximized (%3x%4)")
+                                       .arg(before.width())
+                                       .arg(before.height())
+                                       .arg(grid->width())
+                                       .arg(grid->height());
+            }
+            checked << seen;
+            dialog.showNormal();
+            // The stock ledger opens from the stock window's current row.
+            if (id == QLatin1String("StockLevels")) {
+                if (auto *stock = qobject_cast<TListWindow *>(&dialog)) {
+                    id = QStringLiteral("StockLedger");
+                    stock->runKey(Qt::Key_F9);
+                    id = QStringLiteral("StockLevels");
+                }
+            }
+            dialog.hide();
+            return int(QDialog::Rejected);
+        };
+
+        QStringList opened;
+        for (const MainMenuItem &item : TMainForm::menuItems()) {
+            id = QString::fromLatin1(item.id);
+            if (kNoList.contains(id) || !form.action(id) || !form.action(id)->isEnabled())
+                continue;
+            ui.modalHandlers.clear();
+            ui.modalHandlers << handler;
+            const qsizetype before = checked.size();
+            form.runCommand(id);
+            if (checked.size() > before)
+                opened << id;
+            if (id == QLatin1String("StockLevels") && checked.size() > before + 1)
+                opened << QStringLiteral("StockLedger");
+        }
+        ui.modalHandlers.clear();
+        QStringList faults;
+        for (const Checked &window : checked) {
+            for (const QString &fault : window.faults)
+                faults << window.title + QStringLiteral(" - ") + fault;
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        // The lists of goods, stock, documents, members and the reports were all looked at.
+        for (const char *wanted :
+             {"Items", "PackageUnit", "Suppliers", "AddClients", "PointSorting", "Gifts",
+              "BirthdayPrompt", "Promotion", "PrintBarcode", "PurchaseOrder", "StockLevels",
+              "StockAdjust", "InventoryAlert", "DailySummary", "CategorySummary", "DailyDetail",
+              "PurchaseDetail", "CashierReportQuery", "SupplierPurchase"})
+            QVERIFY2(opened.contains(QString::fromLatin1(wanted)),
+                     qPrintable(QStringLiteral("%1 was not looked at (looked at: %2)")
+                                    .arg(QString::fromLatin1(wanted), opened.join(u' '))));
+    }
+
+    void saleScreenAtNormalSizeShowsWholeTexts()
+    {
+        REQUIRE_WM();
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        fillShop(t.db());
+        ScriptedUi ui;
+        Session session;
+        session.LoginUser = kUser;
+        TPosForm form(t.dm(), ui, session);
+        QStringList cut;
+        QSize normal;
+        bool finished = false;
+        QTimer::singleShot(0, &form, [&] {
+            (void)QTest::qWaitFor([&] { return form.isActiveWindow(); }, 5000);
+            // Full screen and back: the screen at its normal size.
+            for (int i = 0; i < 2; ++i) {
+                const bool wasFull = form.isFullScreen();
+                pressKeys(QStringLiteral("ctrl+alt+m"));
+                (void)QTest::qWaitFor([&] { return form.isFullScreen() != wasFull; }, 3000);
+            }
+            (void)QTest::qWaitFor([&] { return form.isActiveWindow(); }, 3000);
+            QTest::qWait(300);
+            for (const char *code : {"6901234567892", "6901234567908"}) {
+                QTest::keyClicks(form.entryEdit(), QString::fromLatin1(code));
+                QTest::keyClick(form.entryEdit(), Qt::Key_Return);
+            }
+            QTest::qWait(300);
+            normal = form.frameGeometry().size();
+            for (QLabel *label : form.findChildren<QLabel *>()) {
+                if (!label->isVisible() || label->text().isEmpty() || label->width() <= 1)
+                    continue;
+                // A label that wraps its text needs the height of its lines at its width.
+                const bool fits = label->wordWrap()
+                                      ? label->heightForWidth(label->width()) <= label->height()
+                                      : label->width() >= label->sizeHint().width();
+                if (!fits)
+                    cut << QStringLiteral("%1 \"%2\": %3 of %4")
+                               .arg(label->objectName(), label->text())
+                               .arg(label->width())
+                               .arg(label->sizeHint().width());
+            }
+            screenshot(form, QStringLiteral("SaleScreenNormal"));
+            finished = true;
+            form.done(QDialog::Rejected);
+        });
+        form.exec();
+        QVERIFY(finished);
+        QVERIFY2(normal.width() < 900, qPrintable(QString::number(normal.width())));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+    }
+
+    void keyboardReturnsToTheOpener()
+    {
+        REQUIRE_WM();
+        WidgetUi ui;
+        QDialog opener;
+        opener.setWindowTitle(QStringLiteral("Opener"));
+        auto *edit = new QLineEdit(&opener);
+        opener.resize(400, 200);
+        opener.show();
+        QVERIFY(QTest::qWaitForWindowActive(&opener));
+        edit->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return edit->hasFocus(); }));
+        // An editor that says "Save succeed!" and closes, as the unit editor does.
+        QDialog editor(&opener);
+        editor.setWindowTitle(QStringLiteral("Editor"));
+        auto *field = new QLineEdit(&editor);
+        field->setFocus();
+        bool boxSeen = false;
+        QTimer::singleShot(0, &editor, [&] {
+            (void)QTest::qWaitFor([&] { return editor.isActiveWindow(); }, 5000);
+            QTimer::singleShot(0, &editor, [&] {
+                boxSeen = QTest::qWaitFor(
+                    [] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); },
+                    5000);
+                QTest::qWait(200);
+                pressKeys(QStringLiteral("Return"));
+            });
+            static_cast<Ui &>(ui).message(QStringLiteral("Save succeed!"));
+            editor.accept();
+        });
+        QCOMPARE(ui.runModal(editor), int(QDialog::Accepted));
+        QVERIFY(boxSeen);
+        QVERIFY(QTest::qWaitFor([&] { return opener.isActiveWindow() && edit->hasFocus(); }, 3000));
+    }
+
+    void categoriesTakeF2WithoutAClick()
+    {
+        REQUIRE_WM();
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        fillShop(t.db());
+        ScriptedUi ui;
+        TMainForm form(t.dm(), ui, {});
+        form.session().LoginUser = kUser;
+        registerBackOffice(form);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ui.inputs << QStringLiteral("Frozen food");
+        int mainCategories = -1;
+        bool active = false;
+        ui.modalHandlers << [&](QDialog &dialog) {
+            dialog.show();
+            active = QTest::qWaitForWindowActive(&dialog);
+            auto *tree = dialog.findChild<QTreeWidget *>();
+            const int before =
+                tree && tree->topLevelItem(0) ? tree->topLevelItem(0)->childCount() : -1;
+            // The key comes through the X server to whatever has the focus.
+            if (active && pressKeys(QStringLiteral("F2")))
+                (void)QTest::qWaitFor(
+                    [&] { return tree->topLevelItem(0)->childCount() == before + 1; });
+            mainCategories =
+                tree && tree->topLevelItem(0) ? tree->topLevelItem(0)->childCount() - before : -1;
+            return int(QDialog::Rejected);
+        };
+        form.runCommand(QStringLiteral("Category"));
+        QVERIFY(active);
+        QCOMPARE(mainCategories, 1);
+        QCOMPARE(Sql::scalar(t.db(), "kind", "SELECT count(*) FROM ProKind WHERE Nameinfo = :n",
+                             {{":n", QStringLiteral("Frozen food")}})
+                     .valueOr(QVariant(0))
+                     .toInt(),
+                 1);
+    }
+};
+
+QTEST_MAIN(TstListWindowsWm)
+#include "tst_listwindows_wm.moc"
