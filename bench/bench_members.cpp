@@ -1,8 +1,9 @@
 // The member workbooks and the level raise at shop scale: importing 50,000 members and 50,000
 // dated prices from .xlsx, and the level pass over 50,000 members with 1,000,000 sale lines,
 // each against the bare work in the same run, alternating the two. The bare import reads the
-// same workbook with the same reader and inserts its rows with one prepared statement in one
-// transaction, without any check; the bare level pass runs the update statement as it is. One line
+// same workbook with the bare reader of bench/barereader.h and inserts its rows with the import's
+// statement, prepared once, through sqlite3 or libpq in one transaction, without any check; the
+// bare level pass runs the update statement as it is. One line
 // per comparison: "ratio NAME ENGINE VALUE" (the project's path / the bare work, the medians).
 // PostgreSQL runs when SHOPDESK_PG_PORT (with SHOPDESK_PG_HOST and SHOPDESK_PG_USER) names a
 // running cluster.
@@ -11,22 +12,27 @@
 
 #include "backoffice/memberprices.h"
 #include "backoffice/members.h"
+#include "bench/barereader.h"
 #include "bench/benchcompare.h"
 #include "bench/benchdb.h"
 #include "core/db/schema.h"
 #include "core/db/sql.h"
-#include "core/xlsx/xlsxreader.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <libpq-fe.h>
+#include <sqlite3.h>
 #include <xlsxwriter.h>
 
 #include <cstdio>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -86,52 +92,117 @@ bool writeWorkbook(const QString &fileName, const QString &prefix, bool prices)
     return workbook_close(book) == LXW_NO_ERROR;
 }
 
-QVariant serialDate(const QString &cell)
+QByteArray serialDate(const QString &cell)
 {
-    return sqlDate(QDate(1899, 12, 30).addDays(qint64(cell.toDouble())));
+    return QDate(1899, 12, 30).addDays(qint64(cell.toDouble())).toString(Qt::ISODate).toUtf8();
 }
 
-// The bare import: the same reader, one prepared insert per row, one transaction.
-bool bareImport(const QSqlDatabase &db, const QString &fileName, bool prices)
+// The import's own statements, in each engine's placeholders.
+constexpr auto kMemberSqlite = R"(INSERT INTO CtMember (CtMemberNO, CtName, CtSex, CtAge,
+    CtHomeAddr, CtTel, CtLevel, CtActivate, CtMemo) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9))";
+constexpr auto kMemberPostgres = R"(INSERT INTO CtMember (CtMemberNO, CtName, CtSex, CtAge,
+    CtHomeAddr, CtTel, CtLevel, CtActivate, CtMemo) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9))";
+constexpr auto kPriceSqlite = R"(INSERT INTO CtmemberPrice (Barcode, Tprice, TypePrice,
+    BeginDate, EndDate, Ctmemo) VALUES (?1, ?2, ?3, ?4, ?5, ?6))";
+constexpr auto kPricePostgres = R"(INSERT INTO CtmemberPrice (Barcode, Tprice, TypePrice,
+    BeginDate, EndDate, Ctmemo) VALUES ($1, $2, $3, $4, $5, $6))";
+
+template <typename Handle> Handle *handleOf(const QSqlDatabase &db)
 {
-    auto sheet = XlsxReader::readSheet(fileName);
-    if (!sheet.ok())
-        return false;
-    QSqlDatabase conn = db;
-    QSqlQuery insert(db);
-    insert.prepare(
-        prices ? QStringLiteral("INSERT INTO CtmemberPrice (Barcode, Tprice, TypePrice, BeginDate, "
-                                "EndDate, Ctmemo) VALUES (?, ?, 1, ?, ?, ?)")
-               : QStringLiteral("INSERT INTO CtMember (CtMemberNO, CtName, CtSex, CtAge, "
-                                "CtHomeAddr, CtTel, CtLevel, CtActivate, CtMemo) VALUES "
-                                "(?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    if (!conn.transaction())
-        return false;
-    const XlsxSheet &s = sheet.value();
-    for (int r = 1; r < s.rows.size(); ++r) {
-        if (prices) {
-            insert.addBindValue(s.cell(r, 0));
-            insert.addBindValue(s.cell(r, 5).toDouble());
-            insert.addBindValue(serialDate(s.cell(r, 6)));
-            insert.addBindValue(serialDate(s.cell(r, 7)));
-            insert.addBindValue(s.cell(r, 8));
-        } else {
-            insert.addBindValue(s.cell(r, 0));
-            insert.addBindValue(s.cell(r, 1));
-            insert.addBindValue(s.cell(r, 2));
-            insert.addBindValue(serialDate(s.cell(r, 3)));
-            insert.addBindValue(s.cell(r, 4));
-            insert.addBindValue(s.cell(r, 5));
-            insert.addBindValue(s.cell(r, 6).toInt());
-            insert.addBindValue(s.cell(r, 7) == QLatin1String("True") ? 1 : 0);
-            insert.addBindValue(s.cell(r, 8));
-        }
-        if (!insert.exec()) {
-            conn.rollback();
+    const QVariant handle = db.driver()->handle();
+    return *static_cast<Handle *const *>(handle.constData());
+}
+
+// A row's values as the engines' C interfaces take them: texts in UTF-8.
+QList<QByteArray> valuesOf(const std::vector<QString> &cells, bool prices)
+{
+    const auto cell = [&cells](size_t c) {
+        return c < cells.size() ? cells[c] : QString();
+    };
+    if (prices)
+        return {cell(0).toUtf8(),
+                QByteArray::number(cell(5).toDouble()),
+                "1",
+                serialDate(cell(6)),
+                serialDate(cell(7)),
+                cell(8).toUtf8()};
+    return {cell(0).toUtf8(),
+            cell(1).toUtf8(),
+            cell(2).toUtf8(),
+            serialDate(cell(3)),
+            cell(4).toUtf8(),
+            cell(5).toUtf8(),
+            QByteArray::number(cell(6).toInt()),
+            cell(7) == QLatin1String("True") ? "1" : "0",
+            cell(8).toUtf8()};
+}
+
+bool execPostgres(PGconn *connection, const char *statement)
+{
+    PGresult *result = PQexec(connection, statement);
+    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+    PQclear(result);
+    return ok;
+}
+
+// The bare import: the bare reader (libzip and QXmlStreamReader), each row inserted with the
+// import's statement prepared once through sqlite3 or libpq, in one transaction; no checks and no
+// marked copy.
+bool bareImport(const QSqlDatabase &db, bool sqlite, const QString &fileName, bool prices)
+{
+    bool first = true;
+    bool ok = true;
+    if (sqlite) {
+        sqlite3 *handle = handleOf<sqlite3>(db);
+        sqlite3_stmt *insert = nullptr;
+        if (sqlite3_prepare_v2(handle, prices ? kPriceSqlite : kMemberSqlite, -1, &insert,
+                               nullptr) != SQLITE_OK)
             return false;
-        }
+        ok = sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+             bench::readSheetRows(fileName, "xl/worksheets/sheet1.xml",
+                                  [&](const std::vector<QString> &cells) {
+                                      if (std::exchange(first, false) || !ok)
+                                          return;
+                                      const QList<QByteArray> values = valuesOf(cells, prices);
+                                      for (int i = 0; i < values.size(); ++i)
+                                          sqlite3_bind_text(insert, i + 1, values.at(i).constData(),
+                                                            int(values.at(i).size()),
+                                                            SQLITE_TRANSIENT);
+                                      ok = sqlite3_step(insert) == SQLITE_DONE;
+                                      sqlite3_reset(insert);
+                                  }) &&
+             ok;
+        sqlite3_finalize(insert);
+        return sqlite3_exec(handle, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) ==
+                   SQLITE_OK &&
+               ok;
     }
-    return conn.commit();
+    PGconn *connection = handleOf<PGconn>(db);
+    const char *name = prices ? "bare_price" : "bare_member";
+    PGresult *prepared =
+        PQprepare(connection, name, prices ? kPricePostgres : kMemberPostgres, 0, nullptr);
+    ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+    PQclear(prepared);
+    ok = ok && execPostgres(connection, "BEGIN") &&
+         bench::readSheetRows(fileName, "xl/worksheets/sheet1.xml",
+                              [&](const std::vector<QString> &cells) {
+                                  if (std::exchange(first, false) || !ok)
+                                      return;
+                                  const QList<QByteArray> values = valuesOf(cells, prices);
+                                  std::vector<const char *> pointers;
+                                  for (const QByteArray &value : values)
+                                      pointers.push_back(value.constData());
+                                  PGresult *result =
+                                      PQexecPrepared(connection, name, int(pointers.size()),
+                                                     pointers.data(), nullptr, nullptr, 0);
+                                  ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+                                  PQclear(result);
+                              }) &&
+         ok;
+    const bool ended = execPostgres(connection, ok ? "COMMIT" : "ROLLBACK");
+    const QByteArray deallocate = QByteArray("DEALLOCATE ") + name;
+    execPostgres(connection, deallocate.constData());
+    return ended && ok;
 }
 
 // Workbooks for every round of both sides, written before any timing.
@@ -217,7 +288,7 @@ void run()
                         std::printf("# %s\n", qPrintable(count.error()));
                     return count.ok() && count.value().added == kRows;
                 },
-                [&] { return bareImport(db, bare.at(bareRound++), prices); });
+                [&] { return bareImport(db, sqlite, bare.at(bareRound++), prices); });
         }
 
         if (!fillSales(db, sqlite)) {

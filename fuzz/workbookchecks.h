@@ -25,6 +25,14 @@ inline QMap<QString, QString> cellsOf(const XlsxSheet &sheet)
     return cells;
 }
 
+// The name a file of these bytes is given: an old binary workbook (a compound file) is read as
+// ".xls", as the imports that read both choose by the name.
+inline QString fileNameFor(const QByteArray &bytes, const QString &stem)
+{
+    return stem + (bytes.startsWith("\xD0\xCF\x11\xE0") ? QStringLiteral(".xls")
+                                                        : QStringLiteral(".xlsx"));
+}
+
 inline void broken(const char *what, const QString &fileName)
 {
     std::fprintf(stderr, "%s: %s\n", what, qPrintable(fileName));

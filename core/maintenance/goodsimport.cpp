@@ -13,20 +13,22 @@
 #include <cmath>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 namespace {
 
 // Rows between two calls of the progress.
 constexpr int kProgressEvery = 500;
 
-constexpr SqlStatement kKnown{"import: barcode known",
-                              "SELECT count(*) FROM base_table WHERE barcode = :barcode"};
-constexpr SqlStatement kInsert{
-    "import: add item",
+// Rows are stored a batch at a time, one statement a batch, and the catalogue's unique index on
+// the barcode leaves out a barcode it holds already (or that an earlier row of the batch added):
+// a statement a row would make a full sheet take many times as long as reading it, on a server
+// above all, and a lookup planned while the catalogue was empty would scan it for every batch.
+constexpr int kBatchRows = 200;
+const QString kInsertHead = QStringLiteral(
     "INSERT INTO base_table (barcode, goodsname, guige, unit, INprice, price, Tprice, Cprice, "
-    "Mprice, pifajia, number, ProKindId, beilv, unit2) VALUES (:barcode, :goodsname, :guige, "
-    ":unit, :inprice, :price, :tprice, :cprice, :mprice, :pifajia, :number, :kind, :beilv, "
-    ":unit2)"};
+    "Mprice, pifajia, number, ProKindId, beilv, unit2) VALUES ");
+const QString kInsertTail = QStringLiteral(" ON CONFLICT (barcode) DO NOTHING");
 
 enum class Kind
 {
@@ -72,6 +74,50 @@ std::optional<QVariant> valueOf(const ImportColumn &column, const QString &cell)
     if (number != std::floor(number) || std::fabs(number) > 2147483647.0)
         return std::nullopt;
     return QVariant(static_cast<qlonglong>(number));
+}
+
+// A row waiting in a batch: its row count (for the message of a failure) and its column values.
+struct PendingItem
+{
+    int row = 0;
+    QVariantList values;
+};
+
+QString placeholder(int column, size_t row)
+{
+    return QString::fromLatin1(kColumns[column].placeholder) + u'_' + QString::number(row);
+}
+
+// Stores the items of `batch` whose barcode neither the catalogue nor an earlier item holds, in
+// workbook order; counts them added, the others skipped. A failure's error is the message to show.
+Status storeBatch(const QSqlDatabase &db, const std::vector<PendingItem> &batch,
+                  GoodsImportCount &count)
+{
+    if (batch.empty())
+        return {};
+    QString insert = kInsertHead;
+    SqlValues values;
+    values.reserve(qsizetype(batch.size() * std::size(kColumns)));
+    for (size_t i = 0; i < batch.size(); ++i) {
+        insert += i ? QStringLiteral(", (") : QStringLiteral("(");
+        for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c) {
+            const QString name = placeholder(c, i);
+            insert += (c ? QStringLiteral(", ") : QString()) + name;
+            values.append({name, batch[i].values.at(c)});
+        }
+        insert += u')';
+    }
+    insert += kInsertTail;
+    const auto stored = Sql::run(db, "import: add items", insert, values);
+    if (!stored.ok() || stored.value() < 0 || size_t(stored.value()) > batch.size()) {
+        qWarning("%s:%d: %s", __FILE__, __LINE__,
+                 qPrintable(stored.ok() ? QStringLiteral("rows added: %1").arg(stored.value())
+                                        : stored.error()));
+        return fail(GoodsImportTexts::otherWrong(batch.front().row));
+    }
+    count.added += stored.value();
+    count.skipped += int(batch.size()) - stored.value();
+    return {};
 }
 
 } // namespace
@@ -143,6 +189,8 @@ Result<GoodsImportCount> GoodsImport::importFile(const QSqlDatabase &db, const Q
         qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(locked.error()));
         return fail(GoodsImportTexts::otherWrong(0));
     }
+    std::vector<PendingItem> batch;
+    batch.reserve(kBatchRows);
     while (rows.next(row)) {
         ++count.rows;
         if (progress && count.rows % kProgressEvery == 0 && !progress(count.rows))
@@ -152,29 +200,23 @@ Result<GoodsImportCount> GoodsImport::importFile(const QSqlDatabase &db, const Q
             ++count.skipped;
             continue;
         }
-        const auto known = Sql::scalar(db, kKnown, {{":barcode", barcode}});
-        if (!known.ok()) {
-            qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(known.error()));
-            return fail(GoodsImportTexts::otherWrong(count.rows));
-        }
-        if (known->toLongLong() > 0) {
-            ++count.skipped;
-            continue;
-        }
-        SqlValues values;
+        PendingItem item{count.rows, {}};
+        item.values.reserve(qsizetype(std::size(kColumns)));
         for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c) {
-            const QString cell = c == 0 ? barcode : row.text(c);
-            const auto value = valueOf(kColumns[c], cell);
+            const auto value = valueOf(kColumns[c], c == 0 ? barcode : row.text(c));
             if (!value)
                 return fail(GoodsImportTexts::otherWrong(count.rows));
-            values.append({QString::fromLatin1(kColumns[c].placeholder), *value});
+            item.values.append(*value);
         }
-        if (auto added = Sql::run(db, kInsert, values); !added.ok()) {
-            qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(added.error()));
-            return fail(GoodsImportTexts::otherWrong(count.rows));
+        batch.push_back(std::move(item));
+        if (batch.size() == size_t(kBatchRows)) {
+            if (const Status stored = storeBatch(db, batch, count); !stored.ok())
+                return fail(stored.error());
+            batch.clear();
         }
-        ++count.added;
     }
+    if (const Status stored = storeBatch(db, batch, count); !stored.ok())
+        return fail(stored.error());
     if (rows.failed())
         return fail(GoodsImportTexts::otherWrong(count.rows + 1) + u'\n' + rows.error());
     if (auto committed = transaction.commit(); !committed.ok()) {

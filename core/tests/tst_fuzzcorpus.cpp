@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,12 +27,15 @@ private slots:
     {
         QFETCH(QString, input);
         QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("book.xlsx"));
+        QFile source(input);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QString file = workbookchecks::fileNameFor(source.read(8), dir.filePath("book"));
         QVERIFY(QFile::copy(input, file));
         QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
         workbookchecks::checkReader(file);
         workbookchecks::checkMarker(file);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xlsx"});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(file).fileName()});
     }
 };
 

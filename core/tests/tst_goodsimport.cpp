@@ -190,6 +190,42 @@ private slots:
         QCOMPARE(itemCount(t.db()), before + 3);
     }
 
+    // Rows are checked and stored a batch at a time: a barcode seen in an earlier batch, in the
+    // same batch or in the catalogue is left alone, and its first row is the one stored.
+    void duplicatesAcrossBatches_data() { TestDatabase::addEngineRows(); }
+    void duplicatesAcrossBatches()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY(addItem(t.db(), "B5"));
+        QVERIFY(addItem(t.db(), "B650"));
+        const int before = itemCount(t.db());
+        QList<Row> rows{titleRow()};
+        for (int i = 0; i < 1000; ++i)
+            rows << item(QStringLiteral("B%1").arg(i % 700), i < 700 ? "first" : "again");
+        rows << item("N1", "first") << item("N1", "again");
+        const QString file = QDir(t.folder()).filePath("goods.xlsx");
+        QVERIFY(writeWorkbook(file, rows));
+        const auto imported = GoodsImport::importFile(t.db(), file);
+        QVERIFY2(imported.ok(), qPrintable(imported.error()));
+        QCOMPARE(imported->rows, 1002);
+        QCOMPARE(imported->added, 699);
+        QCOMPARE(imported->skipped, 303);
+        QCOMPARE(itemCount(t.db()), before + 699);
+        for (const char *code : {"B0", "B199", "B200", "B399", "B699", "N1"}) {
+            QCOMPARE(countOf(t.db(), code), 1);
+            QCOMPARE(Sql::scalar(t.db(), "name",
+                                 "SELECT goodsname FROM base_table WHERE barcode = :b",
+                                 {{":b", QString::fromLatin1(code)}})
+                         ->toString(),
+                     QStringLiteral("first"));
+        }
+        QCOMPARE(Sql::scalar(t.db(), "old", "SELECT goodsname FROM base_table WHERE barcode = 'B5'")
+                     ->toString(),
+                 QStringLiteral("old"));
+    }
+
     void titlesMustMatch_data()
     {
         QTest::addColumn<QString>("engine");

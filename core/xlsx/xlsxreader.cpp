@@ -1,6 +1,7 @@
 #include "core/xlsx/xlsxreader.h"
 
 #include "core/xlsx/textpool.h"
+#include "core/xlsx/xlsformulas.h"
 #include "core/xlsx/zipentry.h"
 
 #include <QDir>
@@ -522,7 +523,11 @@ private:
                 QStringLiteral("the cell %1 comes after the cell %2")
                     .arg(cellName(m_row.number, column), cellName(m_row.number, m_column)));
         m_column = column;
-        m_type = attributes.value(QLatin1String("t")).toString();
+        const QStringView type = attributes.value(QLatin1String("t"));
+        m_type = type == QLatin1String("s")           ? CellType::Shared
+                 : type == QLatin1String("str")       ? CellType::FormulaText
+                 : type == QLatin1String("inlineStr") ? CellType::Inline
+                                                      : CellType::Other;
         bool styled = false;
         const int style = attributes.value(QLatin1String("s")).toInt(&styled);
         m_style = styled && style >= 0 ? style : 0;
@@ -561,34 +566,37 @@ private:
 
     bool endCell()
     {
-        const QString where = cellName(m_row.number, m_column);
+        // Named only for a message: most cells need no name.
+        const auto where = [this] {
+            return cellName(m_row.number, m_column);
+        };
         XlsxCell cell;
         cell.column = m_column;
         cell.style = m_style;
-        if (m_type == QLatin1String("s")) {
+        if (m_type == CellType::Shared) {
             if (!m_hasValue)
-                return damaged(QStringLiteral("the cell %1 has no value").arg(where));
+                return damaged(QStringLiteral("the cell %1 has no value").arg(where()));
             if (!m_shared.present)
                 return damaged(QStringLiteral("the cell %1 refers to a shared text, but the "
                                               "workbook has no shared texts")
-                                   .arg(where));
+                                   .arg(where()));
             const QString trimmed = m_text.trimmed();
             const auto index = boundedNumber(trimmed, std::numeric_limits<qint64>::max(), 0);
             if (!index || *index >= m_shared.pool.size())
                 return damaged(QStringLiteral("the cell %1 refers to the shared text %2, which "
                                               "the workbook does not have")
-                                   .arg(where, trimmed.left(40)));
+                                   .arg(where(), trimmed.left(40)));
             cell.text = m_shared.pool.at(qsizetype(*index));
         } else {
             if (m_formula && !m_hasValue)
                 return damaged(QStringLiteral("the cell %1 holds a formula without a saved "
                                               "value")
-                                   .arg(where));
-            if (m_formula && m_text.isEmpty() && m_type != QLatin1String("str") &&
-                m_type != QLatin1String("inlineStr"))
+                                   .arg(where()));
+            if (m_formula && m_text.isEmpty() && m_type != CellType::FormulaText &&
+                m_type != CellType::Inline)
                 return damaged(QStringLiteral("the cell %1 holds a formula without a saved "
                                               "value")
-                                   .arg(where));
+                                   .arg(where()));
             cell.text = m_text;
         }
         m_row.cells.append(std::move(cell));
@@ -611,7 +619,14 @@ private:
     int m_column = -1;
     bool m_inCell = false;
     int m_cellDepth = -1;
-    QString m_type;
+    enum class CellType
+    {
+        Shared,
+        FormulaText,
+        Inline,
+        Other,
+    };
+    CellType m_type = CellType::Other;
     int m_style = 0;
     bool m_formula = false;
     bool m_hasValue = false;
@@ -664,6 +679,17 @@ public:
         if (m_rows > unsigned(XlsxLimits::kRows) || m_columns > unsigned(XlsxLimits::kColumns))
             return fail(XlsxTexts::tooLarge(m_fileName, QStringLiteral("its sheet is past the "
                                                                        "bounds of a sheet")));
+        // FreeXL reads a formula cell as an empty one; its saved value is read apart.
+        QFile file(m_fileName);
+        uchar *mapped = file.open(QIODevice::ReadOnly) ? file.map(0, file.size()) : nullptr;
+        if (!mapped)
+            return fail(XlsxTexts::unreadable(m_fileName, file.errorString()));
+        auto formulas = xlsFormulaCells(
+            QByteArrayView(reinterpret_cast<const char *>(mapped), file.size()), m_sheetName);
+        file.unmap(mapped);
+        if (!formulas.ok())
+            return fail(XlsxTexts::unreadable(m_fileName, formulas.error()));
+        m_formulas = std::move(formulas.value());
         return {};
     }
 
@@ -673,7 +699,16 @@ public:
             return false;
         row.number = int(m_next);
         row.cells.clear();
+        while (m_formula < m_formulas.size() && m_formulas[m_formula].row < int(m_next))
+            ++m_formula;
         for (unsigned short c = 0; c < m_columns; ++c) {
+            const XlsFormulaCell *formula = nullptr;
+            while (m_formula < m_formulas.size() && m_formulas[m_formula].row == int(m_next) &&
+                   m_formulas[m_formula].column < c)
+                ++m_formula;
+            if (m_formula < m_formulas.size() && m_formulas[m_formula].row == int(m_next) &&
+                m_formulas[m_formula].column == c)
+                formula = &m_formulas[m_formula];
             FreeXL_CellValue value;
             if (freexl_get_cell_value(m_handle, m_next, c, &value) != FREEXL_OK) {
                 m_error = XlsxTexts::unreadable(
@@ -685,7 +720,17 @@ public:
             cell.column = c;
             switch (value.type) {
             case FREEXL_CELL_NULL:
-                continue;
+                if (!formula)
+                    continue;
+                if (!formula->readable) {
+                    m_error = XlsxTexts::unreadable(
+                        m_fileName, QStringLiteral("the cell %1 holds a formula whose saved value "
+                                                   "cannot be read")
+                                        .arg(cellName(int(m_next), c)));
+                    return false;
+                }
+                cell.text = formula->text;
+                break;
             case FREEXL_CELL_INT:
                 cell.text = QString::number(value.value.int_value);
                 break;
@@ -709,6 +754,8 @@ private:
     unsigned int m_rows = 0;
     unsigned short m_columns = 0;
     unsigned int m_next = 0;
+    std::vector<XlsFormulaCell> m_formulas;
+    size_t m_formula = 0;
 };
 
 } // namespace

@@ -34,16 +34,6 @@
 
 namespace {
 
-void addItem(TestDatabase &t, const QString &barcode, const QString &name, double price,
-             double cost = 1.0)
-{
-    auto done = Sql::run(t.db(), "item",
-                         "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
-                         "Tax2, Ypdm, ProKindId) VALUES (:b, :n, 'pcs', :c, :p, 0, 0, 0, '1')",
-                         {{":b", barcode}, {":n", name}, {":c", cost}, {":p", price}});
-    QVERIFY_OK(done);
-}
-
 // What a scanner does: the whole code and Enter arrive before the program gets a turn.
 void scan(QWidget *target, const QString &code)
 {
@@ -158,7 +148,7 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        addItem(t, "6901", "Tea", 2.5);
+        QVERIFY_OK(addSaleItem(t.db(), "6901", "Tea", 2.5));
         Screen s(t);
         s.type("6901");
         QCOMPARE(s.form->billModel()->rowCount(), 1);
@@ -180,7 +170,8 @@ private slots:
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
         for (int i = 0; i < 10; ++i)
-            addItem(t, QStringLiteral("69000%1").arg(i), QStringLiteral("Item %1").arg(i), 1 + i);
+            QVERIFY_OK(addSaleItem(t.db(), QStringLiteral("69000%1").arg(i),
+                                   QStringLiteral("Item %1").arg(i), 1 + i));
         Screen s(t);
         QTRY_VERIFY(QApplication::focusWidget() == s.form->entryEdit() ||
                     (s.form->entryEdit()->setFocus(), true));
@@ -199,7 +190,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addItem(t, "1", "A", 4);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "A", 4));
         Screen s(t);
         s.type("1");
         QString quantity;
@@ -248,7 +239,7 @@ private slots:
         QFETCH(QString, received);
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addItem(t, "1", "A", 4);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "A", 4));
         Screen s(t);
         s.type("1");
         QString got = QStringLiteral("(no dialog)");
@@ -277,7 +268,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addItem(t, "1", "Ship", 99999999.99);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "Ship", 99999999.99));
         Screen s(t);
         s.type("1");
         s.ui.modalHandlers << [&](QDialog &dialog) {
@@ -301,7 +292,7 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        addItem(t, "1", "A", 4);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "A", 4));
         QVERIFY(t.writeFile("Option.ini",
                             "[SeleteOPtion]\r\nPrint=1\r\n[other]\r\nComputerMark=04\r\n"));
         Screen s(t, "1");
@@ -375,7 +366,7 @@ private slots:
         REQUIRE_DB(t);
         QVERIFY(QFile::copy(qEnvironmentVariable("SHOPDESK_BIN_DIR") + "/Ticket58.html",
                             t.folder() + "Ticket58.html"));
-        addItem(t, "1", "Green tea", 4);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "Green tea", 4));
         // The default of this process only: the other tests on the same cupsd keep none.
         if (byDefault)
             qputenv("LPDEST", printer.toUtf8());
@@ -423,7 +414,7 @@ private slots:
             QSKIP("This user has a default printer.");
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addItem(t, "1", "Green tea", 4);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "Green tea", 4));
         QVERIFY(t.writeFile("Option.ini", "[Hand]\r\nPrintPort=\r\n"));
         Screen s(t);
         s.type("1");
@@ -449,7 +440,7 @@ private slots:
         REQUIRE_PRINTER(printer);
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addItem(t, "1", "Green tea", 4);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "Green tea", 4));
         QVERIFY(t.writeFile("Option.ini", "[SeleteOPtion]\r\nPrint=1\r\n[Hand]\r\nPrintPort=" +
                                               printer.toUtf8() + "\r\n"));
         Screen s(t);
@@ -526,7 +517,7 @@ private slots:
         QFETCH(QString, modalTitle);
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addItem(t, "1", "A", 4);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "A", 4));
         Screen s(t);
         s.type("1");
         const qsizetype shownBefore = s.ui.shown.size();
@@ -550,7 +541,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addItem(t, "1", "A", 4);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "A", 4));
         Screen s(t, "2");
         s.type("1");
         for (const Qt::Key key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4})
@@ -603,7 +594,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addItem(t, "1", "A", 4);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "A", 4));
         Screen s(t, "2");
         s.type("1");
         QVERIFY_OK(Sql::run(t.db(), "drop", "DROP TABLE Access"));
@@ -631,7 +622,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addItem(t, "1", "A", 4);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "A", 4));
         Screen s(t);
         s.type("1");
         s.form->bill().setUnconfirmedSale(PostedSale{QStringLiteral("SA0100001"), {}});
@@ -649,7 +640,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addItem(t, "1", "A", 10);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "A", 10));
         Screen s(t);
         s.ui.modalHandlers << discount("90", true);
         s.type("/02");
@@ -687,7 +678,7 @@ private slots:
         QFETCH(QString, word);
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addItem(t, "1", "A", 10);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "A", 10));
         Screen s(t);
         s.ui.modalHandlers << discount("90", true);
         s.type(word);
@@ -759,7 +750,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addItem(t, "1", "A", 10);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "A", 10));
         Screen s(t);
         s.type("1");
         s.ui.answers << Ui::Answer::No;
@@ -777,7 +768,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addItem(t, "1", "A", 10);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "A", 10));
         Screen s(t);
         // An empty bill closes unasked.
         QVERIFY(s.form->close());
@@ -801,7 +792,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addItem(t, "1", "A", 1.5);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "A", 1.5));
         Screen s(t);
         QTableView *list = s.form->lineList();
         // The window has its final size before the lines come; only the scroll bar narrows the
@@ -833,7 +824,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addItem(t, "1", "A", 10);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "A", 10));
         Screen s(t);
         s.type("1");
         s.type("/CLOSE ");
@@ -851,9 +842,9 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addItem(t, "1", "A", 1);
-        addItem(t, "2", "B", 2);
-        addItem(t, "3", "C", 3);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "A", 1));
+        QVERIFY_OK(addSaleItem(t.db(), "2", "B", 2));
+        QVERIFY_OK(addSaleItem(t.db(), "3", "C", 3));
         Screen s(t);
         for (const char *code : {"1", "2", "3"})
             s.type(code);
@@ -875,8 +866,8 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        addItem(t, "1", "A", 4);
-        addItem(t, "2", "B", 2.5);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "A", 4));
+        QVERIFY_OK(addSaleItem(t.db(), "2", "B", 2.5));
         Screen s(t);
         s.type("1");
         s.type("2");
@@ -920,7 +911,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addItem(t, "1", "A", 4);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "A", 4));
         Screen s(t);
         QVERIFY(s.form->button(TPosForm::PosButton::Hold)->isEnabled());
         QVERIFY(s.form->button(TPosForm::PosButton::Recall)->isEnabled());
@@ -970,8 +961,8 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addItem(t, "1", "A", 4);
-        addItem(t, "2", "B", 2);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "A", 4));
+        QVERIFY_OK(addSaleItem(t.db(), "2", "B", 2));
         Screen first(t);
         Screen second(t);
         first.type("1");
@@ -1020,7 +1011,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addItem(t, "1", "A", 4);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "A", 4));
         Screen s(t);
         s.type("1");
         s.form->bill().setUnconfirmedSale(PostedSale{QStringLiteral("SA0100001"), {}});
@@ -1039,7 +1030,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addItem(t, "1", "A", 4);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "A", 4));
         Screen s(t);
         s.type("1");
         s.form->heldBills().afterLine = [](int) -> Status {
@@ -1057,7 +1048,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addItem(t, "1", "A", 4);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "A", 4));
         Screen s(t, "2");
         s.type("1");
         s.form->lineList()->selectRow(0);

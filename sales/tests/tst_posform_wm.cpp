@@ -3,6 +3,7 @@
 
 #include "core/db/sql.h"
 #include "core/session.h"
+#include "core/tests/support/catalogue.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
@@ -23,15 +24,6 @@
 using namespace xkeys;
 
 namespace {
-
-void addItem(TestDatabase &t, const QString &barcode, const QString &name, double price)
-{
-    auto done = Sql::run(t.db(), "item",
-                         "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
-                         "Tax2, Ypdm, ProKindId) VALUES (:b, :n, 'pcs', 1, :p, 0, 0, 0, '1')",
-                         {{":b", barcode}, {":n", name}, {":p", price}});
-    QVERIFY_OK(done);
-}
 
 // Runs the form as the main window does (modally, through exec) and works it from inside the
 // modal run; the checks are collected and compared once exec has returned.
@@ -143,7 +135,7 @@ private slots:
         REQUIRE_WM();
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addItem(t, "1", "A", 4);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "A", 4));
         ScriptedUi ui;
         Session session;
         session.LoginUser = QStringLiteral("1");
@@ -180,7 +172,7 @@ private slots:
         REQUIRE_WM();
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addItem(t, "1", "A", 4);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "A", 4));
         ScriptedUi ui;
         Session session;
         session.LoginUser = QStringLiteral("1");
@@ -241,8 +233,8 @@ private slots:
         QFETCH(QString, box);
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addItem(t, "1", "A", 4);
-        addItem(t, "2", "B", 5);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "A", 4));
+        QVERIFY_OK(addSaleItem(t.db(), "2", "B", 5));
         // As a member saved before levels were required: no level, so no price factor.
         auto auid = Sql::insert(t.db(), "member",
                                 "INSERT INTO CtMember (CtMemberNO, CtName) VALUES ('V0', 'Ann')",
@@ -355,7 +347,7 @@ private slots:
         REQUIRE_WM();
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addItem(t, "1", "A", 4);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "A", 4));
         ScriptedUi ui;
         Session session;
         session.LoginUser = QStringLiteral("1");

@@ -1,6 +1,7 @@
 #include "core/db/sql.h"
 #include "core/helpers.h"
 #include "core/session.h"
+#include "core/tests/support/catalogue.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
@@ -16,15 +17,6 @@
 #include <QTimer>
 
 namespace {
-
-void addItem(TestDatabase &t, const QString &barcode, double price)
-{
-    auto done = Sql::run(t.db(), "item",
-                         "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
-                         "Tax2, Ypdm, ProKindId) VALUES (:b, 'Tea', 'pcs', 1, :p, 0, 0, 0, '1')",
-                         {{":b", barcode}, {":p", price}});
-    QVERIFY_OK(done);
-}
 
 QByteArray options(const QString &port, int lianwang)
 {
@@ -102,7 +94,7 @@ private slots:
         QFETCH(bool, officeDown);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        addItem(t, "6901", 2.5);
+        QVERIFY_OK(addSaleItem(t.db(), "6901", "Tea", 2.5));
         TestHeadOffice office;
         QVERIFY(
             t.writeFile("Option.ini", options(officeDown ? closedPort() : office.portText(), 2)));
@@ -138,7 +130,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addItem(t, "6901", 2.5);
+        QVERIFY_OK(addSaleItem(t.db(), "6901", "Tea", 2.5));
         TestHeadOffice office;
         QVERIFY(t.writeFile("Option.ini", options(office.portText(), 2)));
         Screen s(t);

@@ -152,3 +152,16 @@ Status grant(const QSqlDatabase &db, const QString &user, int code)
 {
     return CatalogueBuilder(db).grant(user, code, true, false, false, false);
 }
+
+Status addSaleItem(const QSqlDatabase &db, const QString &barcode, const QString &name,
+                   double price, double cost)
+{
+    return Status::from(Sql::run(
+        db, "sale item",
+        QStringLiteral("INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
+                       "Tax2, Ypdm, ProKindId) VALUES (:b, :n, 'pcs', :c, :p, 0, 0, 0, '1')"),
+        {{QStringLiteral(":b"), barcode},
+         {QStringLiteral(":n"), name},
+         {QStringLiteral(":c"), cost},
+         {QStringLiteral(":p"), price}}));
+}

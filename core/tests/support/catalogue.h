@@ -54,5 +54,10 @@ private:
     QSqlDatabase m_db;
 };
 
+// One item as the sale-screen tests sell it: only the columns the till reads (no price levels),
+// untaxed, in category "1".
+Status addSaleItem(const QSqlDatabase &db, const QString &barcode, const QString &name,
+                   double price, double cost = 1.0);
+
 // Gives `user` the right `code` to use (the flag every check asks); the other flags stay off.
 Status grant(const QSqlDatabase &db, const QString &user, int code);
