@@ -53,6 +53,21 @@ QStringList priceTitles()
     return {"Barcode", "", "", "", "", "MPrice", "FromDate", "ToDate", "Remark"};
 }
 
+// The reader's bound on the whole process. Under AddressSanitizer the process also holds the
+// sanitizer's quarantine of freed blocks (256 MB by default) and its shadow memory, so the bound
+// there is wider; a reader that expanded a bomb or filled a grid would still pass gigabytes.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kPeakLimitKilobytes = 1024 * 1024;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr qint64 kPeakLimitKilobytes = 1024 * 1024;
+#else
+constexpr qint64 kPeakLimitKilobytes = 512 * 1024;
+#endif
+#else
+constexpr qint64 kPeakLimitKilobytes = 512 * 1024;
+#endif
+
 qint64 peakKilobytes()
 {
     rusage usage{};
@@ -319,7 +334,8 @@ private slots:
             QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
                      QStringList{"book.xlsx"});
         }
-        QVERIFY2(peakKilobytes() < 512 * 1024, qPrintable(QString::number(peakKilobytes())));
+        QVERIFY2(peakKilobytes() < kPeakLimitKilobytes,
+                 qPrintable(QString::number(peakKilobytes())));
     }
 };
 
