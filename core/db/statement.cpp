@@ -99,16 +99,7 @@ QString withoutOrder(const QString &text)
 // The text without a closing top-level ORDER BY (one that a LIMIT follows stays: it picks rows).
 QString withoutOwnOrder(const QString &text)
 {
-    QString own = withoutTrailingSemicolon(text);
-    const auto word = [&own](QLatin1StringView w) {
-        return scanTopLevel(own, [&](qsizetype i) { return wordAt(own, i, w); });
-    };
-    const qsizetype order = word(QLatin1StringView("ORDER"));
-    if (order < own.size() && word(QLatin1StringView("LIMIT")) == own.size() &&
-        word(QLatin1StringView("OFFSET")) == own.size() &&
-        word(QLatin1StringView("FETCH")) == own.size())
-        own = own.left(order).trimmed();
-    return own;
+    return withoutOrder(text).trimmed();
 }
 
 bool hasTopLevelWord(const QString &text, QLatin1StringView w)
