@@ -1,11 +1,11 @@
 #include "backoffice/ui/documentprint.h"
 
+#include "core/grid/rowtexts.h"
 #include "core/programfolder.h"
 #include "core/ui/ui.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QSqlRecord>
 
 DocumentPrint::DocumentPrint(const QSqlDatabase &db, DocumentHeader header, bool hideCost,
                              bool hideTotal)
@@ -27,13 +27,11 @@ Result<TemplateRenderer> DocumentPrint::prepare() const
         return fail(query);
     QList<QVariantMap> records;
     QSqlQuery &rows = query.value();
-    const QSqlRecord shape = rows.record();
+    const RowFormatter formatter(columns, rows.record(), RowFormatter::Columns::All);
     while (rows.next()) {
         QVariantMap record;
-        for (const GridColumn &column : columns) {
-            const int at = shape.indexOf(column.field);
-            record.insert(column.field, column.text(at < 0 ? QVariant() : rows.value(at)));
-        }
+        for (qsizetype i = 0; i < formatter.size(); ++i)
+            record.insert(formatter.column(i).field, formatter.text(rows, i));
         records << record;
     }
     const int total = columnByField(columns, QStringLiteral("Amt"));

@@ -4,6 +4,7 @@
 #include "backoffice/stocklevels.h"
 #include "backoffice/ui/kindpanel.h"
 #include "backoffice/ui/tfrm_kucunzhang.h"
+#include "core/grid/rowtexts.h"
 #include "core/rights.h"
 #include "core/ui/busyguard.h"
 #include "core/ui/querymodel.h"
@@ -143,31 +144,14 @@ Result<TemplateRenderer> TCkForm::inventorySheet(const QSqlDatabase &db, const S
     TemplateRenderer renderer;
     if (Status loaded = renderer.load(templateFile); !loaded)
         return fail(loaded);
-    auto rows = statement.exec(db);
-    if (!rows)
-        return fail(rows);
-    QStringList fields;
-    for (const GridColumn &column : columns)
-        fields << column.field;
-    QList<QStringList> records;
-    QSqlQuery &query = rows.value();
-    while (query.next()) {
-        QStringList record;
-        for (const GridColumn &column : columns)
-            record << column.text(query.value(column.field));
-        records << record;
-    }
-    renderer.setDataset(QStringLiteral("Stock"), fields, records);
-    const QStringList summed = summedFields(columns);
-    auto sums = statementSums(db, statement, summed);
-    if (!sums)
-        return fail(sums);
-    QStringList totals;
-    for (const GridColumn &column : columns) {
-        const qsizetype at = summed.indexOf(column.field);
-        totals << (at < 0 ? QString() : column.footerTextFor(sums.value().at(at)));
-    }
-    renderer.setDataset(QStringLiteral("Totals"), fields, {totals});
+    auto texts = listTexts(db, statement, columns);
+    if (!texts)
+        return fail(texts);
+    renderer.setDataset(QStringLiteral("Stock"), texts.value().fields, texts.value().rows);
+    auto totals = footerTexts(db, statement, columns);
+    if (!totals)
+        return fail(totals);
+    renderer.setDataset(QStringLiteral("Totals"), texts.value().fields, {totals.value()});
     return renderer;
 }
 

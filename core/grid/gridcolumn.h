@@ -43,6 +43,9 @@ struct GridColumn
     QString footerText{};
     Visibility visibility = Visibility::Shown;
     bool masked = false;
+    // The right (opened, mode "C") a user needs to see this column's values; 0 for none. A list
+    // masks the column for a user without it (see maskedFor).
+    int maskRight = 0;
 
     bool shown() const { return visibility == Visibility::Shown; }
     bool isNumeric() const { return !format.isEmpty(); }

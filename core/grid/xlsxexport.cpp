@@ -1,11 +1,12 @@
 #include "core/grid/xlsxexport.h"
 
+#include "core/grid/rowtexts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSqlRecord>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
@@ -99,6 +100,129 @@ QString writerText(lxw_error error)
         .arg(QString::fromUtf8(lxw_strerror(error)));
 }
 
+// Removes the half-written workbook on every way out but success.
+struct PartFile
+{
+    QString name;
+    bool keep = false;
+    ~PartFile()
+    {
+        if (!keep)
+            QFile::remove(name);
+    }
+};
+
+// A name beside the target for the workbook while it is written; empty when the folder takes no
+// new file. Only a name is wanted: the writer creates the file itself.
+QString partNameFor(const QString &fileName)
+{
+    const QFileInfo target(fileName);
+    QTemporaryFile part(
+        target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX.part")));
+    if (!part.open())
+        return {};
+    return part.fileName();
+}
+
+// Writes the titles and the rows of one sheet, each cell as the kind of value it holds.
+class SheetWriter
+{
+public:
+    SheetWriter(lxw_workbook *book, lxw_worksheet *sheet, RowFormatter formatter)
+        : m_sheet(sheet), m_formatter(std::move(formatter))
+    {
+        m_titleFormat = workbook_add_format(book);
+        format_set_bold(m_titleFormat);
+        m_dateFormat = workbook_add_format(book);
+        format_set_num_format(m_dateFormat, "yyyy-mm-dd");
+        m_dateTimeFormat = workbook_add_format(book);
+        format_set_num_format(m_dateTimeFormat, "yyyy-mm-dd hh:mm:ss");
+        QHash<QString, lxw_format *> formatByText;
+        for (qsizetype c = 0; c < m_formatter.size(); ++c) {
+            const GridColumn &column = m_formatter.column(c);
+            lxw_format *format = nullptr;
+            if (column.isNumeric() && !column.masked) {
+                format = formatByText.value(column.format);
+                if (!format) {
+                    format = workbook_add_format(book);
+                    const QByteArray code = column.format.toUtf8();
+                    format_set_num_format(format, code.constData());
+                    formatByText.insert(column.format, format);
+                }
+            }
+            m_formats << format;
+        }
+    }
+
+    lxw_error writeTitles()
+    {
+        for (qsizetype c = 0; c < m_formatter.size(); ++c) {
+            const GridColumn &column = m_formatter.column(c);
+            worksheet_set_column(m_sheet, lxw_col_t(c), lxw_col_t(c),
+                                 (column.width > 0 ? column.width : 80) / 7.0, nullptr);
+            const QByteArray title = column.title.toUtf8();
+            if (const lxw_error error = worksheet_write_string(m_sheet, 0, lxw_col_t(c),
+                                                               title.constData(), m_titleFormat))
+                return error;
+        }
+        return LXW_NO_ERROR;
+    }
+
+    // Writes the query's current row as sheet row `row`; `cut` is set when a text was cut.
+    lxw_error writeRow(const QSqlQuery &rows, lxw_row_t row, bool &cut)
+    {
+        for (qsizetype c = 0; c < m_formatter.size(); ++c) {
+            if (const lxw_error error = writeCell(row, c, m_formatter.value(rows, c), cut))
+                return error;
+        }
+        return LXW_NO_ERROR;
+    }
+
+private:
+    lxw_error writeCell(lxw_row_t row, qsizetype c, const QVariant &value, bool &cut)
+    {
+        const GridColumn &column = m_formatter.column(c);
+        const auto at = lxw_col_t(c);
+        if (column.masked)
+            return worksheet_write_string(m_sheet, row, at, "***", nullptr);
+        if (value.isNull())
+            return LXW_NO_ERROR;
+        if (const auto number = numberOf(value, column.isNumeric())) {
+            // A number goes to the sheet as the double it is, so a spreadsheet computes with
+            // it; the grid's format where it has one.
+            return worksheet_write_number(m_sheet, row, at, *number, m_formats.at(c));
+        }
+        if (const auto when = dateOf(value)) {
+            lxw_datetime stamp{when->date().year(),   when->date().month(),
+                               when->date().day(),    when->time().hour(),
+                               when->time().minute(), double(when->time().second())};
+            return worksheet_write_datetime(m_sheet, row, at, &stamp,
+                                            when->time() == QTime(0, 0) ? m_dateFormat
+                                                                        : m_dateTimeFormat);
+        }
+        QString shown = column.isNumeric() ? value.toString() : column.text(value);
+        if (shown.isEmpty())
+            return LXW_NO_ERROR;
+        if (shown.size() > kMaxCellText) {
+            // A longer text would fail the whole export; it is cut and named after.
+            qsizetype keep = kMaxCellText;
+            if (shown.at(keep - 1).isHighSurrogate())
+                --keep;
+            shown.truncate(keep);
+            cut = true;
+        }
+        const QByteArray text = shown.toUtf8();
+        return worksheet_write_string(m_sheet, row, at, text.constData(), nullptr);
+    }
+
+    lxw_worksheet *m_sheet;
+    RowFormatter m_formatter;
+    QList<lxw_format *> m_formats;
+    lxw_format *m_titleFormat = nullptr;
+    lxw_format *m_dateFormat = nullptr;
+    lxw_format *m_dateTimeFormat = nullptr;
+};
+
 } // namespace
 
 QString xlsxFilter()
@@ -148,137 +272,48 @@ Result<qlonglong> exportXlsx(const QSqlDatabase &db, const Statement &statement,
         return fail(query);
     QSqlQuery &rows = query.value();
 
-    const QFileInfo target(fileName);
-    QString partName;
-    {
-        // Only a name is wanted: the writer creates the file itself.
-        QTemporaryFile part(
-            target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX.part")));
-        if (!part.open())
-            return fail(QStringLiteral("The file %1 cannot be written.").arg(fileName));
-        partName = part.fileName();
-    }
-    // Removes the half-written workbook on every way out but success.
-    struct PartFile
-    {
-        QString name;
-        bool keep = false;
-        ~PartFile()
-        {
-            if (!keep)
-                QFile::remove(name);
-        }
-    } partFile{partName};
-
-    Workbook book(partName, QDir::tempPath());
+    PartFile partFile{partNameFor(fileName)};
+    if (partFile.name.isEmpty())
+        return fail(QStringLiteral("The file %1 cannot be written.").arg(fileName));
+    Workbook book(partFile.name, QDir::tempPath());
     if (!book.get())
         return fail(QStringLiteral("The file %1 cannot be written.").arg(fileName));
     const QByteArray sheetName = options.sheetName.toUtf8();
     lxw_worksheet *sheet = workbook_add_worksheet(book.get(), sheetName.constData());
     if (!sheet)
         return fail(writerText(LXW_ERROR_MEMORY_MALLOC_FAILED));
+    SheetWriter writer(book.get(), sheet,
+                       RowFormatter(columns, rows.record(), RowFormatter::Columns::Exported));
+    if (const lxw_error error = writer.writeTitles())
+        return fail(writerText(error));
 
-    QList<int> exported;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        exported << int(i);
-    const QSqlRecord record = rows.record();
-    QList<int> positions;
-    QList<lxw_format *> formats;
-    QHash<QString, lxw_format *> formatByText;
-    lxw_format *titleFormat = workbook_add_format(book.get());
-    format_set_bold(titleFormat);
-    for (int c = 0; c < exported.size(); ++c) {
-        const GridColumn &column = columns.at(exported.at(c));
-        int position = -1;
-        for (int f = 0; f < record.count(); ++f) {
-            if (record.fieldName(f).compare(column.field, Qt::CaseInsensitive) == 0) {
-                position = f;
-                break;
-            }
-        }
-        positions << position;
-        lxw_format *format = nullptr;
-        if (column.isNumeric() && !column.masked) {
-            format = formatByText.value(column.format);
-            if (!format) {
-                format = workbook_add_format(book.get());
-                const QByteArray code = column.format.toUtf8();
-                format_set_num_format(format, code.constData());
-                formatByText.insert(column.format, format);
-            }
-        }
-        formats << format;
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
-                             (column.width > 0 ? column.width : 80) / 7.0, nullptr);
-        const QByteArray title = column.title.toUtf8();
-        if (const lxw_error error =
-                worksheet_write_string(sheet, 0, lxw_col_t(c), title.constData(), titleFormat))
-            return fail(writerText(error));
-    }
-
-    lxw_format *dateFormat = workbook_add_format(book.get());
-    format_set_num_format(dateFormat, "yyyy-mm-dd");
-    lxw_format *dateTimeFormat = workbook_add_format(book.get());
-    format_set_num_format(dateTimeFormat, "yyyy-mm-dd hh:mm:ss");
-
+    const auto cancelled = [&](qlonglong written, bool every) {
+        if (!options.progress ||
+            (every && (options.progressEvery <= 0 || written % options.progressEvery != 0)))
+            return false;
+        return !options.progress(written, total);
+    };
     qlonglong written = 0;
     QList<qlonglong> cutRows;
     while (rows.next()) {
-        const lxw_row_t row = lxw_row_t(written + 1);
         bool cut = false;
-        for (int c = 0; c < exported.size(); ++c) {
-            const GridColumn &column = columns.at(exported.at(c));
-            const QVariant value = positions.at(c) < 0 ? QVariant() : rows.value(positions.at(c));
-            lxw_error error = LXW_NO_ERROR;
-            if (column.masked) {
-                error = worksheet_write_string(sheet, row, lxw_col_t(c), "***", nullptr);
-            } else if (value.isNull()) {
-                continue;
-            } else if (const auto number = numberOf(value, column.isNumeric())) {
-                // A number goes to the sheet as the double it is, so a spreadsheet computes
-                // with it; the grid's format where it has one.
-                error = worksheet_write_number(sheet, row, lxw_col_t(c), *number, formats.at(c));
-            } else if (const auto when = dateOf(value)) {
-                lxw_datetime stamp{when->date().year(),   when->date().month(),
-                                   when->date().day(),    when->time().hour(),
-                                   when->time().minute(), double(when->time().second())};
-                error = worksheet_write_datetime(sheet, row, lxw_col_t(c), &stamp,
-                                                 when->time() == QTime(0, 0) ? dateFormat
-                                                                             : dateTimeFormat);
-            } else {
-                QString shown = column.isNumeric() ? value.toString() : column.text(value);
-                if (shown.isEmpty())
-                    continue;
-                if (shown.size() > kMaxCellText) {
-                    // A longer text would fail the whole export; it is cut and named after.
-                    qsizetype keep = kMaxCellText;
-                    if (shown.at(keep - 1).isHighSurrogate())
-                        --keep;
-                    shown.truncate(keep);
-                    cut = true;
-                }
-                const QByteArray text = shown.toUtf8();
-                error = worksheet_write_string(sheet, row, lxw_col_t(c), text.constData(), nullptr);
-            }
-            if (error != LXW_NO_ERROR)
-                return fail(writerText(error));
-        }
+        if (const lxw_error error = writer.writeRow(rows, lxw_row_t(written + 1), cut))
+            return fail(writerText(error));
         ++written;
         if (cut)
             cutRows << written + 1;
-        if (options.progress && options.progressEvery > 0 && written % options.progressEvery == 0 &&
-            !options.progress(written, total))
+        if (cancelled(written, true))
             return fail(exportCancelledText(), ErrorKind::Cancelled);
     }
     if (rows.lastError().isValid())
         return Sql::failure(db, statement.name().constData(), rows.lastError());
-    if (options.progress && !options.progress(written, total))
+    if (cancelled(written, false))
         return fail(exportCancelledText(), ErrorKind::Cancelled);
     if (const lxw_error error = book.close(); error != LXW_NO_ERROR)
         return fail(writerText(error));
     if (QFile::exists(fileName) && !QFile::remove(fileName))
         return fail(QStringLiteral("The file %1 cannot be replaced.").arg(fileName));
-    if (!QFile::rename(partName, fileName))
+    if (!QFile::rename(partFile.name, fileName))
         return fail(QStringLiteral("The file %1 cannot be written.").arg(fileName));
     partFile.keep = true;
     if (options.cutRows)

@@ -1,5 +1,6 @@
 #include "core/ui/gridprint.h"
 
+#include "core/grid/rowtexts.h"
 #include "core/ui/ui.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -9,7 +10,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QSqlRecord>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -99,20 +99,7 @@ Result<QString> GridPrint::html() const
     if (!query.ok())
         return fail(query);
     QSqlQuery &rows = query.value();
-    const QSqlRecord record = rows.record();
-    QList<int> shown;
-    QList<int> positions;
-    for (int c = 0; c < m_columns.size(); ++c) {
-        if (!m_columns.at(c).shown())
-            continue;
-        shown << c;
-        int position = -1;
-        for (int f = 0; f < record.count(); ++f) {
-            if (record.fieldName(f).compare(m_columns.at(c).field, Qt::CaseInsensitive) == 0)
-                position = f;
-        }
-        positions << position;
-    }
+    const RowFormatter formatter(m_columns, rows.record(), RowFormatter::Columns::Shown);
     QString out;
     out += QStringLiteral("<html><body><p align=\"center\" style=\"font-size:14pt\"><b>%1</b></p>")
                .arg(m_layout.title.toHtmlEscaped());
@@ -120,16 +107,15 @@ Result<QString> GridPrint::html() const
         out += QStringLiteral("<p>%1</p>").arg(m_layout.subtitle.toHtmlEscaped());
     out += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\">"
                           "<thead><tr>");
-    for (int c : shown)
-        out += QStringLiteral("<th>%1</th>").arg(m_columns.at(c).title.toHtmlEscaped());
+    for (const QString &title : formatter.titles())
+        out += QStringLiteral("<th>%1</th>").arg(title.toHtmlEscaped());
     out += QStringLiteral("</tr></thead><tbody>");
     while (rows.next()) {
         out += QStringLiteral("<tr>");
-        for (qsizetype i = 0; i < shown.size(); ++i) {
-            const GridColumn &column = m_columns.at(shown.at(i));
-            const QVariant value = positions.at(i) < 0 ? QVariant() : rows.value(positions.at(i));
+        for (qsizetype i = 0; i < formatter.size(); ++i) {
             out += QStringLiteral("<td%1>%2</td>")
-                       .arg(alignAttribute(column.alignment), column.text(value).toHtmlEscaped());
+                       .arg(alignAttribute(formatter.column(i).alignment),
+                            formatter.text(rows, i).toHtmlEscaped());
         }
         out += QStringLiteral("</tr>");
     }

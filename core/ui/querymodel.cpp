@@ -31,7 +31,14 @@ void QueryModel::forgetFieldNames()
 QueryModel::QueryModel(const QSqlDatabase &db, GridColumns columns, QObject *parent)
     : QAbstractTableModel(parent), m_db(db), m_columns(std::move(columns))
 {
-    m_fieldIndex.fill(-1, m_columns.size());
+    placeColumns();
+}
+
+// The grid shows every column of the list (export-only ones are hidden by the view), so model
+// column c is formatter column c.
+void QueryModel::placeColumns()
+{
+    m_formatter = RowFormatter(m_columns, m_resultFields, RowFormatter::Columns::All);
 }
 
 Status QueryModel::setStatement(const Statement &statement)
@@ -45,7 +52,6 @@ Status QueryModel::setStatement(const Statement &statement)
 Status QueryModel::setColumns(GridColumns columns)
 {
     m_columns = std::move(columns);
-    m_fieldIndex.fill(-1, m_columns.size());
     return reread();
 }
 
@@ -68,6 +74,7 @@ Status QueryModel::reread()
     m_total = 0;
     m_sums.clear();
     m_resultFields.clear();
+    placeColumns();
     Status status;
     if (!m_shown.isEmpty())
         status = m_shown.checkOrder();
@@ -97,7 +104,6 @@ Status QueryModel::reread()
 // once per statement text.
 Status QueryModel::readFieldNames()
 {
-    m_fieldIndex.fill(-1, m_columns.size());
     const QString text = m_shown.body();
     auto known = fieldNamesByText().constFind(text);
     if (known != fieldNamesByText().constEnd()) {
@@ -113,8 +119,7 @@ Status QueryModel::readFieldNames()
             m_resultFields << record.fieldName(i).toLower();
         fieldNamesByText().insert(text, m_resultFields);
     }
-    for (qsizetype c = 0; c < m_columns.size(); ++c)
-        m_fieldIndex[c] = int(m_resultFields.indexOf(m_columns.at(c).field.toLower()));
+    placeColumns();
     m_orderIndex.clear();
     for (const OrderColumn &c : m_shown.order().columns()) {
         const int at = int(m_resultFields.indexOf(c.column.toLower()));
@@ -422,6 +427,7 @@ void QueryModel::setColumnMasked(const QString &field, bool masked)
     if (column < 0 || m_columns[column].masked == masked)
         return;
     m_columns[column].masked = masked;
+    placeColumns();
     if (m_total > 0)
         emit dataChanged(index(0, column), index(int(m_total - 1), column));
     emit totalsChanged();
@@ -433,6 +439,7 @@ void QueryModel::setColumnTitle(const QString &field, const QString &title)
     if (column < 0 || m_columns[column].title == title)
         return;
     m_columns[column].title = title;
+    placeColumns();
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
@@ -546,11 +553,9 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const
     const QVariantList *row = rowAt(index.row());
     if (!row)
         return {};
-    const int position = m_fieldIndex.value(index.column(), -1);
-    const QVariant value = position < 0 ? QVariant() : row->value(position);
     if (role == RawValueRole)
-        return column.masked ? QVariant() : value;
-    return column.text(value);
+        return column.masked ? QVariant() : m_formatter.value(*row, index.column());
+    return m_formatter.text(*row, index.column());
 }
 
 QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const

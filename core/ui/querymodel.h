@@ -14,6 +14,7 @@
 
 #include "core/db/statement.h"
 #include "core/grid/gridcolumn.h"
+#include "core/grid/rowtexts.h"
 #include "core/result.h"
 
 #include <QAbstractTableModel>
@@ -103,10 +104,11 @@ private:
     qlonglong windowRowOf(const QVariantList &row) const;
     void queueShift(qlonglong delta, bool exact) const;
     void applyShift();
+    void placeColumns();
 
     QSqlDatabase m_db;
     GridColumns m_columns;
-    QList<int> m_fieldIndex; // result position of each column's field, -1 when missing
+    RowFormatter m_formatter; // the columns placed on the result's fields
     Statement m_base;
     Statement m_shown;
     int m_sortColumn = -1;
