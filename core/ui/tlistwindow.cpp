@@ -1,5 +1,6 @@
 #include "core/ui/tlistwindow.h"
 
+#include "core/grid/listdeclaration.h"
 #include "core/grid/xlsxexport.h"
 #include "core/ui/busyguard.h"
 #include "core/ui/gridprint.h"
@@ -26,6 +27,15 @@ TListWindow::TListWindow(Ui &ui, const QSqlDatabase &db, const QString &loginUse
 {
     setListWindowFlags(*this);
     buildUi(std::move(columns));
+}
+
+TListWindow::TListWindow(Ui &ui, const QSqlDatabase &db, const QString &loginUser,
+                         const ListDeclaration &list, QWidget *parent)
+    : TListWindow(ui, db, loginUser, list.columns, parent)
+{
+    m_list = list;
+    if (!list.caption.isEmpty())
+        setWindowTitle(list.caption);
 }
 
 TListWindow::~TListWindow() = default;
@@ -179,6 +189,12 @@ void TListWindow::showFailure(const QString &error)
 bool TListWindow::open(const Statement &statement)
 {
     BusyGuard busy;
+    // Read at every opening, so a change in the rights editor counts at once.
+    const GridColumns seen = maskedFor(m_db, m_loginUser, m_model->columns());
+    for (const GridColumn &column : seen) {
+        if (column.maskRight != 0)
+            m_model->setColumnMasked(column.field, column.masked);
+    }
     auto opened = m_model->setStatement(statement);
     if (!opened.ok()) {
         showFailure(opened.error());
@@ -187,6 +203,11 @@ bool TListWindow::open(const Statement &statement)
     if (!m_grid->isEmpty())
         m_grid->setCurrentRow(0);
     return true;
+}
+
+bool TListWindow::openList()
+{
+    return open(m_list.statement);
 }
 
 bool TListWindow::exportGrid(const QString &caption)

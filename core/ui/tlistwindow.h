@@ -9,6 +9,7 @@
 
 #include "core/db/statement.h"
 #include "core/grid/gridcolumn.h"
+#include "core/grid/listdeclaration.h"
 #include "core/result.h"
 
 #include <QDialog>
@@ -42,6 +43,10 @@ class TListWindow : public QDialog
 public:
     TListWindow(Ui &ui, const QSqlDatabase &db, const QString &loginUser, GridColumns columns,
                 QWidget *parent = nullptr);
+    // A window over a declared list: its caption, its columns, and openList() opens its
+    // statement.
+    TListWindow(Ui &ui, const QSqlDatabase &db, const QString &loginUser,
+                const ListDeclaration &list, QWidget *parent = nullptr);
     ~TListWindow() override;
 
     static QString noDataText() { return QStringLiteral("No Data,don't try it!"); }
@@ -57,8 +62,12 @@ public:
     bool runKey(int key);
     bool runCaption(const QString &caption);
 
-    // Opens the list on a statement under the busy window; failures are shown.
+    // Opens the list on a statement under the busy window; failures are shown. Columns masked
+    // without a right are masked for the logged-in user first.
     bool open(const Statement &statement);
+    // Opens the declared list's own statement.
+    bool openList();
+    const ListDeclaration &list() const { return m_list; }
 
     // Asks for a file ("Microsoft Excel (*.xlsx)", ".xlsx" appended when missing) and writes the
     // grid there with a cancellable progress window; false when cancelled or failed (shown).
@@ -94,6 +103,7 @@ private:
     Ui &m_ui;
     QSqlDatabase m_db;
     QString m_loginUser;
+    ListDeclaration m_list;
     QList<FKeyCommand> m_commands;
     QList<QPushButton *> m_buttons;
     QHBoxLayout *m_buttonRow = nullptr;

@@ -16,6 +16,13 @@ TReportWindow::TReportWindow(Ui &ui, const QSqlDatabase &db, const QString &logi
     buildBar();
 }
 
+TReportWindow::TReportWindow(Ui &ui, const QSqlDatabase &db, const QString &loginUser,
+                             const ListDeclaration &list, QWidget *parent)
+    : TListWindow(ui, db, loginUser, list, parent)
+{
+    buildBar();
+}
+
 void TReportWindow::buildBar()
 {
     auto *bar = m_bar = new QHBoxLayout;

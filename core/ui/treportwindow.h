@@ -22,6 +22,8 @@ class TReportWindow : public TListWindow
 public:
     TReportWindow(Ui &ui, const QSqlDatabase &db, const QString &loginUser, GridColumns columns,
                   QWidget *parent = nullptr);
+    TReportWindow(Ui &ui, const QSqlDatabase &db, const QString &loginUser,
+                  const ListDeclaration &list, QWidget *parent = nullptr);
 
     QDate firstDay() const;
     QDate lastDay() const;
