@@ -114,7 +114,7 @@ Statement SaleLineQuery::baseStatement() const
 
 Statement SaleLineQuery::statement() const
 {
-    const Statement base = baseStatement();
+    Statement base = baseStatement();
     if (!find)
         return base;
     // Without regard to case on both engines, as SQLite's LIKE already is.
