@@ -1,9 +1,11 @@
 #include "core/grid/gridcolumn.h"
 
 #include "core/dateformats.h"
+#include "core/db/sql.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 
 int formatDecimals(const QString &format)
@@ -65,6 +67,10 @@ QString GridColumn::text(const QVariant &value) const
         if (amount && amount->isValid())
             return formatAmount(*amount, format);
         return value.toString();
+    }
+    if (!dateFormat.isEmpty()) {
+        if (const QDateTime at = readDateTime(value); at.isValid())
+            return QLocale::c().toString(at, dateFormat);
     }
     if (value.typeId() == QMetaType::QDate)
         return DateFormats::text(value.toDate());
