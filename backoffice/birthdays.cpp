@@ -88,19 +88,19 @@ ListDeclaration pageList(const QSqlDatabase &db, Page page, const QDateTime &now
                               kOnDays.arg(Members::columns(), days.join(QStringLiteral(" OR "))),
                               values);
     // Card numbers are unique where set; the record's id orders the ones without.
-    return {QStringLiteral("birthdays"),
-            pageTitle(page),
-            0,
-            statement.ordered({{QStringLiteral("CtMemberNO"), false, true}},
-                              {QStringLiteral("Auid")}),
-            {
-                Column("CtMemberNO", "MemberNO"),
-                Column("CtName", "Name"),
-                Column("CtSex", "Sex"),
-                Column("CtAge", "Birthday"),
-                Column("CtTel", "Tel"),
-                Column("CtHomeAddr", "HomeAddr"),
-            }};
+    return {
+        QStringLiteral("birthdays"),
+        pageTitle(page),
+        0,
+        statement.ordered({{QStringLiteral("CtMemberNO"), false, true}}, {QStringLiteral("Auid")}),
+        {
+            Column("CtMemberNO", "MemberNO"),
+            Column("CtName", "Name"),
+            Column("CtSex", "Sex"),
+            Column("CtAge", "Birthday"),
+            Column("CtTel", "Tel"),
+            Column("CtHomeAddr", "HomeAddr"),
+        }};
 }
 
 Result<QList<Member>> list(const QSqlDatabase &db, Page page, const QDateTime &now)

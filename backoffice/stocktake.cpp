@@ -216,12 +216,12 @@ ListDeclaration StocktakeSheet::lineList() const
 GridColumns StocktakeSheet::lineColumns()
 {
     return {Column("barcode", "Barcode").width(130),
-                Column("goodsname", "Description").width(200),
-                Column("unit", "Unit"),
-                Column("Old_Number", "Stock Qty").format("0.00"),
-                Column("Fact_Number", "Physical Qty").format("0.00"),
-                Column("Diff_Number", "Difference Qty").format("0.00"),
-                Column("Memo", "Remark")};
+            Column("goodsname", "Description").width(200),
+            Column("unit", "Unit"),
+            Column("Old_Number", "Stock Qty").format("0.00"),
+            Column("Fact_Number", "Physical Qty").format("0.00"),
+            Column("Diff_Number", "Difference Qty").format("0.00"),
+            Column("Memo", "Remark")};
 }
 
 StocktakeLine StocktakeSheet::lineOf(const QVariantMap &values)

@@ -53,8 +53,8 @@ enum LineColumn
 };
 constexpr SqlStatement kListed{
     "the held bills", R"(SELECT Danhao, DanDate FROM GuadanMain WHERE Can = 1 ORDER BY auid)"};
-constexpr SqlStatement kListedRows{
-    "the held bill list", R"(SELECT Danhao, DanDate, auid FROM GuadanMain WHERE Can = 1)"};
+constexpr SqlStatement kListedRows{"the held bill list",
+                                   R"(SELECT Danhao, DanDate, auid FROM GuadanMain WHERE Can = 1)"};
 constexpr SqlStatement kDelete{"the held bill", R"(UPDATE GuadanMain SET Can = 0
     WHERE Danhao = :no AND Can = 1 AND ScreenSign IS NULL)"};
 constexpr SqlStatement kClose{"the close of the recalled bill",

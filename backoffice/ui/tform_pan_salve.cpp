@@ -17,7 +17,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-
 TForm_Pan_Salve::TForm_Pan_Salve(Ui &ui, const QSqlDatabase &db, qlonglong sheetId, QWidget *parent)
     : QDialog(parent), m_ui(ui), m_db(db), m_modify(sheetId != 0), m_sheetId(sheetId)
 {

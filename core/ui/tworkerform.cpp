@@ -2,11 +2,11 @@
 
 #include "core/rights.h"
 #include "core/tdm.h"
+#include "core/ui/querymodel.h"
 #include "core/ui/rightcheck.h"
+#include "core/ui/shopgrid.h"
 #include "core/ui/taddoreditworkerform.h"
 #include "core/ui/tform_access.h"
-#include "core/ui/querymodel.h"
-#include "core/ui/shopgrid.h"
 #include "core/ui/tfrm_base.h"
 #include "core/ui/ui.h"
 
