@@ -159,7 +159,7 @@ void TWorkerForm::modifyUser()
         m_ui.message(Users::adminRowRefusedText(), {}, Ui::Icon::Warning);
         return;
     }
-    const WorkerRow row = *current;
+    const WorkerRow &row = *current;
     TAddorEditWorkerForm dialog(m_users, m_ui, this);
     dialog.setModifyMode(row);
     while (m_ui.runModal(dialog) == QDialog::Accepted) {

@@ -10,6 +10,7 @@
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
+#include "core/tests/support/xkeys.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/tfrm_select_yima.h"
 #include "core/ui/tworkerform.h"
@@ -19,47 +20,22 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QProcess>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
 namespace {
 
+// A key, and time for the window to act on it.
 bool pressKeys(const QString &keys)
 {
-    const bool done =
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}) == 0;
+    const bool done = xkeys::pressKeys(keys);
     QTest::qWait(250);
     return done;
 }
 
-#define REQUIRE_WM()                                                                               \
-    do {                                                                                           \
-        if (QGuiApplication::platformName() != QLatin1String("xcb") ||                             \
-            qEnvironmentVariable("SHOPDESK_WM").isEmpty())                                         \
-            QSKIP("Needs a window manager: run under scripts/wmrun.");                             \
-    } while (false)
-
-bool showActive(QWidget &window)
-{
-    window.show();
-    window.raise();
-    window.activateWindow();
-    return QTest::qWaitForWindowActive(&window, 5000);
-}
-
-// A screenshot of the whole screen, for looking at by hand, when SHOPDESK_SCREENSHOTS names a
-// folder.
-void screenshot(const QString &name)
-{
-    const QString folder = qEnvironmentVariable("SHOPDESK_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    QTest::qWait(200);
-    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                                 folder + u'/' + name + QStringLiteral(".png")});
-}
+using xkeys::screenshot;
+using xkeys::showActive;
 
 Status holdBill(const QSqlDatabase &db, const QString &number, const QString &at)
 {
