@@ -31,7 +31,6 @@ public:
                     QWidget *parent = nullptr);
     ~TForm_goodsBase() override;
 
-    static GridColumns goodsColumns();
     static QString notFoundText() { return QStringLiteral("Not found"); }
 
     // The opening steps: the cost right, the pseudo item, the list, the tree, the submenu.
