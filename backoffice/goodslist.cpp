@@ -107,28 +107,29 @@ GoodsView all()
 
 ListDeclaration list()
 {
-    return {"goods",
-            QStringLiteral("Item(Goods)"),
-            Right::Items,
-            all().statement(),
-            {
-                Column("barcode", "Barcode/SKU"),
-                Column("goodsname", "Description"),
-                Column("guige", "Spec"),
-                Column("unit", "Size"),
-                Column("INprice", "Cost Price").format("#.00").maskedWithout(Right::GoodsCostColumn),
-                Column("price", "Selling price").format("#.00"),
-                Column("Tprice", "Special Price").format("#.00"),
-                Column("Cprice", "Promotion Price").format("#.00"),
-                Column("Mprice", "Member Price").format("#.00"),
-                Column("pifajia", "Wholesale Price").format("#.00"),
-                Column("number", "Base Stock"),
-                Column("ProKindId", "Categories").exportOnly(),
-                Column("beilv", "UnitRate").exportOnly(),
-                Column("unit2", "Second Unit").exportOnly(),
-                Column("shangxian", "Max Stock Warning"),
-                Column("xiaxian", "Min Stock Warning"),
-            }};
+    return {
+        "goods",
+        QStringLiteral("Item(Goods)"),
+        Right::Items,
+        all().statement(),
+        {
+            Column("barcode", "Barcode/SKU"),
+            Column("goodsname", "Description"),
+            Column("guige", "Spec"),
+            Column("unit", "Size"),
+            Column("INprice", "Cost Price").format("#.00").maskedWithout(Right::GoodsCostColumn),
+            Column("price", "Selling price").format("#.00"),
+            Column("Tprice", "Special Price").format("#.00"),
+            Column("Cprice", "Promotion Price").format("#.00"),
+            Column("Mprice", "Member Price").format("#.00"),
+            Column("pifajia", "Wholesale Price").format("#.00"),
+            Column("number", "Base Stock"),
+            Column("ProKindId", "Categories").exportOnly(),
+            Column("beilv", "UnitRate").exportOnly(),
+            Column("unit2", "Second Unit").exportOnly(),
+            Column("shangxian", "Max Stock Warning"),
+            Column("xiaxian", "Min Stock Warning"),
+        }};
 }
 
 ListDeclaration labelList()

@@ -152,18 +152,17 @@ ListDeclaration documentList(int type)
     Column supplier = Column("SuppName", "Supplier").width(160);
     if (!purchase)
         supplier.exportOnly();
-    return {"stock documents",
-            kind && !kind->listCaption.isEmpty() ? kind->listCaption
-                                                 : QStringLiteral("Purchase List"),
-            shown.listRight,
-            list(type),
-            {
-                Column("Pan_date", purchase ? QStringLiteral("Date") : shown.dateTitle).width(100),
-                Column("Pan_sn", purchase ? QStringLiteral("OrderNo.") : shown.numberTitle)
-                    .width(100),
-                supplier,
-                Column("Memo", "Comments").width(240),
-            }};
+    return {
+        "stock documents",
+        kind && !kind->listCaption.isEmpty() ? kind->listCaption : QStringLiteral("Purchase List"),
+        shown.listRight,
+        list(type),
+        {
+            Column("Pan_date", purchase ? QStringLiteral("Date") : shown.dateTitle).width(100),
+            Column("Pan_sn", purchase ? QStringLiteral("OrderNo.") : shown.numberTitle).width(100),
+            supplier,
+            Column("Memo", "Comments").width(240),
+        }};
 }
 
 Result<DocumentHeader> create(const QSqlDatabase &db, int type, const QDate &day,
@@ -276,20 +275,20 @@ ListDeclaration lineList(const StockDocumentType &type, qlonglong documentId)
 {
     // Kind 1 keeps the editor's own caption.
     const bool ownCaption = type.jinhuo == 1 || type.editorCaption.isEmpty();
-    return {"stock document lines",
-            ownCaption ? QStringLiteral("Order detail") : type.editorCaption,
-            0,
-            lines(documentId),
-            {
-                Column("barcode", "Barcode").width(120),
-                Column("goodsname", "Description").width(180),
-                Column("unit", "Spec"),
-                Column("INprice", type.priceTitle()).format("#.00").sum().maskedWithout(
-                    type.costRight),
-                Column("InNumber", "Quantity").alignRight(),
-                Column("Amt", "Total").format("#.00").sum().maskedWithout(type.totalRight),
-                Column("Memo", "Remark"),
-            }};
+    return {
+        "stock document lines",
+        ownCaption ? QStringLiteral("Order detail") : type.editorCaption,
+        0,
+        lines(documentId),
+        {
+            Column("barcode", "Barcode").width(120),
+            Column("goodsname", "Description").width(180),
+            Column("unit", "Spec"),
+            Column("INprice", type.priceTitle()).format("#.00").sum().maskedWithout(type.costRight),
+            Column("InNumber", "Quantity").alignRight(),
+            Column("Amt", "Total").format("#.00").sum().maskedWithout(type.totalRight),
+            Column("Memo", "Remark"),
+        }};
 }
 
 Result<std::optional<DocumentItem>> findItem(const QSqlDatabase &db, const QString &code)

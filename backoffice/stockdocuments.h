@@ -200,8 +200,8 @@ private:
 // line value; narrowed to one barcode when one is given.
 namespace DocumentLineReport {
 Statement statement(int type, const QDate &from, const QDate &to, const QString &barcode = {});
-// The report of a kind over this month so far, under its window caption ("Purchase detail" where the kind
-// names none).
+// The report of a kind over this month so far, under its window caption ("Purchase detail" where
+// the kind names none).
 ListDeclaration list(int type);
 QString caption(int type);
 } // namespace DocumentLineReport

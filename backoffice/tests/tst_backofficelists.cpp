@@ -39,25 +39,18 @@ QString described(const GridColumn &c)
         flags += QLatin1Char('C');
     if (!c.shown())
         flags += QLatin1Char('X');
-    return QStringList{c.field,
-                       c.title,
-                       c.format,
-                       footer,
-                       QString::number(c.maskRight),
-                       QString::number(c.width),
-                       flags}
+    return QStringList{
+        c.field, c.title, c.format, footer, QString::number(c.maskRight), QString::number(c.width),
+        flags}
         .join(QLatin1Char('|'));
 }
 
 QString col(const char *field, const QString &title, const char *format = "",
             const char *footer = "", int right = 0, int width = 0, const char *flags = "")
 {
-    return QStringList{QString::fromLatin1(field),
-                       title,
-                       QString::fromLatin1(format),
-                       QString::fromLatin1(footer),
-                       QString::number(right),
-                       QString::number(width),
+    return QStringList{QString::fromLatin1(field),  title,
+                       QString::fromLatin1(format), QString::fromLatin1(footer),
+                       QString::number(right),      QString::number(width),
                        QString::fromLatin1(flags)}
         .join(QLatin1Char('|'));
 }
@@ -97,62 +90,50 @@ void TstBackOfficeLists::declaresItsList_data()
     QTest::addColumn<QStringList>("columns");
     QTest::addColumn<QString>("order");
 
-    QTest::newRow("goods")
-        << GoodsList::list() << "Item(Goods)" << Right::Items
-        << QStringList{col("barcode", "Barcode/SKU"),
-                       col("goodsname", "Description"),
-                       col("guige", "Spec"),
-                       col("unit", "Size"),
-                       col("INprice", "Cost Price", "#.00", "", Right::GoodsCostColumn, 0, "R"),
-                       col("price", "Selling price", "#.00", "", 0, 0, "R"),
-                       col("Tprice", "Special Price", "#.00", "", 0, 0, "R"),
-                       col("Cprice", "Promotion Price", "#.00", "", 0, 0, "R"),
-                       col("Mprice", "Member Price", "#.00", "", 0, 0, "R"),
-                       col("pifajia", "Wholesale Price", "#.00", "", 0, 0, "R"),
-                       col("number", "Base Stock"),
-                       col("ProKindId", "Categories", "", "", 0, 0, "X"),
-                       col("beilv", "UnitRate", "", "", 0, 0, "X"),
-                       col("unit2", "Second Unit", "", "", 0, 0, "X"),
-                       col("shangxian", "Max Stock Warning"),
-                       col("xiaxian", "Min Stock Warning")}
-        << "barcode, id";
-    QTest::newRow("label goods")
-        << GoodsList::labelList() << "Print Barcode" << 0
-        << QStringList{col("barcode", "Barcode"),
-                       col("goodsname", "Description"),
-                       col("guige", "Spec"),
-                       col("unit", "Size"),
-                       col("price", "Price", "0.00", "", 0, 0, "R"),
-                       col("Mprice", "VIP Price")}
-        << "barcode, id";
+    QTest::newRow("goods") << GoodsList::list() << "Item(Goods)" << Right::Items
+                           << QStringList{col("barcode", "Barcode/SKU"),
+                                          col("goodsname", "Description"),
+                                          col("guige", "Spec"),
+                                          col("unit", "Size"),
+                                          col("INprice", "Cost Price", "#.00", "",
+                                              Right::GoodsCostColumn, 0, "R"),
+                                          col("price", "Selling price", "#.00", "", 0, 0, "R"),
+                                          col("Tprice", "Special Price", "#.00", "", 0, 0, "R"),
+                                          col("Cprice", "Promotion Price", "#.00", "", 0, 0, "R"),
+                                          col("Mprice", "Member Price", "#.00", "", 0, 0, "R"),
+                                          col("pifajia", "Wholesale Price", "#.00", "", 0, 0, "R"),
+                                          col("number", "Base Stock"),
+                                          col("ProKindId", "Categories", "", "", 0, 0, "X"),
+                                          col("beilv", "UnitRate", "", "", 0, 0, "X"),
+                                          col("unit2", "Second Unit", "", "", 0, 0, "X"),
+                                          col("shangxian", "Max Stock Warning"),
+                                          col("xiaxian", "Min Stock Warning")}
+                           << "barcode, id";
+    QTest::newRow("label goods") << GoodsList::labelList() << "Print Barcode" << 0
+                                 << QStringList{col("barcode", "Barcode"),
+                                                col("goodsname", "Description"),
+                                                col("guige", "Spec"),
+                                                col("unit", "Size"),
+                                                col("price", "Price", "0.00", "", 0, 0, "R"),
+                                                col("Mprice", "VIP Price")}
+                                 << "barcode, id";
     QTest::newRow("units") << Units::list() << "Package unit" << Right::PackageUnit
                            << QStringList{col("UnitNO", "NO"),
                                           col("UnitName", "UnitName", "", "", 0, 160)}
                            << "UnitNO";
-    QTest::newRow("members")
-        << Members::list() << "Member" << Right::AddClients
-        << QStringList{col("CtMemberNO", "MemberNo.", "", "", 0, 120),
-                       col("CtName", "MemberName", "", "", 0, 120),
-                       col("CtSex", "Sex", "", "", 0, 60),
-                       col("CtAge", "Birthday", "", "", 0, 90),
-                       col("CtHomeAddr", "HomeAddr", "", "", 0, 200),
-                       col("CtTel", "Tel", "", "", 0, 100),
-                       col("LevelName", "Level", "", "", 0, 120),
-                       col("CtActivate", "Active", "", "", 0, 50),
-                       col("CtMemo", "Comments", "", "", 0, 200)}
-        << "CtMemberNO, Auid";
+    const QStringList members{col("CtMemberNO", "MemberNo.", "", "", 0, 120),
+                              col("CtName", "MemberName", "", "", 0, 120),
+                              col("CtSex", "Sex", "", "", 0, 60),
+                              col("CtAge", "Birthday", "", "", 0, 90),
+                              col("CtHomeAddr", "HomeAddr", "", "", 0, 200),
+                              col("CtTel", "Tel", "", "", 0, 100),
+                              col("LevelName", "Level", "", "", 0, 120),
+                              col("CtActivate", "Active", "", "", 0, 50),
+                              col("CtMemo", "Comments", "", "", 0, 200)};
+    QTest::newRow("members") << Members::list() << "Member" << Right::AddClients << members
+                             << "CtMemberNO, Auid";
     QTest::newRow("members without birthday")
-        << Members::list(true) << "Member" << Right::AddClients
-        << QStringList{col("CtMemberNO", "MemberNo.", "", "", 0, 120),
-                       col("CtName", "MemberName", "", "", 0, 120),
-                       col("CtSex", "Sex", "", "", 0, 60),
-                       col("CtAge", "Birthday", "", "", 0, 90),
-                       col("CtHomeAddr", "HomeAddr", "", "", 0, 200),
-                       col("CtTel", "Tel", "", "", 0, 100),
-                       col("LevelName", "Level", "", "", 0, 120),
-                       col("CtActivate", "Active", "", "", 0, 50),
-                       col("CtMemo", "Comments", "", "", 0, 200)}
-        << "CtMemberNO, Auid";
+        << Members::list(true) << "Member" << Right::AddClients << members << "CtMemberNO, Auid";
     // The amounts of the member prices sit on the left.
     QTest::newRow("member prices")
         << MemberPrices::list(2) << "Member Price and Other Price" << Right::Promotion
@@ -188,25 +169,26 @@ void TstBackOfficeLists::declaresItsList_data()
                        col("Price", "Retail Price"),
                        col("Amt1", "Retail Total", "#.00", "sum", 0, 0, "R")}
         << "Barcode, id";
-    QTest::newRow("stock ledger")
-        << StockLevels::ledgerList("A") << "Inventory detail" << 0
-        << QStringList{col("goodsname", "Produce name"),
-                       col("barcode", "Barcode"),
-                       col("unit", "Unit"),
-                       col("dt", "Date"),
-                       col("mType", "Type"),
-                       col("Number", "Quantity", "0.00", "sum", 0, 0, "R")}
-        << "part, dt, rid";
-    QTest::newRow("stock alert")
-        << StockAlert::list() << "Inventory Alert(if range out,It want to Warning)" << 0
-        << QStringList{col("barcode", "Barcode"),
-                       col("goodsname", "Descrption"),
-                       col("unit", "Unit"),
-                       col("Shangxian", "Max limit"),
-                       col("xiaXian", "Min limit"),
-                       col("Qty", "Quantity"),
-                       col("Price", "Retail price", "$#.00", "", 0, 0, "R")}
-        << "barcode, goodsname, unit";
+    QTest::newRow("stock ledger") << StockLevels::ledgerList("A") << "Inventory detail" << 0
+                                  << QStringList{col("goodsname", "Produce name"),
+                                                 col("barcode", "Barcode"),
+                                                 col("unit", "Unit"),
+                                                 col("dt", "Date"),
+                                                 col("mType", "Type"),
+                                                 col("Number", "Quantity", "0.00", "sum", 0, 0,
+                                                     "R")}
+                                  << "part, dt, rid";
+    QTest::newRow("stock alert") << StockAlert::list()
+                                 << "Inventory Alert(if range out,It want to Warning)" << 0
+                                 << QStringList{col("barcode", "Barcode"),
+                                                col("goodsname", "Descrption"),
+                                                col("unit", "Unit"),
+                                                col("Shangxian", "Max limit"),
+                                                col("xiaXian", "Min limit"),
+                                                col("Qty", "Quantity"),
+                                                col("Price", "Retail price", "$#.00", "", 0, 0,
+                                                    "R")}
+                                 << "barcode, goodsname, unit";
     QTest::newRow("replenishment")
         << Replenishment::list() << "Consult Stock Order" << Right::ConsultPurchase
         << QStringList{col("Barcode", "Barcode"),
@@ -218,22 +200,24 @@ void TstBackOfficeLists::declaresItsList_data()
                        col("Price", "Retail Price", "$#.00", "", 0, 0, "R"),
                        col("Amt1", "Retail total", "$#.00", "sum", 0, 0, "R")}
         << "Qty, Barcode, goodsname, unit";
-    QTest::newRow("suppliers")
-        << Suppliers::list() << "Suppliers" << Right::Suppliers
-        << QStringList{col("allName", "SupplierName", "", "", 0, 100),
-                       col("lianxiren", "Contact person", "", "", 0, 100),
-                       col("tel", "TEL", "", "", 0, 100),
-                       col("dezhi", "Addr", "", "", 0, 100),
-                       col("movetel", "Mobile Phone", "", "", 0, 100),
-                       col("fax", "FAX", "", "", 0, 100),
-                       col("kaihuyinheng", "Visa From", "", "", 0, 100),
-                       col("youbian", "Zip", "", "", 0, 100),
-                       col("yinhuegzhanghao", "Visa", "", "", 0, 100),
-                       col("suihao", "TaxNO", "", "", 0, 100),
-                       col("Email", "Email", "", "", 0, 100),
-                       col("wangzhi", "Company URL", "", "", 0, 100),
-                       col("beizhu", "Comments", "", "", 0, 100)}
-        << "auid";
+    QStringList suppliers;
+    for (const auto &[field, title] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"allName", "SupplierName"},
+             {"lianxiren", "Contact person"},
+             {"tel", "TEL"},
+             {"dezhi", "Addr"},
+             {"movetel", "Mobile Phone"},
+             {"fax", "FAX"},
+             {"kaihuyinheng", "Visa From"},
+             {"youbian", "Zip"},
+             {"yinhuegzhanghao", "Visa"},
+             {"suihao", "TaxNO"},
+             {"Email", "Email"},
+             {"wangzhi", "Company URL"},
+             {"beizhu", "Comments"}})
+        suppliers << col(field, QString::fromLatin1(title), "", "", 0, 100);
+    QTest::newRow("suppliers") << Suppliers::list() << "Suppliers" << Right::Suppliers << suppliers
+                               << "auid";
     QTest::newRow("purchase orders")
         << StockDocuments::documentList(1) << "Purchase List" << Right::PurchaseOrder
         << QStringList{col("Pan_date", "Date", "", "", 0, 100),

@@ -14,8 +14,8 @@
 
 TForm_InProductM::TForm_InProductM(TDM &dm, Ui &ui, const QString &loginUser, int docType,
                                    QWidget *parent)
-    : TListWindow(ui, dm.MainConn(), loginUser, StockDocuments::documentList(docType), parent), DocType(docType),
-      m_dm(dm)
+    : TListWindow(ui, dm.MainConn(), loginUser, StockDocuments::documentList(docType), parent),
+      DocType(docType), m_dm(dm)
 {
     setObjectName(QStringLiteral("Form_InProductM"));
     grid()->view()->setObjectName(QStringLiteral("DBGridEh1"));

@@ -37,8 +37,7 @@ const StockDocumentType &kindOf(int type)
 
 TForm_InPSalve::TForm_InPSalve(TDM &dm, Ui &ui, const QString &loginUser, int docType,
                                QWidget *parent)
-    : TListWindow(ui, dm.MainConn(), loginUser, StockDocuments::lineList(kindOf(docType)),
-                  parent),
+    : TListWindow(ui, dm.MainConn(), loginUser, StockDocuments::lineList(kindOf(docType)), parent),
       DocType(docType), m_dm(dm)
 {
     setObjectName(QStringLiteral("Form_InPSalve"));

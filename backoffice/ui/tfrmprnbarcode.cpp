@@ -226,7 +226,8 @@ bool TFrmPrnBarCode::openWindow()
         m_ui.message(filled.error(), {}, Ui::Icon::Warning);
         return false;
     }
-    if (const Status read = m_goodsModel->setStatement(GoodsList::labelList().statement); !read.ok()) {
+    if (const Status read = m_goodsModel->setStatement(GoodsList::labelList().statement);
+        !read.ok()) {
         m_ui.message(read.error(), {}, Ui::Icon::Warning);
         return false;
     }
