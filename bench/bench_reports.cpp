@@ -180,7 +180,7 @@ void compareCategorySummary(const QSqlDatabase &db, const char *engine, const Re
     }
     for (const CategoryReport report : {CategoryReport::Summary, CategoryReport::Income}) {
         const bool summary = report == CategoryReport::Summary;
-        const GridColumns columns = CategoryReports::columns(report);
+        const GridColumns columns = CategoryReports::list(report).columns;
         const Statement grouped = CategoryReports::summary(report, period);
         QueryModel model(db, columns);
         const auto project = [&] {
@@ -272,25 +272,25 @@ void compareSummaries(const QSqlDatabase &db, const char *engine)
     const ReportPeriod year{QDate(2026, 1, 1), QDate(2026, 12, 31)};
     compareReportOpening(db, "daily_summary", engine,
                          saleSummaryStatement(SummaryKind::Daily, day, {}),
-                         TSaleSummaryWindow::columnsOf(SummaryKind::Daily));
+                         saleSummaryList(SummaryKind::Daily).columns);
     compareReportOpening(db, "monthly_summary", engine,
                          saleSummaryStatement(SummaryKind::Monthly, month, {}),
-                         TSaleSummaryWindow::columnsOf(SummaryKind::Monthly));
+                         saleSummaryList(SummaryKind::Monthly).columns);
     compareReportOpening(db, "period_summary_terminal", engine,
                          saleSummaryStatement(SummaryKind::Period, month, QStringLiteral("02")),
-                         TSaleSummaryWindow::columnsOf(SummaryKind::Period));
+                         saleSummaryList(SummaryKind::Period).columns);
     compareCategorySummary(db, engine, month);
 
     SaleLineQuery lines;
     lines.period = month;
     compareReportOpening(db, "viewer_open_month", engine, lines.statement(),
-                         TForm_SaleSalve::lineColumns());
+                         saleLineList().columns);
 
     // Two years of lines, all terminals: the statement adds no terminal condition then.
     SaleLineQuery twoYears;
     twoYears.period = {QDate(2025, 1, 1), QDate(2026, 12, 31)};
     compareReportOpening(db, "viewer_open_two_years", engine, twoYears.statement(),
-                         TForm_SaleSalve::lineColumns());
+                         saleLineList().columns);
     if (QString::fromLatin1(engine) == QLatin1String("postgres"))
         timeGenericPlan(db, twoYears);
 

@@ -1,7 +1,7 @@
 #include "reports/categoryreports.h"
 
 #include "backoffice/stock.h"
-#include "reports/reportcolumns.h"
+#include "core/rights.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ constexpr SqlStatement kIncome{"category income", R"(SELECT c.selfid AS selfId,
 constexpr SqlStatement kLines{"category lines", R"(SELECT a.*, b.INprice, c.Qty,
     a.allprice - a.number * b.INprice AS Gain
     FROM sale_table a JOIN base_table b ON a.barcode = b.barcode
-    JOIN tmp2 c ON b.barcode = c.barcode
-    WHERE b.ProKindId = :category)"};
+    JOIN tmp2 c ON b.barcode = c.barcode)"};
+constexpr auto kCategoryCondition = "b.ProKindId = :category";
 
 constexpr auto kCreateSums = R"(CREATE TEMP TABLE IF NOT EXISTS CategorySums (
     selfId VARCHAR(50), NameInfo TEXT, salenumber DOUBLE PRECISION, SaleCount DOUBLE PRECISION,
@@ -36,21 +36,49 @@ constexpr auto kSummaryColumns =
     "INSERT INTO CategorySums (selfId, NameInfo, salenumber, SaleCount) ";
 constexpr auto kIncomeColumns =
     "INSERT INTO CategorySums (selfId, NameInfo, salenumber, SaleCount, Liren) ";
-constexpr auto kSummaryOfSums = R"(SELECT selfId, NameInfo, salenumber, SaleCount
-    FROM CategorySums)";
-constexpr auto kIncomeOfSums = R"(SELECT selfId, NameInfo AS NameInfo1, salenumber, SaleCount,
-    Liren FROM CategorySums)";
+constexpr SqlStatement kSummaryOfSums{"category summary sums",
+                                      R"(SELECT selfId, NameInfo, salenumber, SaleCount
+    FROM CategorySums)"};
+constexpr SqlStatement kIncomeOfSums{"category income sums",
+                                     R"(SELECT selfId, NameInfo AS NameInfo1, salenumber,
+    SaleCount, Liren FROM CategorySums)"};
 
-constexpr auto Sum = GridColumn::Footer::Sum;
+// A group is told apart by its category.
+Statement byCategory(const SqlStatement &statement)
+{
+    return Statement(statement).ordered({}, {QStringLiteral("selfId")});
+}
 
 } // namespace
 
 namespace CategoryReports {
 
-QString caption(CategoryReport report)
+const ListDeclaration &list(CategoryReport report)
 {
-    return report == CategoryReport::Summary ? QStringLiteral("Category summary")
-                                             : QStringLiteral("Category income");
+    static const ListDeclaration summary{
+        QStringLiteral("category summary sums"),
+        QStringLiteral("Category summary"),
+        Right::CategorySummary,
+        byCategory(kSummaryOfSums),
+        {
+            Column("NameInfo", "Goods Categories").width(200),
+            Column("salenumber", "Quantity").width(100),
+            Column("SaleCount", "Sales Total").width(100).format("0.00").sum(),
+            Column("selfId", "selfId").exportOnly(),
+        }};
+    static const ListDeclaration income{
+        QStringLiteral("category income sums"),
+        QStringLiteral("Category income"),
+        Right::CategoryIncome,
+        byCategory(kIncomeOfSums),
+        {
+            Column("NameInfo1", "Categories").width(200),
+            Column("salenumber", "Quantity").width(100),
+            Column("SaleCount", "Sale Total").width(100).format("0.00").sum(),
+            Column("Liren", "Profit").width(100).format("0.00").sum(),
+            Column("selfId", "selfId").exportOnly(),
+        }};
+    return report == CategoryReport::Summary ? summary : income;
 }
 
 QString detailCaption(CategoryReport report)
@@ -59,53 +87,40 @@ QString detailCaption(CategoryReport report)
                                              : QStringLiteral("F7-Sales Tetail");
 }
 
-GridColumns columns(CategoryReport report)
-{
-    GridColumn id = reportColumn("selfId", "selfId", 0);
-    id.visibility = GridColumn::Visibility::ExportOnly;
-    if (report == CategoryReport::Summary) {
-        return {reportColumn("NameInfo", "Goods Categories", 200),
-                reportColumn("salenumber", "Quantity", 100),
-                reportColumn("SaleCount", "Sales Total", 100, "0.00", Sum), id};
-    }
-    return {reportColumn("NameInfo1", "Categories", 200),
-            reportColumn("salenumber", "Quantity", 100),
-            reportColumn("SaleCount", "Sale Total", 100, "0.00", Sum),
-            reportColumn("Liren", "Profit", 100, "0.00", Sum), id};
-}
-
 Statement summary(CategoryReport report, const ReportPeriod &period)
 {
-    const Statement base =
-        report == CategoryReport::Summary ? Statement(kSummary) : Statement(kIncome);
-    return withPeriod(base.ordered({}, {QStringLiteral("selfId")}), QStringLiteral("a.saledate"),
-                      period);
+    return withPeriod(byCategory(report == CategoryReport::Summary ? kSummary : kIncome),
+                      QStringLiteral("a.saledate"), period);
 }
 
-QString linesCaption()
+const ListDeclaration &lineList()
 {
-    return QStringLiteral("Sale Detail Income");
-}
-
-GridColumns lineColumns()
-{
-    return {reportColumn("saledate", "Date", 80, "", GridColumn::Footer::Text, "??"),
-            reportColumn("barcode", "Barcode", 150),
-            reportColumn("goodsname", "Description", 150),
-            reportColumn("number", "Quantity", 60),
-            reportColumn("INprice", "Cost Price", 80, "$0.00"),
-            reportColumn("saleprice", "Retail Price", 80, "$0.00"),
-            reportColumn("allprice", "Total", 80, "$#.00", Sum),
-            reportColumn("Gain", "Profit", 80, "$#.00", Sum),
-            reportColumn("Memo", "Remark", 100),
-            reportColumn("Qty", "Stock Levels", 80)};
+    static const ListDeclaration list{
+        QStringLiteral("category lines"),
+        QStringLiteral("Sale Detail Income"),
+        0,
+        Statement(kLines).ordered({}, {QStringLiteral("id")}),
+        {
+            Column("saledate", "Date").width(80).footer("??"),
+            Column("barcode", "Barcode").width(150),
+            Column("goodsname", "Description").width(150),
+            Column("number", "Quantity").width(60),
+            Column("INprice", "Cost Price").width(80).format("$0.00"),
+            Column("saleprice", "Retail Price").width(80).format("$0.00"),
+            Column("allprice", "Total").width(80).format("$#.00").sum(),
+            Column("Gain", "Profit").width(80).format("$#.00").sum(),
+            Column("Memo", "Remark").width(100),
+            Column("Qty", "Stock Levels").width(80),
+        }};
+    return list;
 }
 
 Statement lines(const QString &categoryId, const ReportPeriod &period)
 {
-    return withPeriod(Statement(kLines, {{QStringLiteral(":category"), categoryId}})
-                          .ordered({}, {QStringLiteral("id")}),
-                      QStringLiteral("a.saledate"), period);
+    return withPeriod(
+        lineList().statement.withCondition(QString::fromLatin1(kCategoryCondition),
+                                           {{QStringLiteral(":category"), categoryId}}),
+        QStringLiteral("a.saledate"), period);
 }
 
 ReportPeriod openingPeriod(const QDate &today)
@@ -138,7 +153,5 @@ Result<Statement> OpenCategorySummary(const QSqlDatabase &db, CategoryReport rep
                                groups.values());
         !filled.ok())
         return fail(filled);
-    return Statement(summary ? "category summary sums" : "category income sums",
-                     QString::fromLatin1(summary ? kSummaryOfSums : kIncomeOfSums))
-        .ordered({}, {QStringLiteral("selfId")});
+    return CategoryReports::list(report).statement;
 }

@@ -6,7 +6,7 @@
 // lines of items that left the catalogue, or whose category is gone, count nowhere. No widgets.
 
 #include "core/db/statement.h"
-#include "core/grid/gridcolumn.h"
+#include "core/grid/listdeclaration.h"
 #include "reports/reportperiod.h"
 
 #include <QSqlDatabase>
@@ -19,17 +19,18 @@ enum class CategoryReport
 
 namespace CategoryReports {
 
-QString caption(CategoryReport report);
+// The summary as its window lists it, over the work table the groups are computed into (see
+// OpenCategorySummary).
+const ListDeclaration &list(CategoryReport report);
 // The key F7's caption.
 QString detailCaption(CategoryReport report);
-GridColumns columns(CategoryReport report);
+// The groups of the period, which fill the work table.
 Statement summary(CategoryReport report, const ReportPeriod &period);
 
 // The income detail of one category: its lines in the period with cost, profit and the stock
 // `Qty` from the connection's tmp2, which the caller rebuilds first (lines of items without a
 // stock row are left out).
-QString linesCaption();
-GridColumns lineColumns();
+const ListDeclaration &lineList();
 Statement lines(const QString &categoryId, const ReportPeriod &period);
 
 // The period a category report opens on: the first day of the year up to today.

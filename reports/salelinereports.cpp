@@ -2,7 +2,6 @@
 
 #include "core/rights.h"
 #include "core/users.h"
-#include "reports/reportcolumns.h"
 #include "reports/saleamounts.h"
 
 #include <QDateTime>
@@ -42,151 +41,159 @@ constexpr auto kReturns = R"(SELECT a.*, b.INprice, w.UserName AS userName,
 constexpr auto kMemberSales = R"(SELECT a.*, m.CtName
     FROM sale_table a JOIN CtMember m ON a.MemberId = m.Auid)";
 
-constexpr auto Sum = GridColumn::Footer::Sum;
-constexpr auto Text = GridColumn::Footer::Text;
+using Box = SaleLineFilter::Box;
+
+// Every report lists its lines in the order they were written; the line's id tells them apart.
+ListDeclaration lineList(const char *name, const char *caption, int right, const QString &text,
+                         GridColumns columns)
+{
+    return {QString::fromLatin1(name), QString::fromLatin1(caption), right,
+            Statement(name, text).ordered({}, {QStringLiteral("id")}), std::move(columns)};
+}
+
+QList<SaleLineReportDeclaration> makeDeclarations()
+{
+    using R = SaleLineReport;
+    using L = SaleLineDateLabel;
+    return {
+        {R::Income,
+         lineList("income report", "POS income summary", Right::IncomeSummary,
+                  QString::fromLatin1(kIncome),
+                  {
+                      Column("saledate", "Sale Date").width(80).footer("??"),
+                      Column("barcode", "Barcode").width(150),
+                      Column("goodsname", "Description").width(150),
+                      Column("number", "Quantity").width(50),
+                      Column("INprice", "Cost Price").width(70).format("#.00"),
+                      Column("saleprice", "Retail Price").width(80).format("#.00"),
+                      Column("allprice", "Total").width(60).format("#.00").sum(),
+                      Column("Gain", "Profit").width(60).format("#.00").sum(),
+                      Column("SaleSeries", "SaleNo.").width(120),
+                      Column("Memo", "Comments").width(100),
+                  }),
+         L::Joined, "Form_SaleGain", "", "", Box::None, false},
+        {R::Cashier,
+         lineList("cashier report", "Cashier summary", Right::CashierSales,
+                  QString::fromLatin1(kCashier),
+                  {
+                      Column("saledate", "Sale Date").width(80).footer(""),
+                      Column("barcode", "Barcode").width(150),
+                      Column("goodsname", "Description").width(150),
+                      Column("number", "Quantity").width(60).sum(),
+                      Column("saleprice", "Retail Price").width(80).format("#.00"),
+                      Column("allprice", "SubTotal").width(60).format("#.00").sum(),
+                      Column("userName", "Cashier").width(100),
+                      Column("SaleSeries", "SaleNo.").width(120),
+                      Column("Memo", "Comments").width(100),
+                  }),
+         L::Joined, "Form_SaleGain1", "Cashier", "", Box::Cashier, true},
+        {R::Returns,
+         lineList("returns report", "POS return", Right::ReturnReport,
+                  QString::fromLatin1(kReturns),
+                  {
+                      Column("saledate", "Date").width(80).footer("??"),
+                      Column("barcode", "Barcode").width(150),
+                      Column("goodsname", "Description").width(150),
+                      Column("number", "Quantity").width(50),
+                      Column("ReturnPrice", "Retail Price").width(80).format("#.00"),
+                      Column("allprice", "SubTotal").width(60).format("#.00").sum(),
+                      Column("userName", "Operator").width(100),
+                      Column("jinshouren", "Salesperson").width(80),
+                      Column("SaleSeries", "SaleNo.").width(120),
+                      Column("Memo", "Comments").width(100),
+                  }),
+         L::Spaced, "Form_Qty", "operator", "ALL", Box::Cashier, true},
+        {R::Salesperson,
+         lineList("salesperson report", "Salesman summary", Right::StaffSales,
+                  withGross(kAmountsOfLines),
+                  {
+                      Column("saledate", "Sale Date").width(80).footer(""),
+                      Column("barcode", "Barcode").width(150),
+                      Column("goodsname", "Description").width(150),
+                      Column("number", "Quantity").width(70).sum(),
+                      Column("saleprice", "Retail Price").width(90).format("#.00"),
+                      Column("Amt", "Total").width(60).format("#.00").sum(),
+                      Column("zhekou", "Discount Money").width(80).format("#.00").sum(),
+                      Column("allprice", "DisCout Total").width(80).format("#.00").sum(),
+                      Column("jinshouren", "SalePreson").width(100),
+                      Column("SaleSeries", "SaleNo.").width(112),
+                      Column("Memo", "Comments").width(100),
+                  }),
+         L::Joined, "frm_Rpjinshou", "Saleperson", "ALL", Box::Salesperson, false},
+        // Only a chosen terminal narrows the lines (see base()).
+        {R::PaymentType,
+         lineList("payment type report", "Payable  summary", Right::StaffSales,
+                  withGross(kPaymentTypes),
+                  {
+                      Column("saledate", "SaleDate").width(80).footer(""),
+                      Column("barcode", "Barcode").width(150),
+                      Column("goodsname", "Description").width(150),
+                      Column("number", "Quantity").width(65).sum(),
+                      Column("saleprice", "Retail Price").width(90).format("#.00"),
+                      Column("Amt", "Total").width(60).format("#.00").sum(),
+                      Column("zhekou", "Discount Money").width(80).format("#.00").sum(),
+                      Column("allprice", "DisCount Total").width(80).format("#.00").sum(),
+                      Column("CashTypeName", "Payment Type").width(100),
+                      Column("SaleSeries", "SaleNo.").width(112),
+                      Column("Memo", "Comments").width(100),
+                  }),
+         L::Joined, "frmRpCashType", "Payment Type", "ALL", Box::CashType, true},
+        {R::MemberSales,
+         lineList("member sales report", "Sale Member totail", Right::MemberDetail,
+                  QString::fromLatin1(kMemberSales),
+                  {
+                      Column("saledate", "SaleDate").width(80).footer("??"),
+                      Column("barcode", "Barcode").width(150),
+                      Column("goodsname", "Description").width(150),
+                      Column("number", "Qty").width(50),
+                      Column("saleprice", "RetailPrice").width(80).format("$#.00"),
+                      Column("allprice", "Totail").width(60).format("$#.00").sum(),
+                      Column("CtName", "Member").width(100),
+                      Column("Memo", "Remark").width(100),
+                  }),
+         L::To, "Frm_MemberDetail", "MemberName", "All", Box::MemberName, false},
+    };
+}
 
 } // namespace
 
 namespace SaleLineReports {
 
+const QList<SaleLineReportDeclaration> &declarations()
+{
+    static const QList<SaleLineReportDeclaration> table = makeDeclarations();
+    return table;
+}
+
+const SaleLineReportDeclaration &declaration(SaleLineReport report)
+{
+    return declarations().at(qsizetype(report));
+}
+
 QString caption(SaleLineReport report)
 {
-    switch (report) {
-    case SaleLineReport::Income:
-        return QStringLiteral("POS income summary");
-    case SaleLineReport::Cashier:
-        return QStringLiteral("Cashier summary");
-    case SaleLineReport::Returns:
-        return QStringLiteral("POS return");
-    case SaleLineReport::Salesperson:
-        return QStringLiteral("Salesman summary");
-    case SaleLineReport::PaymentType:
-        return QStringLiteral("Payable  summary");
-    case SaleLineReport::MemberSales:
-        return QStringLiteral("Sale Member totail");
-    }
-    return {};
+    return declaration(report).list.caption;
 }
 
 int right(SaleLineReport report)
 {
-    switch (report) {
-    case SaleLineReport::Income:
-        return Right::IncomeSummary;
-    case SaleLineReport::Cashier:
-        return Right::CashierSales;
-    case SaleLineReport::Returns:
-        return Right::ReturnReport;
-    case SaleLineReport::Salesperson:
-    case SaleLineReport::PaymentType:
-        return Right::StaffSales;
-    case SaleLineReport::MemberSales:
-        return Right::MemberDetail;
-    }
-    return 0;
+    return declaration(report).list.right;
 }
 
 GridColumns columns(SaleLineReport report)
 {
-    switch (report) {
-    case SaleLineReport::Income:
-        return {reportColumn("saledate", "Sale Date", 80, "", Text, "??"),
-                reportColumn("barcode", "Barcode", 150),
-                reportColumn("goodsname", "Description", 150),
-                reportColumn("number", "Quantity", 50),
-                reportColumn("INprice", "Cost Price", 70, "#.00"),
-                reportColumn("saleprice", "Retail Price", 80, "#.00"),
-                reportColumn("allprice", "Total", 60, "#.00", Sum),
-                reportColumn("Gain", "Profit", 60, "#.00", Sum),
-                reportColumn("SaleSeries", "SaleNo.", 120),
-                reportColumn("Memo", "Comments", 100)};
-    case SaleLineReport::Cashier:
-        return {reportColumn("saledate", "Sale Date", 80, "", Text),
-                reportColumn("barcode", "Barcode", 150),
-                reportColumn("goodsname", "Description", 150),
-                reportColumn("number", "Quantity", 60, "", Sum),
-                reportColumn("saleprice", "Retail Price", 80, "#.00"),
-                reportColumn("allprice", "SubTotal", 60, "#.00", Sum),
-                reportColumn("userName", "Cashier", 100),
-                reportColumn("SaleSeries", "SaleNo.", 120),
-                reportColumn("Memo", "Comments", 100)};
-    case SaleLineReport::Returns:
-        return {reportColumn("saledate", "Date", 80, "", Text, "??"),
-                reportColumn("barcode", "Barcode", 150),
-                reportColumn("goodsname", "Description", 150),
-                reportColumn("number", "Quantity", 50),
-                reportColumn("ReturnPrice", "Retail Price", 80, "#.00"),
-                reportColumn("allprice", "SubTotal", 60, "#.00", Sum),
-                reportColumn("userName", "Operator", 100),
-                reportColumn("jinshouren", "Salesperson", 80),
-                reportColumn("SaleSeries", "SaleNo.", 120),
-                reportColumn("Memo", "Comments", 100)};
-    case SaleLineReport::Salesperson:
-        return {reportColumn("saledate", "Sale Date", 80, "", Text),
-                reportColumn("barcode", "Barcode", 150),
-                reportColumn("goodsname", "Description", 150),
-                reportColumn("number", "Quantity", 70, "", Sum),
-                reportColumn("saleprice", "Retail Price", 90, "#.00"),
-                reportColumn("Amt", "Total", 60, "#.00", Sum),
-                reportColumn("zhekou", "Discount Money", 80, "#.00", Sum),
-                reportColumn("allprice", "DisCout Total", 80, "#.00", Sum),
-                reportColumn("jinshouren", "SalePreson", 100),
-                reportColumn("SaleSeries", "SaleNo.", 112),
-                reportColumn("Memo", "Comments", 100)};
-    case SaleLineReport::PaymentType:
-        return {reportColumn("saledate", "SaleDate", 80, "", Text),
-                reportColumn("barcode", "Barcode", 150),
-                reportColumn("goodsname", "Description", 150),
-                reportColumn("number", "Quantity", 65, "", Sum),
-                reportColumn("saleprice", "Retail Price", 90, "#.00"),
-                reportColumn("Amt", "Total", 60, "#.00", Sum),
-                reportColumn("zhekou", "Discount Money", 80, "#.00", Sum),
-                reportColumn("allprice", "DisCount Total", 80, "#.00", Sum),
-                reportColumn("CashTypeName", "Payment Type", 100),
-                reportColumn("SaleSeries", "SaleNo.", 112),
-                reportColumn("Memo", "Comments", 100)};
-    case SaleLineReport::MemberSales:
-        return {reportColumn("saledate", "SaleDate", 80, "", Text, "??"),
-                reportColumn("barcode", "Barcode", 150),
-                reportColumn("goodsname", "Description", 150),
-                reportColumn("number", "Qty", 50),
-                reportColumn("saleprice", "RetailPrice", 80, "$#.00"),
-                reportColumn("allprice", "Totail", 60, "$#.00", Sum),
-                reportColumn("CtName", "Member", 100),
-                reportColumn("Memo", "Remark", 100)};
-    }
-    return {};
+    return declaration(report).list.columns;
 }
 
-Statement unordered(SaleLineReport report, const QString &terminal)
-{
-    switch (report) {
-    case SaleLineReport::Income:
-        return {"income report", QString::fromLatin1(kIncome)};
-    case SaleLineReport::Cashier:
-        return {"cashier report", QString::fromLatin1(kCashier)};
-    case SaleLineReport::Returns:
-        return {"returns report", QString::fromLatin1(kReturns)};
-    case SaleLineReport::Salesperson:
-        return {"salesperson report", withGross(kAmountsOfLines)};
-    case SaleLineReport::PaymentType: {
-        // Only a chosen terminal narrows the lines ("ALL", or none, lets every one through).
-        const Statement all("payment type report", withGross(kPaymentTypes));
-        if (terminal.isEmpty() || terminal == QLatin1String("ALL"))
-            return all;
-        return all.withCondition(QString::fromLatin1(kTerminalCondition),
-                                 {{QStringLiteral(":CpterNo"), terminal}});
-    }
-    case SaleLineReport::MemberSales:
-        return {"member sales report", QString::fromLatin1(kMemberSales)};
-    }
-    return {};
-}
-
-// Every report lists its lines in the order they were written; the line's id tells them apart.
 Statement base(SaleLineReport report, const QString &terminal)
 {
-    return unordered(report, terminal).ordered({}, {QStringLiteral("id")});
+    const Statement &all = declaration(report).list.statement;
+    // Only the payment-type report takes the terminal; "ALL", or none, lets every one through.
+    if (report != SaleLineReport::PaymentType || terminal.isEmpty() ||
+        terminal == QLatin1String("ALL"))
+        return all;
+    return all.withCondition(QString::fromLatin1(kTerminalCondition),
+                             {{QStringLiteral(":CpterNo"), terminal}});
 }
 
 Statement filtered(const Statement &statement, const SaleLineFilter &filter)
@@ -227,7 +234,7 @@ QStringList cashTypeNames()
 QString openingLabel(SaleLineReport report, const QDate &first, const QDateTime &now,
                      const QString &dateFormat, const QString &timeFormat)
 {
-    if (report == SaleLineReport::MemberSales) {
+    if (declaration(report).dateLabel == SaleLineDateLabel::To) {
         return QStringLiteral("Data: ") + first.toString(dateFormat) + QStringLiteral(" To ") +
                now.date().toString(dateFormat) + QLatin1Char(' ') + now.time().toString(timeFormat);
     }
@@ -238,17 +245,18 @@ QString openingLabel(SaleLineReport report, const QDate &first, const QDateTime 
 QString filterLabel(SaleLineReport report, const QDate &first, const QDate &last,
                     const QString &dateFormat)
 {
-    switch (report) {
-    case SaleLineReport::Returns:
+    switch (declaration(report).dateLabel) {
+    case SaleLineDateLabel::Spaced:
         return QStringLiteral("Date: ") + first.toString(dateFormat) + QStringLiteral(" <--> ") +
                last.toString(dateFormat);
-    case SaleLineReport::MemberSales:
+    case SaleLineDateLabel::To:
         return QStringLiteral("Date: ") + first.toString(dateFormat) + QStringLiteral(" To ") +
                last.toString(dateFormat);
-    default:
-        return QStringLiteral("Date:") + first.toString(dateFormat) + QStringLiteral(" <--> ") +
-               last.toString(dateFormat);
+    case SaleLineDateLabel::Joined:
+        break;
     }
+    return QStringLiteral("Date:") + first.toString(dateFormat) + QStringLiteral(" <--> ") +
+           last.toString(dateFormat);
 }
 
 } // namespace SaleLineReports

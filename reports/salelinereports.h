@@ -3,10 +3,13 @@
 // The six reports that list single sale lines of a period, each from its own angle (income with
 // profit, cashier, returns, salesperson, payment type, member). Each keeps one base statement and
 // narrows it by at most one box condition, the value always bound; the payment-type report also
-// takes the terminal as a parameter of its base, so its two filters combine. No widgets here.
+// takes the terminal as a parameter of its base, so its two filters combine. The six are one table
+// of declarations (SaleLineReports::declarations()): a new report of the family is one more row.
+// No widgets here.
 
 #include "core/db/statement.h"
 #include "core/grid/gridcolumn.h"
+#include "core/grid/listdeclaration.h"
 #include "reports/reportperiod.h"
 
 #include <QString>
@@ -39,7 +42,36 @@ struct SaleLineFilter
     QVariant value{};
 };
 
+// How a report words its period in the date label.
+enum class SaleLineDateLabel
+{
+    Joined, // "Date: " first " <--> " today; after a filter "Date:" first " <--> " last
+    Spaced, // "Date: " first " <--> " today or last
+    To,     // "Data: " first " To " today and the time; after a filter "Date: " first " To " last
+};
+
+// One report of the family: its list (the base before any box condition and before the period)
+// and what its window shows around the list.
+struct SaleLineReportDeclaration
+{
+    SaleLineReport report;
+    ListDeclaration list;
+    SaleLineDateLabel dateLabel;
+    const char *formName; // the window's object name
+    // The label of the choice box and the box's own first item, which sets no condition (none in
+    // the cashier box, which opens empty); what a choice narrows by (None: no choice box).
+    const char *choiceLabel;
+    const char *allItem;
+    SaleLineFilter::Box choiceBox;
+    // Whether the window has the POS ID box and its "ALL" button.
+    bool posBox;
+};
+
 namespace SaleLineReports {
+
+// The table of the six, in the enum's order.
+const QList<SaleLineReportDeclaration> &declarations();
+const SaleLineReportDeclaration &declaration(SaleLineReport report);
 
 QString caption(SaleLineReport report);
 int right(SaleLineReport report);

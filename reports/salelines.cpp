@@ -8,7 +8,7 @@
 
 namespace {
 
-QString lineColumns()
+QString lineFields()
 {
     const QString amt = grossAmountSql(QStringLiteral("sale_table"), QStringLiteral("base_table"));
     return QStringLiteral("sale_table.*, %1 AS Amt, (%1) - sale_table.allprice AS zhekou").arg(amt);
@@ -19,6 +19,21 @@ QString lineColumns()
 // gets after a few runs, unable to tell the two cases apart: it plans for neither well.
 constexpr auto kTerminalCondition = "sale_table.ComputerNo = :CpterNo";
 
+// The lines, by category also with the item's stock: items without a stock row drop out then.
+// They come in the order they were written: the first page of a period is read from the index on
+// (saledate, id) however long the period.
+Statement linesStatement(bool byCategory)
+{
+    const QString stock = byCategory ? QStringLiteral(", tmp2.Qty AS Qty") : QString();
+    const QString stockJoin =
+        byCategory ? QStringLiteral(" JOIN tmp2 ON tmp2.barcode = sale_table.barcode") : QString();
+    return Statement(byCategory ? "sale lines of a category" : "sale lines",
+                     QStringLiteral("SELECT %1%2 FROM sale_table "
+                                    "JOIN base_table ON base_table.barcode = sale_table.barcode%3")
+                         .arg(lineFields(), stock, stockJoin))
+        .ordered({{QStringLiteral("saledate")}}, {QStringLiteral("id")});
+}
+
 QString plainNumber(double value)
 {
     QLocale locale = QLocale::system();
@@ -26,7 +41,43 @@ QString plainNumber(double value)
     return locale.toString(value, 'g', 15);
 }
 
+// By category the grid carries the stock too: the columns from the time to the amount give it 30
+// pixels each.
+ListDeclaration lineList(bool byCategory)
+{
+    const int n = byCategory ? 30 : 0;
+    ListDeclaration list{QString::fromUtf8(linesStatement(byCategory).name()),
+                         byCategory ? QStringLiteral("Sales Details by Produces Report")
+                                    : QStringLiteral("Sals Detail"),
+                         0,
+                         linesStatement(byCategory),
+                         {
+                             Column("saledate", "Sale Date").width(80),
+                             Column("SaleTime", "SaleTime").width(80 - n),
+                             Column("barcode", "Barcode").width(150 - n),
+                             Column("goodsname", "Description").width(250 - n),
+                             Column("number", "Quantity").width(60 - n).alignRight().sum(),
+                             Column("saleprice", "Price").width(80 - n).format("#.00"),
+                             Column("Amt", "Total").width(60 - n).format("#.00").sum(),
+                             Column("Taxs", "Taxs").width(64 - n).alignRight().sum(),
+                             Column("zhekou", "Discount").width(80 - n).format("#.00").sum(),
+                             Column("allprice", "Acoumt").width(80 - n).format("#.00").sum(),
+                             Column("SaleSeries", "SaleNo.").width(130),
+                             Column("Memo", "Comments").width(100),
+                         }};
+    if (byCategory)
+        list.columns << Column("Qty", "Quantity").width(100).alignRight();
+    return list;
+}
+
 } // namespace
+
+const ListDeclaration &saleLineList(bool byCategory)
+{
+    static const ListDeclaration all = lineList(false);
+    static const ListDeclaration ofCategory = lineList(true);
+    return byCategory ? ofCategory : all;
+}
 
 QString SaleLineFind::field(Column column)
 {
@@ -48,17 +99,7 @@ QString SaleLineQuery::terminalParameter() const
 
 Statement SaleLineQuery::baseStatement() const
 {
-    // By category the lines also carry the item's stock, and items without a stock row drop out.
-    const QString stock = categoryId ? QStringLiteral(", tmp2.Qty AS Qty") : QString();
-    const QString stockJoin =
-        categoryId ? QStringLiteral(" JOIN tmp2 ON tmp2.barcode = sale_table.barcode") : QString();
-    Statement lines(categoryId ? "sale lines of a category" : "sale lines",
-                    QStringLiteral("SELECT %1%2 FROM sale_table "
-                                   "JOIN base_table ON base_table.barcode = sale_table.barcode%3")
-                        .arg(lineColumns(), stock, stockJoin));
-    // The order the lines were written in: the first page of a period is read from the index on
-    // (saledate, id) however long the period.
-    lines = lines.ordered({{QStringLiteral("saledate")}}, {QStringLiteral("id")});
+    Statement lines = saleLineList(categoryId.has_value()).statement;
     if (terminalParameter() != allTerminals())
         lines = lines.withCondition(QString::fromLatin1(kTerminalCondition),
                                     {{QStringLiteral(":CpterNo"), terminalParameter()}});
@@ -73,7 +114,7 @@ Statement SaleLineQuery::baseStatement() const
 
 Statement SaleLineQuery::statement() const
 {
-    const Statement base = baseStatement();
+    Statement base = baseStatement();
     if (!find)
         return base;
     // Without regard to case on both engines, as SQLite's LIKE already is.

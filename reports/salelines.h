@@ -7,6 +7,7 @@
 // the log line it leaves, are here too.
 
 #include "core/db/statement.h"
+#include "core/grid/listdeclaration.h"
 #include "core/result.h"
 #include "reports/reportperiod.h"
 
@@ -50,6 +51,11 @@ struct SaleLineQuery
     // baseStatement() with the find condition when there is one.
     Statement statement() const;
 };
+
+// The viewer's list: every line of every terminal and period, under the caption it opens with
+// (the drill-down of the summaries; the other modes give the window their own); by category with
+// the item's stock as rebuilt into tmp2.
+const ListDeclaration &saleLineList(bool byCategory = false);
 
 // The fields of a line the deletion reads and logs.
 struct SaleLineToDelete

@@ -1,40 +1,92 @@
 #include "reports/salesummary.h"
 
-Statement saleSummaryStatement(SummaryKind kind, const ReportPeriod &period,
-                               const QString &terminal)
+#include "core/rights.h"
+
+namespace {
+
+// The monthly summary's tax field is named saleTax, the daily one's total salecount: the names
+// only differ in case, and the columns match them without case.
+Statement grouping(SummaryKind kind)
 {
     const bool daily = kind == SummaryKind::Daily;
-    // Ordered, so that the pages of a long summary are read from one order.
-    // The monthly summary's tax field is named saleTax, the daily one's total salecount: the
-    // names only differ in case, and the columns match them without case.
-    Statement summary(
-        daily ? "daily summary" : "sale summary",
-        QStringLiteral("SELECT sale_table.barcode, sale_table.goodsname, %1"
-                       "sum(sale_table.number) AS salenumber, sum(sale_table.allprice) AS %2, "
-                       "sum(sale_table.Taxs) AS %3 FROM sale_table "
-                       "JOIN base_table ON base_table.barcode = sale_table.barcode "
-                       "GROUP BY sale_table.barcode, sale_table.goodsname%4")
-            .arg(daily ? QStringLiteral("sale_table.saledate, ") : QString(),
-                 daily ? QStringLiteral("salecount") : QStringLiteral("SaleCount"),
-                 kind == SummaryKind::Monthly ? QStringLiteral("saleTax")
-                                              : QStringLiteral("SaleTax"),
-                 daily ? QStringLiteral(", sale_table.saledate") : QString()));
-    // A group is told apart by what it groups by.
+    return {daily ? "daily summary" : "sale summary",
+            QStringLiteral("SELECT sale_table.barcode, sale_table.goodsname, %1"
+                           "sum(sale_table.number) AS salenumber, sum(sale_table.allprice) AS %2, "
+                           "sum(sale_table.Taxs) AS %3 FROM sale_table "
+                           "JOIN base_table ON base_table.barcode = sale_table.barcode "
+                           "GROUP BY sale_table.barcode, sale_table.goodsname%4")
+                .arg(daily ? QStringLiteral("sale_table.saledate, ") : QString(),
+                     daily ? QStringLiteral("salecount") : QStringLiteral("SaleCount"),
+                     kind == SummaryKind::Monthly ? QStringLiteral("saleTax")
+                                                  : QStringLiteral("SaleTax"),
+                     daily ? QStringLiteral(", sale_table.saledate") : QString())};
+}
+
+// Ordered from outside: both tables have a barcode, so a bare name in the grouping's own ORDER BY
+// would be ambiguous. A group is told apart by what it groups by, so that the pages of a long
+// summary are read from one order.
+Statement ordered(const Statement &grouping, SummaryKind kind)
+{
     QList<OrderColumn> order{{QStringLiteral("barcode")},
                              {QStringLiteral("goodsname"), false, true}};
     QStringList key{QStringLiteral("barcode"), QStringLiteral("goodsname")};
-    if (daily) {
+    if (kind == SummaryKind::Daily) {
         order.append({QStringLiteral("saledate"), false, true});
         key << QStringLiteral("saledate");
     }
+    return Statement(grouping.name(),
+                     QStringLiteral("SELECT * FROM (%1) shop_summary").arg(grouping.body()),
+                     grouping.values())
+        .ordered(order, key);
+}
+
+ListDeclaration summaryList(SummaryKind kind, const char *caption, int right)
+{
+    const bool period = kind == SummaryKind::Period;
+    const QString tax =
+        kind == SummaryKind::Monthly ? QStringLiteral("saleTax") : QStringLiteral("SaleTax");
+    const Statement all = ordered(grouping(kind), kind);
+    return {QString::fromUtf8(all.name()),
+            QString::fromLatin1(caption),
+            right,
+            all,
+            {
+                Column("barcode", "Barcode").width(160),
+                Column("goodsname", "Description").width(period ? 160 : 250),
+                Column("salenumber", "Quantity").width(80).alignRight(),
+                Column("SaleCount", "SubTotal").width(period ? 92 : 64).format("#.00").sum(),
+                Column(tax, tax).width(period ? 80 : 70).alignRight().sum(),
+            }};
+}
+
+} // namespace
+
+const ListDeclaration &saleSummaryList(SummaryKind kind)
+{
+    static const ListDeclaration daily =
+        summaryList(SummaryKind::Daily, "POS daily summary", Right::DailySummary);
+    static const ListDeclaration monthly =
+        summaryList(SummaryKind::Monthly, "POS monthly summary", Right::MonthlySummary);
+    static const ListDeclaration period =
+        summaryList(SummaryKind::Period, "POS sales summary", Right::SalesSummary);
+    switch (kind) {
+    case SummaryKind::Daily:
+        return daily;
+    case SummaryKind::Monthly:
+        return monthly;
+    case SummaryKind::Period:
+        break;
+    }
+    return period;
+}
+
+Statement saleSummaryStatement(SummaryKind kind, const ReportPeriod &period,
+                               const QString &terminal)
+{
+    Statement summary = grouping(kind);
     if (!terminal.isEmpty())
         summary = summary.withCondition(QStringLiteral("sale_table.ComputerNo = :terminal"),
                                         {{QStringLiteral(":terminal"), terminal}});
     summary = withPeriod(summary, QStringLiteral("sale_table.saledate"), period);
-    // Ordered from outside: both tables have a barcode, so a bare name in the grouping's own
-    // ORDER BY would be ambiguous.
-    return Statement(summary.name(),
-                     QStringLiteral("SELECT * FROM (%1) shop_summary").arg(summary.body()),
-                     summary.values())
-        .ordered(order, key);
+    return ordered(summary, kind);
 }

@@ -6,6 +6,7 @@
 // terminal sums every line; a terminal only the lines of that ComputerNo.
 
 #include "core/db/statement.h"
+#include "core/grid/listdeclaration.h"
 #include "reports/reportperiod.h"
 
 #include <QString>
@@ -17,5 +18,8 @@ enum class SummaryKind
     Period,
 };
 
+// The summary of every period and terminal.
+const ListDeclaration &saleSummaryList(SummaryKind kind);
+// The summary of the period, of one terminal when one is given.
 Statement saleSummaryStatement(SummaryKind kind, const ReportPeriod &period,
                                const QString &terminal);

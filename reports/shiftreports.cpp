@@ -1,7 +1,6 @@
 #include "reports/shiftreports.h"
 
 #include "core/rights.h"
-#include "reports/reportcolumns.h"
 
 namespace {
 
@@ -9,75 +8,72 @@ constexpr SqlStatement kHandovers{"shift handovers",
                                   R"(SELECT J.*, w.UserName, J.xiaoshouAmt - J.tuihuoAmt AS ZongAmt
     FROM JiaoJieban J JOIN worker_table w ON J.UserId = w.workername)"};
 
-constexpr SqlStatement kLines{"shift lines", R"(SELECT * FROM sale_table
-    WHERE id >= :first AND id <= :last AND PresonSale = :user)"};
-
-constexpr auto Sum = GridColumn::Footer::Sum;
+constexpr SqlStatement kLines{"shift lines", "SELECT * FROM sale_table"};
+constexpr auto kShiftRange = "id >= :first AND id <= :last AND PresonSale = :user";
 
 } // namespace
 
 namespace ShiftReports {
 
-QString caption()
-{
-    return QStringLiteral("Cashier Report Query");
-}
-
-QString detailCaption()
-{
-    return QStringLiteral("Sales Detail");
-}
-
-int right()
-{
-    return Right::CashierReportQuery;
-}
-
-GridColumns columns()
-{
-    return {reportColumn("mData", "Date", 80),
-            reportColumn("Danhao", "No.", 120),
-            reportColumn("UserName", "Cashier", 100),
-            reportColumn("xiaoshouNum", "Sales Qty", 70),
-            reportColumn("xiaoshouAmt", "Sale Total", 80, "#.00", Sum),
-            reportColumn("tuihuoNum", "Return Qty", 70),
-            reportColumn("tuihuoAmt", "Return Total", 80, "#.00", Sum),
-            reportColumn("daoban", "Work Section", 150),
-            reportColumn("ZongAmt", "Total", 80, "#.00", Sum),
-            reportColumn("mMemo", "Comments", 150)};
-}
-
-GridColumns detailColumns()
-{
-    return {reportColumn("saledate", "SaleDate", 80),
-            reportColumn("barcode", "Barcode", 150),
-            reportColumn("goodsname", "Produce name", 150),
-            reportColumn("number", "Quantity", 70),
-            reportColumn("saleprice", "Retail Price", 80),
-            reportColumn("allprice", "Total", 80, "#.00", Sum),
-            reportColumn("Memo", "Remark", 100)};
-}
-
-Statement handovers(const ReportPeriod &period)
+const ListDeclaration &handoverList()
 {
     // A handover is told apart by its number and the first sale line of its shift.
-    const Statement handovers =
+    static const ListDeclaration list{
+        QStringLiteral("shift handovers"),
+        QStringLiteral("Cashier Report Query"),
+        Right::CashierReportQuery,
         Statement(kHandovers)
             .ordered({{QStringLiteral("mData")},
                       {QStringLiteral("UserId"), false, true},
                       {QStringLiteral("daoban"), false, true},
                       {QStringLiteral("Danhao"), false, true},
                       {QStringLiteral("Sale_StId"), false, true}},
-                     {QStringLiteral("Danhao"), QStringLiteral("Sale_StId")});
-    return withPeriod(handovers, QStringLiteral("J.mData"), period);
+                     {QStringLiteral("Danhao"), QStringLiteral("Sale_StId")}),
+        {
+            Column("mData", "Date").width(80),
+            Column("Danhao", "No.").width(120),
+            Column("UserName", "Cashier").width(100),
+            Column("xiaoshouNum", "Sales Qty").width(70),
+            Column("xiaoshouAmt", "Sale Total").width(80).format("#.00").sum(),
+            Column("tuihuoNum", "Return Qty").width(70),
+            Column("tuihuoAmt", "Return Total").width(80).format("#.00").sum(),
+            Column("daoban", "Work Section").width(150),
+            Column("ZongAmt", "Total").width(80).format("#.00").sum(),
+            Column("mMemo", "Comments").width(150),
+        }};
+    return list;
+}
+
+const ListDeclaration &lineList()
+{
+    static const ListDeclaration list{
+        QStringLiteral("shift lines"),
+        QStringLiteral("Sales Detail"),
+        0,
+        Statement(kLines).ordered({}, {QStringLiteral("id")}),
+        {
+            Column("saledate", "SaleDate").width(80),
+            Column("barcode", "Barcode").width(150),
+            Column("goodsname", "Produce name").width(150),
+            Column("number", "Quantity").width(70),
+            Column("saleprice", "Retail Price").width(80),
+            Column("allprice", "Total").width(80).format("#.00").sum(),
+            Column("Memo", "Remark").width(100),
+        }};
+    return list;
+}
+
+Statement handovers(const ReportPeriod &period)
+{
+    return withPeriod(handoverList().statement, QStringLiteral("J.mData"), period);
 }
 
 Statement lines(const ShiftLines &shift)
 {
-    return Statement(kLines, {{QStringLiteral(":first"), shift.firstId},
-                              {QStringLiteral(":last"), shift.lastId},
-                              {QStringLiteral(":user"), shift.user}})
-        .ordered({}, {QStringLiteral("id")});
+    return lineList().statement.withCondition(QString::fromLatin1(kShiftRange),
+                                              {{QStringLiteral(":first"), shift.firstId},
+                                               {QStringLiteral(":last"), shift.lastId},
+                                               {QStringLiteral(":user"), shift.user}});
 }
 
 QString noCurrentRowText()

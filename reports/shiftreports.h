@@ -5,7 +5,7 @@
 // lie in the handover's stored range, both ends included. No widgets.
 
 #include "core/db/statement.h"
-#include "core/grid/gridcolumn.h"
+#include "core/grid/listdeclaration.h"
 #include "reports/reportperiod.h"
 
 #include <QVariantMap>
@@ -19,11 +19,9 @@ struct ShiftLines
 
 namespace ShiftReports {
 
-QString caption();
-QString detailCaption();
-int right();
-GridColumns columns();
-GridColumns detailColumns();
+// The handovers of every day, and the lines of every handover (before one's range is bound).
+const ListDeclaration &handoverList();
+const ListDeclaration &lineList();
 Statement handovers(const ReportPeriod &period);
 Statement lines(const ShiftLines &shift);
 

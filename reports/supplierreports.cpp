@@ -1,7 +1,6 @@
 #include "reports/supplierreports.h"
 
 #include "core/rights.h"
-#include "reports/reportcolumns.h"
 
 namespace {
 
@@ -24,58 +23,54 @@ constexpr SqlStatement kSales{"supplier sales",
 constexpr SqlStatement kSuppliers{"report suppliers",
                                   R"(SELECT auid, allName FROM suppliers ORDER BY allName)"};
 
-constexpr auto Sum = GridColumn::Footer::Sum;
-constexpr auto Text = GridColumn::Footer::Text;
-
 } // namespace
 
 namespace SupplierReports {
 
-QString caption(SupplierReport report)
+// A sale line meets every purchase line of its item, so the pair tells the rows apart.
+const ListDeclaration &list(SupplierReport report)
 {
-    return report == SupplierReport::Purchases ? QStringLiteral("Supplier summary")
-                                               : QStringLiteral("Sales Group By Company");
-}
-
-int right(SupplierReport report)
-{
-    return report == SupplierReport::Purchases ? Right::SupplierPurchase : Right::SupplierSale;
-}
-
-GridColumns columns(SupplierReport report)
-{
-    if (report == SupplierReport::Purchases) {
-        return {reportColumn("pan_date", "Date", 80),
-                reportColumn("pan_sn", "No.", 100),
-                reportColumn("barcode", "Barcode", 150),
-                reportColumn("goodsname", "Description", 150),
-                reportColumn("unit", "Unit", 60, "", Text, "Total"),
-                reportColumn("Inprice", "Cost Price", 80, "#.00"),
-                reportColumn("InNumber", "Quantity", 80, "#.00", Sum),
-                reportColumn("xiaoji", "Total", 80, "#.00", Sum),
-                reportColumn("Memo", "Comments", 150)};
-    }
-    return {reportColumn("Saledate", "Sale Date", 80),
-            reportColumn("barcode", "Barcode", 150),
-            reportColumn("goodsname", "Description", 150),
-            reportColumn("unit", "Unit", 60, "", Text, "Total"),
-            reportColumn("Inprice", "Cost Price", 80, "#.00"),
-            reportColumn("saleNumber", "Quantity", 70, "", Sum),
-            reportColumn("saleprice", "Retail Price", 80, "#.00"),
-            reportColumn("salexiaoji", "SubTotal", 80, "#.00", Sum),
-            reportColumn("maoli", "Profit", 80, "#.00"),
-            reportColumn("maoliheji", "Profit Total", 80, "#.00", Sum),
-            reportColumn("Memo", "Remark", 100)};
+    static const ListDeclaration purchases{
+        QStringLiteral("supplier purchases"),
+        QStringLiteral("Supplier summary"),
+        Right::SupplierPurchase,
+        Statement(kPurchases).ordered({}, {QStringLiteral("SalveID")}),
+        {
+            Column("pan_date", "Date").width(80),
+            Column("pan_sn", "No.").width(100),
+            Column("barcode", "Barcode").width(150),
+            Column("goodsname", "Description").width(150),
+            Column("unit", "Unit").width(60).footer("Total"),
+            Column("Inprice", "Cost Price").width(80).format("#.00"),
+            Column("InNumber", "Quantity").width(80).format("#.00").sum(),
+            Column("xiaoji", "Total").width(80).format("#.00").sum(),
+            Column("Memo", "Comments").width(150),
+        }};
+    static const ListDeclaration sales{
+        QStringLiteral("supplier sales"),
+        QStringLiteral("Sales Group By Company"),
+        Right::SupplierSale,
+        Statement(kSales).ordered({}, {QStringLiteral("id"), QStringLiteral("SalveID")}),
+        {
+            Column("Saledate", "Sale Date").width(80),
+            Column("barcode", "Barcode").width(150),
+            Column("goodsname", "Description").width(150),
+            Column("unit", "Unit").width(60).footer("Total"),
+            Column("Inprice", "Cost Price").width(80).format("#.00"),
+            Column("saleNumber", "Quantity").width(70).sum(),
+            Column("saleprice", "Retail Price").width(80).format("#.00"),
+            Column("salexiaoji", "SubTotal").width(80).format("#.00").sum(),
+            Column("maoli", "Profit").width(80).format("#.00"),
+            Column("maoliheji", "Profit Total").width(80).format("#.00").sum(),
+            Column("Memo", "Remark").width(100),
+        }};
+    return report == SupplierReport::Purchases ? purchases : sales;
 }
 
 Statement statement(SupplierReport report, const ReportPeriod &period,
                     std::optional<qlonglong> supplier)
 {
-    // A sale line meets every purchase line of its item, so the pair tells the rows apart.
-    Statement base =
-        report == SupplierReport::Purchases
-            ? Statement(kPurchases).ordered({}, {QStringLiteral("SalveID")})
-            : Statement(kSales).ordered({}, {QStringLiteral("id"), QStringLiteral("SalveID")});
+    Statement base = list(report).statement;
     if (supplier)
         base = base.withCondition(QStringLiteral("pd1.SuppId = :supplier"),
                                   {{QStringLiteral(":supplier"), *supplier}});
@@ -93,7 +88,7 @@ QString periodText(const QDate &first, const QDate &last, const QString &dateFor
 
 QString printTitle(SupplierReport report, const QString &periodText, const QString &supplierName)
 {
-    QString title = caption(report) + QStringLiteral("  ,") + periodText;
+    QString title = list(report).caption + QStringLiteral("  ,") + periodText;
     if (!supplierName.isEmpty())
         title += QStringLiteral(" ,Company: ") + supplierName;
     return title;

@@ -7,7 +7,7 @@
 // SuppId; an order without one is listed only for all suppliers. No widgets.
 
 #include "core/db/statement.h"
-#include "core/grid/gridcolumn.h"
+#include "core/grid/listdeclaration.h"
 #include "reports/reportperiod.h"
 
 #include <QSqlDatabase>
@@ -28,9 +28,8 @@ struct SupplierChoice
 
 namespace SupplierReports {
 
-QString caption(SupplierReport report);
-int right(SupplierReport report);
-GridColumns columns(SupplierReport report);
+// The report over every period and supplier.
+const ListDeclaration &list(SupplierReport report);
 // The report for the period, narrowed to the supplier when one is given.
 Statement statement(SupplierReport report, const ReportPeriod &period,
                     std::optional<qlonglong> supplier = std::nullopt);

@@ -22,46 +22,10 @@
 #include <QPushButton>
 #include <QTableView>
 
-GridColumns TForm_SaleSalve::lineColumns()
-{
-    const auto right = Qt::AlignRight | Qt::AlignVCenter;
-    using F = GridColumn::Footer;
-    return {
-        {.field = "saledate", .title = "Sale Date", .width = 80},
-        {.field = "SaleTime", .title = "SaleTime", .width = 80},
-        {.field = "barcode", .title = "Barcode", .width = 150},
-        {.field = "goodsname", .title = "Description", .width = 250},
-        {.field = "number", .title = "Quantity", .width = 60, .alignment = right, .footer = F::Sum},
-        {.field = "saleprice", .title = "Price", .format = "#.00", .width = 80, .alignment = right},
-        {.field = "Amt",
-         .title = "Total",
-         .format = "#.00",
-         .width = 60,
-         .alignment = right,
-         .footer = F::Sum},
-        {.field = "Taxs", .title = "Taxs", .width = 64, .alignment = right, .footer = F::Sum},
-        {.field = "zhekou",
-         .title = "Discount",
-         .format = "#.00",
-         .width = 80,
-         .alignment = right,
-         .footer = F::Sum},
-        {.field = "allprice",
-         .title = "Acoumt",
-         .format = "#.00",
-         .width = 80,
-         .alignment = right,
-         .footer = F::Sum},
-        {.field = "SaleSeries", .title = "SaleNo.", .width = 130},
-        {.field = "Memo", .title = "Comments", .width = 100},
-    };
-}
-
 TForm_SaleSalve::TForm_SaleSalve(TDM &dm, Ui &ui, const QString &loginUser, QWidget *parent)
-    : TReportWindow(ui, dm.MainConn(), loginUser, lineColumns(), parent), m_dm(dm)
+    : TReportWindow(ui, dm.MainConn(), loginUser, saleLineList(), parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("Form_SaleSalve"));
-    setWindowTitle(captionOf(ModeDrillDown));
     setWindowState(Qt::WindowMaximized);
     // The period comes from the opener and the date-range dialog.
     firstEdit()->hide();
@@ -120,9 +84,9 @@ QString TForm_SaleSalve::captionOf(int viewMode)
     case ModeMonthly:
         return QStringLiteral("POS monthly Details");
     case ModeByCategory:
-        return QStringLiteral("Sales Details by Produces Report");
+        return saleLineList(true).caption;
     default:
-        return QStringLiteral("Sals Detail");
+        return saleLineList().caption;
     }
 }
 
@@ -167,14 +131,7 @@ bool TForm_SaleSalve::OpenByCategory(const QString &categoryId, const QDate &fro
     CategoryId = categoryId;
     if (!m_stockColumn) {
         m_stockColumn = true;
-        GridColumns columns = model()->columns();
-        for (int c = 1; c <= 9 && c < columns.size(); ++c)
-            columns[c].width = qMax(columns[c].width - 30, 10);
-        columns.append({.field = "Qty",
-                        .title = "Quantity",
-                        .width = 100,
-                        .alignment = Qt::AlignRight | Qt::AlignVCenter});
-        if (auto set = model()->setColumns(columns); !set.ok()) {
+        if (auto set = model()->setColumns(saleLineList(true).columns); !set.ok()) {
             showFailure(set.error());
             return false;
         }

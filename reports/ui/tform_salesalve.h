@@ -49,9 +49,6 @@ public:
     bool OpenByCategory(const QString &categoryId, const QDate &fromDate, const QDate &toDate);
 
     static QString captionOf(int viewMode);
-    // The grid's columns before any opening by category.
-    static GridColumns lineColumns();
-
     // What the line query runs now, and the base a find builds on.
     const SaleLineQuery &query() const { return m_query; }
 

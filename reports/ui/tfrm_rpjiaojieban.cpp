@@ -11,9 +11,8 @@
 
 TFrm_RpJiaojieban::TFrm_RpJiaojieban(Ui &ui, const QSqlDatabase &db, const QString &loginUser,
                                      QWidget *parent)
-    : TReportWindow(ui, db, loginUser, ShiftReports::columns(), parent)
+    : TReportWindow(ui, db, loginUser, ShiftReports::handoverList(), parent)
 {
-    setWindowTitle(ShiftReports::caption());
     setObjectName(QStringLiteral("Frm_RpJiaojieban"));
     setWindowState(Qt::WindowMaximized);
     firstEdit()->hide();
@@ -85,9 +84,8 @@ void TFrm_RpJiaojieban::print()
 
 TFrm_JiaojieMingxi::TFrm_JiaojieMingxi(Ui &ui, const QSqlDatabase &db, const QString &loginUser,
                                        QWidget *parent)
-    : TListWindow(ui, db, loginUser, ShiftReports::detailColumns(), parent)
+    : TListWindow(ui, db, loginUser, ShiftReports::lineList(), parent)
 {
-    setWindowTitle(ShiftReports::detailCaption());
     setObjectName(QStringLiteral("Frm_JiaojieMingxi"));
     setWindowState(Qt::WindowMaximized);
     setCommands({

@@ -15,9 +15,8 @@
 
 TSupplierReport::TSupplierReport(SupplierReport report, Ui &ui, const QSqlDatabase &db,
                                  const QString &loginUser, QWidget *parent)
-    : TReportWindow(ui, db, loginUser, SupplierReports::columns(report), parent), m_report(report)
+    : TReportWindow(ui, db, loginUser, SupplierReports::list(report), parent), m_report(report)
 {
-    setWindowTitle(SupplierReports::caption(report));
     setObjectName(report == SupplierReport::Purchases ? QStringLiteral("frm_RpSuppliersCaigou")
                                                       : QStringLiteral("frm_RpsupplierSaleAmt"));
     setWindowState(Qt::WindowMaximized);

@@ -27,10 +27,9 @@ void addBannerStrip(QDialog &window)
 
 TCategoryReport::TCategoryReport(CategoryReport report, TDM &dm, Ui &ui, const QString &loginUser,
                                  QWidget *parent)
-    : TReportWindow(ui, dm.MainConn(), loginUser, CategoryReports::columns(report), parent),
-      m_dm(dm), m_report(report)
+    : TReportWindow(ui, dm.MainConn(), loginUser, CategoryReports::list(report), parent), m_dm(dm),
+      m_report(report)
 {
-    setWindowTitle(CategoryReports::caption(report));
     setObjectName(report == CategoryReport::Summary ? QStringLiteral("FrmSumGroupbyProd")
                                                     : QStringLiteral("FrmSaleSumLiren"));
     setWindowState(Qt::WindowMaximized);
@@ -113,9 +112,8 @@ void TCategoryReport::openDetail()
 
 TfrmSaleSumLirenDetail::TfrmSaleSumLirenDetail(Ui &ui, const QSqlDatabase &db,
                                                const QString &loginUser, QWidget *parent)
-    : TListWindow(ui, db, loginUser, CategoryReports::lineColumns(), parent)
+    : TListWindow(ui, db, loginUser, CategoryReports::lineList(), parent)
 {
-    setWindowTitle(CategoryReports::linesCaption());
     setObjectName(QStringLiteral("frmSaleSumLirenDetail"));
     setWindowState(Qt::WindowMaximized);
     addBannerStrip(*this);

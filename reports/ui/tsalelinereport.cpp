@@ -22,54 +22,18 @@
 
 namespace {
 
-bool hasPosBox(SaleLineReport report)
+const SaleLineReportDeclaration &declared(SaleLineReport report)
 {
-    return report == SaleLineReport::Cashier || report == SaleLineReport::Returns ||
-           report == SaleLineReport::PaymentType;
-}
-
-// The box's own first item, which sets no condition; none for the cashier box.
-QString noConditionItem(SaleLineReport report)
-{
-    switch (report) {
-    case SaleLineReport::Returns:
-    case SaleLineReport::Salesperson:
-    case SaleLineReport::PaymentType:
-        return QStringLiteral("ALL");
-    case SaleLineReport::MemberSales:
-        return QStringLiteral("All");
-    default:
-        return {};
-    }
-}
-
-const char *formName(SaleLineReport report)
-{
-    switch (report) {
-    case SaleLineReport::Income:
-        return "Form_SaleGain";
-    case SaleLineReport::Cashier:
-        return "Form_SaleGain1";
-    case SaleLineReport::Returns:
-        return "Form_Qty";
-    case SaleLineReport::Salesperson:
-        return "frm_Rpjinshou";
-    case SaleLineReport::PaymentType:
-        return "frmRpCashType";
-    case SaleLineReport::MemberSales:
-        return "Frm_MemberDetail";
-    }
-    return "";
+    return SaleLineReports::declaration(report);
 }
 
 } // namespace
 
 TSaleLineReport::TSaleLineReport(SaleLineReport report, Ui &ui, const QSqlDatabase &db,
                                  const QString &loginUser, QWidget *parent)
-    : TReportWindow(ui, db, loginUser, SaleLineReports::columns(report), parent), m_report(report)
+    : TReportWindow(ui, db, loginUser, declared(report).list, parent), m_report(report)
 {
-    setWindowTitle(SaleLineReports::caption(report));
-    setObjectName(QString::fromLatin1(formName(report)));
+    setObjectName(QString::fromLatin1(declared(report).formName));
     setWindowState(Qt::WindowMaximized);
     // The period changes through the date filter only.
     firstEdit()->hide();
@@ -107,31 +71,14 @@ void TSaleLineReport::buildBoxes()
     auto addLabel = [this, row](const char *text) {
         row->addWidget(new QLabel(QString::fromLatin1(text), this));
     };
-    switch (m_report) {
-    case SaleLineReport::Income:
-        break;
-    case SaleLineReport::Cashier:
-        addLabel("Cashier");
-        break;
-    case SaleLineReport::Returns:
-        addLabel("operator");
-        break;
-    case SaleLineReport::Salesperson:
-        addLabel("Saleperson");
-        break;
-    case SaleLineReport::PaymentType:
-        addLabel("Payment Type");
-        break;
-    case SaleLineReport::MemberSales:
-        addLabel("MemberName");
-        break;
-    }
-    if (m_report != SaleLineReport::Income) {
+    const SaleLineReportDeclaration &report = declared(m_report);
+    if (report.choiceBox != SaleLineFilter::Box::None) {
+        addLabel(report.choiceLabel);
         m_choiceBox = new QComboBox(this);
         m_choiceBox->setObjectName(QStringLiteral("ComboBox2"));
         m_choiceBox->setMinimumWidth(120);
         // The name boxes can be typed into; the payment box is a list.
-        m_choiceBox->setEditable(m_report != SaleLineReport::PaymentType);
+        m_choiceBox->setEditable(report.choiceBox != SaleLineFilter::Box::CashType);
         m_choiceBox->setInsertPolicy(QComboBox::NoInsert);
         row->addWidget(m_choiceBox);
         connect(m_choiceBox, &QComboBox::currentTextChanged, this,
@@ -144,7 +91,7 @@ void TSaleLineReport::buildBoxes()
         row->addWidget(m_memberNoEdit);
         connect(m_memberNoEdit, &QLineEdit::returnPressed, this, [this] { memberNoEntered(); });
     }
-    if (hasPosBox(m_report)) {
+    if (report.posBox) {
         setTerminals(ReportTerminals());
         // The box stays in the period bar; here its choice is a filter condition.
         disconnect(terminalBox(), nullptr, this, nullptr);
@@ -163,21 +110,24 @@ void TSaleLineReport::buildBoxes()
 
 QComboBox *TSaleLineReport::posBox() const
 {
-    return hasPosBox(m_report) ? terminalBox() : nullptr;
+    return declared(m_report).posBox ? terminalBox() : nullptr;
 }
 
 bool TSaleLineReport::openWindow()
 {
     BusyGuard busy;
     if (m_choiceBox) {
+        const SaleLineReportDeclaration &report = declared(m_report);
+        const QString all = QString::fromLatin1(report.allItem);
         QStringList items;
-        if (const QString first = noConditionItem(m_report); !first.isEmpty())
-            items << first;
-        if (m_report == SaleLineReport::PaymentType) {
+        if (!all.isEmpty())
+            items << all;
+        if (report.choiceBox == SaleLineFilter::Box::CashType) {
             items << SaleLineReports::cashTypeNames();
         } else {
-            auto names = m_report == SaleLineReport::MemberSales ? ReportMemberNames(db())
-                                                                 : ReportUserNames(db());
+            auto names = report.choiceBox == SaleLineFilter::Box::MemberName
+                             ? ReportMemberNames(db())
+                             : ReportUserNames(db());
             if (!names.ok()) {
                 showFailure(names.error());
                 return false;
@@ -188,7 +138,7 @@ bool TSaleLineReport::openWindow()
         m_choiceBox->clear();
         m_choiceBox->addItems(items);
         // The cashier box has no item of its own for "all": it opens empty.
-        if (noConditionItem(m_report).isEmpty())
+        if (all.isEmpty())
             m_choiceBox->setCurrentIndex(-1);
         else
             m_choiceBox->setCurrentIndex(0);
@@ -225,30 +175,16 @@ void TSaleLineReport::filterPeriod()
 
 void TSaleLineReport::choiceChanged(const QString &text)
 {
-    const QString all = noConditionItem(m_report);
+    const SaleLineReportDeclaration &report = declared(m_report);
+    const QString all = QString::fromLatin1(report.allItem);
     if (!all.isEmpty() && text == all) {
         m_filter = {};
+    } else if (report.choiceBox == SaleLineFilter::Box::CashType) {
+        const int type = int(SaleLineReports::cashTypeNames().indexOf(text)) + 1;
+        m_filter =
+            type > 0 ? SaleLineFilter{SaleLineFilter::Box::CashType, type} : SaleLineFilter{};
     } else {
-        switch (m_report) {
-        case SaleLineReport::Income:
-            return;
-        case SaleLineReport::Cashier:
-        case SaleLineReport::Returns:
-            m_filter = {SaleLineFilter::Box::Cashier, text};
-            break;
-        case SaleLineReport::Salesperson:
-            m_filter = {SaleLineFilter::Box::Salesperson, text};
-            break;
-        case SaleLineReport::PaymentType: {
-            const int type = int(SaleLineReports::cashTypeNames().indexOf(text)) + 1;
-            m_filter =
-                type > 0 ? SaleLineFilter{SaleLineFilter::Box::CashType, type} : SaleLineFilter{};
-            break;
-        }
-        case SaleLineReport::MemberSales:
-            m_filter = {SaleLineFilter::Box::MemberName, text};
-            break;
-        }
+        m_filter = {report.choiceBox, text};
     }
     // The condition of the other box is gone with this choice, so its box shows nothing.
     if (m_report == SaleLineReport::Cashier || m_report == SaleLineReport::Returns)

@@ -20,19 +20,6 @@
 
 namespace {
 
-QString captionOf(SummaryKind kind)
-{
-    switch (kind) {
-    case SummaryKind::Daily:
-        return QStringLiteral("POS daily summary");
-    case SummaryKind::Monthly:
-        return QStringLiteral("POS monthly summary");
-    case SummaryKind::Period:
-        break;
-    }
-    return QStringLiteral("POS sales summary");
-}
-
 QString shortDateFmt()
 {
     return DateFormats::fromLocale().ShortDateFmt;
@@ -53,39 +40,14 @@ int TSaleSummaryWindow::exportRight(SummaryKind kind)
     return Right::SummaryExport;
 }
 
-GridColumns TSaleSummaryWindow::columnsOf(SummaryKind kind)
-{
-    const bool period = kind == SummaryKind::Period;
-    const auto right = Qt::AlignRight | Qt::AlignVCenter;
-    using F = GridColumn::Footer;
-    const QString tax =
-        kind == SummaryKind::Monthly ? QStringLiteral("saleTax") : QStringLiteral("SaleTax");
-    return {
-        {.field = "barcode", .title = "Barcode", .width = 160},
-        {.field = "goodsname", .title = "Description", .width = period ? 160 : 250},
-        {.field = "salenumber", .title = "Quantity", .width = 80, .alignment = right},
-        {.field = "SaleCount",
-         .title = "SubTotal",
-         .format = "#.00",
-         .width = period ? 92 : 64,
-         .alignment = right,
-         .footer = F::Sum},
-        {.field = tax,
-         .title = tax,
-         .width = period ? 80 : 70,
-         .alignment = right,
-         .footer = F::Sum},
-    };
-}
-
 TSaleSummaryWindow::TSaleSummaryWindow(SummaryKind kind, TDM &dm, Ui &ui, const QString &loginUser,
                                        QWidget *parent)
-    : TReportWindow(ui, dm.MainConn(), loginUser, columnsOf(kind), parent), m_kind(kind), m_dm(dm)
+    : TReportWindow(ui, dm.MainConn(), loginUser, saleSummaryList(kind), parent), m_kind(kind),
+      m_dm(dm)
 {
     setObjectName(kind == SummaryKind::Daily     ? QStringLiteral("PrintForm")
                   : kind == SummaryKind::Monthly ? QStringLiteral("MonthForm")
                                                  : QStringLiteral("YearForm"));
-    setWindowTitle(captionOf(kind));
     setWindowState(Qt::WindowMaximized);
     firstEdit()->hide();
     lastEdit()->hide();

@@ -37,7 +37,6 @@ public:
     QComboBox *posBox() const { return terminalBox(); }
     QPushButton *allButton() const { return m_allButton; }
     static int exportRight(SummaryKind kind);
-    static GridColumns columnsOf(SummaryKind kind);
 
 protected:
     void reload() override;
