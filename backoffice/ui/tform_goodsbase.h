@@ -23,7 +23,6 @@ class TForm_goodsBase : public TListWindow
 public:
     static constexpr int itemRight = Right::GoodsNew;
     static constexpr int modifyRight = Right::GoodsModify;
-    static constexpr int costRight = Right::GoodsCostColumn;
     static constexpr int exportRight = Right::ListExport;
     static constexpr int categoryRight = Right::CategoryAndWholesale;
 
