@@ -72,6 +72,10 @@ public:
     // The sheet's lines as stored, in the order they were made.
     Statement lines() const;
     Result<QList<StocktakeLine>> readLines() const;
+    // The lines as the sheet's grid shows them; a row of it read back by lineOf().
+    ListDeclaration lineList() const;
+    static GridColumns lineColumns();
+    static StocktakeLine lineOf(const QVariantMap &values);
 
     // The item a scanned or typed code names: its main barcode, an extra barcode's item.
     Result<std::optional<GoodsItem>> lookup(const QString &code) const;

@@ -78,6 +78,19 @@ Column &Column::masked(bool masked)
     return *this;
 }
 
+Column &Column::dateFormat(const QString &format)
+{
+    m_column.dateFormat = format;
+    return *this;
+}
+
+Column &Column::checkBox()
+{
+    m_column.checkBox = true;
+    m_column.alignment = Qt::AlignCenter;
+    return *this;
+}
+
 Status ListDeclaration::check() const
 {
     if (Status order = statement.checkOrder(); !order)
