@@ -86,6 +86,19 @@ Statement sheets()
     return Statement(kSheets).ordered({}, {QStringLiteral("PanId")});
 }
 
+ListDeclaration sheetList()
+{
+    return {"stocktake sheets",
+            QStringLiteral("Stock Qty Adjustments"),
+            Right::StockAdjustments,
+            sheets(),
+            {
+                Column("Pan_date", "Date"),
+                Column("Pan_SN", "No."),
+                Column("Memo", "Comments").width(240),
+            }};
+}
+
 Status deleteSheet(const QSqlDatabase &db, qlonglong sheetId)
 {
     Transaction transaction(db);

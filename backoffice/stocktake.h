@@ -33,6 +33,7 @@ constexpr int deleteRight = Right::StocktakeDelete;
 QString numberPrefix();
 // Every sheet, in the order they were made.
 Statement sheets();
+ListDeclaration sheetList();
 // Deletes the sheet's lines and its header in one transaction: both or neither.
 Status deleteSheet(const QSqlDatabase &db, qlonglong sheetId);
 // Called between the deletes of the lines and of the header, for tests that make it fail.

@@ -35,6 +35,12 @@ Column &Column::alignRight()
     return *this;
 }
 
+Column &Column::alignLeft()
+{
+    m_column.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    return *this;
+}
+
 Column &Column::centered()
 {
     m_column.alignment = Qt::AlignHCenter | Qt::AlignVCenter;

@@ -29,6 +29,8 @@ public:
     Column &format(const QString &format);
     Column &width(int pixels);
     Column &alignRight();
+    // Back on the left, for a number column shown like text.
+    Column &alignLeft();
     Column &centered();
     // The footer shows the SQL sum of the whole list, or a fixed text.
     Column &sum();
