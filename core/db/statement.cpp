@@ -143,7 +143,7 @@ struct Seek
 
     QString bind(const QVariant &value)
     {
-        const QString name = QStringLiteral(":shop_s%1").arg(next++);
+        QString name = QStringLiteral(":shop_s%1").arg(next++);
         values.append({name, value});
         return name;
     }
