@@ -100,6 +100,18 @@ void TstSaleChart::itemsAndFilter()
     auto second = SaleChart::itemsPage(t.db(), sales, false, 2);
     QVERIFY_OK(second);
     QCOMPARE(second.value().size(), 1);
+    // The pages are read in one order, by barcode, so each item is on exactly one of them.
+    QStringList labels;
+    for (int page = 1; page <= 2; ++page) {
+        for (const ChartPoint &point : SaleChart::itemsPage(t.db(), sales, false, page).value())
+            labels << point.label;
+    }
+    QCOMPARE(labels.size(), 41);
+    QCOMPARE(labels.first(), QString("Item 1"));
+    QCOMPARE(labels.at(1), QString("Item 10"));
+    QCOMPARE(second.value().first().label, QString("Item 9"));
+    labels.removeDuplicates();
+    QCOMPARE(labels.size(), 41);
     // Quantities out of range take a place on the page but have no bar.
     QVERIFY_OK(
         Sql::run(t.db(), "big", "UPDATE sale_table SET number = 99999 WHERE barcode = 'B1'"));
