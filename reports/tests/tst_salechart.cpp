@@ -103,7 +103,9 @@ void TstSaleChart::itemsAndFilter()
     // The pages are read in one order, by barcode, so each item is on exactly one of them.
     QStringList labels;
     for (int page = 1; page <= 2; ++page) {
-        for (const ChartPoint &point : SaleChart::itemsPage(t.db(), sales, false, page).value())
+        auto points = SaleChart::itemsPage(t.db(), sales, false, page);
+        QVERIFY_OK(points);
+        for (const ChartPoint &point : points.value())
             labels << point.label;
     }
     QCOMPARE(labels.size(), 41);
@@ -119,10 +121,10 @@ void TstSaleChart::itemsAndFilter()
         Sql::run(t.db(), "small", "UPDATE sale_table SET number = -999 WHERE barcode = 'B2'"));
     QVERIFY_OK(
         Sql::run(t.db(), "edge", "UPDATE sale_table SET number = 99998 WHERE barcode = 'B3'"));
-    double bars = 0;
+    qsizetype bars = 0;
     for (int page = 1; page <= 2; ++page)
         bars += SaleChart::itemsPage(t.db(), sales, false, page).value().size();
-    QCOMPARE(bars, 39.0);
+    QCOMPARE(bars, qsizetype(39));
     // A return of 3 is drawn as a bar of 3; returns are not in the sales chart.
     QVERIFY_OK(
         Sql::run(t.db(), "return",
