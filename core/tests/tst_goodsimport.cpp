@@ -1,5 +1,7 @@
 #include "core/db/sql.h"
 #include "core/maintenance/goodsimport.h"
+#include "core/tests/support/catalogue.h"
+#include "core/tests/support/records.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/ui/importitems.h"
@@ -75,9 +77,7 @@ int itemCount(const QSqlDatabase &db)
 
 bool addItem(const QSqlDatabase &db, const QString &barcode)
 {
-    return Sql::run(db, "add", "INSERT INTO base_table (barcode, goodsname) VALUES (:b, 'old')",
-                    {{":b", barcode}})
-        .ok();
+    return CatalogueBuilder(db).item({barcode, "old"}).ok();
 }
 
 // One of the processes of the concurrent import: `rounds` imports, each of a new workbook of
@@ -159,25 +159,22 @@ private slots:
         // A number cell in the barcode column is its digits, not a rounded float.
         QCOMPARE(countOf(t.db(), "6901234567890"), 1);
 
-        const auto stored = Sql::rows(
-            t.db(), "stored",
-            "SELECT goodsname, guige, unit, INprice, price, Tprice, Cprice, Mprice, pifajia, "
-            "number, ProKindId, beilv, unit2, shangxian, xiaxian FROM base_table WHERE barcode = "
-            "'333'");
+        const auto stored = records(t.db(), "SELECT * FROM base_table WHERE barcode = '333'");
         QVERIFY_OK(stored);
-        const QVariantList row = stored->front();
-        QCOMPARE(row.at(0).toString(), QString("New"));
-        QCOMPARE(row.at(1).toString(), QString("Food"));
-        QCOMPARE(row.at(2).toString(), QString("pcs"));
-        QCOMPARE(row.at(3).toDouble(), 1.5);
-        QCOMPARE(row.at(4).toDouble(), 12.5);
-        QCOMPARE(row.at(8).toDouble(), 8.0);
-        QCOMPARE(row.at(9).toDouble(), 40.0);
-        QCOMPARE(row.at(10).toString(), QString("101"));
-        QCOMPARE(row.at(11).toInt(), 6);
-        QCOMPARE(row.at(12).toString(), QString("box"));
-        QVERIFY(row.at(13).isNull());
-        QVERIFY(row.at(14).isNull());
+        QCOMPARE(stored->size(), 1);
+        const QSqlRecord &row = stored->front();
+        QCOMPARE(row.value("goodsname").toString(), QString("New"));
+        QCOMPARE(row.value("guige").toString(), QString("Food"));
+        QCOMPARE(row.value("unit").toString(), QString("pcs"));
+        QCOMPARE(row.value("INprice").toDouble(), 1.5);
+        QCOMPARE(row.value("price").toDouble(), 12.5);
+        QCOMPARE(row.value("pifajia").toDouble(), 8.0);
+        QCOMPARE(row.value("number").toDouble(), 40.0);
+        QCOMPARE(row.value("ProKindId").toString(), QString("101"));
+        QCOMPARE(row.value("beilv").toInt(), 6);
+        QCOMPARE(row.value("unit2").toString(), QString("box"));
+        QVERIFY(row.isNull("shangxian"));
+        QVERIFY(row.isNull("xiaxian"));
         QVERIFY(Sql::scalar(t.db(), "empty cost",
                             "SELECT INprice FROM base_table WHERE barcode = '444'")
                     ->isNull());

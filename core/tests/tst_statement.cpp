@@ -4,6 +4,7 @@
 #include "core/grid/gridcolumn.h"
 #include "core/grid/prefixfind.h"
 #include "core/tests/support/catalogue.h"
+#include "core/tests/support/records.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
 
@@ -91,12 +92,13 @@ void tst_Statement::narrowedListKeepsGroupingAndOrder()
     const Statement base("sold", "SELECT barcode, SUM(number) AS n FROM sale_table WHERE "
                                  "barcode = 'A1' OR barcode = 'B1' GROUP BY barcode ORDER BY n");
     const Statement narrowed = base.withCondition("saledate = :day", {{":day", sqlDate(day)}});
-    auto rows = Sql::rows(t.db(), narrowed.name().constData(), narrowed.text(), narrowed.values());
+    auto rows = records(t.db(), narrowed.text(), narrowed.values());
     QVERIFY_OK(rows);
-    QCOMPARE(rows.value().size(), 2);
-    QCOMPARE(rows.value().at(0).at(0).toString(), QString("A1"));
-    QCOMPARE(Money::fromVariant(rows.value().at(0).at(1)), Money::fromInt(3));
-    QCOMPARE(Money::fromVariant(rows.value().at(1).at(1)), Money::fromInt(5));
+    QCOMPARE(rows->size(), 2);
+    QCOMPARE(rows->at(0).value("barcode").toString(), QString("A1"));
+    QCOMPARE(Money::fromVariant(rows->at(0).value("n")), Money::fromInt(3));
+    QCOMPARE(rows->at(1).value("barcode").toString(), QString("B1"));
+    QCOMPARE(Money::fromVariant(rows->at(1).value("n")), Money::fromInt(5));
     QCOMPARE(narrowed.count(t.db()).value(), 2);
 }
 
@@ -246,25 +248,29 @@ void tst_Statement::prefixFindAgreesWithReadingTheList()
     const QStringList codes = {"69-1", "690", "6_9", "6%9", "a1", "A1", "B", "b", "ab", "Ab", "69"};
     for (const QString &code : codes)
         QVERIFY_OK(build.item({code, code.toLower() == code ? "x" + code : "X" + code}));
-    QVERIFY_OK(Sql::run(t.db(), "null barcode",
-                        "INSERT INTO base_table (barcode, goodsname) VALUES (NULL, NULL)"));
+    // An item with neither barcode nor name: null texts are stored as NULL.
+    QVERIFY_OK(build.item({}));
+    QCOMPARE(Sql::scalar(t.db(), "null row",
+                         "SELECT count(*) FROM base_table WHERE barcode IS NULL AND goodsname IS "
+                         "NULL")
+                 ->toInt(),
+             1);
     const QStringList words = order.split(' ');
     const Statement list =
         Statement("goods",
                   "SELECT b.id, b.barcode, b.goodsname FROM base_table b WHERE b.id > :from",
                   {{":from", 1}})
             .ordered({{words.first(), words.size() > 1, true}}, {"id"});
-    auto all = Sql::rows(t.db(), "all", list.text(), list.values());
+    auto all = records(t.db(), list.text(), list.values());
     QVERIFY_OK(all);
-    const int position = column == QLatin1String("barcode") ? 1 : 2;
     const QStringList prefixes = {"6", "69", "69-", "6_", "6%", "a", "A",
                                   "b", "B",  "x",   "X",  "Xa", "z", ""};
     for (const QString &prefix : prefixes) {
         qlonglong expected = -1;
         for (qsizetype r = 0; r < all.value().size(); ++r) {
-            const QVariant value = all.value().at(r).at(position);
+            const QVariant value = all->at(r).value(column);
             if (!value.isNull() && value.toString().startsWith(prefix)) {
-                expected = all.value().at(r).at(0).toLongLong();
+                expected = all->at(r).value("id").toLongLong();
                 break;
             }
         }

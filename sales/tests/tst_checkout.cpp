@@ -1,6 +1,7 @@
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
 #include "core/helpers.h"
+#include "core/tests/support/catalogue.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
 #include "reports/salesummary.h"
@@ -234,9 +235,7 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        QVERIFY_OK(Sql::run(t.db(), "item",
-                            "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, "
-                            "ProKindId) VALUES ('A1', 'Item A1', 'pcs', 0.8, 1, '1')"));
+        QVERIFY_OK(addSaleItem(t.db(), "A1", "Item A1", 1, 0.8));
         PosOptions options;
         options.XiaoShuWei = 1;
         struct Sale

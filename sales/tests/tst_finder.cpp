@@ -1,5 +1,6 @@
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
+#include "core/tests/support/catalogue.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
@@ -20,23 +21,18 @@ namespace {
 
 void addKind(TestDatabase &t, const QString &id, const QString &parent, const QString &name)
 {
-    auto done = Sql::run(t.db(), "kind",
-                         "INSERT INTO ProKind (selfid, Parentid, NameInfo) VALUES (:i, :p, :n)",
-                         {{":i", id}, {":p", parent}, {":n", name}});
-    QVERIFY_OK(done);
+    QVERIFY_OK(CatalogueBuilder(t.db()).category(id, parent, name));
 }
 
 void addGoods(TestDatabase &t, const QString &barcode, const QVariant &kind, double price = 1)
 {
-    auto done = Sql::run(t.db(), "goods",
-                         "INSERT INTO base_table (barcode, goodsname, unit, guige, price, "
-                         "ProKindId, Ypdm) VALUES (:b, :n, 'pcs', :g, :p, :k, 1)",
-                         {{":b", barcode},
-                          {":n", "Item " + barcode},
-                          {":g", "size " + barcode},
-                          {":p", price},
-                          {":k", kind}});
-    QVERIFY_OK(done);
+    QVERIFY_OK(addSaleItem(t.db(), {.barcode = barcode,
+                                    .goodsname = "Item " + barcode,
+                                    .price = price,
+                                    .cost = {},
+                                    .kind = kind,
+                                    .guige = "size " + barcode,
+                                    .Ypdm = 1}));
 }
 
 // Categories below the seeded root "1" and a second root "2"; "1_" and "12" tell an escaped

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,6 +28,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -114,6 +116,63 @@ struct Screen
     Session session;
     std::unique_ptr<TPosForm> form;
 };
+
+// One way to ask for an action of the sale screen, as the cashier does it.
+struct Way
+{
+    QString name;
+    std::function<void(Screen &)> ask;
+};
+
+QList<Way> waysTo(const TPosForm::Action &action)
+{
+    QList<Way> ways;
+    if (action.word) {
+        const QString word = QString::fromLatin1(action.word);
+        ways.append({word, [word](Screen &s) {
+                         s.type(word);
+                     }});
+    }
+    for (const QKeyCombination key : action.keys) {
+        if (key.key() == Qt::Key_unknown)
+            continue;
+        ways.append({QKeySequence(key).toString(), [key](Screen &s) {
+                         QTest::keyClick(s.form->entryEdit(), key.key(), key.keyboardModifiers());
+                     }});
+    }
+    if (action.character) {
+        const char c = action.character;
+        ways.append({QString(QLatin1Char(c)), [c](Screen &s) {
+                         QTest::keyClick(s.form->entryEdit(), c);
+                     }});
+    }
+    if (action.button) {
+        const TPosForm::PosButton role = action.button->role;
+        ways.append({QString::fromLatin1(action.button->name), [role](Screen &s) {
+                         s.form->button(role)->click();
+                     }});
+    }
+    if (action.menuCaption) {
+        const QString caption = QString::fromUtf8(action.menuCaption);
+        ways.append({caption, [caption](Screen &s) {
+                         s.form->lineList()->selectRow(0);
+                         for (QAction *item : s.form->lineMenu()->actions()) {
+                             if (item->text() == caption)
+                                 item->trigger();
+                         }
+                     }});
+    }
+    return ways;
+}
+
+// What the cashier saw: every box and dialog, with its title and text.
+QStringList seen(const ScriptedUi &ui, qsizetype from)
+{
+    QStringList texts;
+    for (qsizetype i = from; i < ui.shown.size(); ++i)
+        texts << ui.shown[i].kind + '|' + ui.shown[i].title + '|' + ui.shown[i].text;
+    return texts;
+}
 
 } // namespace
 
@@ -535,6 +594,87 @@ private slots:
         QCOMPARE(s.ui.shown.last().kind, QStringLiteral("modal"));
         QCOMPARE(s.ui.shown.last().title, modalTitle);
         QVERIFY(s.form->entryEdit()->text().isEmpty());
+    }
+
+    // Each action of the screen's table is asked for by its command word, keys, button and menu
+    // item alike: every way shows the cashier the same, on a bill of one line.
+    void everyWayToAnActionDoesTheSame_data()
+    {
+        QTest::addColumn<int>("index");
+        const auto actions = TPosForm::actions();
+        for (std::size_t i = 0; i < actions.size(); ++i) {
+            const QList<Way> ways = waysTo(actions[i]);
+            if (ways.size() > 1)
+                QTest::newRow(qPrintable(ways.first().name)) << int(i);
+        }
+    }
+    void everyWayToAnActionDoesTheSame()
+    {
+        QFETCH(int, index);
+        const TPosForm::Action &action = TPosForm::actions()[std::size_t(index)];
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "A", 4));
+        const QList<Way> ways = waysTo(action);
+        QStringList first;
+        for (const Way &way : ways) {
+            Screen s(t);
+            s.type("1");
+            const qsizetype before = s.ui.shown.size();
+            way.ask(s);
+            const QStringList got = seen(s.ui, before);
+            if (&way == &ways.first()) {
+                first = got;
+                // The drawer opens on the receipt printer, which this screen has none of.
+                if (action.run != &TPosForm::openDrawer)
+                    QVERIFY2(!got.isEmpty(), qPrintable(way.name));
+            } else {
+                QCOMPARE(got, first);
+            }
+            QCOMPARE(s.form->entryEdit()->text(), QString());
+        }
+    }
+
+    // No word, key, character, button or place is given to two actions, and every button is.
+    void actionTableGivesEachWayOnce()
+    {
+        QSet<QString> words;
+        QSet<int> keys;
+        QSet<char> characters;
+        QSet<int> buttons;
+        QSet<QPair<int, int>> places;
+        QStringList menu;
+        for (const TPosForm::Action &action : TPosForm::actions()) {
+            QVERIFY(action.run);
+            if (action.word) {
+                QCOMPARE(QString::fromLatin1(action.word).toUpper(), action.word);
+                QVERIFY2(!words.contains(action.word), action.word);
+                words << action.word;
+            }
+            for (const QKeyCombination key : action.keys) {
+                if (key.key() == Qt::Key_unknown)
+                    continue;
+                QVERIFY(!keys.contains(key.toCombined()));
+                keys << key.toCombined();
+            }
+            if (action.character) {
+                QVERIFY(!characters.contains(action.character));
+                characters << action.character;
+            }
+            if (action.button) {
+                QVERIFY(!buttons.contains(int(action.button->role)));
+                buttons << int(action.button->role);
+                const QPair<int, int> place(action.button->row, action.button->column);
+                QVERIFY(!places.contains(place));
+                places << place;
+            }
+            if (action.menuCaption)
+                menu << action.menuCaption;
+        }
+        QCOMPARE(buttons.size(), qsizetype(TPosForm::PosButton::Count));
+        QCOMPARE(words.size(), 16);
+        QCOMPARE(menu,
+                 QStringList({"Quantity Edit", "Price Edit", "Discount", "Add Item", "Delete"}));
     }
 
     void rightsGuardTheLineCommands()

@@ -1,5 +1,6 @@
 #include "core/db/sql.h"
 #include "core/goods/finder.h"
+#include "core/tests/support/catalogue.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
 
@@ -9,11 +10,12 @@ namespace {
 
 void addGoods(TestDatabase &t, const QString &barcode, const QString &kind)
 {
-    auto done = Sql::run(t.db(), "goods",
-                         "INSERT INTO base_table (barcode, goodsname, unit, price, ProKindId) "
-                         "VALUES (:b, :n, 'pcs', 1, :k)",
-                         {{":b", barcode}, {":n", "Item " + barcode}, {":k", kind}});
-    QVERIFY_OK(done);
+    QVERIFY_OK(addSaleItem(t.db(), {.barcode = barcode,
+                                    .goodsname = "Item " + barcode,
+                                    .price = 1,
+                                    .cost = {},
+                                    .kind = kind,
+                                    .Ypdm = {}}));
 }
 
 // Codes a language collation orders apart from the code order: it skips the '-' and puts ':'

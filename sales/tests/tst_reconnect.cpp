@@ -3,6 +3,7 @@
 
 #include "core/db/sql.h"
 #include "core/session.h"
+#include "core/tests/support/catalogue.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
@@ -185,10 +186,7 @@ private slots:
         QFETCH(bool, scanAgain);
         TestDatabase t(QStringLiteral("postgres"));
         REQUIRE_DB(t);
-        QVERIFY_OK(
-            Sql::run(t.db(), "item",
-                     "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
-                     "Tax2, Ypdm, ProKindId) VALUES ('1', 'Tea', 'pcs', 1, 4, 0, 0, 0, '1')"));
+        QVERIFY_OK(addSaleItem(t.db(), "1", "Tea", 4));
         QVERIFY(t.writeFile("Option.ini", "[SeleteOPtion]\r\nPrint=1\r\n"));
         ScriptedUi ui;
         Session session;
@@ -250,10 +248,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("postgres"));
         REQUIRE_DB(t);
-        QVERIFY_OK(
-            Sql::run(t.db(), "item",
-                     "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
-                     "Tax2, Ypdm, ProKindId) VALUES ('1', 'Tea', 'pcs', 1, 4, 0, 0, 0, '1')"));
+        QVERIFY_OK(addSaleItem(t.db(), "1", "Tea", 4));
         // Holds every commit that stores a sale line until the watcher has stopped the server.
         QVERIFY_OK(Sql::run(t.db(), "function",
                             "CREATE FUNCTION hold_commit() RETURNS trigger AS $$ BEGIN PERFORM "

@@ -2,6 +2,7 @@
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
 #include "core/programfolder.h"
+#include "core/tests/support/catalogue.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
 #include "sales/bill.h"
@@ -43,14 +44,14 @@ int count(const QSqlDatabase &db, const QString &table)
 void addItem(const QSqlDatabase &db, const QString &barcode, const QString &price, bool tax1,
              bool tax2)
 {
-    QVERIFY_OK(Sql::run(db, "item",
-                        "INSERT INTO base_table (barcode, goodsname, unit, price, Tax1, Tax2) "
-                        "VALUES (:b, :n, 'box', :p, :t1, :t2)",
-                        {{":b", barcode},
-                         {":n", "Tea " + barcode},
-                         {":p", price.toDouble()},
-                         {":t1", tax1 ? 1 : 0},
-                         {":t2", tax2 ? 1 : 0}}));
+    // No cost: a return stores none.
+    QVERIFY_OK(addSaleItem(db, {.barcode = barcode,
+                                .goodsname = "Tea " + barcode,
+                                .price = price.toDouble(),
+                                .cost = {},
+                                .unit = "box",
+                                .tax1 = tax1,
+                                .tax2 = tax2}));
 }
 
 void addCashier(TestDatabase &t, const QString &number, const QString &name,
@@ -271,10 +272,9 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         const QString name(50, u'N');
-        QVERIFY_OK(Sql::run(t.db(), "item",
-                            "INSERT INTO base_table (barcode, goodsname, unit, price) "
-                            "VALUES ('L1', :n, 'carton box', 2)",
-                            {{":n", name}}));
+        QVERIFY_OK(addSaleItem(
+            t.db(),
+            {.barcode = "L1", .goodsname = name, .price = 2, .cost = {}, .unit = "carton box"}));
         SaleReturns returns(t.db(), "3", "01", TaxSettings());
         QVERIFY_OK(returns.lookUp("L1"));
         const auto saved = returns.save(entry("L1", "2", "", "1"));
@@ -284,10 +284,11 @@ private slots:
         if (engine != QLatin1String("sqlite"))
             return;
         // SQLite keeps a longer catalogue name whole; the line still fits its 64 characters.
-        QVERIFY_OK(Sql::run(t.db(), "long item",
-                            "INSERT INTO base_table (barcode, goodsname, unit, price) "
-                            "VALUES ('L2', :n, 'box', 2)",
-                            {{":n", QString(70, u'M')}}));
+        QVERIFY_OK(addSaleItem(t.db(), {.barcode = "L2",
+                                        .goodsname = QString(70, u'M'),
+                                        .price = 2,
+                                        .cost = {},
+                                        .unit = "box"}));
         QVERIFY_OK(returns.lookUp("L2"));
         QVERIFY_OK(returns.save(entry("L2", "2", "", "1")));
         QCOMPARE(Sql::scalar(t.db(), "n", "SELECT goodsname FROM sale_table WHERE barcode = 'L2'")

@@ -56,10 +56,9 @@ void addUser(TestDatabase &t, const QString &number, const QString &name, const 
 
 void addItem(TestDatabase &t, const QString &barcode, double price)
 {
-    QVERIFY_OK(Sql::run(t.db(), "item",
-                        "INSERT INTO base_table (barcode, goodsname, unit, price, Tax1, Tax2) "
-                        "VALUES (:b, 'Tea', 'box', :p, 0, 0)",
-                        {{":b", barcode}, {":p", price}}));
+    QVERIFY_OK(addSaleItem(
+        t.db(),
+        {.barcode = barcode, .goodsname = "Tea", .price = price, .cost = {}, .unit = "box"}));
 }
 
 // The worked shift of user 3: 3 units of 10 with a concession of 0.30, 1 unit returned.

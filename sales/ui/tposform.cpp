@@ -135,7 +135,7 @@ TPosForm::TPosForm(TDM &dm, Ui &ui, Session &session, QWidget *parent)
     m_linkTimer->setInterval(kLinkStartDelay);
     connect(m_linkTimer, &QTimer::timeout, this, [this] {
         if (m_link && m_link->state() == HeadOfficeLink::Online)
-            ExecuteCommand(QStringLiteral("/21"));
+            goOnline();
     });
     m_noticeTimer = new QTimer(this);
     m_noticeTimer->setObjectName(QStringLiteral("tishi"));
@@ -308,70 +308,16 @@ void TPosForm::buildEntryPanel(QVBoxLayout *layout)
     m_currentLineLabel = makeStatusLabel(panel, "lblCut", QStringLiteral("Current#"));
     grid->addWidget(m_currentLineLabel, 0, 7);
 
-    const struct
-    {
-        PosButton role;
-        const char *name;
-        const char *caption;
-        std::function<void()> action;
-    } buttons[] = {
-        {PosButton::Pay, "SpeedButton1", "Pay(F10/+)",
-         [this] {
-             checkout();
-         }},
-        {PosButton::Price, "SpeedButton7", "Price(F2)",
-         [this] {
-             priceEdit();
-         }},
-        {PosButton::Discount, "SpeedButton2", "Discount(F3)",
-         [this] {
-             lineDiscount();
-         }},
-        {PosButton::Delete, "SpeedButton3", "Delete(F4)",
-         [this] {
-             deleteLineDialog();
-         }},
-        {PosButton::Member, "SpeedButton4", "VIP#(F5)",
-         [this] {
-             memberCard();
-         }},
-        {PosButton::Hold, "SpeedButton5", "Hold(F6)",
-         [this] {
-             holdBill();
-         }},
-        {PosButton::Recall, "SpeedButton8", "Recall(F7)",
-         [this] {
-             recallHeldBill();
-         }},
-        {PosButton::Reprint, "SpeedButton11", "RePrint(F8)",
-         [this] {
-             reprint();
-         }},
-        {PosButton::Printer, "SpeedButton12", "Printer(F9)",
-         [this] {
-             printerSettings();
-         }},
-        {PosButton::ItemList, "SpeedButton6", "&Item List",
-         [this] {
-             itemFinder();
-         }},
-        {PosButton::Quantity, "SpeedButton9", "Edit Qty(*)",
-         [this] {
-             quantityEdit();
-         }},
-    };
-    int column = 0;
-    for (const auto &def : buttons) {
+    for (const Action &action : actions()) {
+        if (!action.button)
+            continue;
+        const Button &def = *action.button;
         auto *button = new QPushButton(QString::fromUtf8(def.caption), panel);
         m_buttons[std::size_t(def.role)] = button;
         button->setObjectName(QLatin1String(def.name));
         button->setFocusPolicy(Qt::NoFocus);
-        if (def.action)
-            connect(button, &QPushButton::clicked, this, def.action);
-        else
-            button->setEnabled(false); // its window comes with the checkout and held bills
-        grid->addWidget(button, 1 + column / 6, column % 6);
-        ++column;
+        connect(button, &QPushButton::clicked, this, action.run);
+        grid->addWidget(button, def.row, def.column);
     }
     m_setTaxLabel = makeLabel(panel, "Label5", QStringLiteral("Set Tax"));
     m_setTaxLabel->setCursor(Qt::PointingHandCursor);
@@ -388,11 +334,10 @@ void TPosForm::buildLineMenu()
 {
     m_lineMenu = new QMenu(this);
     m_lineMenu->setObjectName(QStringLiteral("PopupMenu1"));
-    m_lineMenu->addAction(QStringLiteral("Quantity Edit"), this, &TPosForm::quantityEdit);
-    m_lineMenu->addAction(QStringLiteral("Price Edit"), this, &TPosForm::priceEdit);
-    m_lineMenu->addAction(QStringLiteral("Discount"), this, &TPosForm::lineDiscount);
-    m_lineMenu->addAction(QStringLiteral("Add Item"), this, &TPosForm::itemFinder);
-    m_lineMenu->addAction(QStringLiteral("Delete"), this, &TPosForm::deleteSelectedLine);
+    for (const Action &action : actions()) {
+        if (action.menuCaption)
+            m_lineMenu->addAction(QString::fromUtf8(action.menuCaption), this, action.run);
+    }
     connect(m_lineList, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         m_lineMenu->popup(m_lineList->viewport()->mapToGlobal(at));
     });
@@ -563,124 +508,207 @@ void TPosForm::showError(const Status &status)
         m_boxes.message(status.error(), QString(), Ui::Icon::Critical);
 }
 
-void TPosForm::saleReturns()
+std::span<const TPosForm::Action> TPosForm::actions()
 {
-    if (allowed(commandRight(PosCommand::Returns)))
-        runCommand(PosCommand::Returns);
+    using B = PosButton;
+    // The line menu's items stand in the order of the table.
+    static const Action table[] = {
+        {.character = '*',
+         .button = Button{B::Quantity, "SpeedButton9", "Edit Qty(*)", 2, 4},
+         .menuCaption = "Quantity Edit",
+         .run = &TPosForm::quantityEdit},
+        {.keys = {Qt::Key_F2},
+         .button = Button{B::Price, "SpeedButton7", "Price(F2)", 1, 1},
+         .menuCaption = "Price Edit",
+         .run = &TPosForm::priceEdit},
+        {.word = "/01",
+         .keys = {Qt::Key_F3},
+         .button = Button{B::Discount, "SpeedButton2", "Discount(F3)", 1, 2},
+         .menuCaption = "Discount",
+         .run = &TPosForm::lineDiscount},
+        {.button = Button{B::ItemList, "SpeedButton6", "&Item List", 2, 3},
+         .menuCaption = "Add Item",
+         .run = &TPosForm::itemFinder},
+        {.menuCaption = "Delete", .run = &TPosForm::deleteSelectedLine},
+        {.keys = {Qt::Key_F10},
+         .character = '+',
+         .button = Button{B::Pay, "SpeedButton1", "Pay(F10/+)", 1, 0},
+         .run = &TPosForm::checkout},
+        {.keys = {Qt::Key_F4},
+         .button = Button{B::Delete, "SpeedButton3", "Delete(F4)", 1, 3},
+         .run = &TPosForm::deleteLineDialog},
+        {.keys = {Qt::Key_F5},
+         .button = Button{B::Member, "SpeedButton4", "VIP#(F5)", 1, 4},
+         .run = &TPosForm::memberCard},
+        {.keys = {Qt::Key_F6},
+         .button = Button{B::Hold, "SpeedButton5", "Hold(F6)", 1, 5},
+         .run = &TPosForm::holdBill},
+        {.keys = {Qt::Key_F7},
+         .button = Button{B::Recall, "SpeedButton8", "Recall(F7)", 2, 0},
+         .run = &TPosForm::recallHeldBill},
+        {.keys = {Qt::Key_F8},
+         .button = Button{B::Reprint, "SpeedButton11", "RePrint(F8)", 2, 1},
+         .run = &TPosForm::reprint},
+        // F9 is not bound, whatever the caption says.
+        {.word = "/55",
+         .button = Button{B::Printer, "SpeedButton12", "Printer(F9)", 2, 2},
+         .run = &TPosForm::printerSettings},
+        {.keys = {Qt::Key_F1}, .run = &TPosForm::help},
+        {.word = "/99", .keys = {Qt::Key_F11}, .run = &TPosForm::saleReturns},
+        // Home opens the drawer and still moves the cursor.
+        {.word = "/33", .keys = {Qt::Key_Home}, .keyGoesOn = true, .run = &TPosForm::openDrawer},
+        {.keys = {Qt::ControlModifier | Qt::AltModifier | Qt::Key_M},
+         .run = &TPosForm::toggleFullScreen},
+        {.keys = {Qt::Key_Escape}, .run = &TPosForm::closeAsking},
+        {.word = "/CLOSE", .run = &TPosForm::closeWithoutAsking},
+        {.word = "/02", .run = &TPosForm::billDiscount},
+        {.word = "/03", .run = &TPosForm::memberPrompt},
+        {.word = "/04", .run = &TPosForm::noMember},
+        {.word = "/05", .run = &TPosForm::salesperson},
+        {.word = "/06", .run = &TPosForm::noSalesperson},
+        {.word = "/07", .run = &TPosForm::clearScreen},
+        {.word = "/21", .run = &TPosForm::goOnline},
+        {.word = "/22", .run = &TPosForm::goOffline},
+        {.word = "/44", .run = &TPosForm::lockScreen},
+        {.word = "/56", .run = &TPosForm::handover},
+        {.word = "/66", .run = &TPosForm::lockedDiscount},
+    };
+    return table;
+}
+
+const TPosForm::Action *TPosForm::actionOfKey(const QKeyEvent &event)
+{
+    const QString text = event.text();
+    for (const Action &action : actions()) {
+        if (action.character && text == QLatin1Char(action.character))
+            return &action;
+        for (const QKeyCombination wanted : action.keys) {
+            const Qt::KeyboardModifiers needed = wanted.keyboardModifiers();
+            if (wanted.key() != Qt::Key_unknown && event.key() == wanted.key() &&
+                (event.modifiers() & needed) == needed)
+                return &action;
+        }
+    }
+    return nullptr;
 }
 
 bool TPosForm::ExecuteCommand(const QString &text)
 {
-    const PosCommand command = commandOf(text);
-    if (command == PosCommand::None)
-        return true;
-    if (allowed(commandRight(command)))
-        runCommand(command);
-    return false;
+    const QString upper = text.toUpper();
+    for (const Action &action : actions()) {
+        if (action.word && upper == QLatin1String(action.word)) {
+            (this->*action.run)();
+            return false;
+        }
+    }
+    return true;
 }
 
-void TPosForm::runCommand(PosCommand command)
+std::optional<QString> TPosForm::askDiscount(int mode)
 {
-    switch (command) {
-    case PosCommand::LineDiscount:
-        if (!needLines())
-            return;
-        {
-            TFrm_PosZhekouInput dialog(m_ui, this);
-            dialog.setMode(1);
-            runDialogAfterKey(dialog);
-            if (!dialog.Cancelled && dialog.result() == QDialog::Accepted) {
-                showError(m_bill.applyLineDiscount(dialog.numberEdit()->text().trimmed()));
-                refreshLines();
-            }
-        }
+    TFrm_PosZhekouInput dialog(m_ui, this);
+    dialog.setMode(mode);
+    runDialogAfterKey(dialog);
+    if (dialog.Cancelled || dialog.result() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.numberEdit()->text().trimmed();
+}
+
+void TPosForm::lineDiscount()
+{
+    if (!allowed(Right::SaleLinePrice) || !needLines())
         return;
-    case PosCommand::BillDiscount:
-    case PosCommand::LockedDiscount: {
-        const bool locked = command == PosCommand::LockedDiscount;
-        TFrm_PosZhekouInput dialog(m_ui, this);
-        dialog.setMode(locked ? 3 : 2);
-        runDialogAfterKey(dialog);
-        const bool confirmed = !dialog.Cancelled && dialog.result() == QDialog::Accepted;
-        const QString percent = dialog.numberEdit()->text().trimmed();
-        if (locked) {
-            if (confirmed)
-                showError(m_bill.confirmLockedDiscount(percent));
-            else
-                m_bill.cancelLockedDiscount();
-        } else if (confirmed) {
-            showError(m_bill.confirmBillDiscount(percent));
-        } else {
-            m_bill.cancelBillDiscount();
-        }
+    if (const auto percent = askDiscount(1)) {
+        showError(m_bill.applyLineDiscount(*percent));
+        refreshLines();
+    }
+}
+
+void TPosForm::billDiscount()
+{
+    if (!allowed(Right::SaleLinePrice))
+        return;
+    if (const auto percent = askDiscount(2))
+        showError(m_bill.confirmBillDiscount(*percent));
+    else
+        m_bill.cancelBillDiscount();
+}
+
+void TPosForm::lockedDiscount()
+{
+    if (const auto percent = askDiscount(3))
+        showError(m_bill.confirmLockedDiscount(*percent));
+    else
+        m_bill.cancelLockedDiscount();
+}
+
+void TPosForm::memberPrompt()
+{
+    m_hintLabel->setText(QStringLiteral("Please enter ClientNo."));
+    m_entryCaptionLabel->setText(QStringLiteral("ClientNo."));
+}
+
+void TPosForm::noMember()
+{
+    m_bill.clearMember();
+    m_memberLabel->setText(QStringLiteral("CLIENT(VIP)#:"));
+    m_hintLabel->setText(QStringLiteral("Please enter barcode"));
+}
+
+void TPosForm::salesperson()
+{
+    Tfrm_jinshouren dialog(m_dm, m_ui, this);
+    m_ui.runModal(dialog);
+    m_bill.setSalesperson(dialog.SalespersonName);
+    m_salespersonLabel->setText(QStringLiteral("SALESPERSON:") + m_bill.BillSalesperson());
+}
+
+void TPosForm::noSalesperson()
+{
+    m_bill.clearSalesperson();
+}
+
+void TPosForm::clearScreen()
+{
+    if (auto open = m_bill.changeable(); !open) {
+        showError(open);
         return;
     }
-    case PosCommand::MemberPrompt:
-        m_hintLabel->setText(QStringLiteral("Please enter ClientNo."));
-        m_entryCaptionLabel->setText(QStringLiteral("ClientNo."));
+    // The recalled bill stays held with the lines it had when it was last held.
+    showError(m_heldBills.releaseRecalledBill(m_bill));
+    m_bill.clearScreen();
+    m_salespersonLabel->setText(QStringLiteral("SALESPERSON "));
+    m_memberLabel->setText(QStringLiteral("CLIENT(VIP)#:"));
+    m_model->refresh();
+    m_currentLineLabel->setText(QStringLiteral("Current#"));
+}
+
+void TPosForm::lockScreen()
+{
+    TFrm_lockScreen lock(m_ui, m_session, m_dm, this);
+    m_ui.runModal(lock);
+}
+
+void TPosForm::handover()
+{
+    if (!allowed(Right::CashierReport))
         return;
-    case PosCommand::NoMember:
-        m_bill.clearMember();
-        m_memberLabel->setText(QStringLiteral("CLIENT(VIP)#:"));
-        m_hintLabel->setText(QStringLiteral("Please enter barcode"));
+    TFrm_jiaojieban handover(m_dm, m_ui, this);
+    m_ui.runModal(handover);
+}
+
+void TPosForm::saleReturns()
+{
+    if (!allowed(Right::SalesReturn))
         return;
-    case PosCommand::Salesperson: {
-        Tfrm_jinshouren dialog(m_dm, m_ui, this);
-        m_ui.runModal(dialog);
-        m_bill.setSalesperson(dialog.SalespersonName);
-        m_salespersonLabel->setText(QStringLiteral("SALESPERSON:") + m_bill.BillSalesperson());
-        return;
-    }
-    case PosCommand::NoSalesperson:
-        m_bill.clearSalesperson();
-        return;
-    case PosCommand::ClearScreen:
-        if (auto open = m_bill.changeable(); !open) {
-            showError(open);
-            return;
-        }
-        // The recalled bill stays held with the lines it had when it was last held.
-        showError(m_heldBills.releaseRecalledBill(m_bill));
-        m_bill.clearScreen();
-        m_salespersonLabel->setText(QStringLiteral("SALESPERSON "));
-        m_memberLabel->setText(QStringLiteral("CLIENT(VIP)#:"));
-        m_model->refresh();
-        m_currentLineLabel->setText(QStringLiteral("Current#"));
-        return;
-    case PosCommand::LockScreen: {
-        TFrm_lockScreen lock(m_ui, m_session, m_dm, this);
-        m_ui.runModal(lock);
-        return;
-    }
-    case PosCommand::Close:
-        closeWithoutAsking();
-        return;
-    case PosCommand::OpenDrawer:
-        openDrawer();
-        return;
-    case PosCommand::PrinterSettings:
-        printerSettings();
-        return;
-    case PosCommand::Handover: {
-        TFrm_jiaojieban handover(m_dm, m_ui, this);
-        m_ui.runModal(handover);
-        return;
-    }
-    case PosCommand::Returns: {
-        TFrm_tuihuo returns(m_dm, m_ui, m_session, this);
-        m_ui.runModal(returns);
-        return;
-    }
-    case PosCommand::GoOnline:
-        goOnline();
-        return;
-    case PosCommand::GoOffline:
-        if (m_link)
-            m_link->goOffline();
-        return;
-    case PosCommand::None:
-        return;
-    }
+    TFrm_tuihuo returns(m_dm, m_ui, m_session, this);
+    m_ui.runModal(returns);
+}
+
+void TPosForm::goOffline()
+{
+    if (m_link)
+        m_link->goOffline();
 }
 
 void TPosForm::enterText(const QString &text)
@@ -765,11 +793,6 @@ void TPosForm::quantityEdit()
         return;
     showError(m_bill.editQuantity(dialog.numberEdit()->text().trimmed()));
     refreshLines();
-}
-
-void TPosForm::lineDiscount()
-{
-    ExecuteCommand(QStringLiteral("/01"));
 }
 
 void TPosForm::deleteLineDialog()
@@ -921,7 +944,7 @@ void TPosForm::holdBill()
         return;
     }
     m_salespersonLabel->setText(QStringLiteral("SALESPERSON:"));
-    ExecuteCommand(QStringLiteral("/04"));
+    noMember();
     m_model->refresh();
     m_currentLineLabel->setText(QStringLiteral("Current#"));
     m_boxes.message(QStringLiteral("Push ok!"));
@@ -950,7 +973,7 @@ void TPosForm::clearAfterSale()
 {
     m_bill.finishSale();
     m_salespersonLabel->setText(QStringLiteral("SALESPERSON:"));
-    runCommand(PosCommand::NoMember);
+    noMember();
     m_model->refresh();
     m_currentLineLabel->setText(QStringLiteral("Current#"));
     // finishSale keeps the boxes of the finished sale; the entry box is already empty.
@@ -1158,70 +1181,20 @@ bool TPosForm::passToOpeningDialog(QKeyEvent &event)
 
 bool TPosForm::handleKey(QObject *watched, QKeyEvent *event)
 {
+    if (const Action *action = actionOfKey(*event)) {
+        (this->*action->run)();
+        return !action->keyGoesOn;
+    }
     const int key = event->key();
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    if (key == Qt::Key_M && (modifiers & Qt::ControlModifier) && (modifiers & Qt::AltModifier)) {
-        toggleFullScreen();
-        return true;
-    }
-    if (event->text() == QLatin1String("+")) {
-        checkout();
-        return true;
-    }
-    if (event->text() == QLatin1String("*")) {
-        quantityEdit();
-        return true;
-    }
-    switch (key) {
-    case Qt::Key_F1:
-        help();
-        return true;
-    case Qt::Key_F2:
-        priceEdit();
-        return true;
-    case Qt::Key_F3:
-        lineDiscount();
-        return true;
-    case Qt::Key_F4:
-        deleteLineDialog();
-        return true;
-    case Qt::Key_F5:
-        memberCard();
-        return true;
-    case Qt::Key_F6:
-        holdBill();
-        return true;
-    case Qt::Key_F7:
-        recallHeldBill();
-        return true;
-    case Qt::Key_F8:
-        reprint();
-        return true;
-    case Qt::Key_F10:
-        checkout();
-        return true;
-    case Qt::Key_F11:
-        saleReturns();
-        return true;
-    case Qt::Key_Home:
-        // The drawer opens and the key still moves the cursor.
-        openDrawer();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
-    case Qt::Key_Escape:
-        closeAsking();
+    if (watched == m_entryEdit) {
+        enterText(m_entryEdit->text());
         return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (watched == m_entryEdit) {
-            enterText(m_entryEdit->text());
-            return true;
-        }
-        if (watched == m_lineList || watched == m_lineList->viewport()) {
-            m_entryEdit->setFocus();
-            return true;
-        }
-        return false;
-    default:
-        return false;
     }
+    if (watched == m_lineList || watched == m_lineList->viewport()) {
+        m_entryEdit->setFocus();
+        return true;
+    }
+    return false;
 }

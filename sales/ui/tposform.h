@@ -2,12 +2,11 @@
 
 // The cashier's window: a thin window over the bill in hand (Bill) and the entry path
 // (SaleEntry). It sees every key before the focused control, so '+' and '*' never reach the
-// entry box, and dispatches command words, keys, buttons and the line menu.
+// entry box. Its command words, keys, buttons and line menu all come from one table of actions.
 
 #include "core/session.h"
 #include "core/ui/keykeepingui.h"
 #include "sales/bill.h"
-#include "sales/commands.h"
 #include "sales/heldbills.h"
 #include "sales/poledisplay.h"
 #include "sales/posoptions.h"
@@ -16,11 +15,13 @@
 #include "sales/tender.h"
 
 #include <QDialog>
+#include <QKeyCombination>
 
 #include <array>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 class BillModel;
@@ -46,7 +47,8 @@ public:
     Bill &bill() { return m_bill; }
     const PosOptions &options() const { return m_options; }
 
-    // True when the text is not a command word; otherwise runs the command.
+    // True when the text is not a command word; otherwise runs the command's action. The word is
+    // compared in upper case and whole: " /01" is no command.
     bool ExecuteCommand(const QString &text);
     // The entry of one confirmed text of the entry box (command words first).
     void enterText(const QString &text);
@@ -55,15 +57,30 @@ public:
     void showSaleNumber(const QString &number);
     void SetMember(const QString &cardNumber, int memberId);
 
-    // The actions behind keys, buttons and the line menu.
+    // The actions behind command words, keys, buttons and the line menu. Each asks its own right,
+    // so every way to it asks the same.
     void priceEdit();
     void quantityEdit();
+    // "/01", "/02" and "/66": the discount dialog for the current line, the bill, or every bill
+    // until it is cancelled.
     void lineDiscount();
+    void billDiscount();
+    void lockedDiscount();
     void deleteLineDialog();
     void deleteSelectedLine();
     void memberCard();
+    void memberPrompt();
+    void noMember();
+    void salesperson();
+    void noSalesperson();
+    // "/07": the lines go without anything being written.
+    void clearScreen();
     void itemFinder();
     void help();
+    void lockScreen();
+    void handover();
+    void goOnline();
+    void goOffline();
     // oversaleExecute: tender, post the bill whole or not at all, receipt with drawer and cut.
     void checkout();
     // HoldBill (F6) and RecallHeldBill (F7): park the bill, or bring a held one back through the
@@ -73,13 +90,15 @@ public:
     void reprint();
     void openDrawer();
     void printerSettings();
-    // F11 and "F11-Return": as "/99".
+    // "/99", F11 and "F11-Return".
     void saleReturns();
     // "Set Tax": the options dialog on its taxes page, behind Right::Options.
     void setTax();
     void toggleFullScreen();
     // Esc: asks first when the bill has lines.
     void closeAsking();
+    // "/CLOSE": asks nothing.
+    void closeWithoutAsking();
 
     PoleDisplay &display() { return m_display; }
     HeldBills &heldBills() { return m_heldBills; }
@@ -128,6 +147,34 @@ public:
         Count
     };
     QPushButton *button(PosButton role) const { return m_buttons[std::size_t(role)]; }
+
+    // One thing the cashier can ask for, with every way to ask for it: a command word typed into
+    // the entry box, keys, a button of the entry panel, an item of the line list's menu. A way
+    // the action does not have stays empty.
+    struct Button
+    {
+        PosButton role;
+        const char *name;
+        const char *caption;
+        int row;
+        int column;
+    };
+    struct Action
+    {
+        const char *word = nullptr;
+        // Keys with the modifiers they need (others may be held too); Qt::Key_unknown: none.
+        std::array<QKeyCombination, 2> keys{};
+        // A typed character, whatever key gives it; it never reaches the entry box.
+        char character = 0;
+        // The key still does its usual work after the action.
+        bool keyGoesOn = false;
+        std::optional<Button> button = std::nullopt;
+        const char *menuCaption = nullptr; // the line menu's items come in the table's order
+        void (TPosForm::*run)() = nullptr;
+    };
+    static std::span<const Action> actions();
+    // The action a key press asks for, or null.
+    static const Action *actionOfKey(const QKeyEvent &event);
     QMenu *lineMenu() const { return m_lineMenu; }
 
     // The time format of the clock: the short date format and the 24-hour time.
@@ -158,14 +205,13 @@ private:
     void fitColumns();
     bool allowed(int code);
     bool needLines();
-    void runCommand(PosCommand command);
-    void goOnline();
+    // The discount dialog in the given mode: the percent typed when it was confirmed.
+    std::optional<QString> askDiscount(int mode);
     void showLinkNotice();
     QString chooseBarcode(const QString &scanCode);
     void showError(const Status &status);
     ReceiptData receiptOfBill(const QString &saleNumber) const;
     void clearAfterSale();
-    void closeWithoutAsking();
     // True when the bill is empty or the cashier answers the question to close with Yes.
     bool cashierAgreesToClose();
 

@@ -153,15 +153,27 @@ Status grant(const QSqlDatabase &db, const QString &user, int code)
     return CatalogueBuilder(db).grant(user, code, true, false, false, false);
 }
 
-Status addSaleItem(const QSqlDatabase &db, const QString &barcode, const QString &name,
-                   double price, double cost)
+Status addSaleItem(const QSqlDatabase &db, const SaleItem &item)
 {
     return Status::from(Sql::run(
         db, "sale item",
         QStringLiteral("INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
-                       "Tax2, Ypdm, ProKindId) VALUES (:b, :n, 'pcs', :c, :p, 0, 0, 0, '1')"),
-        {{QStringLiteral(":b"), barcode},
-         {QStringLiteral(":n"), name},
-         {QStringLiteral(":c"), cost},
-         {QStringLiteral(":p"), price}}));
+                       "Tax2, Ypdm, ProKindId, guige) VALUES (:b, :n, :u, :c, :p, :t1, :t2, :y, "
+                       ":k, :g)"),
+        {{QStringLiteral(":b"), item.barcode},
+         {QStringLiteral(":n"), item.goodsname},
+         {QStringLiteral(":u"), item.unit},
+         {QStringLiteral(":c"), item.cost},
+         {QStringLiteral(":p"), item.price},
+         {QStringLiteral(":t1"), item.tax1 ? 1 : 0},
+         {QStringLiteral(":t2"), item.tax2 ? 1 : 0},
+         {QStringLiteral(":y"), item.Ypdm},
+         {QStringLiteral(":k"), item.kind},
+         {QStringLiteral(":g"), item.guige}}));
+}
+
+Status addSaleItem(const QSqlDatabase &db, const QString &barcode, const QString &name,
+                   double price, double cost)
+{
+    return addSaleItem(db, {.barcode = barcode, .goodsname = name, .price = price, .cost = cost});
 }

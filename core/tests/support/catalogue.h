@@ -54,8 +54,24 @@ private:
     QSqlDatabase m_db;
 };
 
-// One item as the sale-screen tests sell it: only the columns the till reads (no price levels),
-// untaxed, in category "1".
+// One item as the sale-screen tests sell it: only the columns the till reads; the price levels
+// (Tprice, Cprice, Mprice, pifajia), the stock and the second unit stay NULL, as does a null
+// QVariant or null text given here.
+struct SaleItem
+{
+    QString barcode{};
+    QString goodsname{};
+    double price = 0;
+    QVariant cost = 1.0; // INprice
+    QString unit = QStringLiteral("pcs");
+    bool tax1 = false;
+    bool tax2 = false;
+    QVariant kind = QStringLiteral("1"); // ProKindId
+    QString guige{};
+    QVariant Ypdm = 0;
+};
+Status addSaleItem(const QSqlDatabase &db, const SaleItem &item);
+// Untaxed, in category "1".
 Status addSaleItem(const QSqlDatabase &db, const QString &barcode, const QString &name,
                    double price, double cost = 1.0);
 
