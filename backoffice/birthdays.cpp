@@ -4,19 +4,24 @@
 #include "core/db/sql.h"
 #include "core/saledate.h"
 
+#include <QSqlRecord>
+
 namespace {
 
-const QString kToday = QStringLiteral("SELECT %1 FROM CtMember WHERE %2 ORDER BY CtMemberNO");
-const QString kWithBirthday =
-    QStringLiteral("SELECT %1 FROM CtMember WHERE CtAge IS NOT NULL ORDER BY CtMemberNO");
+const QString kOnDays = QStringLiteral("SELECT %1 FROM CtMember WHERE CtAge IS NOT NULL AND (%2)");
 
-QList<Member> membersOf(const QList<QVariantList> &rows)
+// The condition of a birthday on `day`, its placeholders numbered `n` so that the days of a page
+// can be ORed into one statement.
+QString birthdayOnDay(const Dialect &dialect, int n, const QDate &day, SqlValues &values)
 {
-    QList<Member> out;
-    out.reserve(rows.size());
-    for (const QVariantList &row : rows)
-        out.append(Members::fromRow(row));
-    return out;
+    QString condition = birthdayOnCondition(dialect);
+    SqlValues dayValues = birthdayOnValues(day);
+    for (auto &[name, value] : dayValues) {
+        const QString numbered = name + QString::number(n) + QStringLiteral("_");
+        condition.replace(name, numbered);
+        values.append({numbered, value});
+    }
+    return condition;
 }
 
 } // namespace
@@ -66,26 +71,49 @@ QDate nextBirthday(const QDate &born, const QDate &today)
     return thisYear > today ? thisYear : birthdayIn(born, today.year() + 1);
 }
 
+ListDeclaration pageList(const QSqlDatabase &db, Page page, const QDateTime &now)
+{
+    // Today's page is today; the others run from tomorrow to the day N days ahead, whose midnight
+    // is before now + N days.
+    const QDate today = now.date();
+    const QDate first = page == Page::Today ? today : today.addDays(1);
+    const QDate last = page == Page::Today ? today : now.addDays(daysAhead(page)).date();
+    const Dialect &dialect = Dialect::of(db);
+    QStringList days;
+    SqlValues values;
+    int n = 0;
+    for (QDate day = first; day <= last; day = day.addDays(1))
+        days << birthdayOnDay(dialect, n++, day, values);
+    const Statement statement(QByteArray("birthdays_") + QByteArray::number(int(page)),
+                              kOnDays.arg(Members::columns(), days.join(QStringLiteral(" OR "))),
+                              values);
+    // Card numbers are unique where set; the record's id orders the ones without.
+    return {
+        QStringLiteral("birthdays"),
+        pageTitle(page),
+        0,
+        statement.ordered({{QStringLiteral("CtMemberNO"), false, true}}, {QStringLiteral("Auid")}),
+        {
+            Column("CtMemberNO", "MemberNO"),
+            Column("CtName", "Name"),
+            Column("CtSex", "Sex"),
+            Column("CtAge", "Birthday"),
+            Column("CtTel", "Tel"),
+            Column("CtHomeAddr", "HomeAddr"),
+        }};
+}
+
 Result<QList<Member>> list(const QSqlDatabase &db, Page page, const QDateTime &now)
 {
-    const QDate today = now.date();
-    if (page == Page::Today) {
-        auto rows = Sql::rows(db, "birthdays_today",
-                              kToday.arg(Members::columns(), birthdayOnCondition(Dialect::of(db))),
-                              birthdayOnValues(today));
-        if (!rows.ok())
-            return fail(rows);
-        return membersOf(rows.value());
-    }
-    // The day exactly N days ahead is in: its midnight is before now + N days.
-    const QDate lastDay = now.addDays(daysAhead(page)).date();
-    auto rows = Sql::rows(db, "birthdays_ahead", kWithBirthday.arg(Members::columns()));
-    if (!rows.ok())
-        return fail(rows);
+    auto query = pageList(db, page, now).statement.exec(db);
+    if (!query.ok())
+        return fail(query);
     QList<Member> out;
-    for (const Member &m : membersOf(rows.value())) {
-        if (m.CtAge.isValid() && nextBirthday(m.CtAge, today) <= lastDay)
-            out.append(m);
+    while (query.value().next()) {
+        QVariantList row;
+        for (int i = 0; i < query.value().record().count(); ++i)
+            row << query.value().value(i);
+        out.append(Members::fromRow(row));
     }
     return out;
 }

@@ -5,6 +5,7 @@
 // 28 February in other years; members without a birthday are on no list.
 
 #include "backoffice/members.h"
+#include "core/grid/listdeclaration.h"
 #include "core/result.h"
 
 #include <QDateTime>
@@ -35,7 +36,9 @@ QDate birthdayIn(const QDate &born, int year);
 // The first birthday after `today`.
 QDate nextBirthday(const QDate &born, const QDate &today);
 
-// The page's members by card number.
+// The page's members by card number, read through the page's list.
 Result<QList<Member>> list(const QSqlDatabase &db, Page page, const QDateTime &now);
+// The page as its grid shows it: the members whose birthday falls on one of the page's days.
+ListDeclaration pageList(const QSqlDatabase &db, Page page, const QDateTime &now);
 
 } // namespace Birthdays

@@ -2,6 +2,7 @@
 
 #include "core/db/transaction.h"
 #include "core/goods/cataloguelock.h"
+#include "core/rights.h"
 
 #include <QSqlRecord>
 
@@ -102,6 +103,49 @@ Status ensurePseudoItem(const QSqlDatabase &db)
 GoodsView all()
 {
     return GoodsView{"goods_all", {}, {}};
+}
+
+ListDeclaration list()
+{
+    return {
+        "goods",
+        QStringLiteral("Item(Goods)"),
+        Right::Items,
+        all().statement(),
+        {
+            Column("barcode", "Barcode/SKU"),
+            Column("goodsname", "Description"),
+            Column("guige", "Spec"),
+            Column("unit", "Size"),
+            Column("INprice", "Cost Price").format("#.00").maskedWithout(Right::GoodsCostColumn),
+            Column("price", "Selling price").format("#.00"),
+            Column("Tprice", "Special Price").format("#.00"),
+            Column("Cprice", "Promotion Price").format("#.00"),
+            Column("Mprice", "Member Price").format("#.00"),
+            Column("pifajia", "Wholesale Price").format("#.00"),
+            Column("number", "Base Stock"),
+            Column("ProKindId", "Categories").exportOnly(),
+            Column("beilv", "UnitRate").exportOnly(),
+            Column("unit2", "Second Unit").exportOnly(),
+            Column("shangxian", "Max Stock Warning"),
+            Column("xiaxian", "Min Stock Warning"),
+        }};
+}
+
+ListDeclaration labelList()
+{
+    return {"label goods",
+            QStringLiteral("Print Barcode"),
+            0,
+            all().statement(),
+            {
+                Column("barcode", "Barcode"),
+                Column("goodsname", "Description"),
+                Column("guige", "Spec"),
+                Column("unit", "Size"),
+                Column("price", "Price").format("0.00"),
+                Column("Mprice", "VIP Price"),
+            }};
 }
 
 GoodsView ofCategory(const QString &kindId)

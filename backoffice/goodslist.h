@@ -2,11 +2,13 @@
 
 // What the goods list shows and does without its window: the statements of its views (the whole
 // catalogue, a category's subtree, a barcode prefix, the popup filters), the concession pseudo
-// item it keeps in the catalogue, the bulk category set and the delete. Rights are the window's
-// business; everything here runs on the connection the caller passes.
+// item it keeps in the catalogue, the bulk category set and the delete. Beside the cost column's
+// right the rights are the window's business; everything here runs on the connection the caller
+// passes.
 
 #include "core/db/sql.h"
 #include "core/db/statement.h"
+#include "core/grid/listdeclaration.h"
 #include "core/result.h"
 
 #include <QList>
@@ -56,6 +58,11 @@ inline QString rootKindId()
 Status ensurePseudoItem(const QSqlDatabase &db);
 
 GoodsView all();
+// The goods list over the whole catalogue; the cost is masked for a user who lacks its right,
+// category, unit rate and second unit go to the export only.
+ListDeclaration list();
+// The goods the label printing picks from, over the whole catalogue.
+ListDeclaration labelList();
 // The goods of a category and its subtree (ids that begin with the category's id); the root,
 // and no category at all, give the whole catalogue.
 GoodsView ofCategory(const QString &kindId);

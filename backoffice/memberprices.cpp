@@ -111,6 +111,30 @@ Statement listStatement(int mode)
     return Statement(kList, {{":MbType", mode}}).ordered({}, {QStringLiteral("Auid")});
 }
 
+ListDeclaration list(int mode)
+{
+    // The amounts sit on the left like the texts. Until a mode is chosen the price column keeps
+    // the title it opens with.
+    return {"member prices",
+            QStringLiteral("Member Price and Other Price"),
+            Right::Promotion,
+            listStatement(mode),
+            {
+                Column("Barcode", "Barcode").width(130),
+                Column("ProductName", "Description").width(200),
+                Column("Unit", "Unit").width(60),
+                Column("InPrice", "Cost price")
+                    .format("0.00")
+                    .alignLeft()
+                    .maskedWithout(Right::GoodsCostColumn),
+                Column("SalePrice", "Retail Price").format("0.00").alignLeft(),
+                Column("Tprice", "Mprice").format("0.00").alignLeft(),
+                Column("BeginDate", "Start Date").width(90),
+                Column("EndDate", "End Date").width(90),
+                Column("Ctmemo", "Comments").width(200),
+            }};
+}
+
 Result<QList<MemberPrice>> ofMode(const QSqlDatabase &db, int mode)
 {
     auto rows = Sql::rows(db, kOfMode, {{":MbType", mode}});

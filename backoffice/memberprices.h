@@ -6,6 +6,7 @@
 
 #include "backoffice/members.h"
 #include "core/db/statement.h"
+#include "core/grid/listdeclaration.h"
 #include "core/grid/recordeditor.h"
 #include "core/money.h"
 #include "core/result.h"
@@ -54,6 +55,8 @@ QString priceTitle(int mode);
 // The rows of one mode, in the order they were entered (Auid), with the item's description,
 // unit, cost and retail price beside them (empty when the barcode is not in the catalogue).
 Statement listStatement(int mode);
+// The list over a mode's rows; the cost is masked for a user who may not see costs.
+ListDeclaration list(int mode = 1);
 Result<QList<MemberPrice>> ofMode(const QSqlDatabase &db, int mode);
 
 // Other rows of the same barcode and mode whose days meet those of `price`.

@@ -157,6 +157,25 @@ Statement listStatement(bool withoutBirthday)
     return list.ordered({{QStringLiteral("CtMemberNO"), false, true}}, {QStringLiteral("Auid")});
 }
 
+ListDeclaration list(bool withoutBirthday)
+{
+    return {"members",
+            QStringLiteral("Member"),
+            Right::AddClients,
+            listStatement(withoutBirthday),
+            {
+                Column("CtMemberNO", "MemberNo.").width(120),
+                Column("CtName", "MemberName").width(120),
+                Column("CtSex", "Sex").width(60),
+                Column("CtAge", "Birthday").width(90),
+                Column("CtHomeAddr", "HomeAddr").width(200),
+                Column("CtTel", "Tel").width(100),
+                Column("LevelName", "Level").width(120),
+                Column("CtActivate", "Active").width(50),
+                Column("CtMemo", "Comments").width(200),
+            }};
+}
+
 Result<Member> byId(const QSqlDatabase &db, qlonglong auid)
 {
     auto rows = Sql::rows(db, "members_by_id", kById, {{":auid", auid}});

@@ -5,6 +5,7 @@
 
 #include "backoffice/workbookimport.h"
 #include "core/db/statement.h"
+#include "core/grid/listdeclaration.h"
 #include "core/money.h"
 #include "core/result.h"
 
@@ -86,6 +87,7 @@ QString sexFromKey(const QString &text);
 
 // The member list, by card number; only the members without a birthday when asked.
 Statement listStatement(bool withoutBirthday = false);
+ListDeclaration list(bool withoutBirthday = false);
 Result<Member> byId(const QSqlDatabase &db, qlonglong auid);
 // The columns a Member is read from, in fromRow()'s order.
 QString columns();

@@ -4,6 +4,7 @@
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
 #include "core/money.h"
+#include "core/rights.h"
 
 namespace {
 
@@ -63,6 +64,19 @@ Statement rankingStatement()
 {
     return Statement(kRanking).ordered({{QStringLiteral("Jifen"), true, true}},
                                        {QStringLiteral("Auid")});
+}
+
+ListDeclaration rankingList()
+{
+    return {"member ranking",
+            QStringLiteral("Member sorting"),
+            Right::PointSorting,
+            rankingStatement(),
+            {
+                Column("CtMemberNO", "MemberNo.").width(120),
+                Column("CtName", "MemberName").width(160),
+                Column("Jifen", "SaleSum").format("$#.00"),
+            }};
 }
 
 Result<PointsAccount> account(const QSqlDatabase &db, const QString &card)

@@ -4,6 +4,7 @@
 // already given away as gifts (JifenZengsong), and the booking of a gift.
 
 #include "core/db/statement.h"
+#include "core/grid/listdeclaration.h"
 #include "core/result.h"
 
 #include <QDateTime>
@@ -47,6 +48,7 @@ QString giftQuestion(const QString &card, qlonglong points);
 
 // The ranking: members with sales, highest total first (CtMemberNO, CtName, Jifen).
 Statement rankingStatement();
+ListDeclaration rankingList();
 
 // The account of card `card` as typed; a card no member has gives zero points.
 Result<PointsAccount> account(const QSqlDatabase &db, const QString &card);

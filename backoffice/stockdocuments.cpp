@@ -70,11 +70,6 @@ constexpr SqlStatement kSuppliers{"supplier choices",
 // A draw of a number that another writer may have stored first.
 constexpr int kNumberAttempts = 5;
 
-GridColumn column(const char *field, const QString &title, const char *format = "")
-{
-    return numberAwareColumn(QString::fromLatin1(field), title, QString::fromLatin1(format));
-}
-
 QString text(const QVariant &value)
 {
     return value.isNull() ? QString() : value.toString();
@@ -148,23 +143,26 @@ Statement list(int type, const QDate &from, const QDate &to)
         .ordered({}, {QStringLiteral("Inpid")});
 }
 
-GridColumns listColumns(const StockDocumentType &type)
+ListDeclaration documentList(int type)
 {
+    const StockDocumentType *kind = stockDocumentType(type);
+    const StockDocumentType &shown = kind ? *kind : *stockDocumentType(1);
     // Kind 1 keeps the window's own titles; it alone names a supplier.
-    const bool purchase = type.jinhuo == 1;
-    GridColumns columns{
-        column("Pan_date", purchase ? QStringLiteral("Date") : type.dateTitle),
-        column("Pan_sn", purchase ? QStringLiteral("OrderNo.") : type.numberTitle),
-        column("SuppName", QStringLiteral("Supplier")),
-        column("Memo", QStringLiteral("Comments")),
-    };
-    columns[0].width = 100;
-    columns[1].width = 100;
-    columns[2].width = 160;
-    columns[3].width = 240;
+    const bool purchase = shown.jinhuo == 1;
+    Column supplier = Column("SuppName", "Supplier").width(160);
     if (!purchase)
-        columns[2].visibility = GridColumn::Visibility::ExportOnly;
-    return columns;
+        supplier.exportOnly();
+    return {
+        "stock documents",
+        kind && !kind->listCaption.isEmpty() ? kind->listCaption : QStringLiteral("Purchase List"),
+        shown.listRight,
+        list(type),
+        {
+            Column("Pan_date", purchase ? QStringLiteral("Date") : shown.dateTitle).width(100),
+            Column("Pan_sn", purchase ? QStringLiteral("OrderNo.") : shown.numberTitle).width(100),
+            supplier,
+            Column("Memo", "Comments").width(240),
+        }};
 }
 
 Result<DocumentHeader> create(const QSqlDatabase &db, int type, const QDate &day,
@@ -273,33 +271,24 @@ Statement lines(qlonglong documentId)
         .ordered({}, {QStringLiteral("SalveID")});
 }
 
-GridColumns lineColumns(const StockDocumentType &type, bool hideCost, bool hideTotal)
+ListDeclaration lineList(const StockDocumentType &type, qlonglong documentId)
 {
-    GridColumns columns{
-        column("barcode", QStringLiteral("Barcode")),
-        column("goodsname", QStringLiteral("Description")),
-        column("unit", QStringLiteral("Spec")),
-        column("INprice", type.priceTitle(), "#.00"),
-        column("InNumber", QStringLiteral("Quantity"), ""),
-        column("Amt", QStringLiteral("Total"), "#.00"),
-        column("Memo", QStringLiteral("Remark")),
-    };
-    columns[0].width = 120;
-    columns[1].width = 180;
-    columns[3].footer = GridColumn::Footer::Sum;
-    columns[3].masked = hideCost;
-    columns[4].alignment = Qt::AlignRight | Qt::AlignVCenter;
-    columns[5].footer = GridColumn::Footer::Sum;
-    columns[5].masked = hideTotal;
-    return columns;
-}
-
-bool columnHidden(const QSqlDatabase &db, const QString &loginUser, int right)
-{
-    if (right == 0)
-        return false;
-    auto allowed = CheckRight(db, loginUser, right, QStringLiteral("C"));
-    return !allowed.ok() || !allowed.value();
+    // Kind 1 keeps the editor's own caption.
+    const bool ownCaption = type.jinhuo == 1 || type.editorCaption.isEmpty();
+    return {
+        "stock document lines",
+        ownCaption ? QStringLiteral("Order detail") : type.editorCaption,
+        0,
+        lines(documentId),
+        {
+            Column("barcode", "Barcode").width(120),
+            Column("goodsname", "Description").width(180),
+            Column("unit", "Spec"),
+            Column("INprice", type.priceTitle()).format("#.00").sum().maskedWithout(type.costRight),
+            Column("InNumber", "Quantity").alignRight(),
+            Column("Amt", "Total").format("#.00").sum().maskedWithout(type.totalRight),
+            Column("Memo", "Remark"),
+        }};
 }
 
 Result<std::optional<DocumentItem>> findItem(const QSqlDatabase &db, const QString &code)
@@ -525,23 +514,25 @@ Statement statement(int type, const QDate &from, const QDate &to, const QString 
                               {{QStringLiteral(":barcode"), barcode}});
 }
 
-GridColumns columns()
+ListDeclaration list(int type)
 {
-    GridColumns c{
-        column("Pan_date", QStringLiteral("Date")),
-        column("Pan_sn", QStringLiteral("OrderNo.")),
-        column("barcode", QStringLiteral("Barcode")),
-        column("goodsname", QStringLiteral("Description")),
-        column("unit", QStringLiteral("Uint")),
-        column("INprice", QStringLiteral("Cost Price"), "#.00"),
-        column("InNumber", QStringLiteral("Quantity"), ""),
-        column("jine", QStringLiteral("Total"), "#.00"),
-        column("Memo", QStringLiteral("Comments")),
-    };
-    c[6].footer = GridColumn::Footer::Sum;
-    c[6].alignment = Qt::AlignRight | Qt::AlignVCenter;
-    c[7].footer = GridColumn::Footer::Sum;
-    return c;
+    const StockDocumentType *kind = stockDocumentType(type);
+    const QDate today = QDate::currentDate();
+    return {"stock document line report",
+            caption(type),
+            kind ? kind->reportRight : 0,
+            statement(type, QDate(today.year(), today.month(), 1), today),
+            {
+                Column("Pan_date", "Date"),
+                Column("Pan_sn", "OrderNo."),
+                Column("barcode", "Barcode"),
+                Column("goodsname", "Description"),
+                Column("unit", "Uint"),
+                Column("INprice", "Cost Price").format("#.00"),
+                Column("InNumber", "Quantity").alignRight().sum(),
+                Column("jine", "Total").format("#.00").sum(),
+                Column("Memo", "Comments"),
+            }};
 }
 
 QString caption(int type)

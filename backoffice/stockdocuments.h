@@ -7,7 +7,7 @@
 
 #include "backoffice/stockdocumenttypes.h"
 #include "core/db/statement.h"
-#include "core/grid/gridcolumn.h"
+#include "core/grid/listdeclaration.h"
 #include "core/grid/recordeditor.h"
 #include "core/result.h"
 
@@ -122,7 +122,9 @@ using NumberSource = std::function<Result<QString>(const QSqlDatabase &, const Q
 // first to the last day, both included.
 Statement list(int type);
 Statement list(int type, const QDate &from, const QDate &to);
-GridColumns listColumns(const StockDocumentType &type);
+// The document list of a kind over all its documents; kind 1 (or an unknown kind) keeps the
+// window's own titles, and it alone shows the supplier.
+ListDeclaration documentList(int type);
 
 // Starts a document of the kind dated `day`: draws its number and stores its head, counting in
 // stock, in one transaction. A number another terminal stored meanwhile is drawn again.
@@ -135,10 +137,9 @@ Result<DocumentHeader> header(const QSqlDatabase &db, qlonglong id);
 Status saveHeader(const QSqlDatabase &db, const DocumentHeader &header);
 
 Statement lines(qlonglong documentId);
-// The line columns of a kind; `hideCost`/`hideTotal` mask the price and the total column.
-GridColumns lineColumns(const StockDocumentType &type, bool hideCost, bool hideTotal);
-// Whether the user lacks the right that shows a column (0: shown to everyone).
-bool columnHidden(const QSqlDatabase &db, const QString &loginUser, int right);
+// The lines of a document of a kind; the price and the total column are masked for a user who
+// lacks the kind's cost and total rights (a kind without one shows them to everyone).
+ListDeclaration lineList(const StockDocumentType &type, qlonglong documentId = 0);
 
 // The item of the main barcode, else the item of the extra barcode; nullopt when neither.
 Result<std::optional<DocumentItem>> findItem(const QSqlDatabase &db, const QString &code);
@@ -199,7 +200,8 @@ private:
 // line value; narrowed to one barcode when one is given.
 namespace DocumentLineReport {
 Statement statement(int type, const QDate &from, const QDate &to, const QString &barcode = {});
-GridColumns columns();
-// The window caption of a kind's report ("Purchase detail" where the kind names none).
+// The report of a kind over this month so far, under its window caption ("Purchase detail" where
+// the kind names none).
+ListDeclaration list(int type);
 QString caption(int type);
 } // namespace DocumentLineReport

@@ -54,21 +54,6 @@ constexpr SqlStatement kStockOfSupplier{"replenishment_supplier",
 constexpr SqlStatement kSupplierNames{"replenishment_suppliers",
                                       R"(SELECT allName FROM suppliers ORDER BY auid)"};
 
-GridColumn column(const char *field, const char *title, const char *format = "",
-                  GridColumn::Footer footer = GridColumn::Footer::None)
-{
-    GridColumn c = numberAwareColumn(QString::fromLatin1(field), QString::fromLatin1(title),
-                                     QString::fromLatin1(format));
-    c.footer = footer;
-    return c;
-}
-
-GridColumn masked(GridColumn c, bool isMasked)
-{
-    c.masked = isMasked;
-    return c;
-}
-
 // Codes as an index range: exactly what begins with `prefix` ("%" and "_" as typed).
 Statement withPrefix(const Statement &statement, const QString &column, const QString &prefix)
 {
@@ -110,17 +95,22 @@ Statement rows(const QString &kindId)
         .ordered(order, {QStringLiteral("id")});
 }
 
-GridColumns columns(bool costMasked, bool totalMasked)
+ListDeclaration list()
 {
-    using F = GridColumn::Footer;
-    return {column("Barcode", "Barcode"),
-            column("goodsname", "Description"),
-            column("unit", "Spec"),
-            column("Qty", "Quantity", "#.00", F::Sum),
-            masked(column("InPrice", "Cost Price"), costMasked),
-            masked(column("Amt", "Total", "#.00", F::Sum), totalMasked),
-            column("Price", "Retail Price"),
-            column("Amt1", "Retail Total", "#.00", F::Sum)};
+    return {"stock levels",
+            QStringLiteral("Stock Levels"),
+            Right::StockLevels,
+            rows(),
+            {
+                Column("Barcode", "Barcode"),
+                Column("goodsname", "Description"),
+                Column("unit", "Spec"),
+                Column("Qty", "Quantity").format("#.00").sum(),
+                Column("InPrice", "Cost Price").maskedWithout(costRight),
+                Column("Amt", "Total").format("#.00").sum().maskedWithout(totalRight),
+                Column("Price", "Retail Price"),
+                Column("Amt1", "Retail Total").format("#.00").sum(),
+            }};
 }
 
 QString printTemplate()
@@ -165,14 +155,20 @@ Statement ledger(const QString &barcode)
                  {QStringLiteral("part"), QStringLiteral("rid")});
 }
 
-GridColumns ledgerColumns()
+ListDeclaration ledgerList(const QString &barcode)
 {
-    return {column("goodsname", "Produce name"),
-            column("barcode", "Barcode"),
-            column("unit", "Unit"),
-            column("dt", "Date"),
-            column("mType", "Type"),
-            column("Number", "Quantity", "0.00", GridColumn::Footer::Sum)};
+    return {"stock ledger",
+            QStringLiteral("Inventory detail"),
+            0,
+            ledger(barcode),
+            {
+                Column("goodsname", "Produce name"),
+                Column("barcode", "Barcode"),
+                Column("unit", "Unit"),
+                Column("dt", "Date"),
+                Column("mType", "Type"),
+                Column("Number", "Quantity").format("0.00").sum(),
+            }};
 }
 
 } // namespace StockLevels
@@ -190,15 +186,21 @@ Side sideOf(const QVariant &warnSide)
     return warnSide.toInt() > 0 ? Side::Above : Side::Below;
 }
 
-GridColumns columns()
+ListDeclaration list()
 {
-    return {column("barcode", "Barcode"),
-            column("goodsname", "Descrption"),
-            column("unit", "Unit"),
-            column("Shangxian", "Max limit"),
-            column("xiaXian", "Min limit"),
-            column("Qty", "Quantity"),
-            column("Price", "Retail price", "$#.00")};
+    return {"stock alert",
+            QStringLiteral("Inventory Alert(if range out,It want to Warning)"),
+            0,
+            rows(),
+            {
+                Column("barcode", "Barcode"),
+                Column("goodsname", "Descrption"),
+                Column("unit", "Unit"),
+                Column("Shangxian", "Max limit"),
+                Column("xiaXian", "Min limit"),
+                Column("Qty", "Quantity"),
+                Column("Price", "Retail price").format("$#.00"),
+            }};
 }
 
 } // namespace StockAlert
@@ -244,17 +246,22 @@ Result<QStringList> supplierChoices(const QSqlDatabase &db)
     return choices;
 }
 
-GridColumns columns(bool costMasked, bool totalMasked)
+ListDeclaration list()
 {
-    using F = GridColumn::Footer;
-    return {column("Barcode", "Barcode"),
-            column("goodsname", "Description"),
-            column("unit", "Unit"),
-            column("Qty", "Quantity", "0.00", F::Sum),
-            masked(column("InPrice", "Cost Price", "$#.00"), costMasked),
-            masked(column("Amt", "Total", "$#.00", F::Sum), totalMasked),
-            column("Price", "Retail Price", "$#.00"),
-            column("Amt1", "Retail total", "$#.00", F::Sum)};
+    return {"replenishment",
+            QStringLiteral("Consult Stock Order"),
+            Right::ConsultPurchase,
+            all(),
+            {
+                Column("Barcode", "Barcode"),
+                Column("goodsname", "Description"),
+                Column("unit", "Unit"),
+                Column("Qty", "Quantity").format("0.00").sum(),
+                Column("InPrice", "Cost Price").format("$#.00").maskedWithout(costRight),
+                Column("Amt", "Total").format("$#.00").sum().maskedWithout(totalRight),
+                Column("Price", "Retail Price").format("$#.00"),
+                Column("Amt1", "Retail total").format("$#.00").sum(),
+            }};
 }
 
 QStringList shortPrintHides()

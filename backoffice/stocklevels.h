@@ -7,7 +7,7 @@
 // terms. The pseudo item "0x00" counts in the computation but is no row of these lists.
 
 #include "core/db/statement.h"
-#include "core/grid/gridcolumn.h"
+#include "core/grid/listdeclaration.h"
 #include "core/result.h"
 #include "core/rights.h"
 
@@ -25,9 +25,9 @@ constexpr int totalRight = Right::StockTotalColumn;
 // The stock window's rows over `tmp2`, in barcode order; a category narrows them to the items
 // whose category id begins with its id (the root or none: every item).
 Statement rows(const QString &kindId = {});
-// Cost and total masked ("***" on the screen, in the print and the export, footer included)
-// for a user who lacks their rights.
-GridColumns columns(bool costMasked, bool totalMasked);
+// The stock window's list over all its rows; cost and total are masked ("***" on the screen, in
+// the print and the export, footer included) for a user who lacks their rights.
+ListDeclaration list();
 // The template "F10-Print inventory" fills, beside the program.
 QString printTemplate();
 
@@ -35,7 +35,7 @@ QString printTemplate();
 // documents and stocktake sheets, with date, type text and signed quantity. The quantities add
 // up to the barcode's stock.
 Statement ledger(const QString &barcode);
-GridColumns ledgerColumns();
+ListDeclaration ledgerList(const QString &barcode = {});
 
 } // namespace StockLevels
 
@@ -43,7 +43,7 @@ namespace StockAlert {
 
 // The items outside a limit they have; a limit of NULL or 0 is not set and bounds nothing.
 Statement rows();
-GridColumns columns();
+ListDeclaration list();
 
 enum class Side
 {
@@ -69,7 +69,8 @@ Statement ofSupplier(const QString &name);
 Statement ofCategory(const QString &kindId);
 // "ALL" and every supplier's name, in table order.
 Result<QStringList> supplierChoices(const QSqlDatabase &db);
-GridColumns columns(bool costMasked, bool totalMasked);
+// Over every item; cost and total masked for a user who lacks their rights.
+ListDeclaration list();
 // The columns "F10-Print 1" leaves out.
 QStringList shortPrintHides();
 

@@ -86,6 +86,19 @@ Statement sheets()
     return Statement(kSheets).ordered({}, {QStringLiteral("PanId")});
 }
 
+ListDeclaration sheetList()
+{
+    return {"stocktake sheets",
+            QStringLiteral("Stock Qty Adjustments"),
+            Right::StockAdjustments,
+            sheets(),
+            {
+                Column("Pan_date", "Date"),
+                Column("Pan_SN", "No."),
+                Column("Memo", "Comments").width(240),
+            }};
+}
+
 Status deleteSheet(const QSqlDatabase &db, qlonglong sheetId)
 {
     Transaction transaction(db);
@@ -205,6 +218,37 @@ Statement StocktakeSheet::lines() const
 {
     return Statement(kLines, {{QStringLiteral(":id"), m_id}})
         .ordered({}, {QStringLiteral("PanSalveID")});
+}
+
+ListDeclaration StocktakeSheet::lineList() const
+{
+    return {QStringLiteral("stocktake lines"), QStringLiteral("Input Detail"), 0, lines(),
+            lineColumns()};
+}
+
+GridColumns StocktakeSheet::lineColumns()
+{
+    return {Column("barcode", "Barcode").width(130),
+            Column("goodsname", "Description").width(200),
+            Column("unit", "Unit"),
+            Column("Old_Number", "Stock Qty").format("0.00"),
+            Column("Fact_Number", "Physical Qty").format("0.00"),
+            Column("Diff_Number", "Difference Qty").format("0.00"),
+            Column("Memo", "Remark")};
+}
+
+StocktakeLine StocktakeSheet::lineOf(const QVariantMap &values)
+{
+    StocktakeLine line;
+    line.rowId = values.value(QStringLiteral("pansalveid")).toLongLong();
+    line.barcode = values.value(QStringLiteral("barcode")).toString();
+    line.goodsname = values.value(QStringLiteral("goodsname")).toString();
+    line.unit = values.value(QStringLiteral("unit")).toString();
+    line.Old_Number = values.value(QStringLiteral("old_number"));
+    line.Fact_Number = values.value(QStringLiteral("fact_number")).toString();
+    line.Diff_Number = values.value(QStringLiteral("diff_number"));
+    line.Memo = values.value(QStringLiteral("memo")).toString();
+    return line;
 }
 
 Result<QList<StocktakeLine>> StocktakeSheet::readLines() const

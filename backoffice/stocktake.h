@@ -10,6 +10,7 @@
 
 #include "core/db/statement.h"
 #include "core/goods/goodslookup.h"
+#include "core/grid/listdeclaration.h"
 #include "core/grid/recordeditor.h"
 #include "core/result.h"
 #include "core/rights.h"
@@ -32,6 +33,7 @@ constexpr int deleteRight = Right::StocktakeDelete;
 QString numberPrefix();
 // Every sheet, in the order they were made.
 Statement sheets();
+ListDeclaration sheetList();
 // Deletes the sheet's lines and its header in one transaction: both or neither.
 Status deleteSheet(const QSqlDatabase &db, qlonglong sheetId);
 // Called between the deletes of the lines and of the header, for tests that make it fail.
@@ -70,6 +72,10 @@ public:
     // The sheet's lines as stored, in the order they were made.
     Statement lines() const;
     Result<QList<StocktakeLine>> readLines() const;
+    // The lines as the sheet's grid shows them; a row of it read back by lineOf().
+    ListDeclaration lineList() const;
+    static GridColumns lineColumns();
+    static StocktakeLine lineOf(const QVariantMap &values);
 
     // The item a scanned or typed code names: its main barcode, an extra barcode's item.
     Result<std::optional<GoodsItem>> lookup(const QString &code) const;

@@ -1,6 +1,7 @@
 #include "backoffice/suppliers.h"
 
 #include "core/db/sql.h"
+#include "core/rights.h"
 
 namespace {
 
@@ -85,25 +86,21 @@ QString label(const QString &field)
     return f ? QString::fromLatin1(f->label) : QString();
 }
 
-Statement list()
+Statement rows()
 {
     return Statement("suppliers", QStringLiteral("SELECT auid, %1 FROM suppliers")
                                       .arg(fields().join(QStringLiteral(", "))))
         .ordered({}, {QStringLiteral("auid")});
 }
 
-GridColumns columns()
+ListDeclaration list()
 {
     GridColumns columns;
     for (const char *name : kListOrder) {
         const SupplierField *f = fieldOf(QString::fromLatin1(name));
-        GridColumn c;
-        c.field = QString::fromLatin1(f->field);
-        c.title = QString::fromLatin1(f->listTitle);
-        c.width = 100;
-        columns << c;
+        columns << Column(f->field, f->listTitle).width(100);
     }
-    return columns;
+    return {"suppliers", QStringLiteral("Suppliers"), Right::Suppliers, rows(), columns};
 }
 
 Status remove(const QSqlDatabase &db, qlonglong auid)

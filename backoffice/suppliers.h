@@ -4,7 +4,7 @@
 // adds and changes one supplier. Every field but the id is free text; nothing is validated.
 
 #include "core/db/statement.h"
-#include "core/grid/gridcolumn.h"
+#include "core/grid/listdeclaration.h"
 #include "core/grid/recordeditor.h"
 #include "core/result.h"
 
@@ -30,8 +30,8 @@ const QStringList &fields();
 // The editor's label of a field.
 QString label(const QString &field);
 // Every supplier in the order they were entered.
-Statement list();
-GridColumns columns();
+Statement rows();
+ListDeclaration list();
 // Deletes the supplier; documents that name it keep its id and name.
 Status remove(const QSqlDatabase &db, qlonglong auid);
 

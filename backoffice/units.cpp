@@ -3,6 +3,7 @@
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
 #include "core/money.h"
+#include "core/rights.h"
 
 namespace {
 
@@ -58,6 +59,18 @@ Result<QList<UnitRow>> all(const QSqlDatabase &db)
 Statement listStatement()
 {
     return Statement("units_list", kAll).ordered({}, {QStringLiteral("UnitNO")});
+}
+
+ListDeclaration list()
+{
+    return {"units",
+            QStringLiteral("Package unit"),
+            Right::PackageUnit,
+            listStatement(),
+            {
+                Column("UnitNO", "NO"),
+                Column("UnitName", "UnitName").width(160),
+            }};
 }
 
 Result<int> nextNumber(const QSqlDatabase &db)

@@ -3,6 +3,7 @@
 // Package units (UnitInfo) and an item's extra barcodes (BaseDetail), without their windows.
 
 #include "core/db/statement.h"
+#include "core/grid/listdeclaration.h"
 #include "core/grid/recordeditor.h"
 #include "core/result.h"
 
@@ -42,6 +43,7 @@ inline QString deleteQuestion()
 Result<QList<UnitRow>> all(const QSqlDatabase &db);
 // The list of units as the unit window shows it, by number.
 Statement listStatement();
+ListDeclaration list();
 // One more than the largest unit number; 1 when there is none.
 Result<int> nextNumber(const QSqlDatabase &db);
 // Stores a new unit (originalNo empty) or changes the unit that had number originalNo, after the

@@ -9,7 +9,6 @@
 //   build/bench/bench_goods
 
 #include "backoffice/goodslist.h"
-#include "backoffice/ui/tform_goodsbase.h"
 #include "bench/benchcompare.h"
 #include "bench/benchdb.h"
 #include "bench/benchnative.h"
@@ -160,7 +159,7 @@ void run()
         }
         const QSqlDatabase db = QSqlDatabase::database(database->connection);
         bench::runAsDataModule(db);
-        QueryModel model(db, TForm_goodsBase::goodsColumns());
+        QueryModel model(db, GoodsList::list().columns);
         const int pageRows = QueryModel::pageSize;
 
         struct Case

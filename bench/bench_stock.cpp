@@ -267,7 +267,7 @@ void run()
 
         // The ledger of an item whose history stays as it is while the others' grows.
         const Statement ledger = StockLevels::ledger(firstItem);
-        QueryModel ledgerModel(db, StockLevels::ledgerColumns());
+        QueryModel ledgerModel(db, StockLevels::ledgerList().columns);
         // Bare: the ledger's own statement, counted and summed in one pass, then its first page.
         BareList bareLedger(db, ledger.text(), QStringLiteral("SUM(Number)"), ledger.values());
         std::vector<qint64> before;
@@ -290,7 +290,7 @@ void run()
             [&] { return bareRebuild.run(); });
 
         (void)RebuildStockTables(db);
-        QueryModel stockModel(db, StockLevels::columns(false, false));
+        QueryModel stockModel(db, StockLevels::list().columns);
         // Bare: the window's statement, its count and three sums in one pass, then its first page.
         BareList bareStock(db, StockLevels::rows().text(),
                            QStringLiteral("SUM(Qty), SUM(Amt), SUM(Amt1)"), {});
@@ -311,7 +311,7 @@ void run()
         std::printf("ratio stock_ledger_growth %s %.2f\n", engine,
                     bench::median(after) / bench::median(before));
 
-        QueryModel alertModel(db, StockAlert::columns());
+        QueryModel alertModel(db, StockAlert::list().columns);
         // Bare: the alert's own statement on the database's view, counted, then its first page.
         BareList bareAlert(db, StockAlert::rows().text(), {}, {});
         bench::compare(

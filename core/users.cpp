@@ -80,6 +80,32 @@ Result<QString> Users::encipher(const QString &text) const
     return enciphered.value();
 }
 
+ListDeclaration Users::userList()
+{
+    return {QStringLiteral("users"),
+            QStringLiteral("User Management"),
+            0,
+            Statement(kList).ordered({{QStringLiteral("workername")}}, {QStringLiteral("id")}),
+            {
+                Column("workername", "UserId"),
+                Column("UserName", "UserName").width(160),
+                Column("Shuoyinyuan", "Not Manager").checkBox(),
+                Column("Memo", "Comments"),
+            }};
+}
+
+WorkerRow Users::rowOf(const QVariantMap &values)
+{
+    WorkerRow row;
+    row.id = values.value(QStringLiteral("id")).toLongLong();
+    row.workerName = values.value(QStringLiteral("workername")).toString();
+    row.userName = values.value(QStringLiteral("username")).toString();
+    row.password = values.value(QStringLiteral("password")).toString();
+    row.cashier = values.value(QStringLiteral("shuoyinyuan")).toInt() != 0;
+    row.memo = values.value(QStringLiteral("memo")).toString();
+    return row;
+}
+
 Result<QList<WorkerRow>> Users::list() const
 {
     auto query = Sql::exec(m_db, kList);

@@ -5,6 +5,7 @@
 // and the lock screen's check. Passwords are stored and compared only in enciphered form. User "1"
 // is the administrator: it cannot be deleted and keeps its number and name.
 
+#include "core/grid/listdeclaration.h"
 #include "core/result.h"
 
 #include <QList>
@@ -96,6 +97,10 @@ public:
 
     // All rows, in text order of the number (1, 10, 11, ..., 18, 2, ...).
     Result<QList<WorkerRow>> list() const;
+    // The same rows as the user list shows them; its rows read back by rowOf().
+    static ListDeclaration userList();
+    // A row of the user list by field.
+    static WorkerRow rowOf(const QVariantMap &values);
 
     // The first of the dialog's checks that fails, or nullopt when it may save. editingId is the
     // row being modified, which does not count as a duplicate of itself.

@@ -53,6 +53,8 @@ enum LineColumn
 };
 constexpr SqlStatement kListed{
     "the held bills", R"(SELECT Danhao, DanDate FROM GuadanMain WHERE Can = 1 ORDER BY auid)"};
+constexpr SqlStatement kListedRows{"the held bill list",
+                                   R"(SELECT Danhao, DanDate, auid FROM GuadanMain WHERE Can = 1)"};
 constexpr SqlStatement kDelete{"the held bill", R"(UPDATE GuadanMain SET Can = 0
     WHERE Danhao = :no AND Can = 1 AND ScreenSign IS NULL)"};
 constexpr SqlStatement kClose{"the close of the recalled bill",
@@ -350,6 +352,18 @@ Result<QList<HeldBill>> HeldBills::listed() const
     for (const QVariantList &row : rows.value())
         bills.append({row.at(0).toString(), readDateTime(row.at(1))}); // Danhao, DanDate
     return bills;
+}
+
+ListDeclaration HeldBills::heldList(const QString &dateFormat)
+{
+    return {QStringLiteral("held bills"),
+            QStringLiteral("Pop Data"),
+            0,
+            Statement(kListedRows).ordered({}, {QStringLiteral("auid")}),
+            {
+                Column("Danhao", "SaleNO").width(220),
+                Column("DanDate", "Date").dateFormat(dateFormat),
+            }};
 }
 
 Status HeldBills::deleteHeldBill(const QString &number)

@@ -5,6 +5,7 @@
 // ScreenSign), so no second screen can take it; holding it again frees it, paying it closes it.
 // Every change of a held bill is one transaction. Runs on the thread of its connection.
 
+#include "core/grid/listdeclaration.h"
 #include "core/result.h"
 #include "sales/bill.h"
 
@@ -68,6 +69,9 @@ public:
 
     // The listed held bills, in the order they were first held.
     Result<QList<HeldBill>> listed() const;
+    // The same bills as their list shows them, the date in dateFormat (QDateTime's).
+    static ListDeclaration heldList(const QString &dateFormat);
+    const QSqlDatabase &db() const { return m_db; }
     // Takes a bill off the list; refused while a sale screen has it.
     Status deleteHeldBill(const QString &number);
 

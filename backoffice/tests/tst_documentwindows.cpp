@@ -492,8 +492,7 @@ private slots:
         editor.scan();
         editor.commentsEdit()->setText("for the shelf");
         const QString pdf = folder.filePath("doc.pdf");
-        const DocumentPrint print(t.db(), editor.currentHeader(), editor.HideCost(),
-                                  editor.HideTotal());
+        const DocumentPrint print(t.db(), editor.currentHeader(), editor.model()->columns());
         const Status written = print.printToPdf(pdf);
         QVERIFY_OK(written);
         const QString text = pdfText(pdf);

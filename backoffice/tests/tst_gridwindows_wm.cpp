@@ -14,6 +14,7 @@
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
+#include "core/tests/support/xkeys.h"
 #include "core/ui/editgrid.h"
 #include "core/ui/shopgrid.h"
 
@@ -44,32 +45,8 @@ bool typeText(const QString &text)
     return done;
 }
 
-#define REQUIRE_WM()                                                                               \
-    do {                                                                                           \
-        if (QGuiApplication::platformName() != QLatin1String("xcb") ||                             \
-            qEnvironmentVariable("SHOPDESK_WM").isEmpty())                                         \
-            QSKIP("Needs a window manager: run under scripts/wmrun.");                             \
-    } while (false)
-
-bool showActive(QWidget &window)
-{
-    window.show();
-    window.raise();
-    window.activateWindow();
-    return QTest::qWaitForWindowActive(&window, 5000);
-}
-
-// A screenshot of the whole screen, for looking at by hand, when SHOPDESK_SCREENSHOTS names a
-// folder.
-void screenshot(const QString &name)
-{
-    const QString folder = qEnvironmentVariable("SHOPDESK_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    QTest::qWait(200);
-    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                                 folder + u'/' + name + QStringLiteral(".png")});
-}
+using xkeys::screenshot;
+using xkeys::showActive;
 
 QVariant value(const QSqlDatabase &db, const QString &statement)
 {

@@ -127,8 +127,10 @@ private slots:
         TFrmMemberBirthday window(ui, t.db());
         QVERIFY(window.showAtLoginBox()->isChecked());
         window.openLists(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
-        QCOMPARE(window.members(Birthdays::Page::Week).size(), 1);
-        QVERIFY(window.members(Birthdays::Page::Today).isEmpty());
+        QCOMPARE(window.members(Birthdays::Page::Week)->rowCount(), 1);
+        QCOMPARE(window.members(Birthdays::Page::Week)->rawValue(0, "CtMemberNO").toString(),
+                 QStringLiteral("B1"));
+        QCOMPARE(window.members(Birthdays::Page::Today)->rowCount(), 0);
         window.showAtLoginBox()->setChecked(false);
         window.reject();
         QCOMPARE(readOptionText(Opt::BirthDayWarning), QStringLiteral("1"));

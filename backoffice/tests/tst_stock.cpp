@@ -303,7 +303,7 @@ void TstStock::ledgerHasThirteenParts()
     QVERIFY(stock::document(db, 1, "B", 9));
     auto rows = StockLevels::ledger("A").page(db, 0, 100);
     QVERIFY_OK(rows);
-    const GridColumns columns = StockLevels::ledgerColumns();
+    const GridColumns columns = StockLevels::ledgerList().columns;
     QList<QPair<QString, double>> got;
     for (const QVariantList &row : rows.value()) {
         QCOMPARE(row.value(2).toString(), QString("A"));
@@ -477,7 +477,8 @@ void TstStock::printMasksCostAndTotal()
     GridPrintLayout layout;
     layout.title = "Stock Levels";
     const QString stockFile = dir.filePath("stock.pdf");
-    QVERIFY_OK(GridPrint(db, StockLevels::rows(), StockLevels::columns(masked, masked), layout)
+    QVERIFY_OK(GridPrint(db, StockLevels::rows(),
+                         maskedFor(db, masked ? "9" : "1", StockLevels::list().columns), layout)
                    .printToPdf(stockFile));
     const QString stockText = pdfText(stockFile);
     QVERIFY2(stockText.contains("Apple"), qPrintable(stockText));
@@ -489,7 +490,8 @@ void TstStock::printMasksCostAndTotal()
 
     layout.title = "Consult Stock Order";
     const QString listFile = dir.filePath("list.pdf");
-    QVERIFY_OK(GridPrint(db, Replenishment::all(), Replenishment::columns(masked, masked), layout)
+    QVERIFY_OK(GridPrint(db, Replenishment::all(),
+                         maskedFor(db, masked ? "9" : "1", Replenishment::list().columns), layout)
                    .printToPdf(listFile));
     const QString listText = pdfText(listFile);
     QVERIFY2(listText.contains("Apple"), qPrintable(listText));
@@ -512,7 +514,8 @@ void TstStock::exportMasksCostAndTotal()
     for (const bool masked : {true, false}) {
         const QString file = dir.filePath(masked ? "masked.xlsx" : "open.xlsx");
         auto written =
-            exportXlsx(db, StockLevels::rows(), StockLevels::columns(masked, masked), file);
+            exportXlsx(db, StockLevels::rows(),
+                       maskedFor(db, masked ? "9" : "1", StockLevels::list().columns), file);
         QVERIFY_OK(written);
         auto sheet = XlsxReader::readSheet(file);
         QVERIFY_OK(sheet);

@@ -4,6 +4,7 @@
 #include "backoffice/tests/catalogue.h"
 #include "core/grid/xlsxexport.h"
 #include "core/helpers.h"
+#include "core/tests/support/catalogue.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
 #include "core/xlsx/xlsxreader.h"
@@ -375,7 +376,10 @@ private slots:
         QVERIFY_OK(StockDocuments::saveLine(t.db(), doc.value().id, l));
         QTemporaryDir dir;
         const QString path = dir.filePath("doc.xlsx");
-        const GridColumns columns = StockDocuments::lineColumns(*stockDocumentType(1), true, false);
+        // A user who may see the total of kind 1 but not its cost.
+        QVERIFY_OK(grant(t.db(), "9", Right::Document1Total));
+        const GridColumns columns =
+            maskedFor(t.db(), "9", StockDocuments::lineList(*stockDocumentType(1)).columns);
         auto written = exportXlsx(t.db(), StockDocuments::lines(doc.value().id), columns, path);
         QVERIFY_OK(written);
         auto sheet = XlsxReader::readSheet(path);

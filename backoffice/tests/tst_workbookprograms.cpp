@@ -569,8 +569,7 @@ private slots:
         }
         QTemporaryDir dir;
         const QString file = dir.filePath("lines.xlsx");
-        const GridColumns columns =
-            StockDocuments::lineColumns(*stockDocumentType(1), false, false);
+        const GridColumns columns = StockDocuments::lineList(*stockDocumentType(1)).columns;
         auto written = exportXlsx(t.db(), StockDocuments::lines(doc.value().id), columns, file);
         QVERIFY2(written.ok(), qPrintable(written.error()));
         QCOMPARE(written.value(), qlonglong(lines));

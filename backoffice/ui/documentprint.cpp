@@ -7,9 +7,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-DocumentPrint::DocumentPrint(const QSqlDatabase &db, DocumentHeader header, bool hideCost,
-                             bool hideTotal)
-    : m_db(db), m_header(std::move(header)), m_hideCost(hideCost), m_hideTotal(hideTotal)
+DocumentPrint::DocumentPrint(const QSqlDatabase &db, DocumentHeader header, GridColumns columns)
+    : m_db(db), m_header(std::move(header)), m_columns(std::move(columns))
 {}
 
 Result<TemplateRenderer> DocumentPrint::prepare() const
@@ -20,21 +19,20 @@ Result<TemplateRenderer> DocumentPrint::prepare() const
     TemplateRenderer renderer;
     if (Status loaded = renderer.load(programFile(QStringLiteral("jinhuo.html"))); !loaded.ok())
         return fail(loaded);
-    const GridColumns columns = StockDocuments::lineColumns(*type, m_hideCost, m_hideTotal);
     const Statement lines = StockDocuments::lines(m_header.id);
     auto query = lines.exec(m_db);
     if (!query.ok())
         return fail(query);
     QList<QVariantMap> records;
     QSqlQuery &rows = query.value();
-    const RowFormatter formatter(columns, rows.record(), RowFormatter::Columns::All);
+    const RowFormatter formatter(m_columns, rows.record(), RowFormatter::Columns::All);
     while (rows.next()) {
         QVariantMap record;
         for (qsizetype i = 0; i < formatter.size(); ++i)
             record.insert(formatter.column(i).field, formatter.text(rows, i));
         records << record;
     }
-    const int total = columnByField(columns, QStringLiteral("Amt"));
+    const int total = columnByField(m_columns, QStringLiteral("Amt"));
     auto sums = statementSums(m_db, lines, {QStringLiteral("Amt")});
     if (!sums.ok())
         return fail(sums);
@@ -50,7 +48,7 @@ Result<TemplateRenderer> DocumentPrint::prepare() const
     renderer.setMemoText(QStringLiteral("Memo18"), QStringLiteral("Notice:"));
     // The sum as a plain number, or masked as the grid's footer is.
     const QString sum =
-        columns.at(total).masked ? QStringLiteral("***") : sums.value().value(0).toShortest();
+        m_columns.at(total).masked ? QStringLiteral("***") : sums.value().value(0).toShortest();
     renderer.setMemoText(QStringLiteral("Memo19"),
                          TemplateRenderer::escaped(QStringLiteral("Total:") + sum));
     return renderer;

@@ -18,7 +18,8 @@ class Ui;
 class DocumentPrint
 {
 public:
-    DocumentPrint(const QSqlDatabase &db, DocumentHeader header, bool hideCost, bool hideTotal);
+    // `columns` are the lines' columns as the editor shows them to its user (masked or not).
+    DocumentPrint(const QSqlDatabase &db, DocumentHeader header, GridColumns columns);
 
     Result<TemplateRenderer> prepare() const;
     Status printToPdf(const QString &fileName) const;
@@ -28,6 +29,5 @@ public:
 private:
     QSqlDatabase m_db;
     DocumentHeader m_header;
-    bool m_hideCost;
-    bool m_hideTotal;
+    GridColumns m_columns;
 };

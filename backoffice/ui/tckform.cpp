@@ -15,21 +15,10 @@
 #include <QPrinter>
 #include <QTreeWidget>
 
-namespace {
-
-bool allowed(const QSqlDatabase &db, const QString &user, int code)
-{
-    auto right = CheckRight(db, user, code, QStringLiteral("C"));
-    return right.ok() && right.value();
-}
-
-} // namespace
-
 TCkForm::TCkForm(Ui &ui, const QSqlDatabase &db, const QString &loginUser, QWidget *parent)
-    : TListWindow(ui, db, loginUser, StockLevels::columns(false, false), parent)
+    : TListWindow(ui, db, loginUser, StockLevels::list(), parent)
 {
     setObjectName(QStringLiteral("CkForm"));
-    setWindowTitle(QStringLiteral("Stock Levels"));
     grid()->setObjectName(QStringLiteral("DBGridEh1"));
     setCommands({
         {Qt::Key_F5, QStringLiteral("F5-Find Barcode"), 0, true,
@@ -65,10 +54,6 @@ TCkForm::~TCkForm() = default;
 
 bool TCkForm::openWindow()
 {
-    model()->setColumnMasked(QStringLiteral("InPrice"),
-                             !allowed(db(), loginUser(), StockLevels::costRight));
-    model()->setColumnMasked(QStringLiteral("Amt"),
-                             !allowed(db(), loginUser(), StockLevels::totalRight));
     {
         BusyGuard busy;
         if (Status rebuilt = RebuildStockTables(db()); !rebuilt) {
@@ -76,7 +61,7 @@ bool TCkForm::openWindow()
             return false;
         }
     }
-    if (!open(StockLevels::rows()))
+    if (!openList())
         return false;
     if (Status filled = refillKindPanel(db(), m_tree); !filled)
         showFailure(filled.error());
@@ -94,7 +79,7 @@ void TCkForm::done(int result)
 void TCkForm::categoryClicked(const QString &kindId)
 {
     if (kindId.isEmpty() || !open(StockLevels::rows(kindId)))
-        open(StockLevels::rows());
+        openList();
 }
 
 void TCkForm::findBarcode()
@@ -119,7 +104,8 @@ void TCkForm::findName()
 
 void TCkForm::exportStock()
 {
-    if (!allowed(db(), loginUser(), StockLevels::exportRight)) {
+    if (auto right = CheckRight(db(), loginUser(), StockLevels::exportRight, QStringLiteral("C"));
+        !right.ok() || !right.value()) {
         ui().message(QStringLiteral("NotRight"));
         return;
     }

@@ -23,15 +23,6 @@
 
 namespace {
 
-GridColumn column(const char *field, const char *title, const char *format = "",
-                  GridColumn::Visibility visibility = GridColumn::Visibility::Shown)
-{
-    GridColumn c = numberAwareColumn(QString::fromLatin1(field), QString::fromLatin1(title),
-                                     QString::fromLatin1(format));
-    c.visibility = visibility;
-    return c;
-}
-
 GridPrintLayout printLayout()
 {
     GridPrintLayout layout;
@@ -48,10 +39,9 @@ QString moneyText(const QVariant &value)
 
 TForm_goodsBase::TForm_goodsBase(Ui &ui, const QSqlDatabase &db, const QString &loginUser,
                                  QWidget *parent)
-    : TListWindow(ui, db, loginUser, goodsColumns(), parent)
+    : TListWindow(ui, db, loginUser, GoodsList::list(), parent)
 {
     setObjectName(QStringLiteral("Form_goodsBase"));
-    setWindowTitle(QStringLiteral("Item(Goods)"));
     grid()->setExtendedSelection(true);
     grid()->countLabel()->setObjectName(QStringLiteral("lblRecount"));
     setCommands({
@@ -108,27 +98,6 @@ TForm_goodsBase::TForm_goodsBase(Ui &ui, const QSqlDatabase &db, const QString &
 }
 
 TForm_goodsBase::~TForm_goodsBase() = default;
-
-GridColumns TForm_goodsBase::goodsColumns()
-{
-    using V = GridColumn::Visibility;
-    return {column("barcode", "Barcode/SKU"),
-            column("goodsname", "Description"),
-            column("guige", "Spec"),
-            column("unit", "Size"),
-            column("INprice", "Cost Price", "#.00"),
-            column("price", "Selling price", "#.00"),
-            column("Tprice", "Special Price", "#.00"),
-            column("Cprice", "Promotion Price", "#.00"),
-            column("Mprice", "Member Price", "#.00"),
-            column("pifajia", "Wholesale Price", "#.00"),
-            column("number", "Base Stock"),
-            column("ProKindId", "Categories", "", V::ExportOnly),
-            column("beilv", "UnitRate", "", V::ExportOnly),
-            column("unit2", "Second Unit", "", V::ExportOnly),
-            column("shangxian", "Max Stock Warning"),
-            column("xiaxian", "Min Stock Warning")};
-}
 
 void TForm_goodsBase::buildTree()
 {
@@ -217,15 +186,15 @@ QPushButton *TForm_goodsBase::kindButton(const QString &caption) const
 bool TForm_goodsBase::openWindow()
 {
     BusyGuard busy;
-    auto cost = CheckRight(db(), loginUser(), costRight, QStringLiteral("C"));
-    m_costHidden = !cost.ok() || !cost.value();
-    model()->setColumnMasked(QStringLiteral("INprice"), m_costHidden);
     if (Status pseudo = GoodsList::ensurePseudoItem(db()); !pseudo) {
         showFailure(pseudo.error());
         return false;
     }
-    if (!open(GoodsList::all().statement()))
+    if (!openList())
         return false;
+    // The item editor masks the cost as the list does.
+    m_costHidden =
+        model()->columns().at(columnByField(model()->columns(), QStringLiteral("INprice"))).masked;
     m_tree->clear();
     if (Status filled = FillKindTree(db(), QStringLiteral("0"), m_tree); !filled)
         showFailure(filled.error());

@@ -23,7 +23,6 @@ class TForm_goodsBase : public TListWindow
 public:
     static constexpr int itemRight = Right::GoodsNew;
     static constexpr int modifyRight = Right::GoodsModify;
-    static constexpr int costRight = Right::GoodsCostColumn;
     static constexpr int exportRight = Right::ListExport;
     static constexpr int categoryRight = Right::CategoryAndWholesale;
 
@@ -31,7 +30,6 @@ public:
                     QWidget *parent = nullptr);
     ~TForm_goodsBase() override;
 
-    static GridColumns goodsColumns();
     static QString notFoundText() { return QStringLiteral("Not found"); }
 
     // The opening steps: the cost right, the pseudo item, the list, the tree, the submenu.

@@ -12,25 +12,12 @@
 #include <QLocale>
 #include <QTableView>
 
-namespace {
-
-GridColumns columnsOf(int type)
-{
-    const StockDocumentType *kind = stockDocumentType(type);
-    return StockDocuments::listColumns(kind ? *kind : *stockDocumentType(1));
-}
-
-} // namespace
-
 TForm_InProductM::TForm_InProductM(TDM &dm, Ui &ui, const QString &loginUser, int docType,
                                    QWidget *parent)
-    : TListWindow(ui, dm.MainConn(), loginUser, columnsOf(docType), parent), DocType(docType),
-      m_dm(dm)
+    : TListWindow(ui, dm.MainConn(), loginUser, StockDocuments::documentList(docType), parent),
+      DocType(docType), m_dm(dm)
 {
     setObjectName(QStringLiteral("Form_InProductM"));
-    const StockDocumentType *kind = stockDocumentType(docType);
-    setWindowTitle(kind && !kind->listCaption.isEmpty() ? kind->listCaption
-                                                        : QStringLiteral("Purchase List"));
     grid()->view()->setObjectName(QStringLiteral("DBGridEh1"));
     // An empty list refuses modify and delete silently, so none of them needs rows here.
     setCommands({
@@ -60,7 +47,7 @@ TForm_InProductM::TForm_InProductM(TDM &dm, Ui &ui, const QString &loginUser, in
 
 bool TForm_InProductM::openWindow()
 {
-    return open(StockDocuments::list(DocType));
+    return openList();
 }
 
 qlonglong TForm_InProductM::currentId() const

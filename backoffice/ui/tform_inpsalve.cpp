@@ -37,12 +37,10 @@ const StockDocumentType &kindOf(int type)
 
 TForm_InPSalve::TForm_InPSalve(TDM &dm, Ui &ui, const QString &loginUser, int docType,
                                QWidget *parent)
-    : TListWindow(ui, dm.MainConn(), loginUser,
-                  StockDocuments::lineColumns(kindOf(docType), false, false), parent),
+    : TListWindow(ui, dm.MainConn(), loginUser, StockDocuments::lineList(kindOf(docType)), parent),
       DocType(docType), m_dm(dm)
 {
     setObjectName(QStringLiteral("Form_InPSalve"));
-    setWindowTitle(QStringLiteral("Order detail"));
     grid()->view()->setObjectName(QStringLiteral("DBGridEh1"));
     setCommands({
         {Qt::Key_F2, QStringLiteral("F2-New Row"), 0, false,
@@ -214,12 +212,10 @@ bool TForm_InPSalve::openWindow()
         showFailure(QStringLiteral("Documents of kind %1 have no editor.").arg(DocType));
         return false;
     }
-    if (DocType != 1)
-        setWindowTitle(kind->editorCaption);
-    m_hideCost = StockDocuments::columnHidden(db(), loginUser(), kind->costRight);
-    m_hideTotal = StockDocuments::columnHidden(db(), loginUser(), kind->totalRight);
-    model()->setColumnMasked(QStringLiteral("INprice"), m_hideCost);
-    model()->setColumnMasked(QStringLiteral("Amt"), m_hideTotal);
+    // The edit model needs the price's mask before the grid opens, the print the total's.
+    const GridColumns seen = maskedFor(db(), loginUser(), list().columns);
+    m_hideCost = seen.at(columnByField(seen, QStringLiteral("INprice"))).masked;
+    m_hideTotal = seen.at(columnByField(seen, QStringLiteral("Amt"))).masked;
     m_editModel->setColumn({QStringLiteral("INprice"), CellKind::Money, {}, {}, {}, m_hideCost});
     const bool purchase = DocType == 1;
     m_supplierLabel->setVisible(purchase);
@@ -525,7 +521,7 @@ void TForm_InPSalve::exportLines()
 
 void TForm_InPSalve::printDocument()
 {
-    const DocumentPrint print(db(), currentHeader(), m_hideCost, m_hideTotal);
+    const DocumentPrint print(db(), currentHeader(), model()->columns());
     if (Status previewed = print.preview(ui(), this); !previewed.ok())
         showFailure(previewed.error());
 }

@@ -9,31 +9,11 @@
 
 #include <QTableView>
 
-namespace {
-
-GridColumns sheetColumns()
-{
-    GridColumn date;
-    date.field = QStringLiteral("Pan_date");
-    date.title = QStringLiteral("Date");
-    GridColumn number;
-    number.field = QStringLiteral("Pan_SN");
-    number.title = QStringLiteral("No.");
-    GridColumn memo;
-    memo.field = QStringLiteral("Memo");
-    memo.title = QStringLiteral("Comments");
-    memo.width = 240;
-    return {date, number, memo};
-}
-
-} // namespace
-
 TForm_Pan_main::TForm_Pan_main(Ui &ui, const QSqlDatabase &db, const QString &loginUser,
                                QWidget *parent)
-    : TListWindow(ui, db, loginUser, sheetColumns(), parent)
+    : TListWindow(ui, db, loginUser, Stocktake::sheetList(), parent)
 {
     setObjectName(QStringLiteral("Form_Pan_main"));
-    setWindowTitle(QStringLiteral("Stock Qty Adjustments"));
     setCommands({
         {Qt::Key_F2, QStringLiteral("F2-New"), Stocktake::newRight, false,
          [this] {
@@ -58,7 +38,7 @@ TForm_Pan_main::TForm_Pan_main(Ui &ui, const QSqlDatabase &db, const QString &lo
 
 bool TForm_Pan_main::openWindow()
 {
-    return open(Stocktake::sheets());
+    return openList();
 }
 
 void TForm_Pan_main::runSheet(qlonglong sheetId)
@@ -68,7 +48,7 @@ void TForm_Pan_main::runSheet(qlonglong sheetId)
     if (sheet.openWindow())
         ui().runModal(sheet);
     const qlonglong shown = sheetId != 0 ? sheetId : sheet.SheetId();
-    if (!open(Stocktake::sheets()))
+    if (!openList())
         return;
     // Back on the sheet in hand, found by its id.
     QString error;

@@ -4,49 +4,18 @@
 #include "core/ui/busyguard.h"
 #include "core/ui/datebox.h"
 #include "core/ui/editgrid.h"
+#include "core/ui/querymodel.h"
+#include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"
 
 #include <QAction>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-
-QString quantityText(const QVariant &value)
-{
-    if (value.isNull() || !value.isValid())
-        return {};
-    bool number = false;
-    const double v = value.toString().toDouble(&number);
-    return number ? QString::number(v, 'f', 2) : value.toString();
-}
-
-const QStringList kFields = {QStringLiteral("barcode"),     QStringLiteral("goodsname"),
-                             QStringLiteral("unit"),        QStringLiteral("Old_Number"),
-                             QStringLiteral("Fact_Number"), QStringLiteral("Diff_Number"),
-                             QStringLiteral("Memo")};
-
-RowsModel<StocktakeLine>::ColumnDef textColumn(const QString &title, QString StocktakeLine::*member)
-{
-    return {title, [member](const StocktakeLine &line) {
-                return QVariant(line.*member);
-            }};
-}
-
-RowsModel<StocktakeLine>::ColumnDef quantityColumn(const QString &title,
-                                                   QVariant StocktakeLine::*member)
-{
-    return {title, [member](const StocktakeLine &line) { return quantityText(line.*member); },
-            Qt::AlignRight | Qt::AlignVCenter};
-}
-
-} // namespace
 
 TForm_Pan_Salve::TForm_Pan_Salve(Ui &ui, const QSqlDatabase &db, qlonglong sheetId, QWidget *parent)
     : QDialog(parent), m_ui(ui), m_db(db), m_modify(sheetId != 0), m_sheetId(sheetId)
@@ -92,40 +61,31 @@ void TForm_Pan_Salve::buildUi()
     layout->addLayout(form);
 
     m_editor = std::make_unique<StocktakeLineEditor>(m_db, nullptr);
-    m_rows = new RowsModel<StocktakeLine>(
-        {textColumn(QStringLiteral("Barcode"), &StocktakeLine::barcode),
-         textColumn(QStringLiteral("Description"), &StocktakeLine::goodsname),
-         textColumn(QStringLiteral("Unit"), &StocktakeLine::unit),
-         quantityColumn(QStringLiteral("Stock Qty"), &StocktakeLine::Old_Number),
-         {QStringLiteral("Physical Qty"),
-          [](const StocktakeLine &line) { return quantityText(line.Fact_Number); },
-          Qt::AlignRight | Qt::AlignVCenter},
-         quantityColumn(QStringLiteral("Difference Qty"), &StocktakeLine::Diff_Number),
-         textColumn(QStringLiteral("Remark"), &StocktakeLine::Memo)},
-        this);
+    const GridColumns columns = StocktakeSheet::lineColumns();
+    m_rows = new QueryModel(m_db, columns, this);
+    QStringList fields;
+    for (const GridColumn &column : columns)
+        fields << column.field;
     m_model = new EditGridModel(
-        m_rows, kFields,
-        [this](int row) { return StocktakeLineEditor::valuesOf(m_rows->rows().at(row)); }, this);
+        m_rows, fields,
+        [this](int row) {
+            return StocktakeLineEditor::valuesOf(StocktakeSheet::lineOf(m_rows->rowValues(row)));
+        },
+        this);
     m_model->setEditor(m_editor.get());
-    m_model->setReadOnlyText([](int column, const QVariant &value) {
-        return column == BookColumn || column == DiffColumn ? quantityText(value)
-                                                            : value.toString();
+    m_model->setReadOnlyText([this](int column, const QVariant &value) {
+        return m_rows->columns().value(column).text(value);
     });
     m_model->setColumn(
         {QStringLiteral("barcode"), CellKind::Text, QStringLiteral("Barcode"), {}, {}, false, 60});
     m_model->setColumn(
         {QStringLiteral("Fact_Number"), CellKind::Number, QStringLiteral("Physical Qty")});
     m_model->setColumn({QStringLiteral("Memo"), CellKind::Text, QStringLiteral("Remark")});
-    m_table = new QTableView(this);
-    m_table->setObjectName(QStringLiteral("DBGridEh1"));
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->verticalHeader()->setDefaultSectionSize(22);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setModel(m_model);
-    m_table->setColumnWidth(BarcodeColumn, 130);
-    m_table->setColumnWidth(NameColumn, 200);
-    m_grid = new EditGrid(m_ui, m_table, m_model, this);
+    m_table = new ShopGrid(this);
+    m_table->setPickerLook();
+    m_table->setModel(m_rows);
+    m_table->setShownModel(m_model);
+    m_grid = new EditGrid(m_ui, m_table->view(), m_model, this);
     m_grid->setEnterHandler([this](int, const QString &field) {
         if (field == QLatin1String("barcode")) {
             // A stored line lands on its count, past the book quantity.
@@ -142,7 +102,7 @@ void TForm_Pan_Salve::buildUi()
     layout->addWidget(m_table, 1);
 
     // The grid's own menu repeats the line commands.
-    m_table->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_table->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto *buttons = new QHBoxLayout;
     const QList<QPair<QString, std::function<void()>>> commands{
         {QStringLiteral("F2-New"),
@@ -175,9 +135,9 @@ void TForm_Pan_Salve::buildUi()
         connect(button, &QPushButton::clicked, this, action);
         buttons->addWidget(button);
         if (caption != QLatin1String("F12-Exit")) {
-            auto *menuAction = new QAction(caption.mid(3), m_table);
+            auto *menuAction = new QAction(caption.mid(3), m_table->view());
             connect(menuAction, &QAction::triggered, this, action);
-            m_table->addAction(menuAction);
+            m_table->view()->addAction(menuAction);
         }
     }
     layout->addLayout(buttons);
@@ -199,33 +159,45 @@ bool TForm_Pan_Salve::openWindow()
     m_number->setText(m_sheet->number());
     m_date->setDate(m_sheet->date().isValid() ? m_sheet->date() : QDate::currentDate());
     m_comments->setText(m_sheet->memo());
-    auto lines = m_sheet->readLines();
-    if (!lines) {
-        m_ui.message(lines.error());
+    if (Status opened = m_rows->setStatement(m_sheet->lineList().statement); !opened) {
+        m_ui.message(opened.error());
         return false;
     }
-    m_rows->setRows(lines.value());
     m_scan->setFocus();
     return true;
+}
+
+QTableView *TForm_Pan_Salve::lineGrid() const
+{
+    return m_table->view();
+}
+
+QList<StocktakeLine> TForm_Pan_Salve::lines() const
+{
+    QList<StocktakeLine> out;
+    for (int row = 0; row < m_rows->rowCount(); ++row)
+        out << StocktakeSheet::lineOf(m_rows->rowValues(row));
+    return out;
 }
 
 void TForm_Pan_Salve::showLines(qlonglong current)
 {
     if (!m_sheet)
         return;
-    auto lines = m_sheet->readLines();
-    if (!lines) {
-        m_ui.message(lines.error());
+    const int column = std::max(0, lineGrid()->currentIndex().column());
+    if (Status read = m_rows->refresh(); !read) {
+        m_ui.message(read.error());
         return;
     }
-    const int column = std::max(0, m_table->currentIndex().column());
-    m_rows->setRows(lines.value());
-    for (int row = 0; row < m_rows->rows().size(); ++row) {
-        if (m_rows->rows().at(row).rowId == current) {
-            m_table->setCurrentIndex(m_model->index(row, column));
-            return;
-        }
+    if (current == 0)
+        return;
+    auto row = m_rows->rowOfKey(current);
+    if (!row.ok()) {
+        m_ui.message(row.error());
+        return;
     }
+    if (row.value())
+        lineGrid()->setCurrentIndex(m_model->index(int(*row.value()), column));
 }
 
 std::optional<QString> TForm_Pan_Salve::askCount()
@@ -309,13 +281,13 @@ void TForm_Pan_Salve::scan()
 void TForm_Pan_Salve::newLine()
 {
     if (m_grid->appendRow())
-        m_table->setFocus();
+        lineGrid()->setFocus();
 }
 
 void TForm_Pan_Salve::modifyLine()
 {
     if (m_grid->editCurrentRow())
-        m_table->setFocus();
+        lineGrid()->setFocus();
 }
 
 void TForm_Pan_Salve::deleteLine()
@@ -324,14 +296,15 @@ void TForm_Pan_Salve::deleteLine()
         m_grid->cancel();
         return;
     }
-    const int row = m_table->currentIndex().row();
-    if (row < 0 || row >= m_rows->rows().size())
+    const int row = m_table->currentRow();
+    if (row < 0 || row >= m_rows->rowCount())
         return;
     if (m_ui.ask(QStringLiteral("Are you sure want to delete"), QStringLiteral("Warning"),
                  Ui::Buttons::YesNo) != Ui::Answer::Yes)
         return;
     m_grid->cancel();
-    if (Status deleted = m_sheet->deleteLine(m_rows->rows().at(row).rowId); !deleted) {
+    const qlonglong rowId = m_rows->rawValue(row, QStringLiteral("PanSalveID")).toLongLong();
+    if (Status deleted = m_sheet->deleteLine(rowId); !deleted) {
         m_ui.message(deleted.error());
         return;
     }

@@ -9,8 +9,6 @@
 
 #include "backoffice/stocktake.h"
 
-#include "core/ui/rowsmodel.h"
-
 #include <QDialog>
 #include <QList>
 #include <QSqlDatabase>
@@ -25,6 +23,8 @@ class EditGridModel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QueryModel;
+class ShopGrid;
 class Ui;
 
 class TForm_Pan_Salve : public QDialog
@@ -58,14 +58,15 @@ public:
     bool ModifyMode() const { return m_modify; }
     qlonglong SheetId() const { return m_sheet ? m_sheet->id() : 0; }
 
-    QTableView *lineGrid() const { return m_table; }
+    QTableView *lineGrid() const;
     EditGrid *editGrid() const { return m_grid; }
     EditGridModel *editModel() const { return m_model; }
     QLineEdit *scanEdit() const { return m_scan; }
     QLineEdit *numberEdit() const { return m_number; }
     QLineEdit *commentsEdit() const { return m_comments; }
     DateBox *dateEdit() const { return m_date; }
-    const QList<StocktakeLine> &lines() const { return m_rows->rows(); }
+    // The lines the grid shows.
+    QList<StocktakeLine> lines() const;
 
     // Enter in the scan box.
     void scan();
@@ -94,12 +95,12 @@ private:
     qlonglong m_sheetId = 0;
     std::optional<StocktakeSheet> m_sheet;
     std::unique_ptr<StocktakeLineEditor> m_editor;
-    RowsModel<StocktakeLine> *m_rows = nullptr;
+    QueryModel *m_rows = nullptr;
     EditGridModel *m_model = nullptr;
     EditGrid *m_grid = nullptr;
     QLineEdit *m_number = nullptr;
     DateBox *m_date = nullptr;
     QLineEdit *m_comments = nullptr;
     QLineEdit *m_scan = nullptr;
-    QTableView *m_table = nullptr;
+    ShopGrid *m_table = nullptr;
 };

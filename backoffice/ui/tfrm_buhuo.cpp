@@ -14,21 +14,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace {
-
-bool allowed(const QSqlDatabase &db, const QString &user, int code)
-{
-    auto right = CheckRight(db, user, code, QStringLiteral("C"));
-    return right.ok() && right.value();
-}
-
-} // namespace
-
 TFrm_buhuo::TFrm_buhuo(Ui &ui, const QSqlDatabase &db, const QString &loginUser, QWidget *parent)
-    : TListWindow(ui, db, loginUser, Replenishment::columns(false, false), parent)
+    : TListWindow(ui, db, loginUser, Replenishment::list(), parent)
 {
     setObjectName(QStringLiteral("Frm_buhuo"));
-    setWindowTitle(QStringLiteral("Consult Stock Order"));
     grid()->setObjectName(QStringLiteral("DBGridEh1"));
     setCommands({
         {Qt::Key_F5, QStringLiteral("F5-Find Barcode"), 0, true,
@@ -78,11 +67,7 @@ bool TFrm_buhuo::openWindow()
 {
     // One busy window over the rows and the category tree.
     BusyGuard busy;
-    model()->setColumnMasked(QStringLiteral("InPrice"),
-                             !allowed(db(), loginUser(), Replenishment::costRight));
-    model()->setColumnMasked(QStringLiteral("Amt"),
-                             !allowed(db(), loginUser(), Replenishment::totalRight));
-    if (!open(Replenishment::all()))
+    if (!openList())
         return false;
     if (Status filled = refillKindPanel(db(), m_tree); !filled)
         showFailure(filled.error());

@@ -13,28 +13,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
-
-GridColumns unitColumns()
-{
-    GridColumn number;
-    number.field = QStringLiteral("UnitNO");
-    number.title = QStringLiteral("NO");
-    GridColumn name;
-    name.field = QStringLiteral("UnitName");
-    name.title = QStringLiteral("UnitName");
-    name.width = 160;
-    return {number, name};
-}
-
-} // namespace
-
 TFrm_GoodsUnit::TFrm_GoodsUnit(Ui &ui, const QSqlDatabase &db, const QString &loginUser, Mode mode,
                                QWidget *parent)
-    : TListWindow(ui, db, loginUser, unitColumns(), parent), m_mode(mode)
+    : TListWindow(ui, db, loginUser, Units::list(), parent), m_mode(mode)
 {
     setObjectName(QStringLiteral("Frm_GoodsUnit"));
-    setWindowTitle(QStringLiteral("Package unit"));
     // The main window asked for the right before opening the list; the picker did not.
     const int right = mode == Mode::Pick ? unitRight : 0;
     setCommands({{Qt::Key_F2, QStringLiteral("F2-New"), right, false,
@@ -64,7 +47,7 @@ TFrm_GoodsUnit::TFrm_GoodsUnit(Ui &ui, const QSqlDatabase &db, const QString &lo
 
 bool TFrm_GoodsUnit::openList()
 {
-    return open(Units::listStatement());
+    return TListWindow::openList();
 }
 
 void TFrm_GoodsUnit::pickRow(int row)

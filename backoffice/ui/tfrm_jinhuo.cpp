@@ -12,11 +12,10 @@
 #include <QTableView>
 
 TFrm_jinhuo::TFrm_jinhuo(TDM &dm, Ui &ui, const QString &loginUser, int docType, QWidget *parent)
-    : TReportWindow(ui, dm.MainConn(), loginUser, DocumentLineReport::columns(), parent),
+    : TReportWindow(ui, dm.MainConn(), loginUser, DocumentLineReport::list(docType), parent),
       DocType(docType), m_dm(dm)
 {
     setObjectName(QStringLiteral("Frm_jinhuo"));
-    setWindowTitle(DocumentLineReport::caption(docType));
     grid()->view()->setObjectName(QStringLiteral("DBGridEh1"));
     terminalBox()->hide();
     setCommands({

@@ -4,10 +4,9 @@
 
 TFrm_Kucunzhang::TFrm_Kucunzhang(Ui &ui, const QSqlDatabase &db, const QString &loginUser,
                                  QWidget *parent)
-    : TListWindow(ui, db, loginUser, StockLevels::ledgerColumns(), parent)
+    : TListWindow(ui, db, loginUser, StockLevels::ledgerList(), parent)
 {
     setObjectName(QStringLiteral("Frm_Kucunzhang"));
-    setWindowTitle(QStringLiteral("Inventory detail"));
     setCommands({{Qt::Key_F12, QStringLiteral("F12-Exit"), 0, false, [this] {
                       reject();
                   }}});

@@ -26,15 +26,6 @@
 
 namespace {
 
-GridColumn column(const char *field, const char *title, int width = 0)
-{
-    GridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.title = QString::fromLatin1(title);
-    c.width = width;
-    return c;
-}
-
 QString notFoundText()
 {
     return QStringLiteral("Not found");
@@ -52,10 +43,9 @@ template <typename T> QString importFailure(const Result<T> &failed)
 
 Tfrm_MemberInfo::Tfrm_MemberInfo(Ui &ui, const QSqlDatabase &db, const QString &loginUser,
                                  QWidget *parent)
-    : TListWindow(ui, db, loginUser, memberColumns(), parent)
+    : TListWindow(ui, db, loginUser, Members::list(), parent)
 {
     setObjectName(QStringLiteral("frm_MemberInfo"));
-    setWindowTitle(QStringLiteral("Member"));
     setWindowState(Qt::WindowMaximized);
     setCommands({{Qt::Key_F2, QStringLiteral("F2-New"), Right::MemberNew, false,
                   [this] {
@@ -104,19 +94,6 @@ Tfrm_MemberInfo::Tfrm_MemberInfo(Ui &ui, const QSqlDatabase &db, const QString &
     grid()->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid()->view(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { m_gridMenu->popup(grid()->view()->mapToGlobal(at)); });
-}
-
-GridColumns Tfrm_MemberInfo::memberColumns()
-{
-    return {column("CtMemberNO", "MemberNo.", 120),
-            column("CtName", "MemberName", 120),
-            column("CtSex", "Sex", 60),
-            column("CtAge", "Birthday", 90),
-            column("CtHomeAddr", "HomeAddr", 200),
-            column("CtTel", "Tel", 100),
-            column("LevelName", "Level", 120),
-            column("CtActivate", "Active", 50),
-            column("CtMemo", "Comments", 200)};
 }
 
 bool Tfrm_MemberInfo::openWindow()

@@ -24,7 +24,6 @@ public:
     Tfrm_MemberInfo(Ui &ui, const QSqlDatabase &db, const QString &loginUser,
                     QWidget *parent = nullptr);
 
-    static GridColumns memberColumns();
     // Opens the list, then raises levels (silently nothing without Right::MemberNew).
     bool openWindow();
 

@@ -15,34 +15,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-GridColumns rankingColumns()
-{
-    GridColumn card;
-    card.field = QStringLiteral("CtMemberNO");
-    card.title = QStringLiteral("MemberNo.");
-    card.width = 120;
-    GridColumn name;
-    name.field = QStringLiteral("CtName");
-    name.title = QStringLiteral("MemberName");
-    name.width = 160;
-    GridColumn total;
-    total.field = QStringLiteral("Jifen");
-    total.title = QStringLiteral("SaleSum");
-    total.format = QStringLiteral("$#.00");
-    total.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    return {card, name, total};
-}
-
-} // namespace
-
 Tfrm_memberjifen::Tfrm_memberjifen(Ui &ui, const QSqlDatabase &db, const QString &loginUser,
                                    QWidget *parent)
-    : TListWindow(ui, db, loginUser, rankingColumns(), parent)
+    : TListWindow(ui, db, loginUser, Points::rankingList(), parent)
 {
     setObjectName(QStringLiteral("frm_memberjifen"));
-    setWindowTitle(QStringLiteral("Member sorting"));
     setWindowState(Qt::WindowMaximized);
     setCommands({{Qt::Key_F6, QStringLiteral("F6-Find MemberNO"), 0, false,
                   [this] {
@@ -63,7 +40,7 @@ Tfrm_memberjifen::Tfrm_memberjifen(Ui &ui, const QSqlDatabase &db, const QString
 
 bool Tfrm_memberjifen::openWindow()
 {
-    return open(Points::rankingStatement());
+    return openList();
 }
 
 void Tfrm_memberjifen::findNumber()

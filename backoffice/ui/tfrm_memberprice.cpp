@@ -19,26 +19,15 @@
 
 namespace {
 
-GridColumn column(const char *field, const char *title, const char *format = "", int width = 0)
-{
-    GridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.title = QString::fromLatin1(title);
-    c.format = QString::fromLatin1(format);
-    c.width = width;
-    return c;
-}
-
 const char *const kModeCaptions[] = {"Promotion Groups", "Canceled Promotion", "Promotion"};
 
 } // namespace
 
 Tfrm_MemberPrice::Tfrm_MemberPrice(Ui &ui, const QSqlDatabase &db, const QString &loginUser,
                                    QWidget *parent)
-    : TListWindow(ui, db, loginUser, priceColumns(), parent)
+    : TListWindow(ui, db, loginUser, MemberPrices::list(), parent)
 {
     setObjectName(QStringLiteral("frm_MemberPrice"));
-    setWindowTitle(QStringLiteral("Member Price and Other Price"));
     setWindowState(Qt::WindowMaximized);
     setCommands({{0, QStringLiteral("F3-Del TimeOut"), Right::MemberPriceDelete, false,
                   [this] {
@@ -92,7 +81,7 @@ Tfrm_MemberPrice::Tfrm_MemberPrice(Ui &ui, const QSqlDatabase &db, const QString
                                   QStringLiteral("Warning"));
     });
     QStringList fields;
-    for (const GridColumn &c : priceColumns())
+    for (const GridColumn &c : list().columns)
         fields << c.field;
     m_editModel = new EditGridModel(
         model(), fields, [this](int row) { return model()->rowValues(row); }, this);
@@ -131,21 +120,6 @@ Tfrm_MemberPrice::Tfrm_MemberPrice(Ui &ui, const QSqlDatabase &db, const QString
             showItem();
     });
     connect(m_grid, &EditGrid::posted, this, [this](qlonglong auid, bool) { reopen(auid); });
-    // Until a mode is chosen the price column keeps the title it opens with.
-    model()->setColumnTitle(QStringLiteral("Tprice"), QStringLiteral("Mprice"));
-}
-
-GridColumns Tfrm_MemberPrice::priceColumns()
-{
-    return {column("Barcode", "Barcode", "", 130),
-            column("ProductName", "Description", "", 200),
-            column("Unit", "Unit", "", 60),
-            column("InPrice", "Cost price", "0.00"),
-            column("SalePrice", "Retail Price", "0.00"),
-            column("Tprice", "MPrice", "0.00"),
-            column("BeginDate", "Start Date", "", 90),
-            column("EndDate", "End Date", "", 90),
-            column("Ctmemo", "Comments", "", 200)};
 }
 
 QPushButton *Tfrm_MemberPrice::modeButton(int mode) const
@@ -155,10 +129,8 @@ QPushButton *Tfrm_MemberPrice::modeButton(int mode) const
 
 bool Tfrm_MemberPrice::openWindow()
 {
-    auto cost = CheckRight(db(), loginUser(), Right::GoodsCostColumn, QStringLiteral("C"));
-    model()->setColumnMasked(QStringLiteral("InPrice"), !cost.valueOr(false));
     m_mode = 1;
-    return open(MemberPrices::listStatement(m_mode));
+    return openList();
 }
 
 Tfrm_MemberPrice::~Tfrm_MemberPrice()

@@ -22,7 +22,6 @@ public:
                      QWidget *parent = nullptr);
     ~Tfrm_MemberPrice() override;
 
-    static GridColumns priceColumns();
     bool openWindow();
     int priceMode() const { return m_mode; }
     void setPriceMode(int mode);

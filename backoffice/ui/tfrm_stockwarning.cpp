@@ -48,10 +48,9 @@ QString legendText()
 
 TFrm_StockWarning::TFrm_StockWarning(Ui &ui, const QSqlDatabase &db, const QString &loginUser,
                                      QWidget *parent)
-    : TListWindow(ui, db, loginUser, StockAlert::columns(), parent)
+    : TListWindow(ui, db, loginUser, StockAlert::list(), parent)
 {
     setObjectName(QStringLiteral("Frm_StockWarning"));
-    setWindowTitle(QStringLiteral("Inventory Alert(if range out,It want to Warning)"));
     setCommands({
         {0, QStringLiteral("Export"), 0, true,
          [this] {
@@ -93,7 +92,7 @@ QColor TFrm_StockWarning::quantityColour(int row) const
 bool TFrm_StockWarning::openWindow()
 {
     m_dontShow->setChecked(readOptionText(Opt::StockWarning) != QLatin1String("1"));
-    return open(StockAlert::rows());
+    return openList();
 }
 
 void TFrm_StockWarning::done(int result)

@@ -113,10 +113,9 @@ bool TFrm_SuppliersEdit::eventFilter(QObject *watched, QEvent *event)
 
 TFrm_Suppliers::TFrm_Suppliers(Ui &ui, const QSqlDatabase &db, const QString &loginUser,
                                QWidget *parent)
-    : TListWindow(ui, db, loginUser, Suppliers::columns(), parent)
+    : TListWindow(ui, db, loginUser, Suppliers::list(), parent)
 {
     setObjectName(QStringLiteral("Frm_Suppliers"));
-    setWindowTitle(QStringLiteral("Suppliers"));
     setCommands({
         {Qt::Key_F2, QStringLiteral("F2-New"), 0, false,
          [this] {
@@ -143,7 +142,7 @@ TFrm_Suppliers::TFrm_Suppliers(Ui &ui, const QSqlDatabase &db, const QString &lo
 
 bool TFrm_Suppliers::openWindow()
 {
-    return open(Suppliers::list());
+    return openList();
 }
 
 QVariantMap TFrm_Suppliers::currentRecord() const

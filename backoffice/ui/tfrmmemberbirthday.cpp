@@ -2,13 +2,14 @@
 
 #include "core/dateformats.h"
 #include "core/optionkeys.h"
+#include "core/ui/querymodel.h"
+#include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -20,33 +21,6 @@ namespace {
 
 const QList<Birthdays::Page> kPages{Birthdays::Page::Today, Birthdays::Page::Week,
                                     Birthdays::Page::TwoWeeks, Birthdays::Page::Month};
-
-QList<RowsModel<Member>::ColumnDef> birthdayColumns()
-{
-    return {{QStringLiteral("MemberNO"),
-             [](const Member &m) {
-                 return m.CtMemberNO;
-             }},
-            {QStringLiteral("Name"),
-             [](const Member &m) {
-                 return m.CtName;
-             }},
-            {QStringLiteral("Sex"),
-             [](const Member &m) {
-                 return m.CtSex;
-             }},
-            {QStringLiteral("Birthday"),
-             [](const Member &m) {
-                 return DateFormats::text(m.CtAge);
-             }},
-            {QStringLiteral("Tel"),
-             [](const Member &m) {
-                 return m.CtTel;
-             }},
-            {QStringLiteral("HomeAddr"), [](const Member &m) {
-                 return m.CtHomeAddr;
-             }}};
-}
 
 } // namespace
 
@@ -71,16 +45,14 @@ TFrmMemberBirthday::TFrmMemberBirthday(Ui &ui, const QSqlDatabase &db, QWidget *
     m_pages = new QTabWidget(this);
     layout->addWidget(m_pages, 1);
     for (Birthdays::Page page : kPages) {
-        auto *model = new RowsModel<Member>(birthdayColumns(), this);
-        auto *view = new QTableView(this);
-        view->setModel(model);
-        view->setSelectionBehavior(QAbstractItemView::SelectRows);
-        view->setSelectionMode(QAbstractItemView::SingleSelection);
-        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        view->horizontalHeader()->setStretchLastSection(true);
-        m_pages->addTab(view, Birthdays::pageTitle(page));
+        const ListDeclaration list = Birthdays::pageList(m_db, page, QDateTime::currentDateTime());
+        auto *model = new QueryModel(m_db, list.columns, this);
+        auto *grid = new ShopGrid(this);
+        grid->setPickerLook();
+        grid->setModel(model);
+        m_pages->addTab(grid, list.caption);
         m_models << model;
-        m_views << view;
+        m_grids << grid;
     }
     connect(info, &QPushButton::clicked, this, [this] { showInfo(); });
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
@@ -91,31 +63,37 @@ TFrmMemberBirthday::TFrmMemberBirthday(Ui &ui, const QSqlDatabase &db, QWidget *
 void TFrmMemberBirthday::openLists(const QDateTime &now)
 {
     for (qsizetype i = 0; i < kPages.size(); ++i) {
-        auto members = Birthdays::list(m_db, kPages.at(i), now);
-        if (!members.ok()) {
-            ui().message(Birthdays::notFilledText() + QLatin1Char('\n') + members.error());
+        const Status opened =
+            m_models.at(i)->setStatement(Birthdays::pageList(m_db, kPages.at(i), now).statement);
+        if (!opened.ok()) {
+            ui().message(Birthdays::notFilledText() + QLatin1Char('\n') + opened.error());
             return;
         }
-        m_models.at(i)->setRows(members.value());
-        m_views.at(i)->resizeColumnsToContents();
         // "&Show Info" right after opening shows the first member listed.
-        if (!members.value().isEmpty())
-            m_views.at(i)->selectRow(0);
+        m_grids.at(i)->setCurrentRow(0);
     }
-    m_views.at(m_pages->currentIndex())->setFocus();
+    m_grids.at(m_pages->currentIndex())->view()->setFocus();
 }
 
-const QList<Member> &TFrmMemberBirthday::members(Birthdays::Page page) const
+QueryModel *TFrmMemberBirthday::members(Birthdays::Page page) const
 {
-    return m_models.at(kPages.indexOf(page))->rows();
+    return m_models.at(kPages.indexOf(page));
 }
 
 void TFrmMemberBirthday::showInfo()
 {
     const int page = m_pages->currentIndex();
-    const QList<Member> &rows = m_models.at(page)->rows();
-    const int row = m_views.at(page)->currentIndex().row();
-    const Member member = row >= 0 && row < rows.size() ? rows.at(row) : Member{};
+    const int row = m_grids.at(page)->currentRow();
+    Member member;
+    if (row >= 0 && row < m_models.at(page)->rowCount()) {
+        auto read = Members::byId(
+            m_db, m_models.at(page)->rawValue(row, QStringLiteral("Auid")).toLongLong());
+        if (!read.ok()) {
+            ui().message(read.error(), {}, Ui::Icon::Critical);
+            return;
+        }
+        member = read.value();
+    }
     TFrmMemberInfoLook card(ui(), member, this);
     ui().runModal(card);
 }

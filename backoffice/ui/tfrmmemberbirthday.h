@@ -4,7 +4,6 @@
 // two weeks and a month, and the read-only card of one of them ("Member info").
 
 #include "backoffice/birthdays.h"
-#include "core/ui/rowsmodel.h"
 #include "core/ui/tfrm_base.h"
 
 #include <QDateTime>
@@ -13,6 +12,8 @@ class QCheckBox;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+class QueryModel;
+class ShopGrid;
 
 class TFrmMemberBirthday : public TFrm_Base
 {
@@ -25,7 +26,8 @@ public:
     void openLists(const QDateTime &now);
     QTabWidget *pages() const { return m_pages; }
     QCheckBox *showAtLoginBox() const { return m_showBox; }
-    const QList<Member> &members(Birthdays::Page page) const;
+    // The list of a page.
+    QueryModel *members(Birthdays::Page page) const;
     // The card of the current row of the page in front.
     void showInfo();
 
@@ -36,8 +38,8 @@ private:
     QSqlDatabase m_db;
     QTabWidget *m_pages = nullptr;
     QCheckBox *m_showBox = nullptr;
-    QList<RowsModel<Member> *> m_models;
-    QList<QTableView *> m_views;
+    QList<QueryModel *> m_models;
+    QList<ShopGrid *> m_grids;
 };
 
 class TFrmMemberInfoLook : public TFrm_Base

@@ -119,32 +119,12 @@ private:
     LabelPrintList &m_list;
 };
 
-namespace {
-
-GridColumns goodsColumns()
-{
-    const auto column = [](const char *field, const char *title, const char *format = "") {
-        GridColumn c;
-        c.field = QString::fromLatin1(field);
-        c.title = QString::fromLatin1(title);
-        c.format = QString::fromLatin1(format);
-        if (!c.format.isEmpty())
-            c.alignment = Qt::AlignRight | Qt::AlignVCenter;
-        return c;
-    };
-    return {column("barcode", "Barcode"),     column("goodsname", "Description"),
-            column("guige", "Spec"),          column("unit", "Size"),
-            column("price", "Price", "0.00"), column("Mprice", "VIP Price")};
-}
-
-} // namespace
-
 TFrmPrnBarCode::TFrmPrnBarCode(Ui &ui, const QSqlDatabase &db, QWidget *parent)
     : QDialog(parent), m_ui(ui), m_db(db),
-      m_goodsModel(std::make_unique<QueryModel>(db, goodsColumns()))
+      m_goodsModel(std::make_unique<QueryModel>(db, GoodsList::labelList().columns))
 {
     setObjectName(QStringLiteral("FrmPrnBarCode"));
-    setWindowTitle(QStringLiteral("Print Barcode"));
+    setWindowTitle(GoodsList::labelList().caption);
     setListWindowFlags(*this);
     m_previewer = [this](const LabelPainter &painter) {
         showPreview(painter);
@@ -246,7 +226,8 @@ bool TFrmPrnBarCode::openWindow()
         m_ui.message(filled.error(), {}, Ui::Icon::Warning);
         return false;
     }
-    if (const Status read = m_goodsModel->setStatement(GoodsList::all().statement()); !read.ok()) {
+    if (const Status read = m_goodsModel->setStatement(GoodsList::labelList().statement);
+        !read.ok()) {
         m_ui.message(read.error(), {}, Ui::Icon::Warning);
         return false;
     }

@@ -11,6 +11,13 @@ constexpr auto kPrefixGoods = R"(SELECT id, barcode, goodsname, unit, price FROM
 constexpr auto kPrefixGoodsOpen = R"(SELECT id, barcode, goodsname, unit, price FROM base_table
     WHERE barcode >= :code ORDER BY barcode)";
 
+// The barcode-choice list: the range, then the prefix itself, as the range is only as exact as
+// the column's collation.
+constexpr auto kPrefixList = R"(SELECT id, barcode, goodsname, unit, price FROM base_table
+    WHERE barcode >= :code AND barcode < :after AND substr(barcode, 1, :length) = :prefix)";
+constexpr auto kPrefixListOpen = R"(SELECT id, barcode, goodsname, unit, price FROM base_table
+    WHERE barcode >= :code AND substr(barcode, 1, :length) = :prefix)";
+
 // A page reads past the last item of the one before: barcode order with the id breaking ties,
 // which the barcode index gives (SQLite's index holds the row id; PostgreSQL sorts only ties).
 constexpr auto kPageSelect = R"(SELECT barcode, goodsname, unit, guige, id, ProKindId
@@ -94,6 +101,24 @@ Result<FinderPage> GoodsFinder::goodsPage(const QString &kindId,
         }
     }
     return page;
+}
+
+ListDeclaration GoodsFinder::prefixList(const QString &scanCode)
+{
+    PrefixRange range =
+        prefixRange(kPrefixList, kPrefixListOpen, QStringLiteral(":code"), scanCode);
+    range.values.append({QStringLiteral(":length"), int(scanCode.size())});
+    range.values.append({QStringLiteral(":prefix"), scanCode});
+    return {QStringLiteral("goods sharing a barcode"),
+            QStringLiteral("On barcode to more produce"),
+            0,
+            Statement("the goods sharing a barcode", range.statement, range.values)
+                .ordered({{QStringLiteral("barcode")}}, {QStringLiteral("id")}),
+            {
+                Column("goodsname", "Produce Name").width(220),
+                Column("unit", "Unit"),
+                Column("price", "Retail Price").format("0.00"),
+            }};
 }
 
 Result<QList<PrefixGoods>> GoodsFinder::prefixGoods(const QString &scanCode) const

@@ -4,6 +4,7 @@
 // and case-sensitive on both engines: an index range in code point order narrows the rows and the
 // prefix is then checked again here. Runs on the connection it was given.
 
+#include "core/grid/listdeclaration.h"
 #include "core/money.h"
 #include "core/result.h"
 
@@ -55,6 +56,8 @@ public:
                                  int size) const;
     // Every item whose barcode begins with scanCode, ordered by barcode.
     Result<QList<PrefixGoods>> prefixGoods(const QString &scanCode) const;
+    // The same items as the barcode-choice list shows them.
+    static ListDeclaration prefixList(const QString &scanCode);
 
     // The barcode of the concession pseudo item, which the finder never lists.
     static QString pseudoBarcode() { return QStringLiteral("0x00"); }

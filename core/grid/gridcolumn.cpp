@@ -1,9 +1,11 @@
 #include "core/grid/gridcolumn.h"
 
 #include "core/dateformats.h"
+#include "core/db/sql.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 
 int formatDecimals(const QString &format)
@@ -50,22 +52,33 @@ QString dateTimeText(const QDateTime &value)
            value.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
+namespace {
+
+// A number in a display format; a value that is no amount as it is.
+QString amountText(const QVariant &value, const QString &format)
+{
+    std::optional<Money> amount;
+    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
+        amount = Money::parse(value.toString().trimmed());
+    else
+        amount = Money::fromVariant(value);
+    if (amount && amount->isValid())
+        return formatAmount(*amount, format);
+    return value.toString();
+}
+
+} // namespace
+
 QString GridColumn::text(const QVariant &value) const
 {
     if (masked)
         return QStringLiteral("***");
     if (value.isNull() || !value.isValid())
         return {};
-    if (isNumeric()) {
-        std::optional<Money> amount;
-        if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
-            amount = Money::parse(value.toString().trimmed());
-        else
-            amount = Money::fromVariant(value);
-        if (amount && amount->isValid())
-            return formatAmount(*amount, format);
-        return value.toString();
-    }
+    if (isNumeric())
+        return amountText(value, format);
+    if (const QDateTime at = dateFormat.isEmpty() ? QDateTime() : readDateTime(value); at.isValid())
+        return QLocale::c().toString(at, dateFormat);
     if (value.typeId() == QMetaType::QDate)
         return DateFormats::text(value.toDate());
     if (value.typeId() == QMetaType::QDateTime)
@@ -74,7 +87,7 @@ QString GridColumn::text(const QVariant &value) const
         // The embedded engine hands dates back as the text they are stored in.
         static const QRegularExpression stored(
             QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})(?:[ T](\\d{2}:\\d{2}:\\d{2})(?:\\.\\d+)?)?$"));
-        const QString text = value.toString();
+        QString text = value.toString();
         if (const auto match = stored.match(text); match.hasMatch()) {
             const QDate date = QDate::fromString(match.captured(1), Qt::ISODate);
             if (date.isValid())

@@ -46,6 +46,10 @@ struct GridColumn
     // The right (opened, mode "C") a user needs to see this column's values; 0 for none. A list
     // masks the column for a user without it (see maskedFor).
     int maskRight = 0;
+    // A date or time shown in this format (QDateTime's) rather than the user's short date.
+    QString dateFormat{};
+    // A yes/no value the grid shows as a check box rather than as text.
+    bool checkBox = false;
 
     bool shown() const { return visibility == Visibility::Shown; }
     bool isNumeric() const { return !format.isEmpty(); }

@@ -35,6 +35,12 @@ Column &Column::alignRight()
     return *this;
 }
 
+Column &Column::alignLeft()
+{
+    m_column.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    return *this;
+}
+
 Column &Column::centered()
 {
     m_column.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
@@ -69,6 +75,19 @@ Column &Column::maskedWithout(int right)
 Column &Column::masked(bool masked)
 {
     m_column.masked = masked;
+    return *this;
+}
+
+Column &Column::dateFormat(const QString &format)
+{
+    m_column.dateFormat = format;
+    return *this;
+}
+
+Column &Column::checkBox()
+{
+    m_column.checkBox = true;
+    m_column.alignment = Qt::AlignCenter;
     return *this;
 }
 

@@ -29,6 +29,8 @@ public:
     Column &format(const QString &format);
     Column &width(int pixels);
     Column &alignRight();
+    // Back on the left, for a number column shown like text.
+    Column &alignLeft();
     Column &centered();
     // The footer shows the SQL sum of the whole list, or a fixed text.
     Column &sum();
@@ -39,6 +41,10 @@ public:
     Column &maskedWithout(int right);
     // Masked, or not, as the caller decided (an option rather than a right).
     Column &masked(bool masked);
+    // A date or time in this format (QDateTime's) rather than the user's short date.
+    Column &dateFormat(const QString &format);
+    // A yes/no value shown as a check box.
+    Column &checkBox();
 
     operator GridColumn() const { return m_column; }
     const GridColumn &column() const { return m_column; }

@@ -16,6 +16,8 @@ class tst_ListDeclaration : public QObject
 private slots:
     void builderLinesGiveTheColumns();
     void uncheckedOrderIsRefused();
+    void datesInTheColumnsFormat_data();
+    void datesInTheColumnsFormat();
     void columnsAreMaskedForAUserWithoutTheRight_data() { TestDatabase::addEngineRows(); }
     void columnsAreMaskedForAUserWithoutTheRight();
     void formatterPlacesFieldsByName_data();
@@ -46,6 +48,31 @@ void tst_ListDeclaration::builderLinesGiveTheColumns()
     QVERIFY(!columns.at(4).isNumeric());
     QCOMPARE(columns.at(4).alignment, Qt::AlignRight | Qt::AlignVCenter);
     QCOMPARE(summedFields(columns), QStringList{QStringLiteral("allprice")});
+}
+
+void tst_ListDeclaration::datesInTheColumnsFormat_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("expected");
+    // Both engines' shapes of a stored time: PostgreSQL's QDateTime, SQLite's text.
+    QTest::newRow("date and time")
+        << QVariant(QDateTime(QDate(2026, 12, 16), QTime(9, 5, 7))) << "16.12.2026 09:05:07";
+    QTest::newRow("stored text") << QVariant("2026-12-16 09:05:07") << "16.12.2026 09:05:07";
+    QTest::newRow("a day") << QVariant(QDate(2026, 12, 16)) << "16.12.2026 00:00:00";
+    QTest::newRow("no time at all") << QVariant("soon") << "soon";
+    QTest::newRow("null") << QVariant() << "";
+}
+
+void tst_ListDeclaration::datesInTheColumnsFormat()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, expected);
+    const GridColumn column = Column("DanDate", "Date").dateFormat("dd.MM.yyyy hh:mm:ss");
+    QCOMPARE(column.text(value), expected);
+    const GridColumn check = Column("Cashier", "Not Manager").checkBox();
+    QVERIFY(check.checkBox);
+    QCOMPARE(check.alignment, Qt::AlignCenter);
+    QVERIFY(!GridColumn(Column("Cashier", "Not Manager")).checkBox);
 }
 
 void tst_ListDeclaration::uncheckedOrderIsRefused()

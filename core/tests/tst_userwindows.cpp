@@ -7,6 +7,7 @@
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
+#include "core/ui/querymodel.h"
 #include "core/ui/taddoreditworkerform.h"
 #include "core/ui/tform_access.h"
 #include "core/ui/tfrm_lockscreen.h"
@@ -69,9 +70,8 @@ std::optional<WorkerRow> stored(TestDatabase &t, const QString &number)
 
 int rowOf(const TWorkerForm &form, const QString &number)
 {
-    const auto &rows = form.model()->rows();
-    for (int i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).workerName == number)
+    for (int i = 0; i < form.model()->rowCount(); ++i) {
+        if (form.rowAt(i)->workerName == number)
             return i;
     }
     return -1;
@@ -145,13 +145,19 @@ private slots:
         for (int c = 0; c < form.model()->columnCount(); ++c)
             headers << form.model()->headerData(c, Qt::Horizontal).toString();
         QCOMPARE(headers, (QStringList{"UserId", "UserName", "Not Manager", "Comments"}));
+        const auto column = [&form](const char *field) {
+            return columnByField(form.model()->columns(), QLatin1String(field));
+        };
         QStringList numbers;
         for (int r = 0; r < form.model()->rowCount(); ++r)
-            numbers << form.model()->index(r, WorkerListModel::UserIdColumn).data().toString();
+            numbers << form.model()->index(r, column("workername")).data().toString();
         QCOMPARE(numbers, (QStringList{"1", "10", "2"}));
-        QCOMPARE(form.model()->index(2, WorkerListModel::NotManagerColumn).data(Qt::CheckStateRole),
+        QCOMPARE(form.model()->index(2, column("Shuoyinyuan")).data(Qt::CheckStateRole),
                  QVariant(Qt::Checked));
-        QCOMPARE(form.model()->index(2, WorkerListModel::CommentsColumn).data().toString(),
+        QCOMPARE(form.model()->index(1, column("Shuoyinyuan")).data(Qt::CheckStateRole),
+                 QVariant(Qt::Unchecked));
+        QVERIFY(form.model()->index(2, column("Shuoyinyuan")).data().toString().isEmpty());
+        QCOMPARE(form.model()->index(2, column("Memo")).data().toString(),
                  QStringLiteral("memo 2"));
         QCOMPARE(form.grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
         QCOMPARE(form.grid()->selectionBehavior(), QAbstractItemView::SelectRows);
@@ -409,7 +415,7 @@ private slots:
         const auto row = stored(t, "3");
         QCOMPARE(row->userName, QStringLiteral("Bobby"));
         QCOMPARE(row->password, EncryptString("old", key(t)).value());
-        QCOMPARE(form.model()->rows().at(rowOf(form, "3")).userName, QStringLiteral("Bobby"));
+        QCOMPARE(form.rowAt(rowOf(form, "3"))->userName, QStringLiteral("Bobby"));
     }
 
     void onlyTheAdministratorModifiesItsRow_data()

@@ -548,13 +548,16 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const
     const GridColumn &column = m_columns.at(index.column());
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(column.alignment);
-    if (role != Qt::DisplayRole && role != RawValueRole)
+    const bool check = column.checkBox && !column.masked;
+    if (role != RawValueRole && role != (check ? Qt::CheckStateRole : Qt::DisplayRole))
         return {};
     const QVariantList *row = rowAt(index.row());
     if (!row)
         return {};
     if (role == RawValueRole)
         return column.masked ? QVariant() : m_formatter.value(*row, index.column());
+    if (check)
+        return m_formatter.value(*row, index.column()).toBool() ? Qt::Checked : Qt::Unchecked;
     return m_formatter.text(*row, index.column());
 }
 

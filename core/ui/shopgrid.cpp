@@ -197,6 +197,14 @@ void ShopGrid::setExtendedSelection(bool extended)
                                       : QAbstractItemView::SingleSelection);
 }
 
+void ShopGrid::setPickerLook()
+{
+    m_footer->hide();
+    m_countLabel->hide();
+    m_view->verticalHeader()->hide();
+    m_view->horizontalHeader()->setStretchLastSection(true);
+}
+
 int ShopGrid::currentRow() const
 {
     const QModelIndex current = m_view->currentIndex();

@@ -36,6 +36,9 @@ public:
     QLabel *countLabel() const { return m_countLabel; }
 
     void setExtendedSelection(bool extended);
+    // The look of a grid a row is picked from or edited in: no footer strip, count or row
+    // numbers, and the last column takes the width left.
+    void setPickerLook();
     // The current row, -1 when none; the selected rows, ascending (the current one when the
     // selection is empty but a row is current).
     int currentRow() const;

@@ -1,33 +1,19 @@
 #include "core/ui/tfrm_select_yima.h"
 
 #include "core/tdm.h"
+#include "core/ui/querymodel.h"
+#include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
-PrefixGoodsModel::PrefixGoodsModel(QObject *parent)
-    : RowsModel({{QStringLiteral("Produce Name"),
-                  [](const PrefixGoods &r) {
-                      return r.goodsname;
-                  }},
-                 {QStringLiteral("Unit"),
-                  [](const PrefixGoods &r) {
-                      return r.unit;
-                  }},
-                 {QStringLiteral("Retail Price"),
-                  [](const PrefixGoods &r) { return r.price.toString(2); },
-                  Qt::AlignRight | Qt::AlignVCenter}},
-                parent)
-{}
-
 TFrm_Select_YiMa::TFrm_Select_YiMa(TDM &dm, Ui &ui, QWidget *parent)
-    : TFrm_Base(ui, parent), m_finder(dm.MainConn())
+    : TFrm_Base(ui, parent), m_db(dm.MainConn())
 {
     setObjectName(QStringLiteral("Frm_Select_YiMa"));
     setWindowTitle(QStringLiteral("On barcode to more produce"));
@@ -39,17 +25,12 @@ TFrm_Select_YiMa::TFrm_Select_YiMa(TDM &dm, Ui &ui, QWidget *parent)
 
 void TFrm_Select_YiMa::buildUi()
 {
-    m_model = new PrefixGoodsModel(this);
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_model = new QueryModel(m_db, GoodsFinder::prefixList({}).columns, this);
+    m_grid = new ShopGrid(this);
+    m_grid->view()->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setPickerLook();
     m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->setColumnWidth(PrefixGoodsModel::GoodsNameColumn, 220);
-    m_grid->installEventFilter(this);
+    m_grid->view()->installEventFilter(this);
 
     m_selectButton = new QPushButton(QStringLiteral("F8-Select"), this);
     m_selectButton->setObjectName(QStringLiteral("btnSelect"));
@@ -75,7 +56,7 @@ void TFrm_Select_YiMa::buildUi()
     connect(exitKey, &QShortcut::activated, this, &TFrm_Select_YiMa::exitClicked);
     connect(m_selectButton, &QPushButton::clicked, this, &TFrm_Select_YiMa::selectClicked);
     connect(m_exitButton, &QPushButton::clicked, this, &TFrm_Select_YiMa::exitClicked);
-    connect(m_grid, &QTableView::doubleClicked, this, &TFrm_Select_YiMa::selectClicked);
+    connect(m_grid->view(), &QTableView::doubleClicked, this, &TFrm_Select_YiMa::selectClicked);
 }
 
 void TFrm_Select_YiMa::showEvent(QShowEvent *event)
@@ -88,22 +69,22 @@ void TFrm_Select_YiMa::showEvent(QShowEvent *event)
 void TFrm_Select_YiMa::load()
 {
     m_loaded = true;
-    auto rows = m_finder.prefixGoods(ScanCode);
-    if (!rows)
-        ui().message(rows.error(), {}, Ui::Icon::Critical);
-    m_model->setRows(rows.valueOr({}));
-    if (m_model->rowCount() > 0) {
-        m_grid->setCurrentIndex(m_model->index(0, PrefixGoodsModel::GoodsNameColumn));
-        m_grid->selectRow(0);
-    }
-    m_grid->setFocus();
+    if (Status opened = m_model->setStatement(GoodsFinder::prefixList(ScanCode).statement); !opened)
+        ui().message(opened.error(), {}, Ui::Icon::Critical);
+    m_grid->setCurrentRow(0);
+    m_grid->view()->setFocus();
+}
+
+QTableView *TFrm_Select_YiMa::grid() const
+{
+    return m_grid->view();
 }
 
 void TFrm_Select_YiMa::selectClicked()
 {
-    const QModelIndex current = m_grid->currentIndex();
-    SelectedBarcode = current.isValid() && current.row() < m_model->rowCount()
-                          ? m_model->rows().at(current.row()).barcode
+    const int row = m_grid->currentRow();
+    SelectedBarcode = row >= 0 && row < m_model->rowCount()
+                          ? m_model->rawValue(row, QStringLiteral("barcode")).toString()
                           : QString();
     accept();
 }
@@ -116,7 +97,7 @@ void TFrm_Select_YiMa::exitClicked()
 
 bool TFrm_Select_YiMa::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+    if (watched == m_grid->view() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             selectClicked();

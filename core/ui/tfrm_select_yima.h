@@ -6,30 +6,18 @@
 // row; F12 leaves SelectedBarcode empty. The first row is current when the dialog shows.
 
 #include "core/goods/finder.h"
-#include "core/ui/rowsmodel.h"
 #include "core/ui/tfrm_base.h"
 
 #include <QList>
+#include <QSqlDatabase>
 
 class QPushButton;
 class QTableView;
+class QueryModel;
+class ShopGrid;
 class TDM;
 
 // The items sharing the scanned code, read only.
-class PrefixGoodsModel : public RowsModel<PrefixGoods>
-{
-public:
-    enum Column
-    {
-        GoodsNameColumn,
-        UnitColumn,
-        PriceColumn,
-        ColumnCount
-    };
-
-    explicit PrefixGoodsModel(QObject *parent = nullptr);
-};
-
 class TFrm_Select_YiMa : public TFrm_Base
 {
     Q_OBJECT
@@ -40,8 +28,8 @@ public:
     QString ScanCode;
     QString SelectedBarcode;
 
-    QTableView *grid() const { return m_grid; }
-    PrefixGoodsModel *model() const { return m_model; }
+    QTableView *grid() const;
+    QueryModel *model() const { return m_model; }
     QPushButton *selectButton() const { return m_selectButton; }
     QPushButton *exitButton() const { return m_exitButton; }
 
@@ -55,11 +43,11 @@ private:
     void selectClicked();
     void exitClicked();
 
-    GoodsFinder m_finder;
+    QSqlDatabase m_db;
     bool m_loaded = false;
 
-    PrefixGoodsModel *m_model = nullptr;
-    QTableView *m_grid = nullptr;
+    QueryModel *m_model = nullptr;
+    ShopGrid *m_grid = nullptr;
     QPushButton *m_selectButton = nullptr;
     QPushButton *m_exitButton = nullptr;
 };

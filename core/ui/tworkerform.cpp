@@ -2,41 +2,19 @@
 
 #include "core/rights.h"
 #include "core/tdm.h"
+#include "core/ui/querymodel.h"
 #include "core/ui/rightcheck.h"
+#include "core/ui/shopgrid.h"
 #include "core/ui/taddoreditworkerform.h"
 #include "core/ui/tform_access.h"
 #include "core/ui/tfrm_base.h"
 #include "core/ui/ui.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QPalette>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-
-WorkerListModel::WorkerListModel(QObject *parent)
-    : RowsModel({{QStringLiteral("UserId"),
-                  [](const WorkerRow &r) {
-                      return r.workerName;
-                  }},
-                 {QStringLiteral("UserName"),
-                  [](const WorkerRow &r) {
-                      return r.userName;
-                  }},
-                 {QStringLiteral("Not Manager"),
-                  {},
-                  Qt::AlignCenter,
-                  [](const WorkerRow &r) {
-                      return r.cashier;
-                  }},
-                 {QStringLiteral("Comments"),
-                  [](const WorkerRow &r) {
-                      return r.memo;
-                  }}},
-                parent)
-{}
 
 TWorkerForm::TWorkerForm(TDM &dm, Ui &ui, Session &session, QWidget *parent)
     : QDialog(parent), m_dm(dm), m_ui(ui), m_session(session),
@@ -66,16 +44,11 @@ void TWorkerForm::buildUi()
     red.setColor(QPalette::ButtonText, Qt::red);
     m_permissionButton->setPalette(red);
 
-    m_model = new WorkerListModel(this);
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_model = new QueryModel(m_dm.MainConn(), Users::userList().columns, this);
+    m_grid = new ShopGrid(this);
+    m_grid->view()->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setPickerLook();
     m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->setColumnWidth(WorkerListModel::UserNameColumn, 160);
 
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {m_newButton, m_modifyButton, m_deleteButton, m_saveButton,
@@ -107,42 +80,50 @@ void TWorkerForm::showEvent(QShowEvent *event)
 void TWorkerForm::reload(const QString &workerName)
 {
     const int previous = currentRowIndex();
-    auto rows = m_users.list();
-    if (!rows) {
-        m_ui.message(rows.error(), {}, Ui::Icon::Critical);
+    if (Status opened = m_model->setStatement(Users::userList().statement); !opened) {
+        m_ui.message(opened.error(), {}, Ui::Icon::Critical);
         return;
     }
-    m_model->setRows(rows.value());
     int target = -1;
-    for (int i = 0; i < m_model->rows().size(); ++i) {
-        if (!workerName.isEmpty() && m_model->rows().at(i).workerName == workerName)
+    for (int i = 0; i < m_model->rowCount() && !workerName.isEmpty(); ++i) {
+        if (m_model->rawValue(i, QStringLiteral("workername")).toString() == workerName)
             target = i;
     }
     if (target < 0)
-        target = qMin(qMax(previous, 0), int(m_model->rows().size()) - 1);
+        target = qMin(qMax(previous, 0), m_model->rowCount() - 1);
     setCurrentRowIndex(target);
 }
 
-const WorkerRow *TWorkerForm::currentRow() const
+QTableView *TWorkerForm::grid() const
 {
-    const int row = currentRowIndex();
-    return row < 0 ? nullptr : &m_model->rows().at(row);
+    return m_grid->view();
+}
+
+std::optional<WorkerRow> TWorkerForm::rowAt(int index) const
+{
+    if (index < 0 || index >= m_model->rowCount())
+        return std::nullopt;
+    return Users::rowOf(m_model->rowValues(index));
+}
+
+std::optional<WorkerRow> TWorkerForm::currentRow() const
+{
+    return rowAt(currentRowIndex());
 }
 
 int TWorkerForm::currentRowIndex() const
 {
-    const QModelIndex index = m_grid->currentIndex();
-    return index.isValid() && index.row() < m_model->rowCount() ? index.row() : -1;
+    const int row = m_grid->currentRow();
+    return row < m_model->rowCount() ? row : -1;
 }
 
 void TWorkerForm::setCurrentRowIndex(int row)
 {
     if (row < 0 || row >= m_model->rowCount()) {
-        m_grid->setCurrentIndex({});
+        m_grid->view()->setCurrentIndex({});
         return;
     }
-    m_grid->setCurrentIndex(m_model->index(row, WorkerListModel::UserIdColumn));
-    m_grid->selectRow(row);
+    m_grid->setCurrentRow(row);
 }
 
 bool TWorkerForm::allowed(int code)
@@ -171,14 +152,14 @@ void TWorkerForm::modifyUser()
 {
     if (!allowed(ModifyRight))
         return;
-    const WorkerRow *current = currentRow();
+    const std::optional<WorkerRow> current = currentRow();
     if (!current)
         return;
     if (!Users::mayModify(m_session.LoginUser, current->workerName)) {
         m_ui.message(Users::adminRowRefusedText(), {}, Ui::Icon::Warning);
         return;
     }
-    const WorkerRow row = *current;
+    const WorkerRow &row = *current;
     TAddorEditWorkerForm dialog(m_users, m_ui, this);
     dialog.setModifyMode(row);
     while (m_ui.runModal(dialog) == QDialog::Accepted) {
@@ -199,7 +180,7 @@ void TWorkerForm::deleteUser()
 {
     if (!allowed(DeleteRight))
         return;
-    const WorkerRow *current = currentRow();
+    const std::optional<WorkerRow> current = currentRow();
     if (!current)
         return;
     if (Users::isAdministrator(current->workerName)) {
@@ -223,7 +204,7 @@ void TWorkerForm::permission()
     if (row < 0)
         return;
     // The administrator passes every check, so its row stands for the next user's.
-    if (Users::isAdministrator(m_model->rows().at(row).workerName)) {
+    if (Users::isAdministrator(rowAt(row)->workerName)) {
         if (m_model->rowCount() < 2 || row + 1 >= m_model->rowCount()) {
             m_ui.message(adminNeedsNoRightsText());
             return;
@@ -231,7 +212,7 @@ void TWorkerForm::permission()
         ++row;
         setCurrentRowIndex(row);
     }
-    const WorkerRow target = m_model->rows().at(row);
+    const WorkerRow target = *rowAt(row);
     TForm_Access access(m_dm, m_ui, this);
     access.LoadRights(target.workerName, target.cashier);
     m_ui.runModal(access);

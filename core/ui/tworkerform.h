@@ -7,32 +7,19 @@
 #include "core/rights.h"
 #include "core/session.h"
 #include "core/ui/rightcheck.h"
-#include "core/ui/rowsmodel.h"
 #include "core/users.h"
 
 #include <QDialog>
 #include <QList>
 
+#include <optional>
+
 class QPushButton;
 class QTableView;
+class QueryModel;
+class ShopGrid;
 class TDM;
 class Ui;
-
-// The rows of the list, read only.
-class WorkerListModel : public RowsModel<WorkerRow>
-{
-public:
-    enum Column
-    {
-        UserIdColumn,
-        UserNameColumn,
-        NotManagerColumn,
-        CommentsColumn,
-        ColumnCount
-    };
-
-    explicit WorkerListModel(QObject *parent = nullptr);
-};
 
 class TWorkerForm : public QDialog
 {
@@ -58,10 +45,11 @@ public:
     static QString adminNeedsNoRightsText() { return QStringLiteral("Admin no need Setting!"); }
     static QString deleteQuestionText() { return QStringLiteral("Delete, are you sure?"); }
 
-    QTableView *grid() const { return m_grid; }
-    WorkerListModel *model() const { return m_model; }
-    // The row under the cursor, if any.
-    const WorkerRow *currentRow() const;
+    QTableView *grid() const;
+    QueryModel *model() const { return m_model; }
+    // The row under the cursor, if any, and any row of the list.
+    std::optional<WorkerRow> currentRow() const;
+    std::optional<WorkerRow> rowAt(int index) const;
     int currentRowIndex() const;
     void setCurrentRowIndex(int row);
 
@@ -86,8 +74,8 @@ private:
     Users m_users;
     bool m_placed = false;
 
-    WorkerListModel *m_model = nullptr;
-    QTableView *m_grid = nullptr;
+    QueryModel *m_model = nullptr;
+    ShopGrid *m_grid = nullptr;
     QPushButton *m_newButton = nullptr;
     QPushButton *m_modifyButton = nullptr;
     QPushButton *m_deleteButton = nullptr;

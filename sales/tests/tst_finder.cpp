@@ -5,6 +5,7 @@
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
 #include "core/ui/kindtree.h"
+#include "core/ui/querymodel.h"
 #include "core/ui/tfrm_findprod.h"
 #include "core/ui/tfrm_select_yima.h"
 
@@ -87,11 +88,11 @@ QStringList finderBarcodes(const FinderGoodsModel &model)
     return barcodes;
 }
 
-QStringList prefixBarcodes(const PrefixGoodsModel &model)
+QStringList prefixBarcodes(const QueryModel &model)
 {
     QStringList barcodes;
-    for (const PrefixGoods &row : model.rows())
-        barcodes << row.barcode;
+    for (int r = 0; r < model.rowCount(); ++r)
+        barcodes << model.rawValue(r, QStringLiteral("barcode")).toString();
     return barcodes;
 }
 
@@ -510,17 +511,24 @@ private slots:
         QCOMPARE(choice.selectButton()->text(), QStringLiteral("F8-Select"));
         QVERIFY(choice.selectButton()->isVisible());
         QVERIFY(!choice.exitButton()->isVisible());
-        const PrefixGoodsModel &model = *choice.model();
+        const QueryModel &model = *choice.model();
         QStringList titles;
         for (int c = 0; c < model.columnCount(); ++c)
             titles << model.headerData(c, Qt::Horizontal).toString();
         QCOMPARE(titles, (QStringList{"Produce Name", "Unit", "Retail Price"}));
-        QCOMPARE(model.data(model.index(0, PrefixGoodsModel::GoodsNameColumn)).toString(),
-                 QStringLiteral("Item 12"));
-        QCOMPARE(model.data(model.index(0, PrefixGoodsModel::UnitColumn)).toString(),
-                 QStringLiteral("pcs"));
-        QCOMPARE(model.data(model.index(0, PrefixGoodsModel::PriceColumn)).toString(),
-                 QStringLiteral("3.50"));
+        const auto cell = [&model](int row, const char *field) {
+            return model.index(row, columnByField(model.columns(), QLatin1String(field)))
+                .data()
+                .toString();
+        };
+        QCOMPARE(cell(0, "goodsname"), QStringLiteral("Item 12"));
+        QCOMPARE(cell(0, "unit"), QStringLiteral("pcs"));
+        QCOMPARE(cell(0, "price"), QStringLiteral("3.50"));
+        QCOMPARE(model.index(0, columnByField(model.columns(), QStringLiteral("price")))
+                     .data(Qt::TextAlignmentRole)
+                     .value<Qt::Alignment>(),
+                 Qt::AlignRight | Qt::AlignVCenter);
+        QVERIFY(!choice.grid()->verticalHeader()->isVisible());
     }
 
     void choiceReturnsTheCurrentRow_data()

@@ -1,49 +1,37 @@
 #include "sales/ui/tfrm_guadanshow.h"
 
+#include "core/ui/querymodel.h"
+#include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
-HeldBillsModel::HeldBillsModel(const QString &dateFormat, QObject *parent)
-    : RowsModel({{QStringLiteral("SaleNO"),
-                  [](const HeldBill &r) {
-                      return r.Danhao;
-                  }},
-                 {QStringLiteral("Date"),
-                  [dateFormat](const HeldBill &r) {
-                      return QLocale::c().toString(r.DanDate, dateFormat);
-                  }}},
-                parent)
-{}
-
 TFrm_GuadanShow::TFrm_GuadanShow(HeldBills &heldBills, Ui &ui, const QString &dateFormat,
                                  QWidget *parent)
-    : TFrm_Base(ui, parent), m_heldBills(heldBills)
+    : TFrm_Base(ui, parent), m_heldBills(heldBills), m_list(HeldBills::heldList(dateFormat))
 {
     setObjectName(QStringLiteral("Frm_GuadanShow"));
-    setWindowTitle(QStringLiteral("Pop Data"));
-    m_model = new HeldBillsModel(dateFormat, this);
+    setWindowTitle(m_list.caption);
+    m_model = new QueryModel(heldBills.db(), m_list.columns, this);
     buildUi();
+}
+
+QTableView *TFrm_GuadanShow::grid() const
+{
+    return m_grid->view();
 }
 
 void TFrm_GuadanShow::buildUi()
 {
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid = new ShopGrid(this);
+    m_grid->view()->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setPickerLook();
     m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->setColumnWidth(HeldBillsModel::NumberColumn, 220);
-    m_grid->installEventFilter(this);
+    m_grid->view()->installEventFilter(this);
 
     const auto makeButton = [this](const char *name, const QString &caption) {
         auto *button = new QPushButton(caption, this);
@@ -70,7 +58,7 @@ void TFrm_GuadanShow::buildUi()
     connect(m_selectButton, &QPushButton::clicked, this, &TFrm_GuadanShow::selectClicked);
     connect(m_deleteButton, &QPushButton::clicked, this, &TFrm_GuadanShow::deleteClicked);
     connect(m_cancelButton, &QPushButton::clicked, this, &TFrm_GuadanShow::cancelClicked);
-    connect(m_grid, &QTableView::doubleClicked, this, &TFrm_GuadanShow::selectClicked);
+    connect(m_grid->view(), &QTableView::doubleClicked, this, &TFrm_GuadanShow::selectClicked);
 }
 
 void TFrm_GuadanShow::showEvent(QShowEvent *event)
@@ -84,23 +72,18 @@ void TFrm_GuadanShow::showEvent(QShowEvent *event)
 
 void TFrm_GuadanShow::load()
 {
-    auto bills = m_heldBills.listed();
-    if (!bills)
-        ui().message(bills.error(), {}, Ui::Icon::Critical);
-    m_model->setRows(bills.valueOr({}));
-    if (m_model->rowCount() > 0) {
-        m_grid->setCurrentIndex(m_model->index(0, HeldBillsModel::NumberColumn));
-        m_grid->selectRow(0);
-    }
-    m_grid->setFocus();
+    if (Status opened = m_model->setStatement(m_list.statement); !opened)
+        ui().message(opened.error(), {}, Ui::Icon::Critical);
+    m_grid->setCurrentRow(0);
+    m_grid->view()->setFocus();
 }
 
 QString TFrm_GuadanShow::currentNumber() const
 {
-    const QModelIndex current = m_grid->currentIndex();
-    if (!current.isValid() || current.row() >= m_model->rowCount())
+    const int row = m_grid->currentRow();
+    if (row < 0 || row >= m_model->rowCount())
         return {};
-    return m_model->rows().at(current.row()).Danhao;
+    return m_model->rawValue(row, QStringLiteral("Danhao")).toString();
 }
 
 void TFrm_GuadanShow::selectClicked()
@@ -154,7 +137,7 @@ void TFrm_GuadanShow::keyPressEvent(QKeyEvent *event)
 bool TFrm_GuadanShow::eventFilter(QObject *watched, QEvent *event)
 {
     // The window sees the grid's keys first, so Enter chooses wherever the cursor is.
-    if (watched == m_grid && event->type() == QEvent::KeyPress &&
+    if (watched == m_grid->view() && event->type() == QEvent::KeyPress &&
         handleKey(static_cast<QKeyEvent *>(event)->key()))
         return true;
     return TFrm_Base::eventFilter(watched, event);

@@ -5,26 +5,13 @@
 // as does a choice from an empty list. F8 or "Delete-F8" takes the current bill off the list after
 // a confirmation and stays open.
 
-#include "core/ui/rowsmodel.h"
+#include "core/ui/querymodel.h"
 #include "core/ui/tfrm_base.h"
 #include "sales/heldbills.h"
 
 class QPushButton;
 class QTableView;
-
-class HeldBillsModel : public RowsModel<HeldBill>
-{
-public:
-    enum Column
-    {
-        NumberColumn,
-        DateColumn,
-        ColumnCount
-    };
-
-    // dateFormat shows DanDate.
-    HeldBillsModel(const QString &dateFormat, QObject *parent = nullptr);
-};
+class ShopGrid;
 
 class TFrm_GuadanShow : public TFrm_Base
 {
@@ -36,8 +23,8 @@ public:
 
     QString ChosenBillNo = QStringLiteral("0");
 
-    QTableView *grid() const { return m_grid; }
-    HeldBillsModel *model() const { return m_model; }
+    QTableView *grid() const;
+    QueryModel *model() const { return m_model; }
     QPushButton *selectButton() const { return m_selectButton; }
     QPushButton *deleteButton() const { return m_deleteButton; }
     QPushButton *cancelButton() const { return m_cancelButton; }
@@ -59,8 +46,9 @@ private:
 
     HeldBills &m_heldBills;
     bool m_loaded = false;
-    HeldBillsModel *m_model = nullptr;
-    QTableView *m_grid = nullptr;
+    ListDeclaration m_list;
+    QueryModel *m_model = nullptr;
+    ShopGrid *m_grid = nullptr;
     QPushButton *m_selectButton = nullptr;
     QPushButton *m_deleteButton = nullptr;
     QPushButton *m_cancelButton = nullptr;

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTest>
+#include <QWidget>
 
 namespace xkeys {
 
@@ -44,6 +45,28 @@ inline bool scanCodes(const QStringList &codes)
         args << QStringLiteral("Return");
     }
     return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+}
+
+// Shows the window in front, active, as a person would find it; false when the window manager
+// did not make it active in time.
+inline bool showActive(QWidget &window)
+{
+    window.show();
+    window.raise();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window, 5000);
+}
+
+// A screenshot of the whole screen, for looking at by hand, when SHOPDESK_SCREENSHOTS names a
+// folder.
+inline void screenshot(const QString &name)
+{
+    const QString folder = qEnvironmentVariable("SHOPDESK_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QTest::qWait(200);
+    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                 folder + u'/' + name + QStringLiteral(".png")});
 }
 
 } // namespace xkeys
