@@ -124,6 +124,19 @@ QString partNameFor(const QString &fileName)
     return part.fileName();
 }
 
+// Closes the workbook and puts it in the target's place.
+Status finish(Workbook &book, PartFile &partFile, const QString &fileName)
+{
+    if (const lxw_error error = book.close(); error != LXW_NO_ERROR)
+        return fail(writerText(error));
+    if (QFile::exists(fileName) && !QFile::remove(fileName))
+        return fail(QStringLiteral("The file %1 cannot be replaced.").arg(fileName));
+    if (!QFile::rename(partFile.name, fileName))
+        return fail(QStringLiteral("The file %1 cannot be written.").arg(fileName));
+    partFile.keep = true;
+    return {};
+}
+
 // Writes the titles and the rows of one sheet, each cell as the kind of value it holds.
 class SheetWriter
 {
@@ -288,10 +301,9 @@ Result<qlonglong> exportXlsx(const QSqlDatabase &db, const Statement &statement,
         return fail(writerText(error));
 
     const auto cancelled = [&](qlonglong written, bool every) {
-        if (!options.progress ||
-            (every && (options.progressEvery <= 0 || written % options.progressEvery != 0)))
-            return false;
-        return !options.progress(written, total);
+        const bool due =
+            !every || (options.progressEvery > 0 && written % options.progressEvery == 0);
+        return options.progress && due && !options.progress(written, total);
     };
     qlonglong written = 0;
     QList<qlonglong> cutRows;
@@ -309,13 +321,8 @@ Result<qlonglong> exportXlsx(const QSqlDatabase &db, const Statement &statement,
         return Sql::failure(db, statement.name().constData(), rows.lastError());
     if (cancelled(written, false))
         return fail(exportCancelledText(), ErrorKind::Cancelled);
-    if (const lxw_error error = book.close(); error != LXW_NO_ERROR)
-        return fail(writerText(error));
-    if (QFile::exists(fileName) && !QFile::remove(fileName))
-        return fail(QStringLiteral("The file %1 cannot be replaced.").arg(fileName));
-    if (!QFile::rename(partFile.name, fileName))
-        return fail(QStringLiteral("The file %1 cannot be written.").arg(fileName));
-    partFile.keep = true;
+    if (Status placed = finish(book, partFile, fileName); !placed.ok())
+        return fail(placed);
     if (options.cutRows)
         *options.cutRows = cutRows;
     return written;

@@ -2,6 +2,7 @@
 #include "backoffice/members.h"
 #include "backoffice/points.h"
 #include "core/db/sql.h"
+#include "core/tests/support/catalogue.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
 #include "sales/bill.h"
@@ -13,10 +14,6 @@
 namespace {
 
 const QDate kToday(2024, 5, 15);
-
-constexpr auto kAddItem = R"(
-INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, Tax2, Ypdm)
-VALUES ('690', 'Tea', 'box', 4, 10, 0, 0, 0))";
 
 MemberPrice price(const QString &amount, const QDate &first, const QDate &last)
 {
@@ -59,7 +56,12 @@ private slots:
         QFETCH(QString, expected);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        QVERIFY_OK(Sql::run(t.db(), "item", QLatin1String(kAddItem)));
+        QVERIFY_OK(addSaleItem(t.db(), {.barcode = "690",
+                                        .goodsname = "Tea",
+                                        .price = 10,
+                                        .cost = 4,
+                                        .unit = "box",
+                                        .kind = {}}));
         Member m;
         m.CtMemberNO = QStringLiteral("V1");
         m.CtName = QStringLiteral("Ann");

@@ -839,11 +839,8 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        QVERIFY_OK(
-            Sql::run(t.db(), "bread",
-                     "INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
-                     "Tax2, Ypdm, ProKindId) VALUES ('2001', 'Bread', 'pcs', 1, 3.2, 1, 0, 0, "
-                     "'1')"));
+        QVERIFY_OK(addSaleItem(
+            t.db(), {.barcode = "2001", .goodsname = "Bread", .price = 3.2, .tax1 = true}));
         QVERIFY(t.writeFile("Option.ini", "[Tax]\r\nTaxType=2\r\nTax1Rate=18.5\r\n"));
         Screen s(t);
         s.type("2001");

@@ -1,5 +1,6 @@
 #include "core/db/sql.h"
 #include "core/goods/goodslookup.h"
+#include "core/tests/support/catalogue.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
 #include "sales/bill.h"
@@ -10,14 +11,6 @@
 namespace {
 
 const QDate kToday(2024, 5, 15);
-
-constexpr auto kAddItem = R"(
-INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, Tax2, Ypdm)
-VALUES (:barcode, :goodsname, :unit, :inprice, :price, :tax1, :tax2, :ypdm))";
-
-constexpr auto kAddExtraBarcode = R"(
-INSERT INTO BaseDetail (Mid, Barcode, Danwei, huanSuan, xiaojia)
-VALUES (:mid, :barcode, :danwei, :huansuan, :xiaojia))";
 
 constexpr auto kAddPrice = R"(
 INSERT INTO CtmemberPrice (Barcode, Tprice, TypePrice, BeginDate, EndDate)
@@ -37,15 +30,15 @@ public:
     qlonglong item(const QString &barcode, const QString &name, const QString &unit,
                    const QVariant &inPrice, double price, bool tax1 = false, int ypdm = 0)
     {
-        auto id = Sql::insert(m_db, "addItem", QLatin1String(kAddItem), QStringLiteral("id"),
-                              {{QStringLiteral(":barcode"), barcode},
-                               {QStringLiteral(":goodsname"), name},
-                               {QStringLiteral(":unit"), unit},
-                               {QStringLiteral(":inprice"), inPrice},
-                               {QStringLiteral(":price"), price},
-                               {QStringLiteral(":tax1"), tax1 ? 1 : 0},
-                               {QStringLiteral(":tax2"), 0},
-                               {QStringLiteral(":ypdm"), ypdm}});
+        // In no category.
+        auto id = addSaleItem(m_db, {.barcode = barcode,
+                                     .goodsname = name,
+                                     .price = price,
+                                     .cost = inPrice,
+                                     .unit = unit,
+                                     .tax1 = tax1,
+                                     .kind = {},
+                                     .Ypdm = ypdm});
         check(id.ok(), id.error());
         return id.valueOr(0);
     }
@@ -53,12 +46,7 @@ public:
     void extraBarcode(qlonglong mid, const QString &barcode, const QString &unit, double factor,
                       double price)
     {
-        const auto done = Sql::run(m_db, "addExtraBarcode", QLatin1String(kAddExtraBarcode),
-                                   {{QStringLiteral(":mid"), mid},
-                                    {QStringLiteral(":barcode"), barcode},
-                                    {QStringLiteral(":danwei"), unit},
-                                    {QStringLiteral(":huansuan"), factor},
-                                    {QStringLiteral(":xiaojia"), price}});
+        const auto done = CatalogueBuilder(m_db).extraBarcode(mid, barcode, unit, factor, price);
         check(done.ok(), done.error());
     }
 

@@ -153,13 +153,14 @@ Status grant(const QSqlDatabase &db, const QString &user, int code)
     return CatalogueBuilder(db).grant(user, code, true, false, false, false);
 }
 
-Status addSaleItem(const QSqlDatabase &db, const SaleItem &item)
+Result<qlonglong> addSaleItem(const QSqlDatabase &db, const SaleItem &item)
 {
-    return Status::from(Sql::run(
+    return Sql::insert(
         db, "sale item",
         QStringLiteral("INSERT INTO base_table (barcode, goodsname, unit, INprice, price, Tax1, "
                        "Tax2, Ypdm, ProKindId, guige) VALUES (:b, :n, :u, :c, :p, :t1, :t2, :y, "
                        ":k, :g)"),
+        QStringLiteral("id"),
         {{QStringLiteral(":b"), item.barcode},
          {QStringLiteral(":n"), item.goodsname},
          {QStringLiteral(":u"), item.unit},
@@ -169,11 +170,12 @@ Status addSaleItem(const QSqlDatabase &db, const SaleItem &item)
          {QStringLiteral(":t2"), item.tax2 ? 1 : 0},
          {QStringLiteral(":y"), item.Ypdm},
          {QStringLiteral(":k"), item.kind},
-         {QStringLiteral(":g"), item.guige}}));
+         {QStringLiteral(":g"), item.guige}});
 }
 
 Status addSaleItem(const QSqlDatabase &db, const QString &barcode, const QString &name,
                    double price, double cost)
 {
-    return addSaleItem(db, {.barcode = barcode, .goodsname = name, .price = price, .cost = cost});
+    return Status::from(
+        addSaleItem(db, {.barcode = barcode, .goodsname = name, .price = price, .cost = cost}));
 }

@@ -70,7 +70,8 @@ struct SaleItem
     QString guige{};
     QVariant Ypdm = 0;
 };
-Status addSaleItem(const QSqlDatabase &db, const SaleItem &item);
+// Gives the item's id.
+Result<qlonglong> addSaleItem(const QSqlDatabase &db, const SaleItem &item);
 // Untaxed, in category "1".
 Status addSaleItem(const QSqlDatabase &db, const QString &barcode, const QString &name,
                    double price, double cost = 1.0);
