@@ -29,10 +29,14 @@
 
 namespace {
 
-// One step's undo is two statements, too long to stand on one line of the list below.
+// Undos of two statements each, too long to stand on one line of the list below.
 const char *const kReplaceSaleDateIndex = "DROP INDEX ix_sale_table_saledate_series;\n"
                                           "CREATE INDEX ix_sale_table_saledate ON sale_table "
                                           "(saledate);";
+
+const char *const kReplacePanSnIndex =
+    "DROP INDEX ux_inproduct_jinhuo_pan_sn;\n"
+    "CREATE INDEX ix_inproduct_jinhuo_pan_sn ON InProduct (Jinhuo, Pan_sn);";
 
 // What takes each upgrade step out of a fresh file again, in the steps' order; the old file is
 // made by running them from the last to the first. One row per step.
@@ -74,8 +78,7 @@ const char *const kUndo[] = {
     "DROP INDEX ux_acrosswork_open_userid;",
     "DROP INDEX ux_guadanmain_danhao;",
     "DROP INDEX ix_base_table_prokindid;",
-    "DROP INDEX ux_inproduct_jinhuo_pan_sn;\n"
-    "CREATE INDEX ix_inproduct_jinhuo_pan_sn ON InProduct (Jinhuo, Pan_sn);",
+    kReplacePanSnIndex,
     "DROP INDEX ux_pan_main_pan_sn;",
     "DROP INDEX ix_sale_table_saledate_id;",
     "DROP INDEX ix_sale_table_barcode;",
