@@ -19,27 +19,70 @@ QString pagesText(int pages)
     return QStringLiteral("Count:") + QString::number(pages) + QStringLiteral("Pages");
 }
 
+namespace {
+
 // A line without a memo is a sale, as the stock computation counts it; only "SaleReturn" lines
-// are returns.
+// are returns. An item is told apart by its barcode and name, as it is grouped.
+ListDeclaration itemsOf(bool refund)
+{
+    const Statement items =
+        Statement(refund ? "returns chart" : "sales chart",
+                  QStringLiteral("SELECT goodsname, sum(number) AS salenumber, barcode "
+                                 "FROM sale_table WHERE %1 GROUP BY barcode, goodsname")
+                      .arg(refund ? QStringLiteral("Memo = 'SaleReturn'")
+                                  : QStringLiteral("coalesce(Memo, '') <> 'SaleReturn'")))
+            .ordered({{QStringLiteral("barcode")}, {QStringLiteral("goodsname"), false, true}},
+                     {QStringLiteral("barcode"), QStringLiteral("goodsname")});
+    return {QString::fromUtf8(items.name()),
+            refund ? QStringLiteral("Chart of Sales Refund Report")
+                   : QStringLiteral("Chart of Sales Report"),
+            0,
+            items,
+            {
+                Column("goodsname", "X- Produce name"),
+                Column("salenumber", ""),
+            }};
+}
+
+} // namespace
+
+const ListDeclaration &itemsList(bool refund)
+{
+    static const ListDeclaration sales = itemsOf(false);
+    static const ListDeclaration returns = itemsOf(true);
+    return refund ? returns : sales;
+}
+
+// A day is told apart by its date and the item's name on that day.
+const ListDeclaration &dailyList()
+{
+    static const ListDeclaration list{
+        QStringLiteral("item chart"),
+        QStringLiteral("Chart of Sales By Produce"),
+        0,
+        Statement("item chart",
+                  QStringLiteral("SELECT saledate, goodsname, sum(number) AS salenumber "
+                                 "FROM sale_table WHERE coalesce(Memo, '') <> 'SaleReturn' "
+                                 "GROUP BY saledate, goodsname"))
+            .ordered({{QStringLiteral("saledate")}, {QStringLiteral("goodsname"), false, true}},
+                     {QStringLiteral("saledate"), QStringLiteral("goodsname")}),
+        {
+            Column("saledate", "X- DateTime"),
+            Column("salenumber", ""),
+        }};
+    return list;
+}
+
 Statement itemsStatement(bool refund, const ReportPeriod &period)
 {
-    Statement items(refund ? "returns chart" : "sales chart",
-                    QStringLiteral("SELECT goodsname, sum(number) AS salenumber FROM sale_table "
-                                   "WHERE %1 GROUP BY barcode, goodsname")
-                        .arg(refund ? QStringLiteral("Memo = 'SaleReturn'")
-                                    : QStringLiteral("coalesce(Memo, '') <> 'SaleReturn'")));
-    return withPeriod(items, QStringLiteral("saledate"), period);
+    return withPeriod(itemsList(refund).statement, QStringLiteral("saledate"), period);
 }
 
 Statement dailyStatement(const QString &barcode, const ReportPeriod &period)
 {
-    Statement daily("item chart",
-                    QStringLiteral("SELECT saledate, goodsname, sum(number) AS salenumber "
-                                   "FROM sale_table WHERE coalesce(Memo, '') <> 'SaleReturn' "
-                                   "AND barcode = :bar GROUP BY saledate, goodsname "
-                                   "ORDER BY saledate"),
-                    {{QStringLiteral(":bar"), barcode}});
-    return withPeriod(daily, QStringLiteral("saledate"), period);
+    return withPeriod(dailyList().statement.withCondition(QStringLiteral("barcode = :bar"),
+                                                          {{QStringLiteral(":bar"), barcode}}),
+                      QStringLiteral("saledate"), period);
 }
 
 Result<QList<ChartPoint>> itemsPage(const QSqlDatabase &db, const Statement &statement, bool refund,

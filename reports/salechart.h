@@ -6,6 +6,7 @@
 // outside still takes its place on the page.
 
 #include "core/db/statement.h"
+#include "core/grid/listdeclaration.h"
 #include "core/result.h"
 #include "reports/reportperiod.h"
 
@@ -28,6 +29,12 @@ int pageCount(qlonglong rows);
 bool plotted(double value);
 // "Count:" + pages + "Pages".
 QString pagesText(int pages);
+
+// The charts' rows over every period: the label column first, then the value drawn. The items
+// chart's label is the goods name (the barcode comes last, to tell items apart); the daily chart
+// lists every item until one barcode is bound.
+const ListDeclaration &itemsList(bool refund);
+const ListDeclaration &dailyList();
 
 // One row per item (goodsname, salenumber), returns only or every other line.
 Statement itemsStatement(bool refund, const ReportPeriod &period);

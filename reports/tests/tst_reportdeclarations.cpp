@@ -2,6 +2,7 @@
 #include "core/rights.h"
 #include "core/tests/support/verify.h"
 #include "reports/categoryreports.h"
+#include "reports/salechart.h"
 #include "reports/salelinereports.h"
 #include "reports/salelines.h"
 #include "reports/salesummary.h"
@@ -189,6 +190,13 @@ void TstReportDeclarations::declaration_data()
             "number|Quantity||70|", "saleprice|Retail Price||80|",
             "allprice|Total|#.00|80|sum|right", "Memo|Remark||100|"},
            id);
+
+    addRow("chart: sales", SaleChart::itemsList(false), "Chart of Sales Report", 0,
+           {"goodsname|X- Produce name||0|", "salenumber|||0|"}, {"barcode", "goodsname"});
+    addRow("chart: returns", SaleChart::itemsList(true), "Chart of Sales Refund Report", 0,
+           {"goodsname|X- Produce name||0|", "salenumber|||0|"}, {"barcode", "goodsname"});
+    addRow("chart: one item by day", SaleChart::dailyList(), "Chart of Sales By Produce", 0,
+           {"saledate|X- DateTime||0|", "salenumber|||0|"}, {"saledate", "goodsname"});
 }
 
 void TstReportDeclarations::declaration()

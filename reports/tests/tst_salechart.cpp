@@ -100,6 +100,20 @@ void TstSaleChart::itemsAndFilter()
     auto second = SaleChart::itemsPage(t.db(), sales, false, 2);
     QVERIFY_OK(second);
     QCOMPARE(second.value().size(), 1);
+    // The pages are read in one order, by barcode, so each item is on exactly one of them.
+    QStringList labels;
+    for (int page = 1; page <= 2; ++page) {
+        auto points = SaleChart::itemsPage(t.db(), sales, false, page);
+        QVERIFY_OK(points);
+        for (const ChartPoint &point : points.value())
+            labels << point.label;
+    }
+    QCOMPARE(labels.size(), 41);
+    QCOMPARE(labels.first(), QString("Item 1"));
+    QCOMPARE(labels.at(1), QString("Item 10"));
+    QCOMPARE(second.value().first().label, QString("Item 9"));
+    labels.removeDuplicates();
+    QCOMPARE(labels.size(), 41);
     // Quantities out of range take a place on the page but have no bar.
     QVERIFY_OK(
         Sql::run(t.db(), "big", "UPDATE sale_table SET number = 99999 WHERE barcode = 'B1'"));
@@ -107,10 +121,10 @@ void TstSaleChart::itemsAndFilter()
         Sql::run(t.db(), "small", "UPDATE sale_table SET number = -999 WHERE barcode = 'B2'"));
     QVERIFY_OK(
         Sql::run(t.db(), "edge", "UPDATE sale_table SET number = 99998 WHERE barcode = 'B3'"));
-    double bars = 0;
+    qsizetype bars = 0;
     for (int page = 1; page <= 2; ++page)
         bars += SaleChart::itemsPage(t.db(), sales, false, page).value().size();
-    QCOMPARE(bars, 39.0);
+    QCOMPARE(bars, qsizetype(39));
     // A return of 3 is drawn as a bar of 3; returns are not in the sales chart.
     QVERIFY_OK(
         Sql::run(t.db(), "return",

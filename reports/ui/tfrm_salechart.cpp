@@ -150,7 +150,7 @@ void TChartWindow::showPoints(const QList<ChartPoint> &points)
     m_chart->addAxis(x, Qt::AlignBottom);
     m_chart->addAxis(y, Qt::AlignLeft);
     if (m_lineChart) {
-        x->setTitleText(QStringLiteral("X- DateTime"));
+        x->setTitleText(m_labelTitle);
         auto *line = new QLineSeries;
         line->setColor(Qt::red);
         for (int i = 0; i < points.size(); ++i)
@@ -160,7 +160,7 @@ void TChartWindow::showPoints(const QList<ChartPoint> &points)
         line->attachAxis(y);
         return;
     }
-    x->setTitleText(QStringLiteral("X- Produce name"));
+    x->setTitleText(m_labelTitle);
     x->setLabelsAngle(270);
     // One set per bar, each with a value only in its own place, so that every bar has a colour
     // of its own.
@@ -215,14 +215,15 @@ TFrm_SaleChart::TFrm_SaleChart(Ui &ui, const QSqlDatabase &db, QWidget *parent)
     : TChartWindow(ui, db, parent)
 {
     setObjectName(QStringLiteral("Frm_SaleChart"));
-    setWindowTitle(QStringLiteral("Chart of Sales Report"));
+    setWindowTitle(SaleChart::itemsList(false).caption);
+    m_labelTitle = SaleChart::itemsList(false).columns.first().title;
     chart()->setTitle(QStringLiteral("Chart of Sales Report"));
 }
 
 bool TFrm_SaleChart::openWindow()
 {
     if (RefundMode) {
-        setWindowTitle(QStringLiteral("Chart of Sales Refund Report"));
+        setWindowTitle(SaleChart::itemsList(true).caption);
         chart()->setTitle(QStringLiteral("Chart of Sales Refund"));
     }
     const QDate today = QDate::currentDate();
@@ -274,7 +275,8 @@ TFrm_DanPinChart::TFrm_DanPinChart(Ui &ui, const QSqlDatabase &db, QWidget *pare
 {
     m_lineChart = true;
     setObjectName(QStringLiteral("Frm_DanPinChart"));
-    setWindowTitle(QStringLiteral("Chart of Sales By Produce"));
+    setWindowTitle(SaleChart::dailyList().caption);
+    m_labelTitle = SaleChart::dailyList().columns.first().title;
     auto *bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QStringLiteral("Barcode"), this));
     m_barcode = new QLineEdit(this);

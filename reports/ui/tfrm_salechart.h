@@ -68,6 +68,8 @@ protected:
     QList<ChartPoint> m_points;
     int m_pages = 1;
     bool m_lineChart = false;
+    // The title of the axis the labels stand on: the title of the list's label column.
+    QString m_labelTitle;
 
 private:
     Ui &m_ui;
