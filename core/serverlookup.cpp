@@ -41,7 +41,7 @@ QString addressInPingOutput(const QByteArray &output)
         for (qsizetype i = 0; i < line.size(); ++i) {
             if (line[i] != u'[' && line[i] != u'(')
                 continue;
-            if (const QString found = bracketedAt(line, i); !found.trimmed().isEmpty())
+            if (QString found = bracketedAt(line, i); !found.trimmed().isEmpty())
                 return found;
         }
     }

@@ -5,7 +5,7 @@
 namespace {
 
 // Bounds what the socket reads ahead of the link: a flood waits in the kernel's buffers.
-constexpr qint64 kReadBuffer = 64 * 1024;
+constexpr qint64 kReadBuffer = qint64(64) * 1024;
 
 // The error numbers the head office's people know the failures by.
 int errorNumber(QAbstractSocket::SocketError error)
@@ -173,7 +173,7 @@ void HeadOfficeLink::onReadyRead()
 {
     // Past the bound, the rest stays in the socket until the worker caught up (onApplied()).
     while (pendingAcks() < kMostWaiting && m_socket.bytesAvailable() > 0) {
-        const QByteArray bytes = m_socket.read(UploadAck::kSize * 64);
+        const QByteArray bytes = m_socket.read(qint64(UploadAck::kSize) * 64);
         QStringList received;
         for (const UploadAck &ack : m_framer.take(bytes)) {
             if (ack.type == UploadAck::kReceived)

@@ -754,6 +754,65 @@ void forgetPgStatement(const QSqlDatabase &db, const QString &statement)
 
 constexpr auto kNoSuchStatement = "26000";
 
+// Whether every value has a text form the server reads (the rest are left to QtSql).
+bool pgTakesValues(const SqlValues &values)
+{
+    for (const auto &[placeholder, value] : values) {
+        Q_UNUSED(placeholder);
+        QByteArray ignored;
+        if (!boundAsNull(value) && value.typeId() != QMetaType::QString &&
+            !pgText(value, 0, ignored))
+            return false;
+    }
+    return true;
+}
+
+// Fills the parameters' texts and the pointers to them (null for a null value) in the
+// statement's order; false when a value has no text of the parameter's type.
+bool pgParameters(const PgStatement &held, const SqlValues &values, std::vector<QByteArray> &texts,
+                  std::vector<const char *> &pointers)
+{
+    const qsizetype count = held.holders.size();
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const auto &[placeholder, value] = values[i];
+        for (qsizetype p = 0; p < count; ++p) {
+            if (placeholder.isEmpty() ? p != i : held.holders[p] != placeholder)
+                continue;
+            if (boundAsNull(value)) {
+                pointers[size_t(p)] = nullptr;
+                continue;
+            }
+            const Oid type =
+                size_t(p) < held.parameterTypes.size() ? held.parameterTypes[size_t(p)] : Oid(0);
+            if (!pgText(value, type, texts[size_t(p)]))
+                return false;
+            pointers[size_t(p)] = texts[size_t(p)].constData();
+        }
+    }
+    return true;
+}
+
+// What a statement that ran returned: the rows wanted, the rows changed and the new id.
+Outcome pgOutcome(PGresult *result, const PgStatement &held, Want want)
+{
+    Outcome outcome;
+    const int rows = pq().PQntuples(result);
+    const int columns = std::min(pq().PQnfields(result), int(held.columnTypes.size()));
+    const int wanted = want == Want::Rows ? rows : std::min(rows, 1);
+    outcome.rows.reserve(wanted);
+    for (int r = 0; r < wanted; ++r) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.append(pgValue(result, r, c, held.columnTypes[size_t(c)]));
+        outcome.rows.append(std::move(row));
+    }
+    outcome.changes = std::atoi(pq().PQcmdTuples(result));
+    if (want == Want::NewId && !outcome.rows.isEmpty() && !outcome.rows.constFirst().isEmpty())
+        outcome.newId = outcome.rows.constFirst().constFirst().toLongLong();
+    return outcome;
+}
+
 std::optional<Result<Outcome>> runPostgres(const QSqlDatabase &db, const char *name,
                                            const QString &statement, const SqlValues &values,
                                            Want want)
@@ -765,13 +824,8 @@ std::optional<Result<Outcome>> runPostgres(const QSqlDatabase &db, const char *n
     if (!connection || pq().PQstatus(connection) != CONNECTION_OK ||
         pq().PQtransactionStatus(connection) == PQTRANS_ACTIVE)
         return std::nullopt;
-    for (const auto &[placeholder, value] : values) {
-        Q_UNUSED(placeholder);
-        QByteArray ignored;
-        if (!boundAsNull(value) && value.typeId() != QMetaType::QString &&
-            !pgText(value, 0, ignored))
-            return std::nullopt;
-    }
+    if (!pgTakesValues(values))
+        return std::nullopt;
     for (int attempt = 0;; ++attempt) {
         auto prepared = pgStatement(db, connection, name, statement);
         if (!prepared.ok())
@@ -782,23 +836,8 @@ std::optional<Result<Outcome>> runPostgres(const QSqlDatabase &db, const char *n
         const qsizetype count = held->holders.size();
         std::vector<QByteArray> texts(static_cast<size_t>(count));
         std::vector<const char *> pointers(size_t(count), nullptr);
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            const auto &[placeholder, value] = values[i];
-            for (qsizetype p = 0; p < count; ++p) {
-                if (placeholder.isEmpty() ? p != i : held->holders[p] != placeholder)
-                    continue;
-                if (boundAsNull(value)) {
-                    pointers[size_t(p)] = nullptr;
-                    continue;
-                }
-                const Oid type = size_t(p) < held->parameterTypes.size()
-                                     ? held->parameterTypes[size_t(p)]
-                                     : Oid(0);
-                if (!pgText(value, type, texts[size_t(p)]))
-                    return std::nullopt;
-                pointers[size_t(p)] = texts[size_t(p)].constData();
-            }
-        }
+        if (!pgParameters(*held, values, texts, pointers))
+            return std::nullopt;
         PGresult *result = pq().PQexecPrepared(connection, held->name.constData(), int(count),
                                                pointers.data(), nullptr, nullptr, 0);
         const ExecStatusType status = pq().PQresultStatus(result);
@@ -819,23 +858,30 @@ std::optional<Result<Outcome>> runPostgres(const QSqlDatabase &db, const char *n
                 forgetPgStatement(db, statement);
             return Result<Outcome>(Sql::failure(db, name, error));
         }
-        Outcome outcome;
-        const int rows = pq().PQntuples(result);
-        const int columns = std::min(pq().PQnfields(result), int(held->columnTypes.size()));
-        const int wanted = want == Want::Rows ? rows : std::min(rows, 1);
-        outcome.rows.reserve(wanted);
-        for (int r = 0; r < wanted; ++r) {
-            QVariantList row;
-            row.reserve(columns);
-            for (int c = 0; c < columns; ++c)
-                row.append(pgValue(result, r, c, held->columnTypes[size_t(c)]));
-            outcome.rows.append(std::move(row));
-        }
-        outcome.changes = std::atoi(pq().PQcmdTuples(result));
-        if (want == Want::NewId && !outcome.rows.isEmpty() && !outcome.rows.constFirst().isEmpty())
-            outcome.newId = outcome.rows.constFirst().constFirst().toLongLong();
+        Outcome outcome = pgOutcome(result, *held, want);
         pq().PQclear(result);
         return Result<Outcome>(std::move(outcome));
+    }
+}
+
+// The statement's parameter index of each value, found again when the values' names are not
+// those of the last run.
+void matchBoundNames(NativeStatement &held, const SqlValues &values)
+{
+    bool sameNames = held.boundNames.size() == values.size();
+    for (qsizetype i = 0; sameNames && i < values.size(); ++i)
+        sameNames = held.boundNames[i] == values[i].first;
+    if (sameNames)
+        return;
+    held.boundNames.clear();
+    held.boundIndexes.clear();
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QString &placeholder = values[i].first;
+        held.boundNames.append(placeholder);
+        held.boundIndexes.push_back(
+            placeholder.isEmpty()
+                ? int(i) + 1
+                : sqlite3_bind_parameter_index(held.statement, placeholder.toUtf8().constData()));
     }
 }
 
@@ -859,21 +905,7 @@ std::optional<Result<Outcome>> runSqlite(const QSqlDatabase &db, const char *nam
         QMutexLocker lock(&statementsMutex);
         held->busy = false;
     };
-    bool sameNames = held->boundNames.size() == values.size();
-    for (qsizetype i = 0; sameNames && i < values.size(); ++i)
-        sameNames = held->boundNames[i] == values[i].first;
-    if (!sameNames) {
-        held->boundNames.clear();
-        held->boundIndexes.clear();
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            const QString &placeholder = values[i].first;
-            held->boundNames.append(placeholder);
-            held->boundIndexes.push_back(
-                placeholder.isEmpty()
-                    ? int(i) + 1
-                    : sqlite3_bind_parameter_index(s, placeholder.toUtf8().constData()));
-        }
-    }
+    matchBoundNames(*held, values);
     for (qsizetype i = 0; i < values.size(); ++i) {
         const int index = held->boundIndexes[size_t(i)];
         // A value the statement has no placeholder for is left out, as QtSql leaves it.

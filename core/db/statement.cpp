@@ -143,7 +143,7 @@ struct Seek
 
     QString bind(const QVariant &value)
     {
-        const QString name = QStringLiteral(":shop_s%1").arg(next++);
+        QString name = QStringLiteral(":shop_s%1").arg(next++);
         values.append({name, value});
         return name;
     }
@@ -152,35 +152,49 @@ struct Seek
 // Rows strictly after `boundary` in `columns` read in the given directions, NULL as the smallest
 // value. With no NULL in reach and one direction, a row value compares the whole order, which both
 // engines read as one index seek; otherwise the comparison is spelt out column by column.
-QString seekCondition(const QList<OrderColumn> &columns, const QList<bool> &descending,
-                      const QList<bool> &nullable, const QVariantList &boundary, qsizetype from,
-                      const QString &q, Seek &seek)
+bool seeksByRowValue(const QList<OrderColumn> &columns, const QList<bool> &descending,
+                     const QList<bool> &nullable, const QVariantList &boundary, qsizetype from)
 {
     bool plain = true;
     for (qsizetype i = from; i < columns.size(); ++i) {
         if (nullable.at(i) || boundary.value(i).isNull() || descending.at(i) != descending.at(from))
             plain = false;
     }
+    return plain;
+}
+
+QString rowValueSeek(const QList<OrderColumn> &columns, const QList<bool> &descending,
+                     const QVariantList &boundary, qsizetype from, const QString &q, Seek &seek)
+{
     const auto name = [&](qsizetype i) {
         return q + u'.' + columns.at(i).column;
     };
-    if (plain) {
-        QStringList names;
-        QStringList values;
-        for (qsizetype i = from; i < columns.size(); ++i) {
-            names << name(i);
-            values << seek.bind(boundary.at(i));
-        }
-        const QString op = descending.at(from) ? QStringLiteral(" < ") : QStringLiteral(" > ");
-        if (names.size() == 1)
-            return names.first() + op + values.first();
-        // A leading bound on the first column lets every engine start the index range there.
-        const QString lead =
-            name(from) + (descending.at(from) ? QStringLiteral(" <= ") : QStringLiteral(" >= ")) +
-            seek.bind(boundary.at(from));
-        return lead + QStringLiteral(" AND (") + names.join(QStringLiteral(", ")) + u')' + op +
-               u'(' + values.join(QStringLiteral(", ")) + u')';
+    QStringList names;
+    QStringList values;
+    for (qsizetype i = from; i < columns.size(); ++i) {
+        names << name(i);
+        values << seek.bind(boundary.at(i));
     }
+    const QString op = descending.at(from) ? QStringLiteral(" < ") : QStringLiteral(" > ");
+    if (names.size() == 1)
+        return names.first() + op + values.first();
+    // A leading bound on the first column lets every engine start the index range there.
+    const QString lead = name(from) +
+                         (descending.at(from) ? QStringLiteral(" <= ") : QStringLiteral(" >= ")) +
+                         seek.bind(boundary.at(from));
+    return lead + QStringLiteral(" AND (") + names.join(QStringLiteral(", ")) + u')' + op + u'(' +
+           values.join(QStringLiteral(", ")) + u')';
+}
+
+QString seekCondition(const QList<OrderColumn> &columns, const QList<bool> &descending,
+                      const QList<bool> &nullable, const QVariantList &boundary, qsizetype from,
+                      const QString &q, Seek &seek)
+{
+    if (seeksByRowValue(columns, descending, nullable, boundary, from))
+        return rowValueSeek(columns, descending, boundary, from, q, seek);
+    const auto name = [&](qsizetype i) {
+        return q + u'.' + columns.at(i).column;
+    };
     QString lead;
     if (!boundary.value(from).isNull() && (!descending.at(from) || !nullable.at(from)))
         lead = name(from) +

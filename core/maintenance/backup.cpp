@@ -309,7 +309,7 @@ QString DatabaseBackup::postgresProgram(const QString &name)
         return QVersionNumber::fromString(a) > QVersionNumber::fromString(b);
     });
     for (const QString &version : versions) {
-        const QString program = installed.filePath(version + QStringLiteral("/bin/") + name);
+        QString program = installed.filePath(version + QStringLiteral("/bin/") + name);
         if (QFileInfo(program).isExecutable())
             return program;
     }

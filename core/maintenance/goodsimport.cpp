@@ -97,7 +97,7 @@ Status storeBatch(const QSqlDatabase &db, const std::vector<PendingItem> &batch,
         return {};
     QString insert = kInsertHead;
     SqlValues values;
-    values.reserve(qsizetype(batch.size() * std::size(kColumns)));
+    values.reserve(qsizetype(batch.size()) * qsizetype(std::size(kColumns)));
     for (size_t i = 0; i < batch.size(); ++i) {
         insert += i ? QStringLiteral(", (") : QStringLiteral("(");
         for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c) {

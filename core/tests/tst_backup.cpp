@@ -312,7 +312,8 @@ private slots:
         QCOMPARE(ui.messages(), QStringList{"backup ok!"});
         const QStringList written = QDir(folder).entryList(QDir::Files);
         QCOMPARE(written.size(), 1);
-        QVERIFY(QFileInfo(QDir(folder).filePath(written.front())).size() > 200 * 1000 * 1000);
+        QVERIFY(QFileInfo(QDir(folder).filePath(written.front())).size() >
+                qint64(200) * 1000 * 1000);
     }
 
     // Backups and the dump kept before a server restore hold every password's enciphered form:

@@ -43,7 +43,7 @@ QString allowedActions(const QWidget &window)
                     {QStringLiteral("-id"), QString::number(window.winId()),
                      QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
         if (xprop.waitForFinished(10000)) {
-            const QString out = QString::fromUtf8(xprop.readAllStandardOutput());
+            QString out = QString::fromUtf8(xprop.readAllStandardOutput());
             if (out.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")))
                 return out;
         }

@@ -442,9 +442,10 @@ bool EditGridDelegate::eventFilter(QObject *object, QEvent *event)
         }
     }
     // The cell stays open when the focus leaves it (for a button, a box): whatever takes the
-    // focus commits it through the grid, once, and a refusal is told there.
+    // focus commits it through the grid, once, and a refusal is told there. The delegate's own
+    // filter would commit it here, so the event goes on unfiltered.
     if (event->type() == QEvent::FocusOut && object == m_open)
-        return QObject::eventFilter(object, event);
+        return false;
     return QStyledItemDelegate::eventFilter(object, event);
 }
 

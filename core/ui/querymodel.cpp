@@ -18,7 +18,7 @@ QHash<QString, QStringList> &fieldNamesByText()
 }
 
 // A read this close to the window extends it; farther, the window moves there.
-constexpr qlonglong nearRows = 4 * QueryModel::pageSize;
+constexpr qlonglong nearRows = qlonglong(4) * QueryModel::pageSize;
 constexpr qsizetype maxRows = qsizetype(QueryModel::maxPages) * QueryModel::pageSize;
 
 } // namespace
@@ -380,7 +380,7 @@ Result<std::optional<qlonglong>> QueryModel::placeOn(const QVariantList &row)
         position = beforeCount;
     } else if (atEnd) {
         position = m_total - 1 - afterCount;
-    } else if (m_total <= 2 * pageSize) {
+    } else if (m_total <= qlonglong(2) * pageSize) {
         auto counted = m_shown.rowsBefore(m_db, boundary);
         if (!counted.ok())
             return fail(counted);

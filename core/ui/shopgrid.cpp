@@ -124,7 +124,7 @@ int ShopGrid::scaledWidth(const QFont &font, int designWidth)
         QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
     const double charWidth =
         QFontMetricsF(font).horizontalAdvance(alphabet) / double(alphabet.size());
-    return int(designWidth * charWidth / kDesignCharWidth + 0.5);
+    return qRound(designWidth * charWidth / kDesignCharWidth);
 }
 
 int ShopGrid::scaledWidth(int designWidth) const

@@ -23,7 +23,7 @@ constexpr qint64 kSmallPart = qint64(64) << 20;
 constexpr qint64 kMaxSharedBytes = qint64(384) << 20;
 // One text is at most what a cell holds (32,767 characters); past a few times that it is no
 // cell text but a damaged or hostile part.
-constexpr qsizetype kMaxText = 32767 * 8;
+constexpr qsizetype kMaxText = qsizetype(32767) * 8;
 // The XML reader is fed a chunk at a time; a single token that spans this many chunks
 // (several megabytes) is no part of a real workbook.
 constexpr int kMaxChunksPerToken = 64;
@@ -344,9 +344,9 @@ public:
         m_sheetName = ref.name;
         if (!m_xml.isOpen())
             return fail(XlsxTexts::notWorkbook(m_fileName));
-        if (const Status read = readSharedTexts(m_book->archive(),
-                                                m_book->relation(QStringLiteral("sharedStrings")),
-                                                m_fileName, m_shared);
+        if (Status read = readSharedTexts(m_book->archive(),
+                                          m_book->relation(QStringLiteral("sharedStrings")),
+                                          m_fileName, m_shared);
             !read.ok())
             return read;
         m_styleFormats =
@@ -555,12 +555,11 @@ private:
             m_inCell = false;
             return endCell();
         }
-        if (name == QLatin1String("v") && m_depth == m_cellDepth + 1)
+        if ((name == QLatin1String("v") && m_depth == m_cellDepth + 1) ||
+            name == QLatin1String("t"))
             m_collect = false;
         else if (name == QLatin1String("rPh"))
             m_phonetic = qMax(0, m_phonetic - 1);
-        else if (name == QLatin1String("t"))
-            m_collect = false;
         return true;
     }
 

@@ -61,7 +61,7 @@ public:
             return;
         m_flooded = 0;
         const auto more = [this, client, guids, total] {
-            constexpr qint64 kAhead = qint64{128} * 1024;
+            constexpr qint64 kAhead = qint64(128) * 1024;
             while (m_flooded < total && client->bytesToWrite() < kAhead) {
                 QByteArray chunk;
                 for (int i = 0; i < 64 && m_flooded < total; ++i, ++m_flooded)

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QSqlError>
 
+#include <optional>
+
 namespace {
 
 constexpr auto kSection = "db";
@@ -158,6 +160,47 @@ Status applyServerSchema(const QSqlDatabase &db)
     return Schema::apply(db, Engine::Postgres);
 }
 
+// Creates the settings' database and its tables; the error when that fails, and then no
+// database is left behind.
+std::optional<QString> createDatabase(ServerConnection &master, const FernwickSettings &settings,
+                                      const std::function<void(bool)> &creating,
+                                      const SchemaApplier &applySchema)
+{
+    const QString &name = settings.DatabaseName;
+    if (creating)
+        creating(true);
+    const QString quoted = quotedIdentifier(name);
+    // CREATE DATABASE takes no bound name; the name is quoted as an identifier instead.
+    if (auto made = Sql::run(master.db(), "the new database",
+                             QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING "
+                                            "'UTF8'")
+                                 .arg(quoted));
+        !made.ok()) {
+        if (creating)
+            creating(false);
+        return made.error();
+    }
+    std::optional<QString> scriptError;
+    {
+        ServerConnection fresh(settings, name);
+        if (!fresh.open())
+            scriptError = fresh.error();
+        else if (auto applied = applySchema(fresh.db()); !applied.ok())
+            scriptError = applied.error();
+    }
+    if (creating)
+        creating(false);
+    if (scriptError) {
+        // A database without its tables would only be found as existing by the next run.
+        if (auto dropped =
+                Sql::run(master.db(), "the failed database",
+                         QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoted));
+            !dropped.ok())
+            *scriptError += u'\n' + dropped.error();
+    }
+    return scriptError;
+}
+
 ServerOutcome prepareServer(const FernwickSettings &settings,
                             const std::function<void(bool)> &creating,
                             const SchemaApplier &applySchema)
@@ -181,38 +224,9 @@ ServerOutcome prepareServer(const FernwickSettings &settings,
     if (found.value().toInt() == 1) {
         outcome.notices << existsText(name);
     } else {
-        if (creating)
-            creating(true);
-        const QString quoted = quotedIdentifier(name);
-        // CREATE DATABASE takes no bound name; the name is quoted as an identifier instead.
-        if (auto made = Sql::run(master.db(), "the new database",
-                                 QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING "
-                                                "'UTF8'")
-                                     .arg(quoted));
-            !made.ok()) {
-            if (creating)
-                creating(false);
-            outcome.error = made.error();
-            return outcome;
-        }
-        QString scriptError;
-        {
-            ServerConnection fresh(settings, name);
-            if (!fresh.open())
-                scriptError = fresh.error();
-            else if (auto applied = applySchema(fresh.db()); !applied.ok())
-                scriptError = applied.error();
-        }
-        if (creating)
-            creating(false);
-        if (!scriptError.isEmpty()) {
-            // A database without its tables would only be found as existing by the next run.
-            if (auto dropped =
-                    Sql::run(master.db(), "the failed database",
-                             QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoted));
-                !dropped.ok())
-                scriptError += u'\n' + dropped.error();
-            outcome.error = scriptError;
+        if (std::optional<QString> error = createDatabase(master, settings, creating, applySchema);
+            error) {
+            outcome.error = *error;
             return outcome;
         }
         outcome.created = true;

@@ -87,10 +87,10 @@ public:
     QString newName(const QString &stem)
     {
         static int serial = 0;
-        const QString name = QStringLiteral("%1%2_%3")
-                                 .arg(stem)
-                                 .arg(QCoreApplication::applicationPid())
-                                 .arg(++serial);
+        QString name = QStringLiteral("%1%2_%3")
+                           .arg(stem)
+                           .arg(QCoreApplication::applicationPid())
+                           .arg(++serial);
         m_made << name;
         return name;
     }

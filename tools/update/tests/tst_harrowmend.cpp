@@ -29,6 +29,11 @@
 
 namespace {
 
+// One step's undo is two statements, too long to stand on one line of the list below.
+const char *const kReplaceSaleDateIndex = "DROP INDEX ix_sale_table_saledate_series;\n"
+                                          "CREATE INDEX ix_sale_table_saledate ON sale_table "
+                                          "(saledate);";
+
 // What takes each upgrade step out of a fresh file again, in the steps' order; the old file is
 // made by running them from the last to the first. One row per step.
 const char *const kUndo[] = {
@@ -57,8 +62,7 @@ const char *const kUndo[] = {
     "DROP INDEX ix_inproduct_salve_inpid;",
     "DROP INDEX ix_pan_salve_panid;",
     "DROP INDEX ix_guadandetail_danhao;",
-    "DROP INDEX ix_sale_table_saledate_series;\n"
-    "CREATE INDEX ix_sale_table_saledate ON sale_table (saledate);",
+    kReplaceSaleDateIndex,
     "DROP INDEX ix_sale_table_presonsale_id;",
     "ALTER TABLE GuadanMain DROP COLUMN ScreenSign;",
     "CREATE TABLE AcrossWork_old (SaleStartId INTEGER, StDate TIMESTAMP, EnDate TIMESTAMP,\n"
