@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QXmlStreamReader>
 
 #include <zip.h>
@@ -25,7 +26,7 @@ inline bool streamEntry(zip_t *zip, const char *entry,
     if (!file)
         return false;
     QXmlStreamReader xml;
-    std::vector<char> buffer(64 * 1024);
+    std::vector<char> buffer(size_t{64} * 1024);
     bool more = true;
     while (true) {
         const QXmlStreamReader::TokenType type = xml.readNext();
@@ -50,6 +51,91 @@ inline bool streamEntry(zip_t *zip, const char *entry,
     return !xml.hasError();
 }
 
+// Column index of a cell reference such as "AB12": 0 for A, -1 when it has no letters.
+inline int columnOfReference(QStringView ref)
+{
+    int column = 0;
+    for (const QChar ch : ref) {
+        if (ch < u'A' || ch > u'Z')
+            break;
+        column = column * 26 + (ch.unicode() - 'A' + 1);
+    }
+    return column - 1;
+}
+
+// Reads the shared texts part into `shared`; true when there is none or it was read whole.
+inline bool readSharedTexts(zip_t *zip, QStringList &shared)
+{
+    if (zip_name_locate(zip, "xl/sharedStrings.xml", 0) < 0)
+        return true;
+    QString text;
+    bool inText = false;
+    return streamEntry(zip, "xl/sharedStrings.xml", [&](QXmlStreamReader &xml) {
+        if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
+            text.clear();
+        } else if (xml.isStartElement() && xml.name() == QLatin1String("t")) {
+            inText = true;
+        } else if (xml.isCharacters() && inText) {
+            text += xml.text();
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("t")) {
+            inText = false;
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("si")) {
+            shared << text;
+        }
+    });
+}
+
+// The state of one pass over a sheet part: the row being gathered and the cell being read.
+struct SheetRowReader
+{
+    const QStringList &shared;
+    const std::function<void(const std::vector<QString> &)> &row;
+    std::vector<QString> cells;
+    QString text;
+    int column = 0;
+    bool sharedCell = false;
+    bool inText = false;
+
+    void start(const QXmlStreamReader &xml)
+    {
+        const QStringView name = xml.name();
+        if (name == QLatin1String("c")) {
+            const auto attributes = xml.attributes();
+            column = columnOfReference(attributes.value(QLatin1String("r")));
+            sharedCell = attributes.value(QLatin1String("t")) == QLatin1String("s");
+            text.clear();
+        } else if (name == QLatin1String("v") || name == QLatin1String("t")) {
+            inText = true;
+        } else if (name == QLatin1String("row")) {
+            cells.clear();
+        }
+    }
+
+    void end(const QXmlStreamReader &xml)
+    {
+        const QStringView name = xml.name();
+        if (name == QLatin1String("v") || name == QLatin1String("t")) {
+            inText = false;
+        } else if (name == QLatin1String("c") && column >= 0) {
+            if (column >= int(cells.size()))
+                cells.resize(static_cast<size_t>(column) + 1);
+            cells[size_t(column)] = sharedCell ? shared.value(text.toInt()) : text;
+        } else if (name == QLatin1String("row")) {
+            row(cells);
+        }
+    }
+
+    void token(const QXmlStreamReader &xml)
+    {
+        if (xml.isStartElement())
+            start(xml);
+        else if (xml.isCharacters() && inText)
+            text += xml.text();
+        else if (xml.isEndElement())
+            end(xml);
+    }
+};
+
 // Calls `row` with the cells of each row of the sheet part `sheet`: cells[c] is column c.
 inline bool readSheetRows(const QString &fileName, const char *sheet,
                           const std::function<void(const std::vector<QString> &)> &row)
@@ -59,66 +145,12 @@ inline bool readSheetRows(const QString &fileName, const char *sheet,
     if (!zip)
         return false;
     QStringList shared;
-    QString text;
-    bool inText = false;
-    if (zip_name_locate(zip, "xl/sharedStrings.xml", 0) >= 0) {
-        const bool read = streamEntry(zip, "xl/sharedStrings.xml", [&](QXmlStreamReader &xml) {
-            if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
-                text.clear();
-            } else if (xml.isStartElement() && xml.name() == QLatin1String("t")) {
-                inText = true;
-            } else if (xml.isCharacters() && inText) {
-                text += xml.text();
-            } else if (xml.isEndElement() && xml.name() == QLatin1String("t")) {
-                inText = false;
-            } else if (xml.isEndElement() && xml.name() == QLatin1String("si")) {
-                shared << text;
-            }
-        });
-        if (!read) {
-            zip_close(zip);
-            return false;
-        }
+    if (!readSharedTexts(zip, shared)) {
+        zip_close(zip);
+        return false;
     }
-    std::vector<QString> cells;
-    int column = 0;
-    bool sharedCell = false;
-    const bool read = streamEntry(zip, sheet, [&](QXmlStreamReader &xml) {
-        if (xml.isStartElement()) {
-            const QStringView name = xml.name();
-            if (name == QLatin1String("c")) {
-                const auto attributes = xml.attributes();
-                const QStringView ref = attributes.value(QLatin1String("r"));
-                column = 0;
-                for (const QChar ch : ref) {
-                    if (ch < u'A' || ch > u'Z')
-                        break;
-                    column = column * 26 + (ch.unicode() - 'A' + 1);
-                }
-                --column;
-                sharedCell = attributes.value(QLatin1String("t")) == QLatin1String("s");
-                text.clear();
-            } else if (name == QLatin1String("v") || name == QLatin1String("t")) {
-                inText = true;
-            } else if (name == QLatin1String("row")) {
-                cells.clear();
-            }
-        } else if (xml.isCharacters()) {
-            if (inText)
-                text += xml.text();
-        } else if (xml.isEndElement()) {
-            const QStringView name = xml.name();
-            if (name == QLatin1String("v") || name == QLatin1String("t")) {
-                inText = false;
-            } else if (name == QLatin1String("c") && column >= 0) {
-                if (column >= int(cells.size()))
-                    cells.resize(size_t(column + 1));
-                cells[size_t(column)] = sharedCell ? shared.value(text.toInt()) : text;
-            } else if (name == QLatin1String("row")) {
-                row(cells);
-            }
-        }
-    });
+    SheetRowReader reader{shared, row, {}, {}, 0, false, false};
+    const bool read = streamEntry(zip, sheet, [&](QXmlStreamReader &xml) { reader.token(xml); });
     zip_close(zip);
     return read;
 }

@@ -146,6 +146,152 @@ bool bareList(QSqlQuery &count, QSqlQuery &page, const SqlValues &values, qlongl
     return rows > 0;
 }
 
+struct ListCase
+{
+    const char *name;
+    GoodsView view;
+    QString condition;
+    SqlValues values;
+    qlonglong expected;
+};
+
+// The list's openings: the whole catalogue, a category and a code prefix, then "F7-Find SKU".
+void compareListOpens(const QSqlDatabase &db, QueryModel &model, const char *engine)
+{
+    const int pageRows = QueryModel::pageSize;
+    const QString code = QStringLiteral("70001200");
+    const QList<ListCase> cases{
+        {"goods_open", GoodsList::all(), {}, {}, kItems + 1},
+        {"goods_category_click",
+         GoodsList::ofCategory(QStringLiteral("102")),
+         QStringLiteral(" WHERE ProKindId >= :prefix AND ProKindId < :after"),
+         {{QStringLiteral(":prefix"), QStringLiteral("102")},
+          {QStringLiteral(":after"), QStringLiteral("103")}},
+         kItems / 2},
+        {"goods_prefix_find",
+         GoodsList::withBarcodePrefix(code),
+         QStringLiteral(" WHERE barcode >= :prefix AND barcode < :after"),
+         {{QStringLiteral(":prefix"), code},
+          {QStringLiteral(":after"), Sql::prefixSuccessor(code)}},
+         10}};
+    for (const ListCase &c : cases) {
+        QSqlQuery count(db);
+        QSqlQuery page(db);
+        count.prepare(QStringLiteral("SELECT count(*) FROM base_table") + c.condition);
+        page.prepare(QStringLiteral("SELECT ") + kBareColumns + QStringLiteral(" FROM base_table") +
+                     c.condition + QStringLiteral(" ORDER BY barcode, id LIMIT %1").arg(pageRows));
+        compare(
+            c.name, engine, [&] { return openList(model, c.view, c.expected); },
+            [&] { return bareList(count, page, c.values, c.expected); });
+    }
+    // The find asks the catalogue through "F7-Find SKU": count, then the list on its view.
+    QSqlQuery count(db);
+    QSqlQuery page(db);
+    const ListCase &find = cases.last();
+    count.prepare(QStringLiteral("SELECT count(*) FROM base_table") + find.condition);
+    page.prepare(QStringLiteral("SELECT ") + kBareColumns + QStringLiteral(" FROM base_table") +
+                 find.condition + QStringLiteral(" ORDER BY barcode, id LIMIT %1").arg(pageRows));
+    compare(
+        "goods_find_sku", engine,
+        [&] {
+            auto view = GoodsList::findSku(db, code);
+            return view.ok() && openList(model, view.value(), find.expected);
+        },
+        [&] {
+            for (const auto &[name, value] : find.values)
+                count.bindValue(name, value);
+            if (!count.exec() || !count.next() || count.value(0).toLongLong() == 0)
+                return false;
+            return bareList(count, page, find.values, find.expected);
+        });
+}
+
+// Showing the found row: the window's find placing the grid on it, against the bare
+// lookup of the first match and one page read by an index seek from it.
+void compareFoundRow(const QSqlDatabase &db, QueryModel &model, const char *engine,
+                     BareFind &bareBarcode, const QString &middleCode)
+{
+    const int pageRows = QueryModel::pageSize;
+    if (!model.setStatement(GoodsList::all().statement()).ok())
+        return;
+    bench::NativeStatement seek(
+        db, QStringLiteral("SELECT ") + kBareColumns +
+                QStringLiteral(" FROM base_table WHERE (barcode, id) >= (:b, :id) ORDER BY "
+                               "barcode, id LIMIT %1")
+                    .arg(pageRows));
+    // Two matches far apart in turn, so that each find moves the grid's window.
+    const QStringList codes{middleCode, QStringLiteral("7205000")};
+    int projectRound = 0;
+    int bareRound = 0;
+    compare(
+        "found_row_page", engine,
+        [&] {
+            const QString &wanted = codes.at(projectRound++ % 2);
+            auto placed = model.findFirst(QStringLiteral("barcode"), wanted);
+            if (!placed.ok() || !placed.value())
+                return false;
+            const int row = int(*placed.value());
+            for (int r = row; r < row + kScreenRows; ++r)
+                for (int column = 0; column < model.columnCount(); ++column)
+                    (void)model.data(model.index(r, column));
+            return model.lastError().isEmpty();
+        },
+        [&] {
+            const auto found = bareBarcode.run(codes.at(bareRound++ % 2));
+            if (!found)
+                return false;
+            const int rows = seek.run(
+                {{QStringLiteral(":b"), found->first}, {QStringLiteral(":id"), found->second}});
+            return rows == pageRows;
+        });
+}
+
+// The window's finds at 100,000 items, then on the catalogue grown to a million.
+void compareFinds(const QSqlDatabase &db, QueryModel &model, const char *engine, bool sqlite)
+{
+    const QString middleCode = QStringLiteral("7000250");
+    const QString middleName = QStringLiteral("Item 25000");
+    bool ok = true;
+    const double barcodeSmall =
+        medianTime([&] { return projectFind(db, QStringLiteral("barcode"), middleCode); }, &ok);
+    const double nameSmall =
+        medianTime([&] { return projectFind(db, QStringLiteral("goodsname"), middleName); }, &ok);
+    if (auto grown = CatalogueBuilder(db).items(kGrownItems - kItems, QStringLiteral("72"));
+        !grown.ok() || !ok) {
+        std::printf("error goods_find %s %s\n", engine, qPrintable(grown.error()));
+        return;
+    }
+    (void)Sql::run(db, "analyze", QStringLiteral("ANALYZE"));
+    BareFind bareBarcode;
+    BareFind bareName;
+    if (!bareBarcode.prepare(db, QStringLiteral("barcode"), sqlite) ||
+        !bareName.prepare(db, QStringLiteral("goodsname"), sqlite)) {
+        std::printf("error goods_find %s bare\n", engine);
+        return;
+    }
+    // Bare: the index range lookup of the first match, its row read whole.
+    compare(
+        "goods_find_barcode", engine,
+        [&] { return projectFind(db, QStringLiteral("barcode"), middleCode); },
+        [&] { return bareBarcode.run(middleCode).has_value(); });
+    compare(
+        "goods_find_name", engine,
+        [&] { return projectFind(db, QStringLiteral("goodsname"), middleName); },
+        [&] { return bareName.run(middleName).has_value(); });
+    const double barcodeLarge =
+        medianTime([&] { return projectFind(db, QStringLiteral("barcode"), middleCode); }, &ok);
+    const double nameLarge =
+        medianTime([&] { return projectFind(db, QStringLiteral("goodsname"), middleName); }, &ok);
+    if (ok) {
+        // The project's own find at 1,000,000 items against itself at 100,000.
+        std::printf("ratio goods_find_growth %s %.2f\n", engine,
+                    std::max(barcodeLarge / barcodeSmall, nameLarge / nameSmall));
+        std::printf("# goods_find_growth %s barcode %.2f name %.2f\n", engine,
+                    barcodeLarge / barcodeSmall, nameLarge / nameSmall);
+    }
+    compareFoundRow(db, model, engine, bareBarcode, middleCode);
+}
+
 void run()
 {
     for (const bool sqlite : {true, false}) {
@@ -160,139 +306,8 @@ void run()
         const QSqlDatabase db = QSqlDatabase::database(database->connection);
         bench::runAsDataModule(db);
         QueryModel model(db, GoodsList::list().columns);
-        const int pageRows = QueryModel::pageSize;
-
-        struct Case
-        {
-            const char *name;
-            GoodsView view;
-            QString condition;
-            SqlValues values;
-            qlonglong expected;
-        };
-        const QString code = QStringLiteral("70001200");
-        const QList<Case> cases{
-            {"goods_open", GoodsList::all(), {}, {}, kItems + 1},
-            {"goods_category_click",
-             GoodsList::ofCategory(QStringLiteral("102")),
-             QStringLiteral(" WHERE ProKindId >= :prefix AND ProKindId < :after"),
-             {{QStringLiteral(":prefix"), QStringLiteral("102")},
-              {QStringLiteral(":after"), QStringLiteral("103")}},
-             kItems / 2},
-            {"goods_prefix_find",
-             GoodsList::withBarcodePrefix(code),
-             QStringLiteral(" WHERE barcode >= :prefix AND barcode < :after"),
-             {{QStringLiteral(":prefix"), code},
-              {QStringLiteral(":after"), Sql::prefixSuccessor(code)}},
-             10}};
-        for (const Case &c : cases) {
-            QSqlQuery count(db);
-            QSqlQuery page(db);
-            count.prepare(QStringLiteral("SELECT count(*) FROM base_table") + c.condition);
-            page.prepare(QStringLiteral("SELECT ") + kBareColumns +
-                         QStringLiteral(" FROM base_table") + c.condition +
-                         QStringLiteral(" ORDER BY barcode, id LIMIT %1").arg(pageRows));
-            compare(
-                c.name, engine, [&] { return openList(model, c.view, c.expected); },
-                [&] { return bareList(count, page, c.values, c.expected); });
-        }
-        // The find asks the catalogue through "F7-Find SKU": count, then the list on its view.
-        QSqlQuery count(db);
-        QSqlQuery page(db);
-        const Case &find = cases.last();
-        count.prepare(QStringLiteral("SELECT count(*) FROM base_table") + find.condition);
-        page.prepare(QStringLiteral("SELECT ") + kBareColumns + QStringLiteral(" FROM base_table") +
-                     find.condition +
-                     QStringLiteral(" ORDER BY barcode, id LIMIT %1").arg(pageRows));
-        compare(
-            "goods_find_sku", engine,
-            [&] {
-                auto view = GoodsList::findSku(db, code);
-                return view.ok() && openList(model, view.value(), find.expected);
-            },
-            [&] {
-                for (const auto &[name, value] : find.values)
-                    count.bindValue(name, value);
-                if (!count.exec() || !count.next() || count.value(0).toLongLong() == 0)
-                    return false;
-                return bareList(count, page, find.values, find.expected);
-            });
-
-        // The window's finds at 100,000 items, then on the catalogue grown to a million.
-        const QString middleCode = QStringLiteral("7000250");
-        const QString middleName = QStringLiteral("Item 25000");
-        bool ok = true;
-        const double barcodeSmall =
-            medianTime([&] { return projectFind(db, QStringLiteral("barcode"), middleCode); }, &ok);
-        const double nameSmall = medianTime(
-            [&] { return projectFind(db, QStringLiteral("goodsname"), middleName); }, &ok);
-        if (auto grown = CatalogueBuilder(db).items(kGrownItems - kItems, QStringLiteral("72"));
-            !grown.ok() || !ok) {
-            std::printf("error goods_find %s %s\n", engine, qPrintable(grown.error()));
-            continue;
-        }
-        (void)Sql::run(db, "analyze", QStringLiteral("ANALYZE"));
-        BareFind bareBarcode;
-        BareFind bareName;
-        if (!bareBarcode.prepare(db, QStringLiteral("barcode"), sqlite) ||
-            !bareName.prepare(db, QStringLiteral("goodsname"), sqlite)) {
-            std::printf("error goods_find %s bare\n", engine);
-            continue;
-        }
-        // Bare: the index range lookup of the first match, its row read whole.
-        compare(
-            "goods_find_barcode", engine,
-            [&] { return projectFind(db, QStringLiteral("barcode"), middleCode); },
-            [&] { return bareBarcode.run(middleCode).has_value(); });
-        compare(
-            "goods_find_name", engine,
-            [&] { return projectFind(db, QStringLiteral("goodsname"), middleName); },
-            [&] { return bareName.run(middleName).has_value(); });
-        const double barcodeLarge =
-            medianTime([&] { return projectFind(db, QStringLiteral("barcode"), middleCode); }, &ok);
-        const double nameLarge = medianTime(
-            [&] { return projectFind(db, QStringLiteral("goodsname"), middleName); }, &ok);
-        if (ok) {
-            // The project's own find at 1,000,000 items against itself at 100,000.
-            std::printf("ratio goods_find_growth %s %.2f\n", engine,
-                        std::max(barcodeLarge / barcodeSmall, nameLarge / nameSmall));
-            std::printf("# goods_find_growth %s barcode %.2f name %.2f\n", engine,
-                        barcodeLarge / barcodeSmall, nameLarge / nameSmall);
-        }
-        // Showing the found row: the window's find placing the grid on it, against the bare
-        // lookup of the first match and one page read by an index seek from it.
-        if (!model.setStatement(GoodsList::all().statement()).ok())
-            continue;
-        bench::NativeStatement seek(
-            db, QStringLiteral("SELECT ") + kBareColumns +
-                    QStringLiteral(" FROM base_table WHERE (barcode, id) >= (:b, :id) ORDER BY "
-                                   "barcode, id LIMIT %1")
-                        .arg(pageRows));
-        // Two matches far apart in turn, so that each find moves the grid's window.
-        const QStringList codes{middleCode, QStringLiteral("7205000")};
-        int projectRound = 0;
-        int bareRound = 0;
-        compare(
-            "found_row_page", engine,
-            [&] {
-                const QString wanted = codes.at(projectRound++ % 2);
-                auto placed = model.findFirst(QStringLiteral("barcode"), wanted);
-                if (!placed.ok() || !placed.value())
-                    return false;
-                const int row = int(*placed.value());
-                for (int r = row; r < row + kScreenRows; ++r)
-                    for (int column = 0; column < model.columnCount(); ++column)
-                        (void)model.data(model.index(r, column));
-                return model.lastError().isEmpty();
-            },
-            [&] {
-                const auto found = bareBarcode.run(codes.at(bareRound++ % 2));
-                if (!found)
-                    return false;
-                const int rows = seek.run(
-                    {{QStringLiteral(":b"), found->first}, {QStringLiteral(":id"), found->second}});
-                return rows == pageRows;
-            });
+        compareListOpens(db, model, engine);
+        compareFinds(db, model, engine, sqlite);
     }
 }
 

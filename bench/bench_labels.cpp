@@ -159,7 +159,7 @@ int main(int argc, char **argv)
     timer.start();
     const bool printed = printToPdf(catalogue(1), many, pdf);
     std::printf("# labels_pdf_100000 %s in %.1f s\n", printed ? "printed" : "failed",
-                timer.nsecsElapsed() / 1e9);
+                static_cast<double>(timer.nsecsElapsed()) / 1e9);
     std::printf("peak_memory_kb labels_pdf_100000 %ld\n", peakKilobytes());
 
     {
@@ -171,7 +171,8 @@ int main(int argc, char **argv)
         TLabelPreview preview(ui, painter);
         preview.show();
         app.processEvents();
-        std::printf("# preview_100000 shown in %.1f s\n", timer.nsecsElapsed() / 1e9);
+        std::printf("# preview_100000 shown in %.1f s\n",
+                    static_cast<double>(timer.nsecsElapsed()) / 1e9);
         std::printf("peak_memory_kb preview_100000 %ld\n", peakKilobytes());
     }
     std::fflush(stdout);

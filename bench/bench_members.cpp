@@ -148,35 +148,38 @@ bool execPostgres(PGconn *connection, const char *statement)
 // The bare import: the bare reader (libzip and QXmlStreamReader), each row inserted with the
 // import's statement prepared once through sqlite3 or libpq, in one transaction; no checks and no
 // marked copy.
-bool bareImport(const QSqlDatabase &db, bool sqlite, const QString &fileName, bool prices)
+bool bareImportSqlite(const QSqlDatabase &db, const QString &fileName, bool prices)
 {
     bool first = true;
     bool ok = true;
-    if (sqlite) {
-        sqlite3 *handle = handleOf<sqlite3>(db);
-        sqlite3_stmt *insert = nullptr;
-        if (sqlite3_prepare_v2(handle, prices ? kPriceSqlite : kMemberSqlite, -1, &insert,
-                               nullptr) != SQLITE_OK)
-            return false;
-        ok = sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
-             bench::readSheetRows(fileName, "xl/worksheets/sheet1.xml",
-                                  [&](const std::vector<QString> &cells) {
-                                      if (std::exchange(first, false) || !ok)
-                                          return;
-                                      const QList<QByteArray> values = valuesOf(cells, prices);
-                                      for (int i = 0; i < values.size(); ++i)
-                                          sqlite3_bind_text(insert, i + 1, values.at(i).constData(),
-                                                            int(values.at(i).size()),
-                                                            SQLITE_TRANSIENT);
-                                      ok = sqlite3_step(insert) == SQLITE_DONE;
-                                      sqlite3_reset(insert);
-                                  }) &&
-             ok;
-        sqlite3_finalize(insert);
-        return sqlite3_exec(handle, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) ==
-                   SQLITE_OK &&
-               ok;
-    }
+    sqlite3 *handle = handleOf<sqlite3>(db);
+    sqlite3_stmt *insert = nullptr;
+    if (sqlite3_prepare_v2(handle, prices ? kPriceSqlite : kMemberSqlite, -1, &insert, nullptr) !=
+        SQLITE_OK)
+        return false;
+    ok = sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+         bench::readSheetRows(fileName, "xl/worksheets/sheet1.xml",
+                              [&](const std::vector<QString> &cells) {
+                                  if (std::exchange(first, false) || !ok)
+                                      return;
+                                  const QList<QByteArray> values = valuesOf(cells, prices);
+                                  for (int i = 0; i < values.size(); ++i)
+                                      sqlite3_bind_text(insert, i + 1, values.at(i).constData(),
+                                                        int(values.at(i).size()), SQLITE_TRANSIENT);
+                                  ok = sqlite3_step(insert) == SQLITE_DONE;
+                                  sqlite3_reset(insert);
+                              }) &&
+         ok;
+    sqlite3_finalize(insert);
+    return sqlite3_exec(handle, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) ==
+               SQLITE_OK &&
+           ok;
+}
+
+bool bareImportPostgres(const QSqlDatabase &db, const QString &fileName, bool prices)
+{
+    bool first = true;
+    bool ok = true;
     PGconn *connection = handleOf<PGconn>(db);
     const char *name = prices ? "bare_price" : "bare_member";
     PGresult *prepared =
@@ -203,6 +206,12 @@ bool bareImport(const QSqlDatabase &db, bool sqlite, const QString &fileName, bo
     const QByteArray deallocate = QByteArray("DEALLOCATE ") + name;
     execPostgres(connection, deallocate.constData());
     return ended && ok;
+}
+
+bool bareImport(const QSqlDatabase &db, bool sqlite, const QString &fileName, bool prices)
+{
+    return sqlite ? bareImportSqlite(db, fileName, prices)
+                  : bareImportPostgres(db, fileName, prices);
 }
 
 // Workbooks for every round of both sides, written before any timing.
@@ -255,6 +264,57 @@ bool fillSales(const QSqlDatabase &db, bool sqlite)
            Sql::run(db, "bench_analyze", QStringLiteral("ANALYZE")).ok();
 }
 
+// The two workbook imports, members and prices; false when the workbooks cannot be written.
+bool compareImports(const QSqlDatabase &db, const char *engine, bool sqlite, const QString &folder)
+{
+    for (const bool prices : {false, true}) {
+        const QStringList project = workbooks(folder, QStringLiteral("P"), prices);
+        const QStringList bare = workbooks(folder, QStringLiteral("B"), prices);
+        if (project.isEmpty() || bare.isEmpty()) {
+            std::printf("error %s: workbooks\n", engine);
+            return false;
+        }
+        int projectRound = 0;
+        int bareRound = 0;
+        bench::compare(
+            prices ? "import_prices_50k" : "import_members_50k", engine, kImportRounds,
+            [&] {
+                const QString &file = project.at(projectRound++);
+                auto count = prices ? MemberPrices::importWorkbook(db, kAdmin, file, 1)
+                                    : Members::importWorkbook(db, kAdmin, file);
+                if (!count.ok())
+                    std::printf("# %s\n", qPrintable(count.error()));
+                return count.ok() && count.value().added == kRows;
+            },
+            [&] { return bareImport(db, sqlite, bare.at(bareRound++), prices); });
+    }
+    return true;
+}
+
+// The pass that raises members' levels by their sales.
+void compareLevelPass(const QSqlDatabase &db, const char *engine)
+{
+    QSqlQuery raise(db);
+    raise.prepare(QStringLiteral(
+        "UPDATE CtMember SET CtLevel = CASE WHEN t.total > ? THEN 1 ELSE 2 END FROM (SELECT "
+        "MemberId, sum(allPrice) AS total FROM sale_table WHERE MemberId IS NOT NULL GROUP BY "
+        "MemberId) t WHERE t.MemberId = CtMember.Auid AND ((CtMember.CtLevel = 3 AND t.total "
+        "> ?) OR (CtMember.CtLevel = 2 AND t.total > ?))"));
+    bench::compare(
+        "member_level_pass", engine, kLevelRounds,
+        [&] { return Members::raiseLevels(db, kAdmin).ok(); },
+        [&] {
+            QSqlDatabase conn = db;
+            if (!conn.transaction())
+                return false;
+            for (int threshold : {2500, 1900, 2500})
+                raise.addBindValue(threshold);
+            if (!raise.exec())
+                return conn.rollback() && false;
+            return conn.commit();
+        });
+}
+
 void run()
 {
     for (const bool sqlite : {true, false}) {
@@ -267,53 +327,13 @@ void run()
             continue;
         }
         const QSqlDatabase db = QSqlDatabase::database(database->connection);
-        const QString folder = database->dir.path();
-
-        for (const bool prices : {false, true}) {
-            const QStringList project = workbooks(folder, QStringLiteral("P"), prices);
-            const QStringList bare = workbooks(folder, QStringLiteral("B"), prices);
-            if (project.isEmpty() || bare.isEmpty()) {
-                std::printf("error %s: workbooks\n", engine);
-                return;
-            }
-            int projectRound = 0;
-            int bareRound = 0;
-            bench::compare(
-                prices ? "import_prices_50k" : "import_members_50k", engine, kImportRounds,
-                [&] {
-                    const QString file = project.at(projectRound++);
-                    auto count = prices ? MemberPrices::importWorkbook(db, kAdmin, file, 1)
-                                        : Members::importWorkbook(db, kAdmin, file);
-                    if (!count.ok())
-                        std::printf("# %s\n", qPrintable(count.error()));
-                    return count.ok() && count.value().added == kRows;
-                },
-                [&] { return bareImport(db, sqlite, bare.at(bareRound++), prices); });
-        }
-
+        if (!compareImports(db, engine, sqlite, database->dir.path()))
+            return;
         if (!fillSales(db, sqlite)) {
             std::printf("error %s: sale lines\n", engine);
             continue;
         }
-        QSqlQuery raise(db);
-        raise.prepare(QStringLiteral(
-            "UPDATE CtMember SET CtLevel = CASE WHEN t.total > ? THEN 1 ELSE 2 END FROM (SELECT "
-            "MemberId, sum(allPrice) AS total FROM sale_table WHERE MemberId IS NOT NULL GROUP BY "
-            "MemberId) t WHERE t.MemberId = CtMember.Auid AND ((CtMember.CtLevel = 3 AND t.total "
-            "> ?) OR (CtMember.CtLevel = 2 AND t.total > ?))"));
-        bench::compare(
-            "member_level_pass", engine, kLevelRounds,
-            [&] { return Members::raiseLevels(db, kAdmin).ok(); },
-            [&] {
-                QSqlDatabase conn = db;
-                if (!conn.transaction())
-                    return false;
-                for (int threshold : {2500, 1900, 2500})
-                    raise.addBindValue(threshold);
-                if (!raise.exec())
-                    return conn.rollback() && false;
-                return conn.commit();
-            });
+        compareLevelPass(db, engine);
     }
 }
 

@@ -145,6 +145,53 @@ struct BareList
     }
 };
 
+// Spreads the items over 100 categories; false (and a message) when a statement fails.
+bool spreadCategories(const QSqlDatabase &db, const char *engine)
+{
+    const QStringList spread{
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                       "100) INSERT INTO ProKind (selfid, Parentid, NameInfo) SELECT CAST(100 + i "
+                       "AS VARCHAR(10)), '1', 'Kind ' || CAST(i AS VARCHAR(10)) FROM n"),
+        QStringLiteral("UPDATE base_table SET ProKindId = CAST(101 + id % 100 AS VARCHAR(10)) "
+                       "WHERE barcode <> '0x00'"),
+        QStringLiteral("ANALYZE"),
+    };
+    for (const QString &text : spread) {
+        if (auto done = Sql::run(db, "bench categories", text); !done.ok()) {
+            std::printf("error category_summary %s: %s\n", engine, qPrintable(done.error()));
+            return false;
+        }
+    }
+    return true;
+}
+
+// The bare grouping read: bound and run once, rows counted and the footer columns summed while
+// they are read, the first screen's cells taken on the way.
+bool readGroupingOnce(QSqlQuery &once, const Statement &grouped, const QStringList &summed)
+{
+    for (const auto &[name, value] : grouped.values())
+        once.bindValue(name, value);
+    if (!once.exec())
+        return false;
+    const QSqlRecord record = once.record();
+    QList<int> sumAt;
+    for (const QString &field : summed)
+        sumAt << record.indexOf(field);
+    std::vector<double> sums(summed.size());
+    int rows = 0;
+    while (once.next()) {
+        for (qsizetype i = 0; i < sumAt.size(); ++i)
+            sums[size_t(i)] += once.value(sumAt.at(i)).toDouble();
+        if (rows < kScreenRows) {
+            for (int c = 0; c < record.count(); ++c)
+                (void)once.value(c).toString();
+        }
+        ++rows;
+    }
+    once.finish();
+    return rows > 0;
+}
+
 } // namespace
 
 // One report's opening beside the bare SQL of its statement. Other reports call it with their
@@ -164,20 +211,8 @@ void compareReportOpening(const QSqlDatabase &db, const char *name, const char *
 // count, sums and first page of the grouped statement, and beside one bare read of the grouping.
 void compareCategorySummary(const QSqlDatabase &db, const char *engine, const ReportPeriod &period)
 {
-    const QStringList spread{
-        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
-                       "100) INSERT INTO ProKind (selfid, Parentid, NameInfo) SELECT CAST(100 + i "
-                       "AS VARCHAR(10)), '1', 'Kind ' || CAST(i AS VARCHAR(10)) FROM n"),
-        QStringLiteral("UPDATE base_table SET ProKindId = CAST(101 + id % 100 AS VARCHAR(10)) "
-                       "WHERE barcode <> '0x00'"),
-        QStringLiteral("ANALYZE"),
-    };
-    for (const QString &text : spread) {
-        if (auto done = Sql::run(db, "bench categories", text); !done.ok()) {
-            std::printf("error category_summary %s: %s\n", engine, qPrintable(done.error()));
-            return;
-        }
-    }
+    if (!spreadCategories(db, engine))
+        return;
     for (const CategoryReport report : {CategoryReport::Summary, CategoryReport::Income}) {
         const bool summary = report == CategoryReport::Summary;
         const GridColumns columns = CategoryReports::list(report).columns;
@@ -194,29 +229,7 @@ void compareCategorySummary(const QSqlDatabase &db, const char *engine, const Re
         once.prepare(grouped.text());
         const QStringList summed = summedFields(columns);
         bench::compare(summary ? "category_summary" : "category_income", engine, kRounds, project,
-                       [&] {
-                           for (const auto &[name, value] : grouped.values())
-                               once.bindValue(name, value);
-                           if (!once.exec())
-                               return false;
-                           const QSqlRecord record = once.record();
-                           QList<int> sumAt;
-                           for (const QString &field : summed)
-                               sumAt << record.indexOf(field);
-                           std::vector<double> sums(summed.size());
-                           int rows = 0;
-                           while (once.next()) {
-                               for (qsizetype i = 0; i < sumAt.size(); ++i)
-                                   sums[size_t(i)] += once.value(sumAt.at(i)).toDouble();
-                               if (rows < kScreenRows) {
-                                   for (int c = 0; c < record.count(); ++c)
-                                       (void)once.value(c).toString();
-                               }
-                               ++rows;
-                           }
-                           once.finish();
-                           return rows > 0;
-                       });
+                       [&] { return readGroupingOnce(once, grouped, summed); });
     }
 }
 

@@ -575,10 +575,9 @@ void compareScan(Shop *shop, const char *engine)
         execPostgres(handleOf<PGconn>(db), "DEALLOCATE bare_scan");
 }
 
-void comparePost(Shop *shop, const char *engine, int lines)
+// The bill every post carries: `lines` lines of one item each.
+Bill postedBill(int lines)
 {
-    const QSqlDatabase db = shop->dm->MainConn();
-    const bool sqlite = Dialect::of(db).isSqlite();
     Bill bill;
     for (int i = 0; i < lines; ++i) {
         NewLine line;
@@ -589,6 +588,80 @@ void comparePost(Shop *shop, const char *engine, int lines)
         line.LineStockPrice = QStringLiteral("1");
         (void)bill.addLine(line);
     }
+    return bill;
+}
+
+// The bare post's opening: its transaction begun (PostgreSQL's series lock taken) and the day's
+// highest series read into `series`. SQLite when `handle` is set, else PostgreSQL.
+bool bareOpenSeries(sqlite3 *handle, PGconn *connection, sqlite3_stmt *maxSeries,
+                    const QByteArray &today, QByteArray &series)
+{
+    bool ok = true;
+    if (handle) {
+        ok = execSqlite(handle, "BEGIN IMMEDIATE") && ok;
+        bindText(maxSeries, 1, today);
+        bindText(maxSeries, 2, "SA07");
+        bindText(maxSeries, 3, "SA08");
+        if (sqlite3_step(maxSeries) == SQLITE_ROW)
+            series = reinterpret_cast<const char *>(sqlite3_column_text(maxSeries, 0));
+        sqlite3_reset(maxSeries);
+        return ok;
+    }
+    ok = execPostgres(connection, "BEGIN") && ok;
+    ok = runPostgres(connection, "bare_lock", {"sale_table SA07"}) && ok;
+    PGresult *result = PQexecPrepared(
+        connection, "bare_series", 3,
+        std::array<const char *, 3>{today.constData(), "SA07", "SA08"}.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0)
+        series = PQgetvalue(result, 0, 0);
+    PQclear(result);
+    return ok;
+}
+
+// What every line of one bare post shares.
+struct BarePostStamp
+{
+    const QByteArray &today;
+    const QByteArray &time;
+    const QByteArray &series;
+};
+
+// One line of the bare post: through `insertLine` when set (SQLite), else PostgreSQL's
+// prepared "bare_line".
+bool bareInsertLine(sqlite3_stmt *insertLine, PGconn *connection, const QByteArray &barcode,
+                    const QByteArray &id, const BarePostStamp &stamp)
+{
+    if (!insertLine)
+        return runPostgres(connection, "bare_line",
+                           {barcode, "Item    pcs", "1", "2.5", "2.5", "0", stamp.today, stamp.time,
+                            "Retail Sale", "1", "", "0", id, "07", stamp.series, "1", "1"});
+    bindText(insertLine, 1, barcode);
+    bindText(insertLine, 2, "Item    pcs");
+    sqlite3_bind_double(insertLine, 3, 1);
+    sqlite3_bind_double(insertLine, 4, 2.5);
+    sqlite3_bind_double(insertLine, 5, 2.5);
+    sqlite3_bind_double(insertLine, 6, 0);
+    bindText(insertLine, 7, stamp.today);
+    bindText(insertLine, 8, stamp.time);
+    bindText(insertLine, 9, "Retail Sale");
+    bindText(insertLine, 10, "1");
+    bindText(insertLine, 11, "");
+    sqlite3_bind_int64(insertLine, 12, 0);
+    bindText(insertLine, 13, id);
+    bindText(insertLine, 14, "07");
+    bindText(insertLine, 15, stamp.series);
+    sqlite3_bind_int64(insertLine, 16, 1);
+    sqlite3_bind_double(insertLine, 17, 1);
+    const bool done = sqlite3_step(insertLine) == SQLITE_DONE;
+    sqlite3_reset(insertLine);
+    return done;
+}
+
+void comparePost(Shop *shop, const char *engine, int lines)
+{
+    const QSqlDatabase db = shop->dm->MainConn();
+    const bool sqlite = Dialect::of(db).isSqlite();
+    Bill bill = postedBill(lines);
     Checkout checkout(db);
     sqlite3 *handle = sqlite ? handleOf<sqlite3>(db) : nullptr;
     PGconn *connection = sqlite ? nullptr : handleOf<PGconn>(db);
@@ -621,57 +694,13 @@ void comparePost(Shop *shop, const char *engine, int lines)
             const QByteArray today = now.date().toString(Qt::ISODate).toLatin1();
             const QByteArray time = now.time().toString(QStringLiteral("HH:mm:ss")).toLatin1();
             QByteArray series;
-            if (sqlite) {
-                ok = execSqlite(handle, "BEGIN IMMEDIATE") && ok;
-                bindText(maxSeries, 1, today);
-                bindText(maxSeries, 2, "SA07");
-                bindText(maxSeries, 3, "SA08");
-                if (sqlite3_step(maxSeries) == SQLITE_ROW)
-                    series = reinterpret_cast<const char *>(sqlite3_column_text(maxSeries, 0));
-                sqlite3_reset(maxSeries);
-            } else {
-                ok = execPostgres(connection, "BEGIN") && ok;
-                ok = runPostgres(connection, "bare_lock", {"sale_table SA07"}) && ok;
-                PGresult *result = PQexecPrepared(
-                    connection, "bare_series", 3,
-                    std::array<const char *, 3>{today.constData(), "SA07", "SA08"}.data(), nullptr,
-                    nullptr, 0);
-                if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0)
-                    series = PQgetvalue(result, 0, 0);
-                PQclear(result);
-            }
+            ok = bareOpenSeries(handle, connection, maxSeries, today, series) && ok;
             const int next = series.isEmpty() ? 1 : series.mid(4).toInt() + 1;
             series = "SA07" + QByteArray::number(next).rightJustified(5, '0');
-            for (int i = 0; i < lines; ++i) {
-                const QByteArray barcode = itemCode(i + 1);
-                const QByteArray id = lineGuid();
-                if (sqlite) {
-                    bindText(insertLine, 1, barcode);
-                    bindText(insertLine, 2, "Item    pcs");
-                    sqlite3_bind_double(insertLine, 3, 1);
-                    sqlite3_bind_double(insertLine, 4, 2.5);
-                    sqlite3_bind_double(insertLine, 5, 2.5);
-                    sqlite3_bind_double(insertLine, 6, 0);
-                    bindText(insertLine, 7, today);
-                    bindText(insertLine, 8, time);
-                    bindText(insertLine, 9, "Retail Sale");
-                    bindText(insertLine, 10, "1");
-                    bindText(insertLine, 11, "");
-                    sqlite3_bind_int64(insertLine, 12, 0);
-                    bindText(insertLine, 13, id);
-                    bindText(insertLine, 14, "07");
-                    bindText(insertLine, 15, series);
-                    sqlite3_bind_int64(insertLine, 16, 1);
-                    sqlite3_bind_double(insertLine, 17, 1);
-                    ok = sqlite3_step(insertLine) == SQLITE_DONE && ok;
-                    sqlite3_reset(insertLine);
-                } else {
-                    ok = runPostgres(connection, "bare_line",
-                                     {barcode, "Item    pcs", "1", "2.5", "2.5", "0", today, time,
-                                      "Retail Sale", "1", "", "0", id, "07", series, "1", "1"}) &&
-                         ok;
-                }
-            }
+            for (int i = 0; i < lines; ++i)
+                ok = bareInsertLine(sqlite ? insertLine : nullptr, connection, itemCode(i + 1),
+                                    lineGuid(), {today, time, series}) &&
+                     ok;
             ok = (sqlite ? execSqlite(handle, "COMMIT") : execPostgres(connection, "COMMIT")) && ok;
         });
     if (!ok)

@@ -127,8 +127,8 @@ private:
         xcb_get_property_reply_t *reply = xcb_get_property_reply(m_connection, cookie, nullptr);
         if (!reply)
             return {};
-        const QByteArray title(static_cast<const char *>(xcb_get_property_value(reply)),
-                               xcb_get_property_value_length(reply));
+        QByteArray title(static_cast<const char *>(xcb_get_property_value(reply)),
+                         xcb_get_property_value_length(reply));
         free(reply);
         return title;
     }
@@ -162,6 +162,7 @@ Start timeStart(const QByteArray &program, const QByteArray &title, MapWatch &wa
                 const std::vector<QByteArray> &environment)
 {
     std::vector<char *> env;
+    env.reserve(environment.size() + 1);
     for (const QByteArray &entry : environment)
         env.push_back(const_cast<char *>(entry.constData()));
     env.push_back(nullptr);

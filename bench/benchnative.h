@@ -103,8 +103,15 @@ public:
     // stay readable as text through first().
     int run(const SqlValues &values)
     {
-        int rows = 0;
         m_first.clear();
+        const std::vector<QVariant> bound = boundValues(values);
+        return m_sqlite ? runSqlite(bound) : runPostgres(bound);
+    }
+
+private:
+    // The values of the placeholders in their order, null where `values` has none.
+    std::vector<QVariant> boundValues(const SqlValues &values) const
+    {
         std::vector<QVariant> bound(size_t(m_names.size()));
         for (qsizetype p = 0; p < m_names.size(); ++p) {
             for (const auto &[name, value] : values) {
@@ -112,48 +119,63 @@ public:
                     bound[size_t(p)] = value;
             }
         }
-        if (m_sqlite) {
-            for (size_t p = 0; p < bound.size(); ++p) {
-                const QVariant &value = bound[p];
-                const int index = int(p) + 1;
-                switch (value.typeId()) {
-                case QMetaType::Int:
-                case QMetaType::LongLong:
-                    sqlite3_bind_int64(m_statement, index, value.toLongLong());
-                    break;
-                case QMetaType::Double:
-                    sqlite3_bind_double(m_statement, index, value.toDouble());
-                    break;
-                default: {
-                    const QByteArray text = value.toString().toUtf8();
-                    sqlite3_bind_text(m_statement, index, text.constData(), int(text.size()),
-                                      SQLITE_TRANSIENT);
-                }
-                }
+        return bound;
+    }
+
+    void bindSqlite(const std::vector<QVariant> &bound)
+    {
+        for (size_t p = 0; p < bound.size(); ++p) {
+            const QVariant &value = bound[p];
+            const int index = int(p) + 1;
+            switch (value.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+                sqlite3_bind_int64(m_statement, index, value.toLongLong());
+                break;
+            case QMetaType::Double:
+                sqlite3_bind_double(m_statement, index, value.toDouble());
+                break;
+            default: {
+                const QByteArray text = value.toString().toUtf8();
+                sqlite3_bind_text(m_statement, index, text.constData(), int(text.size()),
+                                  SQLITE_TRANSIENT);
             }
-            int stepped = SQLITE_ROW;
-            while ((stepped = sqlite3_step(m_statement)) == SQLITE_ROW) {
-                const int columns = sqlite3_column_count(m_statement);
-                for (int c = 0; c < columns; ++c) {
-                    const auto *text =
-                        reinterpret_cast<const char *>(sqlite3_column_text(m_statement, c));
-                    const int length = sqlite3_column_bytes(m_statement, c);
-                    benchmark::DoNotOptimize(text);
-                    if (rows == 0)
-                        m_first.append(QByteArray(text, length));
-                }
-                ++rows;
             }
-            if (stepped != SQLITE_DONE) {
-                m_error = QString::fromUtf8(sqlite3_errmsg(m_handle));
-                rows = -1;
-            }
-            sqlite3_reset(m_statement);
-            return rows;
         }
+    }
+
+    int runSqlite(const std::vector<QVariant> &bound)
+    {
+        int rows = 0;
+        bindSqlite(bound);
+        int stepped = SQLITE_ROW;
+        while ((stepped = sqlite3_step(m_statement)) == SQLITE_ROW) {
+            const int columns = sqlite3_column_count(m_statement);
+            for (int c = 0; c < columns; ++c) {
+                const auto *text =
+                    reinterpret_cast<const char *>(sqlite3_column_text(m_statement, c));
+                const int length = sqlite3_column_bytes(m_statement, c);
+                benchmark::DoNotOptimize(text);
+                if (rows == 0)
+                    m_first.append(QByteArray(text, length));
+            }
+            ++rows;
+        }
+        if (stepped != SQLITE_DONE) {
+            m_error = QString::fromUtf8(sqlite3_errmsg(m_handle));
+            rows = -1;
+        }
+        sqlite3_reset(m_statement);
+        return rows;
+    }
+
+    int runPostgres(const std::vector<QVariant> &bound)
+    {
+        int rows = 0;
         std::vector<QByteArray> texts;
         std::vector<const char *> pointers;
         texts.reserve(bound.size());
+        pointers.reserve(bound.size());
         for (const QVariant &value : bound) {
             texts.push_back(value.toString().toUtf8());
             pointers.push_back(value.isNull() ? nullptr : texts.back().constData());
@@ -177,7 +199,6 @@ public:
         return rows;
     }
 
-private:
     bool m_sqlite;
     QStringList m_names;
     QString m_error;
