@@ -69,7 +69,7 @@ Status give(const QSqlDatabase &db, const QString &card, qlonglong points, const
 class PointGifts
 {
 public:
-    explicit PointGifts(QSqlDatabase db) : m_db(std::move(db)) {}
+    explicit PointGifts(const QSqlDatabase &db) : m_db(db) {}
 
     Result<PointsAccount> query(const QString &card);
     const PointsAccount &last() const { return m_last; }

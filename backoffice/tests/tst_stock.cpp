@@ -359,7 +359,7 @@ void TstStock::alertHonoursNullLimits()
     TestDatabase t(engine);
     REQUIRE_DB(t);
     const QSqlDatabase db = t.db();
-    const QVariant none(QMetaType(QMetaType::Double));
+    const QVariant none{QMetaType(QMetaType::Double)};
     const struct
     {
         const char *barcode;

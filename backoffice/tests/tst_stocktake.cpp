@@ -92,7 +92,7 @@ void TstStocktake::bookIsTheStockWhateverTheBase()
     const QSqlDatabase db = t.db();
     QVERIFY(catalogue::item(db, "A"));
     QVERIFY(catalogue::item(db, "B"));
-    const QVariant none(QMetaType(QMetaType::Double));
+    const QVariant none{QMetaType(QMetaType::Double)};
     // No base quantity, but goods came in: the book is what is there.
     QVERIFY(stock::setBase(db, "A", none));
     QVERIFY(stock::document(db, 1, "A", 5));

@@ -203,7 +203,7 @@ inline Status handovers(const QSqlDatabase &db, const QList<qlonglong> &ids)
                     {":f", first},
                     {":l", last}});
     };
-    const QVariant none(QMetaType(QMetaType::LongLong));
+    const QVariant none{QMetaType(QMetaType::LongLong)};
     const QList<Status> steps{
         one("JJ1", "2", march(1), "08:00-16:00", 6, 15, 2, 5, ids.value(0), ids.value(5)),
         one("JJ2", "3", march(31), "16:00-22:00", 14, 34, 0, 0, ids.value(1), ids.value(10)),
