@@ -225,6 +225,64 @@ QString seekCondition(const QList<OrderColumn> &columns, const QList<bool> &desc
     return lead + u'(' + after + u')';
 }
 
+// A nullable first column is read as two runs, its NULLs and the rest, so that each run is in the
+// order of a plain index on it (PostgreSQL's indexes keep NULLs last).
+enum class Run
+{
+    Whole, // the first column is not nullable: no split
+    Nulls,
+    Rest,
+};
+
+QList<Run> runsOf(const OrderColumn &first, bool forward)
+{
+    if (!first.nullable)
+        return {Run::Whole};
+    // Read ascending, the NULLs come first; read descending, last.
+    const bool descending = first.descending != !forward;
+    return descending ? QList<Run>{Run::Rest, Run::Nulls} : QList<Run>{Run::Nulls, Run::Rest};
+}
+
+// How one run is read: in which direction, and whether from the boundary (the first run read).
+struct RunRead
+{
+    Run run;
+    bool forward;
+    bool fromBoundary;
+};
+
+// The statement that reads one run of `inner`'s rows in the order of `columns`, its values bound
+// into `seek`; its LIMIT is left to bind as :shop_limit.
+QString runSelect(const QString &inner, const QList<OrderColumn> &columns, const RunRead &read,
+                  const QVariantList &boundary, Seek &seek)
+{
+    const qsizetype from = read.run == Run::Nulls ? 1 : 0;
+    QList<bool> descending;
+    QList<bool> nullable;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        descending << (columns.at(i).descending != !read.forward);
+        nullable << (columns.at(i).nullable && !(i == 0 && read.run == Run::Rest));
+    }
+    QStringList conditions;
+    if (read.run == Run::Nulls)
+        conditions << QStringLiteral("shop_l.%1 IS NULL").arg(columns.first().column);
+    else if (read.run == Run::Rest)
+        conditions << QStringLiteral("shop_l.%1 IS NOT NULL").arg(columns.first().column);
+    if (read.fromBoundary && from < columns.size())
+        conditions << seekCondition(columns, descending, nullable, boundary, from,
+                                    QStringLiteral("shop_l"), seek);
+    QStringList order;
+    for (qsizetype i = from; i < columns.size(); ++i)
+        order << QStringLiteral("shop_l.") + columns.at(i).column +
+                     direction(descending.at(i), nullable.at(i));
+    QString text = QStringLiteral("SELECT shop_l.* FROM (%1) shop_l").arg(inner);
+    if (!conditions.isEmpty())
+        text += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    text += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) +
+            QStringLiteral(" LIMIT :shop_limit");
+    return text;
+}
+
 } // namespace
 
 QString Statement::text() const
@@ -284,59 +342,25 @@ Result<QList<QVariantList>> Statement::rowsFrom(const QSqlDatabase &db,
         return fail(checked);
     const QList<OrderColumn> columns = m_order.columns();
     const OrderColumn &first = columns.first();
-    // A nullable first column is read as two runs, its NULLs and the rest, so that each run is in
-    // the order of a plain index on it (PostgreSQL's indexes keep NULLs last).
-    struct Run
-    {
-        int nulls; // -1: no split, 1: the NULLs, 0: the rest
-    };
-    QList<Run> runs{{-1}};
-    if (first.nullable) {
-        // Read ascending, the NULLs come first; read descending, last.
-        const bool descending = first.descending != !forward;
-        runs = descending ? QList<Run>{{0}, {1}} : QList<Run>{{1}, {0}};
-    }
+    const QList<Run> runs = runsOf(first, forward);
     qsizetype start = 0;
     if (!boundary.isEmpty() && first.nullable) {
-        const int boundaryRun = boundary.value(0).isNull() ? 1 : 0;
-        while (start < runs.size() && runs.at(start).nulls != boundaryRun)
+        const Run boundaryRun = boundary.value(0).isNull() ? Run::Nulls : Run::Rest;
+        while (start < runs.size() && runs.at(start) != boundaryRun)
             ++start;
     }
+    const QByteArray name = m_name + (forward ? ".next" : ".previous");
     QList<QVariantList> rows;
     for (qsizetype r = start; r < runs.size() && rows.size() < limit; ++r) {
-        const Run run = runs.at(r);
-        const qsizetype from = run.nulls == 1 ? 1 : 0;
-        QList<bool> descending;
-        QList<bool> nullable;
-        for (qsizetype i = 0; i < columns.size(); ++i) {
-            descending << (columns.at(i).descending != !forward);
-            nullable << (columns.at(i).nullable && !(i == 0 && run.nulls == 0));
-        }
         Seek seek;
         seek.values = m_values;
-        QStringList conditions;
-        if (run.nulls == 1)
-            conditions << QStringLiteral("shop_l.%1 IS NULL").arg(first.column);
-        else if (run.nulls == 0)
-            conditions << QStringLiteral("shop_l.%1 IS NOT NULL").arg(first.column);
-        if (r == start && !boundary.isEmpty() && from < columns.size())
-            conditions << seekCondition(columns, descending, nullable, boundary, from,
-                                        QStringLiteral("shop_l"), seek);
-        QStringList order;
-        for (qsizetype i = from; i < columns.size(); ++i)
-            order << QStringLiteral("shop_l.") + columns.at(i).column +
-                         direction(descending.at(i), nullable.at(i));
-        QString text = QStringLiteral("SELECT shop_l.* FROM (%1) shop_l").arg(m_text);
-        if (!conditions.isEmpty())
-            text += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-        text += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) +
-                QStringLiteral(" LIMIT :shop_limit");
+        const RunRead read{runs.at(r), forward, r == start && !boundary.isEmpty()};
+        const QString text = runSelect(m_text, columns, read, boundary, seek);
         seek.values.append({QStringLiteral(":shop_limit"), limit - int(rows.size())});
-        const QByteArray name = m_name + (forward ? ".next" : ".previous");
-        auto read = Sql::rows(db, name.constData(), text, seek.values);
-        if (!read.ok())
-            return fail(read);
-        rows.append(read.value());
+        auto got = Sql::rows(db, name.constData(), text, seek.values);
+        if (!got.ok())
+            return fail(got);
+        rows.append(got.value());
     }
     if (!forward)
         std::reverse(rows.begin(), rows.end());
