@@ -248,6 +248,64 @@ QString seekCondition(const QList<OrderColumn> &columns, const QList<bool> &desc
     return lead + u'(' + after + u')';
 }
 
+// A nullable first column is read as two runs, its NULLs and the rest, so that each run is in the
+// order of a plain index on it (PostgreSQL's indexes keep NULLs last).
+enum class Run
+{
+    Whole, // the first column is not nullable: no split
+    Nulls,
+    Rest,
+};
+
+QList<Run> runsOf(const OrderColumn &first, bool forward)
+{
+    if (!first.nullable)
+        return {Run::Whole};
+    // Read ascending, the NULLs come first; read descending, last.
+    const bool descending = first.descending != !forward;
+    return descending ? QList<Run>{Run::Rest, Run::Nulls} : QList<Run>{Run::Nulls, Run::Rest};
+}
+
+// How one run is read: in which direction, and whether from the boundary (the first run read).
+struct RunRead
+{
+    Run run;
+    bool forward;
+    bool fromBoundary;
+};
+
+// The statement that reads one run of `inner`'s rows in the order of `columns`, its values bound
+// into `seek`; at most `limit` rows (a placeholder bound by the caller, or a number).
+QString runSelect(const QString &inner, const QList<OrderColumn> &columns, const RunRead &read,
+                  const QVariantList &boundary, const QString &limit, Seek &seek)
+{
+    const qsizetype from = read.run == Run::Nulls ? 1 : 0;
+    QList<bool> descending;
+    QList<bool> nullable;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        descending << (columns.at(i).descending != !read.forward);
+        nullable << (columns.at(i).nullable && !(i == 0 && read.run == Run::Rest));
+    }
+    QStringList conditions;
+    if (read.run == Run::Nulls)
+        conditions << QStringLiteral("shop_l.%1 IS NULL").arg(columns.first().column);
+    else if (read.run == Run::Rest)
+        conditions << QStringLiteral("shop_l.%1 IS NOT NULL").arg(columns.first().column);
+    if (read.fromBoundary && from < columns.size())
+        conditions << seekCondition(columns, descending, nullable, boundary, from,
+                                    QStringLiteral("shop_l"), seek);
+    QStringList order;
+    for (qsizetype i = from; i < columns.size(); ++i)
+        order << QStringLiteral("shop_l.") + columns.at(i).column +
+                     direction(descending.at(i), nullable.at(i));
+    QString text = QStringLiteral("SELECT shop_l.* FROM (%1) shop_l").arg(inner);
+    if (!conditions.isEmpty())
+        text += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    text += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) +
+            QStringLiteral(" LIMIT ") + limit;
+    return text;
+}
+
 } // namespace
 
 QString Statement::text() const
@@ -301,68 +359,18 @@ Status Statement::checkOrder() const
 
 namespace {
 
-// A read of a unique order from a boundary: a nullable first column is read as two runs, its NULLs
-// and the rest, so that each run is in the order of a plain index on it (PostgreSQL's indexes keep
-// NULLs last). The read begins with the run that holds the boundary.
-struct Run
+// Where a read from `boundary` begins among the runs: the run that holds the boundary.
+qsizetype startRun(const QList<OrderColumn> &columns, const QVariantList &boundary, bool forward)
 {
-    int nulls; // -1: no split, 1: the NULLs, 0: the rest
-};
-
-struct Runs
-{
-    QList<Run> runs{{-1}};
+    const OrderColumn &first = columns.first();
+    const QList<Run> runs = runsOf(first, forward);
     qsizetype start = 0;
-};
-
-Runs runsFrom(const QList<OrderColumn> &columns, const QVariantList &boundary, bool forward)
-{
-    const OrderColumn &first = columns.first();
-    Runs runs;
-    if (first.nullable) {
-        // Read ascending, the NULLs come first; read descending, last.
-        const bool descending = first.descending != !forward;
-        runs.runs = descending ? QList<Run>{{0}, {1}} : QList<Run>{{1}, {0}};
-    }
     if (!boundary.isEmpty() && first.nullable) {
-        const int boundaryRun = boundary.value(0).isNull() ? 1 : 0;
-        while (runs.start < runs.runs.size() && runs.runs.at(runs.start).nulls != boundaryRun)
-            ++runs.start;
+        const Run boundaryRun = boundary.value(0).isNull() ? Run::Nulls : Run::Rest;
+        while (start < runs.size() && runs.at(start) != boundaryRun)
+            ++start;
     }
-    return runs;
-}
-
-// The statement reading one run of `body` in the direction read, after `boundary` when it is
-// given, at most `limit` rows (a placeholder or a number); its values go into `seek`.
-QString runText(const QString &body, const QList<OrderColumn> &columns,
-                const QVariantList &boundary, bool forward, Run run, const QString &limit,
-                Seek &seek)
-{
-    const OrderColumn &first = columns.first();
-    const qsizetype from = run.nulls == 1 ? 1 : 0;
-    QList<bool> descending;
-    QList<bool> nullable;
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        descending << (columns.at(i).descending != !forward);
-        nullable << (columns.at(i).nullable && !(i == 0 && run.nulls == 0));
-    }
-    QStringList conditions;
-    if (run.nulls == 1)
-        conditions << QStringLiteral("shop_l.%1 IS NULL").arg(first.column);
-    else if (run.nulls == 0)
-        conditions << QStringLiteral("shop_l.%1 IS NOT NULL").arg(first.column);
-    if (!boundary.isEmpty() && from < columns.size())
-        conditions << seekCondition(columns, descending, nullable, boundary, from,
-                                    QStringLiteral("shop_l"), seek);
-    QStringList order;
-    for (qsizetype i = from; i < columns.size(); ++i)
-        order << QStringLiteral("shop_l.") + columns.at(i).column +
-                     direction(descending.at(i), nullable.at(i));
-    QString text = QStringLiteral("SELECT shop_l.* FROM (%1) shop_l").arg(body);
-    if (!conditions.isEmpty())
-        text += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    return text + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) +
-           QStringLiteral(" LIMIT ") + limit;
+    return start;
 }
 
 } // namespace
@@ -372,19 +380,21 @@ Result<QList<QVariantList>> Statement::readRuns(const QSqlDatabase &db,
                                                 qsizetype firstRun, int limit) const
 {
     const QList<OrderColumn> columns = m_order.columns();
-    const Runs runs = runsFrom(columns, boundary, forward);
+    const QList<Run> runs = runsOf(columns.first(), forward);
+    const qsizetype start = startRun(columns, boundary, forward);
+    const QByteArray name = m_name + (forward ? ".next" : ".previous");
     QList<QVariantList> rows;
-    for (qsizetype r = runs.start + firstRun; r < runs.runs.size() && rows.size() < limit; ++r) {
+    for (qsizetype r = start + firstRun; r < runs.size() && rows.size() < limit; ++r) {
         Seek seek;
         seek.values = m_values;
-        const QString text = runText(m_text, columns, r == runs.start ? boundary : QVariantList(),
-                                     forward, runs.runs.at(r), QStringLiteral(":shop_limit"), seek);
+        const RunRead read{runs.at(r), forward, r == start && !boundary.isEmpty()};
+        const QString text =
+            runSelect(m_text, columns, read, boundary, QStringLiteral(":shop_limit"), seek);
         seek.values.append({QStringLiteral(":shop_limit"), limit - int(rows.size())});
-        const QByteArray name = m_name + (forward ? ".next" : ".previous");
-        auto read = Sql::rows(db, name.constData(), text, seek.values);
-        if (!read.ok())
-            return fail(read);
-        rows.append(read.value());
+        auto got = Sql::rows(db, name.constData(), text, seek.values);
+        if (!got.ok())
+            return fail(got);
+        rows.append(got.value());
     }
     if (!forward)
         std::reverse(rows.begin(), rows.end());
@@ -424,19 +434,21 @@ Result<Statement::Around> Statement::rowsAround(const QSqlDatabase &db,
     }
     // On a server, one round trip: both sides in one statement, each the seek rowsFrom() makes
     // for the run that holds the boundary, the whole in the list's order with the side each row
-    // came from.
+    // came from. The two sizes are written into the text: PostgreSQL plans a bound LIMIT for a
+    // tenth of the rows, so it would plan the statement afresh on every run instead of keeping
+    // one plan. They are the caller's constants, not data, and each pair makes one prepared
+    // statement.
     const QList<OrderColumn> columns = m_order.columns();
-    const Runs back = runsFrom(columns, boundary, false);
-    const Runs on = runsFrom(columns, boundary, true);
-    // The two sizes are written into the text: PostgreSQL plans a bound LIMIT for a tenth of the
-    // rows, so it would plan the statement afresh on every run instead of keeping one plan. They
-    // are the caller's constants, not data, and each pair makes one prepared statement.
+    const QList<Run> back = runsOf(columns.first(), false);
+    const QList<Run> on = runsOf(columns.first(), true);
+    const qsizetype backStart = startRun(columns, boundary, false);
+    const qsizetype onStart = startRun(columns, boundary, true);
     Seek seek;
     seek.values = m_values;
-    const QString earlier = runText(m_text, columns, boundary, false, back.runs.at(back.start),
-                                    QString::number(before), seek);
-    const QString later = runText(m_text, columns, boundary, true, on.runs.at(on.start),
-                                  QString::number(after), seek);
+    const QString earlier = runSelect(m_text, columns, RunRead{back.at(backStart), false, true},
+                                      boundary, QString::number(before), seek);
+    const QString later = runSelect(m_text, columns, RunRead{on.at(onStart), true, true}, boundary,
+                                    QString::number(after), seek);
     const QString text =
         QStringLiteral("SELECT shop_u.* FROM (SELECT shop_a.*, 0 AS shop_side FROM (%1) shop_a "
                        "UNION ALL SELECT shop_b.*, 1 AS shop_side FROM (%2) shop_b) shop_u "
@@ -453,14 +465,14 @@ Result<Statement::Around> Statement::rowsAround(const QSqlDatabase &db,
         (ahead ? around.after : around.before).append(std::move(row));
     }
     // A side that ran out of its run goes on into the next (the NULLs of a nullable first
-    // column), seeking from no row there.
-    if (around.before.size() < before && back.start + 1 < back.runs.size()) {
+    // column), from that run's start.
+    if (around.before.size() < before && backStart + 1 < back.size()) {
         auto more = readRuns(db, boundary, false, 1, before - int(around.before.size()));
         if (!more.ok())
             return fail(more);
         around.before = more.value() + around.before;
     }
-    if (around.after.size() < after && on.start + 1 < on.runs.size()) {
+    if (around.after.size() < after && onStart + 1 < on.size()) {
         auto more = readRuns(db, boundary, true, 1, after - int(around.after.size()));
         if (!more.ok())
             return fail(more);
