@@ -646,9 +646,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTableView *grid = form.grid();
         grid->setFocus();
-        grid->setCurrentIndex(grid->model()->index(1, AccessRowsModel::Values));
+        grid->setCurrentIndex(grid->model()->index(1, TForm_Access::ValuesColumn));
         QTest::keyClick(grid, Qt::Key_Space);
-        QCOMPARE(grid->model()->index(1, AccessRowsModel::Values).data(Qt::CheckStateRole),
+        QCOMPARE(grid->model()->index(1, TForm_Access::ValuesColumn).data(Qt::CheckStateRole),
                  QVariant(Qt::Checked));
         QCOMPARE(controlOf(t, user, 10203), 0);
 
