@@ -698,8 +698,7 @@ void tst_ListLayer::heldRowsShowAsTheirColumnsSay()
     QCOMPARE(model.columnCount(), 5);
     QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QString("Price"));
     QCOMPARE(model.index(0, 1).data().toString(), QString("1.50"));
-    QCOMPARE(model.index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
-                 Qt::AlignRight,
+    QCOMPARE(model.index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight,
              Qt::AlignRight);
     QCOMPARE(model.index(1, 2).data().toString(), QString("***"));
     QVERIFY(!model.index(1, 2).data(ListModel::RawValueRole).isValid());

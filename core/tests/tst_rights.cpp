@@ -1,6 +1,7 @@
 #include "core/db/sql.h"
 #include "core/rights.h"
 #include "core/tests/support/catalogue.h"
+#include "core/tests/support/columns.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
@@ -563,6 +564,14 @@ private slots:
         QCOMPARE(ticked(t, QStringLiteral("3")), 0);
         for (const AccessRow &row : rights.rows())
             QVERIFY(!row.control);
+    }
+
+    void editorDeclaresItsColumns()
+    {
+        QCOMPARE(describedColumns(AccessRights::columns()),
+                 (QStringList{"No|NO||0|", "WorkeName|UserName||80|",
+                              "AccessName|Permission name||360|", "control|Values||0|"}));
+        QVERIFY(AccessRights::columns().at(TForm_Access::ValuesColumn).checkBox);
     }
 
     void editorWindow_data() { TestDatabase::addEngineRows(); }

@@ -1,6 +1,6 @@
 #include "core/ui/heldlistmodel.h"
 
-HeldListModel::HeldListModel(GridColumns columns, QObject *parent)
+HeldListModel::HeldListModel(const GridColumns &columns, QObject *parent)
     : HeldListModel(columns, fieldsOf(columns), parent)
 {}
 

@@ -19,7 +19,7 @@ class HeldListModel : public ListModel
     Q_OBJECT
 
 public:
-    explicit HeldListModel(GridColumns columns, QObject *parent = nullptr);
+    explicit HeldListModel(const GridColumns &columns, QObject *parent = nullptr);
     // Rows whose values follow `fields` rather than the columns (a row carrying more than it
     // shows, such as its place or key).
     HeldListModel(GridColumns columns, QStringList fields, QObject *parent = nullptr);

@@ -1,6 +1,7 @@
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
 #include "core/tests/support/catalogue.h"
+#include "core/tests/support/columns.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
@@ -163,6 +164,31 @@ class TstFinder : public QObject
     Q_OBJECT
 
 private slots:
+    // The finder's list as declared, without a window: its columns, and an order that a page
+    // read after another can seek on, whatever the category.
+    void finderDeclaresItsList_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("all goods") << "";
+        QTest::newRow("a category") << "101";
+        QTest::newRow("a category without a successor") << QString(QChar(0xFFFF));
+    }
+    void finderDeclaresItsList()
+    {
+        QFETCH(QString, kind);
+        const ListDeclaration list = GoodsFinder::goodsList(kind);
+        QVERIFY_OK(list.check());
+        QCOMPARE(list.caption, QStringLiteral("Find"));
+        QCOMPARE(list.right, 0);
+        QCOMPARE(describedColumns(list.columns),
+                 (QStringList{"barcode|Barcode||120|", "goodsname|Produce name||180|",
+                              "unit|Unit||0|", "guige|Size||0|"}));
+        QStringList order;
+        for (const OrderColumn &c : list.statement.order().columns())
+            order << c.column;
+        QCOMPARE(order, (QStringList{"barcode", "id"}));
+    }
+
     void finderOpensOnAllGoods_data() { TestDatabase::addEngineRows(); }
     void finderOpensOnAllGoods()
     {
