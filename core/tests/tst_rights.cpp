@@ -570,7 +570,7 @@ private slots:
     {
         QCOMPARE(describedColumns(AccessRights::columns()),
                  (QStringList{"No|NO||0|", "WorkeName|UserName||80|",
-                              "AccessName|Permission name||360|", "control|Values||0|"}));
+                              "AccessName|Permission name||360|", "control|Values||0||centre"}));
         QVERIFY(AccessRights::columns().at(TForm_Access::ValuesColumn).checkBox);
     }
 
