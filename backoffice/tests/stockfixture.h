@@ -5,6 +5,7 @@
 
 #include "backoffice/tests/catalogue.h"
 #include "core/db/sql.h"
+#include "core/tests/support/records.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -115,20 +116,18 @@ inline qlonglong stocktake(const QSqlDatabase &db, const QString &number, const 
 // row's quantity is null.
 inline QVariant tmp2Qty(const QSqlDatabase &db, const QString &barcode)
 {
-    auto rows =
-        Sql::rows(db, "test_tmp2", "SELECT Qty FROM tmp2 WHERE barcode = :b", {{":b", barcode}});
+    auto rows = records(db, "SELECT Qty FROM tmp2 WHERE barcode = :b", {{":b", barcode}});
     if (!rows.ok() || rows.value().isEmpty())
         return {};
-    return rows.value().first().value(0);
+    return rows.value().first().value("Qty");
 }
 
 inline QVariant viewQty(const QSqlDatabase &db, const QString &barcode)
 {
-    auto rows = Sql::rows(db, "test_view_qty", "SELECT Qty FROM StockInfo WHERE Barcode = :b",
-                          {{":b", barcode}});
+    auto rows = records(db, "SELECT Qty FROM StockInfo WHERE Barcode = :b", {{":b", barcode}});
     if (!rows.ok() || rows.value().isEmpty())
         return {};
-    return rows.value().first().value(0);
+    return rows.value().first().value("Qty");
 }
 
 } // namespace stock

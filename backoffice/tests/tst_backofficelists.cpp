@@ -11,6 +11,7 @@
 #include "core/grid/listdeclaration.h"
 #include "core/rights.h"
 #include "core/tests/support/catalogue.h"
+#include "core/tests/support/columns.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
 
@@ -23,36 +24,24 @@
 
 namespace {
 
-// One column as "field|title|format|footer|right|width|flags": the footer "sum" or "text:..."
-// (empty for none), the flags "R" (on the right), "C" (centred) and "X" (export only).
-QString described(const GridColumn &c)
-{
-    QString footer;
-    if (c.footer == GridColumn::Footer::Sum)
-        footer = QStringLiteral("sum");
-    else if (c.footer == GridColumn::Footer::Text)
-        footer = QStringLiteral("text:") + c.footerText;
-    QString flags;
-    if (c.alignment & Qt::AlignRight)
-        flags += QLatin1Char('R');
-    if (c.alignment & Qt::AlignHCenter)
-        flags += QLatin1Char('C');
-    if (!c.shown())
-        flags += QLatin1Char('X');
-    return QStringList{
-        c.field, c.title, c.format, footer, QString::number(c.maskRight), QString::number(c.width),
-        flags}
-        .join(QLatin1Char('|'));
-}
-
+// One expected column in describedColumn()'s form: the footer "sum" or "text:..." (empty for
+// none), the right that unmasks it (0 for none), and the flags "R" (on the right), "C" (centred)
+// and "X" (export only).
 QString col(const char *field, const QString &title, const char *format = "",
             const char *footer = "", int right = 0, int width = 0, const char *flags = "")
 {
-    return QStringList{QString::fromLatin1(field),  title,
-                       QString::fromLatin1(format), QString::fromLatin1(footer),
-                       QString::number(right),      QString::number(width),
-                       QString::fromLatin1(flags)}
-        .join(QLatin1Char('|'));
+    QStringList parts{QString::fromLatin1(field), title, QString::fromLatin1(format),
+                      QString::number(width), QString::fromLatin1(footer)};
+    const QLatin1StringView flagged(flags);
+    if (flagged.contains(u'R'))
+        parts << QStringLiteral("right");
+    if (flagged.contains(u'C'))
+        parts << QStringLiteral("centre");
+    if (flagged.contains(u'X'))
+        parts << QStringLiteral("export");
+    if (right != 0)
+        parts << QStringLiteral("mask:%1").arg(right);
+    return parts.join(u'|');
 }
 
 // The order as "column[ desc]" joined by ", ": the sort columns, then the key.
@@ -277,10 +266,7 @@ void TstBackOfficeLists::declaresItsList()
     QVERIFY(!list.name.isEmpty());
     QCOMPARE(list.caption, caption);
     QCOMPARE(list.right, right);
-    QStringList got;
-    for (const GridColumn &c : list.columns)
-        got << described(c);
-    QCOMPARE(got, columns);
+    QCOMPARE(describedColumns(list.columns), columns);
     QCOMPARE(orderOf(list.statement), order);
 }
 

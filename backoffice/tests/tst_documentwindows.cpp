@@ -329,7 +329,7 @@ private slots:
         editor.modifyRow();
         EditGridModel *lines = editor.editModel();
         QVERIFY(lines->isEditing());
-        QVERIFY(lines->setData(lines->index(0, 4), "6"));
+        QVERIFY(lines->setData(lines->index(0, lines->columnOf("InNumber")), "6"));
         QVERIFY(editor.saveLine());
         QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM InProduct_Salve WHERE INprice = "
                                           "2.5 AND InNumber = 6"),
@@ -382,7 +382,7 @@ private slots:
         QCOMPARE(ui.lastMessage(), StockDocumentTexts::enterBarcode());
         editor.newRow();
         EditGridModel *lines = editor.editModel();
-        QVERIFY(lines->setData(lines->index(0, 0), "6901"));
+        QVERIFY(lines->setData(lines->index(0, lines->columnOf("barcode")), "6901"));
         QVERIFY(editor.lookupLine());
         ui.modalHandlers << [](QDialog &dialog) {
             auto &conversion = static_cast<TFrm_DanWeiHuanSuan &>(dialog);
@@ -391,8 +391,10 @@ private slots:
             return conversion.result();
         };
         editor.convertUnit();
-        QCOMPARE(lines->index(0, 4).data().toString(), QStringLiteral("24.00"));
-        QCOMPARE(lines->index(0, 6).data().toString(), QStringLiteral("2box"));
+        QCOMPARE(lines->index(0, lines->columnOf("InNumber")).data().toString(),
+                 QStringLiteral("24.00"));
+        QCOMPARE(lines->index(0, lines->columnOf("Memo")).data().toString(),
+                 QStringLiteral("2box"));
         QVERIFY(editor.saveLine());
         QCOMPARE(catalogue::count(t.db(),
                                   "SELECT COUNT(*) FROM InProduct_Salve WHERE InNumber = 24 "

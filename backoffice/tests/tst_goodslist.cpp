@@ -1,5 +1,6 @@
 #include "backoffice/goodslist.h"
 #include "backoffice/tests/catalogue.h"
+#include "core/tests/support/records.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
 
@@ -60,25 +61,24 @@ void TstGoodsList::pseudoItemAddedOnce()
 
     QVERIFY_OK(GoodsList::ensurePseudoItem(db));
     QCOMPARE(catalogue::count(db, pseudo), 1);
-    auto row = Sql::rows(db, "pseudo",
-                         "SELECT goodsname, unit, beilv, unit2, number, INprice, price, Tprice, "
-                         "Cprice, Mprice, pifajia, ProKindId, guige, Ypdm, Tax1, Tax2 FROM "
-                         "base_table WHERE barcode = '0x00'");
+    auto row = records(db, "SELECT goodsname, unit, beilv, unit2, number, INprice, price, Tprice, "
+                           "Cprice, Mprice, pifajia, ProKindId, guige, Ypdm, Tax1, Tax2 FROM "
+                           "base_table WHERE barcode = '0x00'");
     QVERIFY_OK(row);
-    const QVariantList v = row.value().value(0);
-    QCOMPARE(v.value(0).toString(), QString("Rounding(Discount)"));
-    QCOMPARE(v.value(1).toString(), QString("One"));
-    QCOMPARE(v.value(2).toInt(), 1);
-    QCOMPARE(v.value(3).toString(), QString("One"));
-    QCOMPARE(v.value(4).toDouble(), 0.0);
-    QCOMPARE(v.value(5).toDouble(), 0.0);
-    for (int price = 6; price <= 10; ++price)
+    const QSqlRecord v = row.value().value(0);
+    QCOMPARE(v.value("goodsname").toString(), QString("Rounding(Discount)"));
+    QCOMPARE(v.value("unit").toString(), QString("One"));
+    QCOMPARE(v.value("beilv").toInt(), 1);
+    QCOMPARE(v.value("unit2").toString(), QString("One"));
+    QCOMPARE(v.value("number").toDouble(), 0.0);
+    QCOMPARE(v.value("INprice").toDouble(), 0.0);
+    for (const char *price : {"price", "Tprice", "Cprice", "Mprice", "pifajia"})
         QCOMPARE(v.value(price).toDouble(), 1.0);
-    QCOMPARE(v.value(11).toString(), QString("1"));
-    QCOMPARE(v.value(12).toString(), QString("0x00"));
-    QCOMPARE(v.value(13).toInt(), 0);
-    QCOMPARE(v.value(14).toInt(), 0);
-    QCOMPARE(v.value(15).toInt(), 0);
+    QCOMPARE(v.value("ProKindId").toString(), QString("1"));
+    QCOMPARE(v.value("guige").toString(), QString("0x00"));
+    QCOMPARE(v.value("Ypdm").toInt(), 0);
+    QCOMPARE(v.value("Tax1").toInt(), 0);
+    QCOMPARE(v.value("Tax2").toInt(), 0);
 
     QVERIFY_OK(Sql::run(db, "edit", "UPDATE base_table SET price = 5 WHERE barcode = '0x00'"));
     QVERIFY_OK(GoodsList::ensurePseudoItem(db));

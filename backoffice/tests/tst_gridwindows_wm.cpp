@@ -11,6 +11,7 @@
 #include "core/dateformats.h"
 #include "core/db/sql.h"
 #include "core/tests/support/catalogue.h"
+#include "core/tests/support/records.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
@@ -107,17 +108,17 @@ private slots:
                                   {{":d", editor.DocId}}),
                  3);
         const QStringList expected{"6901 Apples 1.5 2", "6902 Pears 2.25 5", "6903 Plums 4 1.5"};
-        auto rows = Sql::rows(t.db(), "lines",
-                              "SELECT barcode, goodsname, INprice, InNumber FROM InProduct_Salve "
-                              "WHERE InPid = :d ORDER BY SalveID",
-                              {{":d", editor.DocId}});
+        auto rows = records(t.db(),
+                            "SELECT barcode, goodsname, INprice, InNumber FROM InProduct_Salve "
+                            "WHERE InPid = :d ORDER BY SalveID",
+                            {{":d", editor.DocId}});
         QVERIFY_OK(rows);
         QStringList stored;
-        for (const QVariantList &row : rows.value())
+        for (const QSqlRecord &row : rows.value())
             stored << QStringLiteral("%1 %2 %3 %4")
-                          .arg(row.at(0).toString(), row.at(1).toString())
-                          .arg(row.at(2).toDouble())
-                          .arg(row.at(3).toDouble());
+                          .arg(row.value("barcode").toString(), row.value("goodsname").toString())
+                          .arg(row.value("INprice").toDouble())
+                          .arg(row.value("InNumber").toDouble());
         QCOMPARE(stored, expected);
         editor.done(QDialog::Accepted);
     }

@@ -1,5 +1,6 @@
 #include "backoffice/itemeditor.h"
 #include "backoffice/tests/catalogue.h"
+#include "core/tests/support/records.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
 
@@ -204,18 +205,17 @@ void TstItemEditor::seriesOfNewItems()
         editor.record().price = "1";
         QVERIFY_OK(editor.save());
     }
-    auto rows = Sql::rows(db, "taxes",
-                          "SELECT barcode, ProKindId, Tax1, Tax2, Tprice, Cprice, Mprice FROM "
-                          "base_table WHERE barcode LIKE 'N%' ORDER BY barcode");
+    auto rows = records(db, "SELECT barcode, ProKindId, Tax1, Tax2, Tprice, Cprice, Mprice FROM "
+                            "base_table WHERE barcode LIKE 'N%' ORDER BY barcode");
     QVERIFY_OK(rows);
     QCOMPARE(rows.value().size(), 3);
     const QList<int> tax1{0, 1, 1};
     for (int i = 0; i < 3; ++i) {
-        const QVariantList &r = rows.value().at(i);
-        QCOMPARE(r.value(1).toString(), QString("101"));
-        QCOMPARE(r.value(2).toInt(), tax1.at(i));
-        QCOMPARE(r.value(3).toInt(), 0);
-        QCOMPARE(r.value(4).toDouble(), 0.0);
+        const QSqlRecord &r = rows.value().at(i);
+        QCOMPARE(r.value("ProKindId").toString(), QString("101"));
+        QCOMPARE(r.value("Tax1").toInt(), tax1.at(i));
+        QCOMPARE(r.value("Tax2").toInt(), 0);
+        QCOMPARE(r.value("Tprice").toDouble(), 0.0);
     }
 }
 
@@ -247,10 +247,10 @@ void TstItemEditor::modifyUpdatesTheRow()
     ItemEditor editor(t.db(), ItemEditor::Mode::Modify, r);
     QVERIFY_OK(editor.save());
     QCOMPARE(editor.record().id, id);
-    auto row = Sql::rows(t.db(), "row", "SELECT goodsname, price FROM base_table WHERE id = :id",
-                         {{":id", id}});
-    QCOMPARE(row.value().value(0).value(0).toString(), QString("Renamed"));
-    QCOMPARE(row.value().value(0).value(1).toDouble(), 7.25);
+    auto row =
+        records(t.db(), "SELECT goodsname, price FROM base_table WHERE id = :id", {{":id", id}});
+    QCOMPARE(row.value().value(0).value("goodsname").toString(), QString("Renamed"));
+    QCOMPARE(row.value().value(0).value("price").toDouble(), 7.25);
 }
 
 void TstItemEditor::resetSameBarcode()

@@ -2,6 +2,7 @@
 #include "backoffice/tests/catalogue.h"
 #include "backoffice/tests/memberfixture.h"
 #include "core/db/sql.h"
+#include "core/tests/support/records.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
 #include "core/xlsx/xlsxreader.h"
@@ -86,12 +87,14 @@ private slots:
         QVERIFY(catalogue::item(t.db(), "690", "1", "9.9") > 0);
         QVERIFY_OK(MemberPrices::save(t.db(), price("690", "7", kToday, kToday), 2));
         QVERIFY_OK(MemberPrices::save(t.db(), price("NOPE", "7", kToday, kToday), 2));
-        auto rows = MemberPrices::listStatement(2).page(t.db(), 0, 10);
+        const Statement list = MemberPrices::listStatement(2);
+        auto rows = records(t.db(), list, list.page(t.db(), 0, 10));
         QVERIFY_OK(rows);
         QCOMPARE(rows.value().size(), 2);
-        QCOMPARE(rows.value().at(0).at(2).toString(), QStringLiteral("Item 690"));
-        QCOMPARE(Money::fromVariant(rows.value().at(0).at(5)).toShortest(), QStringLiteral("9.9"));
-        QVERIFY(rows.value().at(1).at(2).isNull());
+        QCOMPARE(rows.value().at(0).value("ProductName").toString(), QStringLiteral("Item 690"));
+        QCOMPARE(Money::fromVariant(rows.value().at(0).value("SalePrice")).toShortest(),
+                 QStringLiteral("9.9"));
+        QVERIFY(rows.value().at(1).isNull("ProductName"));
         QCOMPARE(MemberPrices::priceTitle(2), QStringLiteral("APrice"));
     }
 

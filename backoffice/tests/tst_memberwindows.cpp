@@ -4,6 +4,7 @@
 #include "backoffice/ui/tfrm_memberprice.h"
 #include "backoffice/ui/tfrmmemberbirthday.h"
 #include "core/optionkeys.h"
+#include "core/tests/support/gridprobe.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
@@ -45,7 +46,7 @@ private slots:
         Tfrm_MemberInfo list(ui, t.db(), QStringLiteral("1"));
         QVERIFY(list.openWindow());
         QCOMPARE(value(t.db(), "SELECT CtLevel FROM CtMember").toInt(), 1);
-        QCOMPARE(list.model()->index(0, 6).data().toString(), QStringLiteral("Gold member"));
+        QCOMPARE(GridProbe(*list.model()).cell(0, "Level"), QStringLiteral("Gold member"));
     }
 
     void editorChecksTheCardOnEnter()

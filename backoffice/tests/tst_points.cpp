@@ -1,6 +1,7 @@
 #include "backoffice/points.h"
 #include "backoffice/tests/memberfixture.h"
 #include "core/db/sql.h"
+#include "core/tests/support/records.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
 
@@ -156,11 +157,12 @@ private slots:
         QVERIFY(addSale(t.db(), addMember(t.db(), "LOW"), 800));
         QVERIFY(addSale(t.db(), addMember(t.db(), "HIGH"), 1200));
         addMember(t.db(), "NONE");
-        auto rows = Points::rankingStatement().page(t.db(), 0, 10);
+        const Statement ranking = Points::rankingStatement();
+        auto rows = records(t.db(), ranking, ranking.page(t.db(), 0, 10));
         QVERIFY_OK(rows);
         QCOMPARE(rows.value().size(), 2);
-        QCOMPARE(rows.value().at(0).at(0).toString(), QStringLiteral("HIGH"));
-        QCOMPARE(rows.value().at(1).at(0).toString(), QStringLiteral("LOW"));
+        QCOMPARE(rows.value().at(0).value("CtMemberNO").toString(), QStringLiteral("HIGH"));
+        QCOMPARE(rows.value().at(1).value("CtMemberNO").toString(), QStringLiteral("LOW"));
     }
 };
 

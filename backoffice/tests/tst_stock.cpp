@@ -7,6 +7,7 @@
 #include "core/db/statement.h"
 #include "core/grid/xlsxexport.h"
 #include "core/money.h"
+#include "core/tests/support/records.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
 #include "core/ui/gridprint.h"
@@ -56,14 +57,15 @@ private slots:
 
 namespace {
 
-QStringList column(const QSqlDatabase &db, const Statement &statement, int at = 0)
+QStringList column(const QSqlDatabase &db, const Statement &statement,
+                   const QString &field = QStringLiteral("barcode"))
 {
     QStringList out;
-    auto rows = statement.page(db, 0, 1000);
+    auto rows = records(db, statement, statement.page(db, 0, 1000));
     if (!rows.ok())
         qWarning("%s", qPrintable(rows.error()));
-    for (const QVariantList &row : rows.valueOr({}))
-        out << row.value(at).toString();
+    for (const QSqlRecord &row : rows.valueOr({}))
+        out << row.value(field).toString();
     return out;
 }
 
@@ -109,11 +111,12 @@ void TstStock::workedExample()
     QVERIFY_OK(sums);
     QCOMPARE(sums.value().first(), Money::fromDouble(10));
     // The stock window's row carries the values at cost and at retail price.
-    auto rows = StockLevels::rows().page(db, 0, 10);
+    const Statement levels = StockLevels::rows();
+    auto rows = records(db, levels, levels.page(db, 0, 10));
     QVERIFY_OK(rows);
     QCOMPARE(rows.value().size(), 1);
-    QCOMPARE(rows.value().first().value(5).toDouble(), 12.5);
-    QCOMPARE(rows.value().first().value(7).toDouble(), 25.0);
+    QCOMPARE(rows.value().first().value("Amt").toDouble(), 12.5);
+    QCOMPARE(rows.value().first().value("Amt1").toDouble(), 25.0);
 }
 
 void TstStock::kindsCountWithTheirSign_data()
@@ -160,7 +163,7 @@ void TstStock::uncountedDocumentsAreLeftOut()
     QVERIFY_OK(RebuildStockTables(db));
     QCOMPARE(stock::tmp2Qty(db, "A").toDouble(), 10.0);
     QCOMPARE(stock::viewQty(db, "A").toDouble(), 10.0);
-    QCOMPARE(column(db, StockLevels::ledger("A"), 5), QStringList{"Init Inventory"});
+    QCOMPARE(column(db, StockLevels::ledger("A"), "mType"), QStringList{"Init Inventory"});
 }
 
 void TstStock::nullBaseGivesNullStock()
@@ -219,19 +222,21 @@ void TstStock::replenishmentPutsUnknownStockFirst()
     QVERIFY(stock::setBase(db, "C", -1));
     const QStringList expected{"B", "C", "A"};
     QCOMPARE(column(db, Replenishment::all()), expected);
-    auto first = Replenishment::all().rowsFrom(db, {}, true, 1);
+    const Statement all = Replenishment::all();
+    auto first = records(db, all, all.rowsFrom(db, {}, true, 1));
     QVERIFY_OK(first);
-    QCOMPARE(first.value().first().value(0).toString(), QString("B"));
+    QCOMPARE(first.value().first().value("Barcode").toString(), QString("B"));
     QStringList paged;
     QVariantList boundary;
     for (int i = 0; i < 3; ++i) {
-        auto next = Replenishment::all().rowsFrom(db, boundary, true, 1);
+        auto next = records(db, all, all.rowsFrom(db, boundary, true, 1));
         QVERIFY_OK(next);
         QCOMPARE(next.value().size(), 1);
-        const QVariantList &row = next.value().first();
-        paged << row.value(0).toString();
+        const QSqlRecord &row = next.value().first();
+        paged << row.value("Barcode").toString();
         // The order's values: Qty, then barcode, name and unit.
-        boundary = {row.value(3), row.value(0), row.value(1), row.value(2)};
+        boundary = {row.value("Qty"), row.value("Barcode"), row.value("goodsname"),
+                    row.value("unit")};
     }
     QCOMPARE(paged, expected);
 }
@@ -301,14 +306,15 @@ void TstStock::ledgerHasThirteenParts()
     // Another item's history stays out.
     QVERIFY(stock::sale(db, "B", 1));
     QVERIFY(stock::document(db, 1, "B", 9));
-    auto rows = StockLevels::ledger("A").page(db, 0, 100);
+    const Statement ledger = StockLevels::ledger("A");
+    auto rows = records(db, ledger, ledger.page(db, 0, 100));
     QVERIFY_OK(rows);
     const GridColumns columns = StockLevels::ledgerList().columns;
     QList<QPair<QString, double>> got;
-    for (const QVariantList &row : rows.value()) {
-        QCOMPARE(row.value(2).toString(), QString("A"));
-        QCOMPARE(row.value(1).toString(), QString("Apple"));
-        got << qMakePair(row.value(5).toString(), row.value(6).toDouble());
+    for (const QSqlRecord &row : rows.value()) {
+        QCOMPARE(row.value("barcode").toString(), QString("A"));
+        QCOMPARE(row.value("goodsname").toString(), QString("Apple"));
+        got << qMakePair(row.value("mType").toString(), row.value("Number").toDouble());
     }
     const QList<QPair<QString, double>> expected{
         {"Init Inventory", 100},      {"Point Sales", -3},         {"Point Sales", -4},
@@ -323,8 +329,8 @@ void TstStock::ledgerHasThirteenParts()
         return list;
     };
     QCOMPARE(sorted(got), sorted(expected));
-    QCOMPARE(rows.value().first().value(4).toString(), QString("1900-01-01 00:00:00"));
-    QCOMPARE(rows.value().at(5).value(4).toString().left(10), QString("2026-03-01"));
+    QCOMPARE(rows.value().first().value("dt").toString(), QString("1900-01-01 00:00:00"));
+    QCOMPARE(rows.value().at(5).value("dt").toString().left(10), QString("2026-03-01"));
     QVERIFY_OK(RebuildStockTables(db));
     auto sums = statementSums(db, StockLevels::ledger("A"), summedFields(columns));
     QVERIFY_OK(sums);
@@ -378,9 +384,10 @@ void TstStock::alertHonoursNullLimits()
         QVERIFY(stock::setLimits(db, item.barcode, item.upper, item.lower));
     }
     QCOMPARE(column(db, StockAlert::rows()), QStringList({"HIGH", "LOW"}));
-    auto rows = StockAlert::rows().page(db, 0, 10);
+    const Statement alert = StockAlert::rows();
+    auto rows = records(db, alert, alert.page(db, 0, 10));
     QVERIFY_OK(rows);
-    QCOMPARE(rows.value().first().value(5).toDouble(), 60.0);
+    QCOMPARE(rows.value().first().value("Qty").toDouble(), 60.0);
 }
 
 // Limits never set (NULL), saved as 0, set and not crossed, and set and crossed: only the
@@ -406,17 +413,17 @@ void TstStock::alertCountsZeroLimitsAsUnset()
                                      {"FRACTION", 0.25, 0, 0.5}}));
     QCOMPARE(column(db, StockAlert::rows()),
              QStringList({"ABOVE", "ABOVEONLY", "BELOW", "BELOWONLY", "FRACTION", "NEGBELOW"}));
-    auto rows = Sql::rows(db, "alert",
-                          "SELECT barcode, Shangxian, xiaXian, Qty, WarnSide FROM "
-                          "Stockwarning ORDER BY barcode");
+    auto rows = records(db, "SELECT barcode, Shangxian, xiaXian, Qty, WarnSide FROM "
+                            "Stockwarning ORDER BY barcode");
     QVERIFY_OK(rows);
     QStringList shown;
-    for (const QVariantList &row : rows.value()) {
-        QStringList fields{row.value(0).toString()};
-        for (int i = 1; i < 4; ++i)
-            fields << (row.value(i).isNull() ? QString("-")
-                                             : Money::fromVariant(row.value(i)).toShortest());
-        fields << (StockAlert::sideOf(row.value(4)) == StockAlert::Side::Above ? "above" : "below");
+    for (const QSqlRecord &row : rows.value()) {
+        QStringList fields{row.value("barcode").toString()};
+        for (const char *field : {"Shangxian", "xiaXian", "Qty"})
+            fields << (row.isNull(field) ? QString("-")
+                                         : Money::fromVariant(row.value(field)).toShortest());
+        fields << (StockAlert::sideOf(row.value("WarnSide")) == StockAlert::Side::Above ? "above"
+                                                                                        : "below");
         shown << fields.join(u' ');
     }
     QCOMPARE(shown, QStringList({"ABOVE 20 5 21 above", "ABOVEONLY 50 - 60 above",
@@ -444,9 +451,10 @@ void TstStock::supplierLinkedByPurchaseOrders()
     QVERIFY(stock::document(db, 5, "C", 1, "*", north));
     QCOMPARE(column(db, Replenishment::ofSupplier("North")), QStringList({"A"}));
     QCOMPARE(column(db, Replenishment::ofSupplier("South")), QStringList({"B"}));
-    auto rows = Replenishment::ofSupplier("North").page(db, 0, 10);
+    const Statement ofNorth = Replenishment::ofSupplier("North");
+    auto rows = records(db, ofNorth, ofNorth.page(db, 0, 10));
     QVERIFY_OK(rows);
-    QCOMPARE(rows.value().first().value(3).toDouble(), 10.0);
+    QCOMPARE(rows.value().first().value("Qty").toDouble(), 10.0);
     auto choices = Replenishment::supplierChoices(db);
     QVERIFY_OK(choices);
     QCOMPARE(choices.value(), QStringList({"ALL", "North", "South"}));

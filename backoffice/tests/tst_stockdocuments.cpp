@@ -5,6 +5,7 @@
 #include "core/grid/xlsxexport.h"
 #include "core/helpers.h"
 #include "core/tests/support/catalogue.h"
+#include "core/tests/support/records.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
 #include "core/xlsx/xlsxreader.h"
@@ -322,8 +323,8 @@ private slots:
         QVERIFY_OK(b.document("SS0001", 3, QDate(2026, 3, 15), "6901", 1, 1));
         const auto numbers = [&](const Statement &s) {
             QStringList n;
-            for (const QVariantList &row : s.page(t.db(), 0, 100).valueOr({}))
-                n << row.value(2).toString();
+            for (const QSqlRecord &row : records(t.db(), s, s.page(t.db(), 0, 100)).valueOr({}))
+                n << row.value("Pan_sn").toString();
             return n;
         };
         QCOMPARE(numbers(StockDocuments::list(5)),

@@ -1,6 +1,7 @@
 #include "backoffice/stock.h"
 #include "backoffice/stocktake.h"
 #include "backoffice/tests/stockfixture.h"
+#include "core/tests/support/records.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
 
@@ -348,10 +349,11 @@ void TstStocktake::headerKeepsDateAndComments()
     QVERIFY_OK(reopened);
     QCOMPARE(reopened.value().date(), QDate(2026, 4, 1));
     QCOMPARE(reopened.value().memo(), QString("Shelf 3"));
-    auto rows = Stocktake::sheets().page(db, 0, 10);
+    const Statement sheets = Stocktake::sheets();
+    auto rows = records(db, sheets, sheets.page(db, 0, 10));
     QVERIFY_OK(rows);
     QCOMPARE(rows.value().size(), 1);
-    QCOMPARE(rows.value().first().value(2).toString(), QString("SA0001"));
+    QCOMPARE(rows.value().first().value("Pan_SN").toString(), QString("SA0001"));
 }
 
 QTEST_GUILESS_MAIN(TstStocktake)

@@ -100,7 +100,7 @@ void TstStockWindows::stockWindowListsGoodsAndEmptiesOnClose()
     TCkForm w(ui, t.db(), "1");
     QVERIFY(w.openWindow());
     QCOMPARE(barcodes(w.model()), QStringList{"A"});
-    QVERIFY(!w.model()->columns().at(4).masked);
+    QCOMPARE(GridProbe(*w.model()).masked("Cost Price"), std::optional(false));
     QVERIFY(w.kindTree()->topLevelItemCount() > 0);
     // The pseudo item still counts in the computation.
     QCOMPARE(stock::tmp2Qty(t.db(), "0x00").toDouble(), 1.0);
@@ -121,10 +121,11 @@ void TstStockWindows::stockWindowMasksWithoutRights()
     ScriptedUi ui;
     TCkForm w(ui, t.db(), kUser);
     QVERIFY(w.openWindow());
-    QVERIFY(w.model()->columns().at(4).masked);
-    QVERIFY(w.model()->columns().at(5).masked);
-    QCOMPARE(w.model()->data(w.model()->index(0, 5)).toString(), QString("***"));
-    QCOMPARE(w.model()->data(w.model()->index(0, 7)).toString(), QString("14.00"));
+    const GridProbe probe(*w.model());
+    QCOMPARE(probe.masked("Cost Price"), std::optional(true));
+    QCOMPARE(probe.masked("Total"), std::optional(true));
+    QCOMPARE(probe.cell(0, "Total"), QString("***"));
+    QCOMPARE(probe.cell(0, "Retail Total"), QString("14.00"));
     QVERIFY(w.runKey(Qt::Key_F8));
     QCOMPARE(ui.lastMessage(), QString("NotRight"));
 }
@@ -469,8 +470,8 @@ void TstStockWindows::replenishmentShortPrintLeavesColumnsOut()
     QCOMPARE(w.supplierBox()->count(), 2);
     QCOMPARE(w.supplierBox()->itemText(0), QString("ALL"));
     QCOMPARE(barcodes(w.model()), QStringList{"A"});
-    QVERIFY(w.model()->columns().at(4).masked);
-    QVERIFY(w.model()->columns().at(5).masked);
+    QCOMPARE(GridProbe(*w.model()).masked("Cost Price"), std::optional(true));
+    QCOMPARE(GridProbe(*w.model()).masked("Total"), std::optional(true));
     QVERIFY(w.printLine().isEmpty());
     const GridColumns shortColumns = w.printColumns(true);
     QCOMPARE(w.printLayout(true).subtitle, QString("ALL"));

@@ -1,5 +1,6 @@
 #include "core/db/sql.h"
 #include "core/maintenance/cleardata.h"
+#include "core/tests/support/catalogue.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
@@ -11,14 +12,14 @@
 
 namespace {
 
-// One row in every table a group clears, and in tables no group touches.
+// One row in every table a group clears, and in tables no group touches; the item comes from
+// fill().
 const QStringList kFixture = {
     "INSERT INTO sale_table (barcode, number, SaleSeries) VALUES ('111', 1, 'SA00001')",
     "INSERT INTO PAN_MAIN (Pan_SN) VALUES ('PD0001')",
     "INSERT INTO PAN_salve (PanID, barcode) VALUES (1, '111')",
     "INSERT INTO InProduct (Pan_sn, Jinhuo) VALUES ('PO0001', 1)",
     "INSERT INTO InProduct_Salve (InPid, barcode) VALUES (1, '111')",
-    "INSERT INTO base_table (barcode, goodsname, price) VALUES ('111', 'Tea', 2)",
     "INSERT INTO BaseDetail (Mid, Barcode) VALUES (1, '1112')",
     "INSERT INTO AcrossWork (SaleStartId, Userid, ispass) VALUES (1, '1', 0)",
     "INSERT INTO JiaoJieban (Danhao, UserId) VALUES ('JJ1', '1')",
@@ -36,6 +37,8 @@ const QStringList kTables = {"sale_table",      "PAN_MAIN",   "PAN_salve",   "In
 
 bool fill(const QSqlDatabase &db)
 {
+    if (!addSaleItem(db, QStringLiteral("111"), QStringLiteral("Tea"), 2).ok())
+        return false;
     for (const QString &statement : kFixture) {
         if (!Sql::exec(db, "fixture", statement).ok())
             return false;

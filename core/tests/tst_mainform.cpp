@@ -187,9 +187,8 @@ private slots:
         QVERIFY(t.writeDbIni());
         QVERIFY_OK(Sql::run(t.db(), "kept out", "DROP INDEX ux_base_table_barcode"));
         for (const char *name : {"a", "b"})
-            QVERIFY_OK(Sql::run(t.db(), "twice",
-                                "INSERT INTO base_table (barcode, goodsname) VALUES ('690', :n)",
-                                {{":n", QString::fromLatin1(name)}}));
+            QVERIFY_OK(addSaleItem(t.db(), {.barcode = QStringLiteral("690"),
+                                            .goodsname = QString::fromLatin1(name)}));
         ScriptedUi ui;
         ui.modalHandlers << typeLogin("1", "");
         TMainForm form(t.dm(), ui, {});

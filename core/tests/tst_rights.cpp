@@ -1,5 +1,6 @@
 #include "core/db/sql.h"
 #include "core/rights.h"
+#include "core/tests/support/catalogue.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
@@ -119,9 +120,7 @@ private slots:
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
         if (granted)
-            QVERIFY_OK(Sql::run(t.db(), "grant",
-                                "INSERT INTO Access (WorkeName, AccessName, AccessCode, control) "
-                                "VALUES ('2', 'x', 203, 1)"));
+            QVERIFY_OK(grant(t.db(), QStringLiteral("2"), 203));
         if (breakQuery)
             QVERIFY_OK(Sql::run(t.db(), "drop", "DROP TABLE Access"));
         ScriptedUi ui;
@@ -482,10 +481,7 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        QVERIFY_OK(Sql::run(t.db(), "test right",
-                            QStringLiteral("INSERT INTO Access (WorkeName, AccessName, AccessCode, "
-                                           "control, New, Edit, Del) VALUES ('4', 'x', 203, 1, 0, "
-                                           "0, 0)")));
+        QVERIFY_OK(grant(t.db(), QStringLiteral("4"), 203));
         AccessRights rights(t.db());
         QVERIFY_OK(rights.load(QStringLiteral("4"), false));
         QCOMPARE(codesOf(rights), QList<int>{203});

@@ -1,5 +1,6 @@
 #include "core/grid/listdeclaration.h"
 #include "core/rights.h"
+#include "core/tests/support/columns.h"
 #include "core/tests/support/verify.h"
 #include "reports/categoryreports.h"
 #include "reports/salechart.h"
@@ -14,25 +15,6 @@
 Q_DECLARE_METATYPE(ListDeclaration)
 
 namespace {
-
-// A column as one line: field, title, format, width, footer ("sum", "text:" and its text, or ""),
-// then "right" for a column that sits on the right and "export" for one the export alone carries.
-QString described(const GridColumn &c)
-{
-    QString footer;
-    if (c.footer == GridColumn::Footer::Sum)
-        footer = QStringLiteral("sum");
-    else if (c.footer == GridColumn::Footer::Text)
-        footer = QStringLiteral("text:") + c.footerText;
-    QStringList parts{c.field, c.title, c.format, QString::number(c.width), footer};
-    if (c.alignment & Qt::AlignRight)
-        parts << QStringLiteral("right");
-    if (!c.shown())
-        parts << QStringLiteral("export");
-    if (c.maskRight != 0)
-        parts << QStringLiteral("mask:%1").arg(c.maskRight);
-    return parts.join(u'|');
-}
 
 void addRow(const char *name, const ListDeclaration &list, const char *caption, int right,
             const QStringList &columns, const QStringList &key)
@@ -210,10 +192,7 @@ void TstReportDeclarations::declaration()
     QVERIFY(!list.name.isEmpty());
     QCOMPARE(list.caption, caption);
     QCOMPARE(list.right, right);
-    QStringList shown;
-    for (const GridColumn &column : list.columns)
-        shown << described(column);
-    QCOMPARE(shown, columns);
+    QCOMPARE(describedColumns(list.columns), columns);
     // The order ends in the key, so rows that tie on every sort column still keep one place.
     QCOMPARE(list.statement.order().key, key);
     const QList<OrderColumn> order = list.statement.order().columns();

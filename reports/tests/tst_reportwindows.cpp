@@ -360,8 +360,8 @@ void TstReportWindows::categoryOpeningAddsOneStockColumn()
     const int columns = viewer.model()->columnCount();
     QVERIFY(viewer.OpenByCategory("11", month.first, month.last));
     QCOMPARE(viewer.model()->columnCount(), columns + 1);
-    QCOMPARE(viewer.model()->columns().at(3).width, 220);
     GridProbe probe(*viewer.model());
+    QCOMPARE(probe.width("Description"), std::optional(220));
     QCOMPARE(probe.rows(), 4);
     // Tea: 50 in stock less the month's 3 and November's 5 and January's 1.
     for (int row = 0; row < probe.rows(); ++row) {
@@ -375,7 +375,7 @@ void TstReportWindows::categoryOpeningAddsOneStockColumn()
     ui.modalHandlers << chooseDates(ReportFixture::day(14), ReportFixture::day(14));
     QVERIFY(viewer.runKey(Qt::Key_F5));
     QCOMPARE(viewer.model()->columnCount(), columns + 1);
-    QCOMPARE(viewer.model()->columns().at(3).width, 220);
+    QCOMPARE(probe.width("Description"), std::optional(220));
     QCOMPARE(viewer.CategoryId, QString("11"));
     QCOMPARE(probe.rows(), 2);
     QCOMPARE(viewer.model()->rawValue(0, "Qty").toDouble(), 39.0);

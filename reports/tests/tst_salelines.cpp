@@ -1,6 +1,7 @@
 #include "core/db/sql.h"
 #include "core/helpers.h"
 #include "core/programfolder.h"
+#include "core/tests/support/records.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
 #include "reports/salelines.h"
@@ -210,9 +211,8 @@ void TstSaleLines::lastDayIncluded()
     QCOMPARE(rows.value().size(), 2); // the Coffee sale and its return
     // Pages follow the order the lines were written in: by day, then by id.
     query.period = ReportFixture::month();
-    auto ordered = Sql::rows(t.db(), "ordered",
-                             "SELECT saledate, id FROM (" + query.statement().text() + ") t",
-                             query.statement().values());
+    auto ordered = records(t.db(), "SELECT saledate, id FROM (" + query.statement().text() + ") t",
+                           query.statement().values());
     QVERIFY_OK(ordered);
     auto month = query.statement().page(t.db(), 0, 100);
     QVERIFY_OK(month);
@@ -220,9 +220,9 @@ void TstSaleLines::lastDayIncluded()
     for (int i = 1; i < ordered.value().size(); ++i) {
         const auto &before = ordered.value().at(i - 1);
         const auto &after = ordered.value().at(i);
-        QVERIFY(readDate(before.at(0)) < readDate(after.at(0)) ||
-                (readDate(before.at(0)) == readDate(after.at(0)) &&
-                 before.at(1).toLongLong() < after.at(1).toLongLong()));
+        QVERIFY(readDate(before.value("saledate")) < readDate(after.value("saledate")) ||
+                (readDate(before.value("saledate")) == readDate(after.value("saledate")) &&
+                 before.value("id").toLongLong() < after.value("id").toLongLong()));
     }
     // A period of one day before the month's first sale finds nothing on either side.
     query.period = {ReportFixture::dayBefore(), ReportFixture::dayBefore()};
@@ -246,18 +246,17 @@ void TstSaleLines::returnLine()
     query.period = ReportFixture::month();
     query.find = SaleLineFind{SaleLineFind::Column::SaleSeries, "SA004"};
     Statement statement = query.statement();
-    auto rows = Sql::rows(t.db(), statement.name().constData(),
-                          "SELECT number, saleprice, Amt, allprice, zhekou FROM (" +
-                              statement.text() + ") t",
-                          statement.values());
+    auto rows = records(
+        t.db(), "SELECT number, saleprice, Amt, allprice, zhekou FROM (" + statement.text() + ") t",
+        statement.values());
     QVERIFY_OK(rows);
     QCOMPARE(rows.value().size(), 1);
-    const QVariantList line = rows.value().first();
-    QCOMPARE(line.at(0).toDouble(), -1.0);
-    QCOMPARE(line.at(1).toDouble(), -6.0);
-    QCOMPARE(line.at(2).toDouble(), -6.0);
-    QCOMPARE(line.at(3).toDouble(), -6.0);
-    QCOMPARE(line.at(4).toDouble(), 0.0);
+    const QSqlRecord line = rows.value().first();
+    QCOMPARE(line.value("number").toDouble(), -1.0);
+    QCOMPARE(line.value("saleprice").toDouble(), -6.0);
+    QCOMPARE(line.value("Amt").toDouble(), -6.0);
+    QCOMPARE(line.value("allprice").toDouble(), -6.0);
+    QCOMPARE(line.value("zhekou").toDouble(), 0.0);
 }
 
 void TstSaleLines::categoryLinesCarryStock_data()
@@ -278,16 +277,15 @@ void TstSaleLines::categoryLinesCarryStock()
     query.period = ReportFixture::month();
     query.categoryId = "11";
     Statement statement = query.statement();
-    auto rows = Sql::rows(t.db(), statement.name().constData(),
-                          "SELECT barcode, Qty FROM (" + statement.text() + ") t ORDER BY id",
-                          statement.values());
+    auto rows = records(t.db(), "SELECT barcode, Qty FROM (" + statement.text() + ") t ORDER BY id",
+                        statement.values());
     QVERIFY_OK(rows);
     // Tea twice and Coffee twice; Juice is in a subcategory and not listed.
     QCOMPARE(rows.value().size(), 4);
-    QCOMPARE(rows.value().at(0).at(0).toString(), QString("6901"));
-    QCOMPARE(rows.value().at(0).at(1).toDouble(), 41.0);
-    QCOMPARE(rows.value().at(3).at(0).toString(), QString("6902"));
-    QCOMPARE(rows.value().at(3).at(1).toDouble(), 18.0);
+    QCOMPARE(rows.value().at(0).value("barcode").toString(), QString("6901"));
+    QCOMPARE(rows.value().at(0).value("Qty").toDouble(), 41.0);
+    QCOMPARE(rows.value().at(3).value("barcode").toString(), QString("6902"));
+    QCOMPARE(rows.value().at(3).value("Qty").toDouble(), 18.0);
 }
 
 void TstSaleLines::deleteLogsAfterTheDelete_data()
@@ -387,14 +385,14 @@ void TstSaleLines::summaries()
     QCOMPARE(totals.value().rows, qlonglong(groups.size()));
     if (terminal.isEmpty()) {
         // Coffee sold 3 and returned 1 nets to 2 and 12.00; Bread under two names is two rows.
-        auto coffee = Sql::rows(t.db(), "coffee",
-                                QString("SELECT salenumber, %1 FROM (%2) t WHERE barcode = '6902'")
-                                    .arg(count, summary.text()),
-                                summary.values());
+        auto coffee = records(t.db(),
+                              QString("SELECT salenumber, %1 FROM (%2) t WHERE barcode = '6902'")
+                                  .arg(count, summary.text()),
+                              summary.values());
         QVERIFY_OK(coffee);
         QCOMPARE(coffee.value().size(), 1);
-        QCOMPARE(coffee.value().first().at(0).toDouble(), 2.0);
-        QCOMPARE(coffee.value().first().at(1).toDouble(), 12.0);
+        QCOMPARE(coffee.value().first().value("salenumber").toDouble(), 2.0);
+        QCOMPARE(coffee.value().first().value(count).toDouble(), 12.0);
         auto bread = Sql::scalar(
             t.db(), "bread",
             QString("SELECT count(*) FROM (%1) t WHERE barcode = '6903'").arg(summary.text()),

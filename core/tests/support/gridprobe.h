@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class GridProbe
 {
 public:
@@ -37,6 +39,18 @@ public:
         return c < 0 ? std::nullopt : m_model.sum(m_model.columns().at(c).field);
     }
     int rows() const { return m_model.rowCount(); }
+    // What the model's column says of itself (masked for the user, its width); nothing when the
+    // list has no such column.
+    std::optional<bool> masked(const QString &title) const
+    {
+        const int c = column(title);
+        return c < 0 ? std::nullopt : std::optional(m_model.columns().at(c).masked);
+    }
+    std::optional<int> width(const QString &title) const
+    {
+        const int c = column(title);
+        return c < 0 ? std::nullopt : std::optional(m_model.columns().at(c).width);
+    }
 
 private:
     const QueryModel &m_model;
