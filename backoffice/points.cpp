@@ -187,7 +187,7 @@ Result<PointGifts::Offer> PointGifts::offer(const QString &cardField, const QStr
 
 Status PointGifts::book(const Offer &offer, const QString &goods, const QDateTime &now)
 {
-    const Status given = Points::give(m_db, offer.card, offer.points, goods, now);
+    Status given = Points::give(m_db, offer.card, offer.points, goods, now);
     auto again = query(offer.card);
     if (!given.ok())
         return given;

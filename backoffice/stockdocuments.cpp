@@ -383,59 +383,95 @@ using RowSource = std::function<bool(XlsxRow &)>;
 // At most this many faults are listed; the rest are counted.
 constexpr int kListedFaults = 100;
 
-Result<int> importRows(const QSqlDatabase &db, qlonglong documentId, const RowSource &next)
+// The faults found in a sheet's rows: the first kListedFaults are listed, the rest counted.
+class ImportFaults
+{
+public:
+    void add(const QString &text)
+    {
+        if (m_listed.size() < kListedFaults)
+            m_listed << text;
+        else
+            ++m_more;
+    }
+    bool isEmpty() const { return m_listed.isEmpty(); }
+    QString text() const
+    {
+        QStringList lines = m_listed;
+        if (m_more > 0)
+            lines << QStringLiteral("... and %1 more.").arg(m_more);
+        return StockDocumentTexts::importError() + u'\n' + lines.join(u'\n');
+    }
+
+private:
+    QStringList m_listed;
+    qlonglong m_more = 0;
+};
+
+// Reads the sheet's first row into `row`: whether it is the head of an import sheet.
+bool readHead(const RowSource &next, XlsxRow &row)
 {
     static const QStringList head{QStringLiteral("Barcode"), QStringLiteral("Description"),
                                   QStringLiteral("Unit"), QStringLiteral("Cost Price"),
                                   QStringLiteral("Quantity")};
-    XlsxRow row;
     if (!next(row))
         row = {};
     for (int c = 0; c < head.size(); ++c) {
         if (row.text(c).trimmed() != head.at(c))
-            return fail(StockDocumentTexts::badFormat());
+            return false;
     }
-    // The checked lines wait as their five texts in one block until every row is checked.
-    TextRows rows(5);
-    QStringList faults;
-    qlonglong moreFaults = 0;
-    const auto fault = [&faults, &moreFaults](const QString &text) {
-        if (faults.size() < kListedFaults)
-            faults << text;
-        else
-            ++moreFaults;
-    };
+    return true;
+}
+
+// Notes what is wrong with the five texts of the sheet's row rowNumber.
+Status checkRow(const QSqlDatabase &db, int rowNumber, const QStringList &texts,
+                ImportFaults &faults)
+{
+    const QString &barcode = texts.at(0);
+    auto known = Sql::scalar(db, kKnownBarcode, {{QStringLiteral(":code"), barcode}});
+    if (!known.ok())
+        return fail(known);
+    if (known.value().toInt() == 0)
+        faults.add(
+            QStringLiteral("Row %1: no item has the barcode %2.").arg(rowNumber).arg(barcode));
+    if (!readNumber(texts.at(3)))
+        faults.add(QStringLiteral("Row %1: the cost price \"%2\" is not a number.")
+                       .arg(rowNumber)
+                       .arg(texts.at(3)));
+    if (checkQuantity(texts.at(4)) != QuantityCheck::Ok)
+        faults.add(QStringLiteral("Row %1: the quantity \"%2\" is not a number above zero.")
+                       .arg(rowNumber)
+                       .arg(texts.at(4)));
+    return {};
+}
+
+// Reads and checks the rows after the head, keeping their five texts in `rows`; fails when a row
+// is wrong.
+Status checkRows(const QSqlDatabase &db, const RowSource &next, XlsxRow &row, TextRows &rows)
+{
+    ImportFaults faults;
     while (next(row)) {
         const QString barcode = row.text(0).trimmed();
         if (barcode.isEmpty())
             continue;
         const QStringList texts{barcode, row.text(1).trimmed(), row.text(2).trimmed(),
                                 row.text(3).trimmed(), row.text(4).trimmed()};
-        const int rowNumber = row.number + 1;
-        auto known = Sql::scalar(db, kKnownBarcode, {{QStringLiteral(":code"), barcode}});
-        if (!known.ok())
-            return fail(known);
-        if (known.value().toInt() == 0)
-            fault(
-                QStringLiteral("Row %1: no item has the barcode %2.").arg(rowNumber).arg(barcode));
-        if (!readNumber(texts.at(3)))
-            fault(QStringLiteral("Row %1: the cost price \"%2\" is not a number.")
-                      .arg(rowNumber)
-                      .arg(texts.at(3)));
-        if (checkQuantity(texts.at(4)) != QuantityCheck::Ok)
-            fault(QStringLiteral("Row %1: the quantity \"%2\" is not a number above zero.")
-                      .arg(rowNumber)
-                      .arg(texts.at(4)));
+        if (Status checked = checkRow(db, row.number + 1, texts, faults); !checked.ok())
+            return fail(checked);
         if (faults.isEmpty())
             rows.append(texts);
     }
-    if (moreFaults > 0)
-        faults << QStringLiteral("... and %1 more.").arg(moreFaults);
     if (!faults.isEmpty())
-        return fail(StockDocumentTexts::importError() + u'\n' + faults.join(u'\n'));
+        return fail(faults.text());
+    return {};
+}
+
+// Stores the checked rows as lines of the document, all of them or none.
+Status storeRows(const QSqlDatabase &db, qlonglong documentId, const TextRows &rows)
+{
     Transaction transaction(db);
     if (!transaction.begun().ok())
-        return fail(transaction.begun());
+        return transaction.begun();
     for (qsizetype i = 0; i < rows.size(); ++i) {
         DocumentLine line;
         line.barcode = rows.text(i, 0);
@@ -444,10 +480,22 @@ Result<int> importRows(const QSqlDatabase &db, qlonglong documentId, const RowSo
         line.INprice = rows.text(i, 3);
         line.InNumber = rows.text(i, 4);
         if (Status saved = saveLine(db, documentId, line); !saved.ok())
-            return fail(saved);
+            return saved;
     }
-    if (Status committed = transaction.commit(); !committed.ok())
-        return fail(committed);
+    return transaction.commit();
+}
+
+Result<int> importRows(const QSqlDatabase &db, qlonglong documentId, const RowSource &next)
+{
+    XlsxRow row;
+    if (!readHead(next, row))
+        return fail(StockDocumentTexts::badFormat());
+    // The checked lines wait as their five texts in one block until every row is checked.
+    TextRows rows(5);
+    if (Status checked = checkRows(db, next, row, rows); !checked.ok())
+        return fail(checked);
+    if (Status stored = storeRows(db, documentId, rows); !stored.ok())
+        return fail(stored);
     return int(rows.size());
 }
 

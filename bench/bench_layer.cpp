@@ -1,10 +1,10 @@
 // Times the shared list layer against the bare work on the same 100,000-item catalogue, on SQLite
 // and, when SHOPDESK_PG_HOST / SHOPDESK_PG_PORT / SHOPDESK_PG_USER name a running cluster, on
-// PostgreSQL: opening a list (count, footer sums and the first screen) against a bare count and
-// first page; the prefix find over the whole list against a bare index range; the .xlsx export
-// against a bare libxlsxwriter loop over the same rows. The catalogue then grows to 1,000,000
-// items for the find-first of a match near the end. The two run in turn and the medians are
-// compared: one "ratio NAME ENGINE VALUE" line each (the layer's time / the bare time).
+// PostgreSQL: opening a list (count, footer sums and the first screen) against the bare count and
+// sums and first screen; the prefix find over the whole list against a bare index range; the .xlsx
+// export against a bare libxlsxwriter loop over the same rows. The catalogue then grows to
+// 1,000,000 items for the find-first of a match near the end. The two run in turn and the medians
+// are compared: one "ratio NAME ENGINE VALUE" line each (the layer's time / the bare time).
 
 #include "bench/benchnative.h"
 #include "core/db/schema.h"
@@ -90,28 +90,24 @@ void compare(const char *name, const char *engine, int rounds, const std::functi
     std::fflush(stdout);
 }
 
-bool bareOpen(const QSqlDatabase &db)
+// The bare open: the count and the footer's two sums in one pass, then the first screen with every
+// column, each statement prepared once through the engine's C interface.
+struct BareOpen
 {
-    QSqlQuery count(db);
-    count.setForwardOnly(true);
-    if (!count.prepare("SELECT COUNT(*) FROM base_table WHERE barcode <> :pseudo"))
-        return false;
-    count.bindValue(":pseudo", "0x00");
-    if (!count.exec() || !count.next())
-        return false;
-    QSqlQuery page(db);
-    page.setForwardOnly(true);
-    if (!page.prepare(kList + " LIMIT :n"))
-        return false;
-    page.bindValue(":pseudo", "0x00");
-    page.bindValue(":n", kScreen);
-    if (!page.exec())
-        return false;
-    int rows = 0;
-    while (page.next())
-        rows += !page.value(1).toString().isEmpty();
-    return rows == kScreen;
-}
+    bench::NativeStatement totals;
+    bench::NativeStatement page;
+    explicit BareOpen(const QSqlDatabase &db)
+        : totals(db, "SELECT COUNT(*), SUM(INprice), SUM(price) FROM base_table "
+                     "WHERE barcode <> :pseudo"),
+          page(db, kList + " LIMIT :n")
+    {}
+    bool run()
+    {
+        if (totals.run({{":pseudo", "0x00"}}) != 1 || totals.first().at(0).toInt() != kItems)
+            return false;
+        return page.run({{":pseudo", "0x00"}, {":n", kScreen}}) == kScreen;
+    }
+};
 
 bool layerOpen(const QSqlDatabase &db)
 {
@@ -180,9 +176,14 @@ void run(const QSqlDatabase &db, const char *engine)
         return;
     }
     (void)Sql::run(db, "analyze", "ANALYZE");
+    BareOpen bareOpen(db);
+    if (!bareOpen.totals.ok() || !bareOpen.page.ok()) {
+        std::printf("error list_open %s bare\n", engine);
+        return;
+    }
     compare(
         "list_open_100000", engine, 21, [&] { return layerOpen(db); },
-        [&] { return bareOpen(db); });
+        [&] { return bareOpen.run(); });
     const QString collate = QString::fromLatin1(engine) == "sqlite" ? "" : " COLLATE \"C\"";
     bench::NativeStatement find(db, "SELECT id, barcode, goodsname, INprice, price FROM base_table "
                                     "WHERE barcode <> :pseudo AND barcode" +

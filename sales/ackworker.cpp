@@ -99,6 +99,58 @@ bool AckWorker::apply(const QSqlDatabase &db, const QStringList &batch)
     return true;
 }
 
+bool AckWorker::waitForWork(const QStringList &batch)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_wake.wait(lock,
+                [this, &batch] { return m_stopping || !m_queue.empty() || !batch.isEmpty(); });
+    return !m_queue.empty() || !batch.isEmpty();
+}
+
+bool AckWorker::takeBatch(QStringList &batch, bool &stopping)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+    stopping = m_stopping;
+    while (!m_queue.empty() && batch.size() < kBatch) {
+        batch.append(m_queue.front());
+        m_queued.remove(m_queue.front());
+        m_queue.pop_front();
+    }
+    m_inFlight = batch.size();
+    return !batch.isEmpty();
+}
+
+Status AckWorker::applyQueued(const QSqlDatabase &db, QStringList &batch, bool &stopping)
+{
+    while (true) {
+        if (batch.isEmpty() && !takeBatch(batch, stopping))
+            return {}; // stopping, and nothing left
+        if (!apply(db, batch))
+            return fail(QStringLiteral("the update was refused"));
+        const QStringList done = std::exchange(batch, {});
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_inFlight = 0;
+        }
+        QMetaObject::invokeMethod(this, [this, done] { emit applied(done); });
+    }
+}
+
+bool AckWorker::waitToRetry(bool stopping)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (stopping || m_stopping) {
+        // Closing, and the database refused once more: what is left keeps ShangZhuan 1.
+        m_queue.clear();
+        m_queued.clear();
+        m_inFlight = 0;
+        return false;
+    }
+    m_wake.wait_for(lock, kRetryPause, [this] { return m_stopping; });
+    return true;
+}
+
 void AckWorker::run()
 {
     static std::atomic<quint64> workers{0};
@@ -106,55 +158,15 @@ void AckWorker::run()
     QStringList batch;
     // The connection is made, used and removed on this thread; it is opened when the first
     // acknowledgement comes and kept until the end, or opened again after a failure.
-    while (true) {
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_wake.wait(lock, [this, &batch] {
-                return m_stopping || !m_queue.empty() || !batch.isEmpty();
-            });
-            if (m_queue.empty() && batch.isEmpty())
-                return; // stopping, and nothing left
-        }
+    while (waitForWork(batch)) {
         bool stopping = false;
-        const Status worked = m_settings.with(name, [&](const QSqlDatabase &db) -> Status {
-            while (true) {
-                {
-                    std::unique_lock<std::mutex> lock(m_mutex);
-                    if (batch.isEmpty()) {
-                        m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-                        stopping = m_stopping;
-                        while (!m_queue.empty() && batch.size() < kBatch) {
-                            batch.append(m_queue.front());
-                            m_queued.remove(m_queue.front());
-                            m_queue.pop_front();
-                        }
-                        m_inFlight = batch.size();
-                        if (batch.isEmpty())
-                            return {}; // stopping, and nothing left
-                    }
-                }
-                if (!apply(db, batch))
-                    return fail(QStringLiteral("the update was refused"));
-                const QStringList done = std::exchange(batch, {});
-                {
-                    std::lock_guard<std::mutex> lock(m_mutex);
-                    m_inFlight = 0;
-                }
-                QMetaObject::invokeMethod(this, [this, done] { emit applied(done); });
-            }
-        });
+        const Status worked = m_settings.with(
+            name, [&](const QSqlDatabase &db) { return applyQueued(db, batch, stopping); });
         if (worked.ok())
             return;
         qWarning("%s:%d: acknowledgements wait for the database: %s", __FILE__, __LINE__,
                  qPrintable(worked.error()));
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (stopping || m_stopping) {
-            // Closing, and the database refused once more: what is left keeps ShangZhuan 1.
-            m_queue.clear();
-            m_queued.clear();
-            m_inFlight = 0;
+        if (!waitToRetry(stopping))
             return;
-        }
-        m_wake.wait_for(lock, kRetryPause, [this] { return m_stopping; });
     }
 }

@@ -49,6 +49,16 @@ signals:
 
 private:
     void run();
+    // Until there is work: false when stopping with nothing queued and no batch left.
+    bool waitForWork(const QStringList &batch);
+    // Fills an empty batch from the queue once there is work or the object is stopping (noted
+    // in `stopping`); false when stopping with nothing queued.
+    bool takeBatch(QStringList &batch, bool &stopping);
+    // Applies batches on one connection until stopping with nothing queued, or a refusal (the
+    // refused batch is kept for the next attempt).
+    Status applyQueued(const QSqlDatabase &db, QStringList &batch, bool &stopping);
+    // After a refusal: drops what is queued when closing (false), else waits a pause (true).
+    bool waitToRetry(bool stopping);
     // One attempt at one batch; false when the database refused it.
     bool apply(const QSqlDatabase &db, const QStringList &batch);
 

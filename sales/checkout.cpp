@@ -52,6 +52,17 @@ Result<std::optional<Money>> concessionOf(const QString &text)
     return concession;
 }
 
+// The quantity of a line in base units (its quantity times its unit's factor); none when either
+// is not a number or their product is out of range.
+std::optional<Money> baseQuantityOf(const BillLine &line)
+{
+    const auto quantity = Money::parse(line.quantity.trimmed());
+    const auto factor = Money::parse(line.LineHuanSuan.trimmed());
+    if (!quantity || !factor || !(*quantity * *factor).isValid())
+        return std::nullopt;
+    return *quantity * *factor;
+}
+
 } // namespace
 
 Checkout::Checkout(const QSqlDatabase &db) : m_db(db)
@@ -245,28 +256,24 @@ Result<PostedSale> Checkout::writeSale(const Bill &bill, const SaleContext &cont
                               {QStringLiteral(":series"), sale.saleNumber},
                               {QStringLiteral(":cashtype"), context.payType},
                               {QStringLiteral(":stockprice"), stockPrice}});
-        if (!done.ok())
-            return fail(done);
-        return {};
+        return Status::from(done);
     };
 
     const QString retailSale = QStringLiteral("Retail Sale");
     for (const BillLine &line : bill.lines()) {
-        const auto quantity = Money::parse(line.quantity.trimmed());
-        const auto factor = Money::parse(line.LineHuanSuan.trimmed());
-        if (!quantity || !factor || !(*quantity * *factor).isValid())
+        const std::optional<Money> baseQuantity = baseQuantityOf(line);
+        if (!baseQuantity)
             return fail(QStringLiteral("The quantity of %1 is not a number.").arg(line.barcode));
-        const Money baseQuantity = *quantity * *factor;
-        PostedRow row{line.barcode, line.description, baseQuantity.toShortest(),
+        PostedRow row{line.barcode, line.description, baseQuantity->toShortest(),
                       line.price,   line.total,       newGuid()};
-        if (auto written = write(row, baseQuantity.toDouble(), amount(line.LineTaxs), retailSale,
+        if (auto written = write(row, baseQuantity->toDouble(), amount(line.LineTaxs), retailSale,
                                  amount(line.LineStockPrice));
             !written)
             return fail(written);
         sale.rows.append(row);
         if (m_linkBatch != 0)
             link->QueueSaleRecord(m_linkBatch,
-                                  {line.barcode, line.description, baseQuantity.toDouble(),
+                                  {line.barcode, line.description, baseQuantity->toDouble(),
                                    context.user, amount(line.price).toDouble(),
                                    amount(line.total).toDouble(), QStringLiteral("Retail Sale"),
                                    sale.saleDate, bill.BillMemberId(), salesperson, row.GuidSign});

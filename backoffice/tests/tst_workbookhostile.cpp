@@ -18,6 +18,7 @@
 #include <zip.h>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -57,15 +58,15 @@ QStringList priceTitles()
 // sanitizer's quarantine of freed blocks (256 MB by default) and its shadow memory, so the bound
 // there is wider; a reader that expanded a bomb or filled a grid would still pass gigabytes.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 kPeakLimitKilobytes = 1024 * 1024;
+constexpr qint64 kPeakLimitKilobytes = qint64(1024) * 1024;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr qint64 kPeakLimitKilobytes = 1024 * 1024;
+constexpr qint64 kPeakLimitKilobytes = qint64(1024) * 1024;
 #else
-constexpr qint64 kPeakLimitKilobytes = 512 * 1024;
+constexpr qint64 kPeakLimitKilobytes = qint64(512) * 1024;
 #endif
 #else
-constexpr qint64 kPeakLimitKilobytes = 512 * 1024;
+constexpr qint64 kPeakLimitKilobytes = qint64(512) * 1024;
 #endif
 
 qint64 peakKilobytes()
@@ -85,6 +86,18 @@ struct Bomb
     QByteArray tail;
     qint64 at = 0;
     qint64 total() const { return head.size() + filler.size() * count + tail.size(); }
+    // The bytes from position `from` to the end of the piece (head, a filler, tail) it falls in.
+    std::pair<const char *, qint64> runAt(qint64 from) const
+    {
+        if (from < head.size())
+            return {head.constData() + from, head.size() - from};
+        const qint64 fillerEnd = head.size() + filler.size() * count;
+        if (from < fillerEnd) {
+            const qint64 in = (from - head.size()) % filler.size();
+            return {filler.constData() + in, filler.size() - in};
+        }
+        return {tail.constData() + (from - fillerEnd), tail.size() - (from - fillerEnd)};
+    }
 };
 
 zip_int64_t bombSource(void *userdata, void *data, zip_uint64_t length, zip_source_cmd_t command)
@@ -101,21 +114,7 @@ zip_int64_t bombSource(void *userdata, void *data, zip_uint64_t length, zip_sour
         char *out = static_cast<char *>(data);
         zip_uint64_t given = 0;
         while (given < length && bomb->at < bomb->total()) {
-            qint64 at = bomb->at;
-            const char *from;
-            qint64 left;
-            if (at < bomb->head.size()) {
-                from = bomb->head.constData() + at;
-                left = bomb->head.size() - at;
-            } else if ((at -= bomb->head.size()) < bomb->filler.size() * bomb->count) {
-                const qint64 in = at % bomb->filler.size();
-                from = bomb->filler.constData() + in;
-                left = bomb->filler.size() - in;
-            } else {
-                at -= bomb->filler.size() * bomb->count;
-                from = bomb->tail.constData() + at;
-                left = bomb->tail.size() - at;
-            }
+            const auto [from, left] = bomb->runAt(bomb->at);
             const qint64 n = qMin<qint64>(left, qint64(length - given));
             std::memcpy(out + given, from, size_t(n));
             given += zip_uint64_t(n);

@@ -597,7 +597,7 @@ private slots:
         QVERIFY(toCsv({sums}, dir.path()));
         const Rows rows = readCsv(dir.filePath("sums.csv"));
         QCOMPARE(rows.size(), lines + 2);
-        const QStringList last = rows.last();
+        const QStringList &last = rows.last();
         QVERIFY(last.size() > qMax(quantity, total));
 
         const auto dbSum = [&](const char *expression) {

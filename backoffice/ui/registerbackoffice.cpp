@@ -17,7 +17,10 @@
 #include "core/ui/tmainform.h"
 #include "core/ui/ui.h"
 
-void registerBackOffice(TMainForm &form)
+namespace {
+
+// The goods catalogue: items, package units, categories and barcode labels.
+void registerGoods(TMainForm &form)
 {
     form.setOpener(QStringLiteral("Items"), [&form] {
         TForm_goodsBase goods(form.ui(), form.dm().MainConn(), form.session().LoginUser, &form);
@@ -35,7 +38,18 @@ void registerBackOffice(TMainForm &form)
         if (kinds.openWindow())
             form.ui().runModal(kinds);
     });
-    registerMembers(form);
+    form.setOpener(QStringLiteral("PrintBarcode"), [&form] {
+        TFrmPrnBarCode labels(form.ui(), form.dm().MainConn(), &form);
+        if (!labels.openWindow())
+            return;
+        labels.LoadPrintSettings();
+        form.ui().runModal(labels);
+    });
+}
+
+// The stock: levels, stocktake sheets, the alert and the purchase advice.
+void registerStock(TMainForm &form)
+{
     form.setOpener(QStringLiteral("StockLevels"), [&form] {
         TCkForm stock(form.ui(), form.dm().MainConn(), form.session().LoginUser, &form);
         if (stock.openWindow())
@@ -62,6 +76,11 @@ void registerBackOffice(TMainForm &form)
         if (list.openWindow())
             form.ui().runModal(list);
     });
+}
+
+// The suppliers, the stock documents by kind and their line reports.
+void registerDocuments(TMainForm &form)
+{
     form.setOpener(QStringLiteral("Suppliers"), [&form] {
         TFrm_Suppliers suppliers(form.ui(), form.dm().MainConn(), form.session().LoginUser, &form);
         if (suppliers.openWindow())
@@ -89,11 +108,14 @@ void registerBackOffice(TMainForm &form)
                 form.ui().runModal(report);
         });
     }
-    form.setOpener(QStringLiteral("PrintBarcode"), [&form] {
-        TFrmPrnBarCode labels(form.ui(), form.dm().MainConn(), &form);
-        if (!labels.openWindow())
-            return;
-        labels.LoadPrintSettings();
-        form.ui().runModal(labels);
-    });
+}
+
+} // namespace
+
+void registerBackOffice(TMainForm &form)
+{
+    registerGoods(form);
+    registerMembers(form);
+    registerStock(form);
+    registerDocuments(form);
 }

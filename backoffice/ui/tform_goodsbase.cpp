@@ -317,7 +317,7 @@ void TForm_goodsBase::deleteItems()
     }
     const int target = GoodsList::rowAfterDelete(rows.last() + 1, int(rows.size()));
     if (!grid()->isEmpty())
-        grid()->setCurrentRow(std::min<qlonglong>(target, model()->totalRows()) - 1);
+        grid()->setCurrentRow(std::min(target, model()->rowCount()) - 1);
 }
 
 void TForm_goodsBase::findBarcode()
@@ -376,7 +376,7 @@ void TForm_goodsBase::setCategoryFromMenu(const QString &caption)
     if (Status refreshed = model()->refresh(); !refreshed)
         showFailure(refreshed.error());
     if (current >= 0 && !grid()->isEmpty())
-        grid()->setCurrentRow(std::min<qlonglong>(current, model()->totalRows() - 1));
+        grid()->setCurrentRow(std::min(current, model()->rowCount() - 1));
     ui().message(GoodsList::setOkText(caption));
 }
 

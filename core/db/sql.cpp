@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -587,8 +588,14 @@ QVariant pgValue(const PGresult *result, int row, int column, int type)
             return QVariant(qInf());
         if (qstricmp(text, "-Infinity") == 0)
             return QVariant(-qInf());
+        // Correctly rounded, as the driver's own reading is, without its slower general path;
+        // a text the quick reading does not take whole goes that way after all.
+        double number = 0;
+        const auto [end, error] = std::from_chars(text, text + length, number);
+        if (error == std::errc() && end == text + length)
+            return QVariant(number);
         bool ok = false;
-        const double number = QByteArray::fromRawData(text, length).toDouble(&ok);
+        number = QByteArray::fromRawData(text, length).toDouble(&ok);
         return ok ? QVariant(number) : QVariant();
     }
     case QMetaType::QDate:

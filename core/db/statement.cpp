@@ -1,6 +1,6 @@
 #include "core/db/statement.h"
 
-#include <QRegularExpression>
+#include "core/db/dialect.h"
 
 #include <algorithm>
 
@@ -8,12 +8,19 @@ namespace {
 
 bool isWordChar(QChar c)
 {
-    return c.isLetterOrNumber() || c == u'_';
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+               u == u'_';
+    return c.isLetterOrNumber();
 }
 
-// Whether `word` stands at `at` as a whole word (case-free).
+// Whether `word` (upper case ASCII) stands at `at` as a whole word (case-free). Called for every
+// top-level character of a statement, so a wrong first letter is turned away first.
 bool wordAt(const QString &text, qsizetype at, QLatin1StringView word)
 {
+    if ((text.at(at).unicode() & ~char16_t(0x20)) != char16_t(word.front().unicode()))
+        return false;
     if (at > 0 && isWordChar(text.at(at - 1)))
         return false;
     if (text.size() - at < word.size())
@@ -82,16 +89,32 @@ QString withoutTrailingSemicolon(const QString &text)
 // The statement for a count or sums over its rows: the rows' order is no use there, and SQLite
 // keeps an ORDER BY of a subquery, reading every row in that order, where without one it counts
 // from an index. A LIMIT or OFFSET after the order depends on it, so such a text stays whole.
+// One pass finds all four words: lists are narrowed and reordered on every find.
 QString withoutOrder(const QString &text)
 {
     QString own = withoutTrailingSemicolon(text);
-    const auto word = [&own](QLatin1StringView w) {
-        return scanTopLevel(own, [&](qsizetype i) { return wordAt(own, i, w); });
-    };
-    const qsizetype order = word(QLatin1StringView("ORDER"));
-    if (order < own.size() && word(QLatin1StringView("LIMIT")) == own.size() &&
-        word(QLatin1StringView("OFFSET")) == own.size() &&
-        word(QLatin1StringView("FETCH")) == own.size())
+    qsizetype order = -1;
+    bool limited = false;
+    scanTopLevel(own, [&](qsizetype i) {
+        switch (own.at(i).unicode() & ~char16_t(0x20)) {
+        case u'O':
+            if (order < 0 && wordAt(own, i, QLatin1StringView("ORDER")))
+                order = i;
+            else
+                limited = wordAt(own, i, QLatin1StringView("OFFSET"));
+            break;
+        case u'L':
+            limited = wordAt(own, i, QLatin1StringView("LIMIT"));
+            break;
+        case u'F':
+            limited = wordAt(own, i, QLatin1StringView("FETCH"));
+            break;
+        default:
+            break;
+        }
+        return limited;
+    });
+    if (order >= 0 && !limited)
         own.truncate(order);
     return own;
 }
@@ -225,6 +248,64 @@ QString seekCondition(const QList<OrderColumn> &columns, const QList<bool> &desc
     return lead + u'(' + after + u')';
 }
 
+// A nullable first column is read as two runs, its NULLs and the rest, so that each run is in the
+// order of a plain index on it (PostgreSQL's indexes keep NULLs last).
+enum class Run
+{
+    Whole, // the first column is not nullable: no split
+    Nulls,
+    Rest,
+};
+
+QList<Run> runsOf(const OrderColumn &first, bool forward)
+{
+    if (!first.nullable)
+        return {Run::Whole};
+    // Read ascending, the NULLs come first; read descending, last.
+    const bool descending = first.descending != !forward;
+    return descending ? QList<Run>{Run::Rest, Run::Nulls} : QList<Run>{Run::Nulls, Run::Rest};
+}
+
+// How one run is read: in which direction, and whether from the boundary (the first run read).
+struct RunRead
+{
+    Run run;
+    bool forward;
+    bool fromBoundary;
+};
+
+// The statement that reads one run of `inner`'s rows in the order of `columns`, its values bound
+// into `seek`; at most `limit` rows (a placeholder bound by the caller, or a number).
+QString runSelect(const QString &inner, const QList<OrderColumn> &columns, const RunRead &read,
+                  const QVariantList &boundary, const QString &limit, Seek &seek)
+{
+    const qsizetype from = read.run == Run::Nulls ? 1 : 0;
+    QList<bool> descending;
+    QList<bool> nullable;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        descending << (columns.at(i).descending != !read.forward);
+        nullable << (columns.at(i).nullable && !(i == 0 && read.run == Run::Rest));
+    }
+    QStringList conditions;
+    if (read.run == Run::Nulls)
+        conditions << QStringLiteral("shop_l.%1 IS NULL").arg(columns.first().column);
+    else if (read.run == Run::Rest)
+        conditions << QStringLiteral("shop_l.%1 IS NOT NULL").arg(columns.first().column);
+    if (read.fromBoundary && from < columns.size())
+        conditions << seekCondition(columns, descending, nullable, boundary, from,
+                                    QStringLiteral("shop_l"), seek);
+    QStringList order;
+    for (qsizetype i = from; i < columns.size(); ++i)
+        order << QStringLiteral("shop_l.") + columns.at(i).column +
+                     direction(descending.at(i), nullable.at(i));
+    QString text = QStringLiteral("SELECT shop_l.* FROM (%1) shop_l").arg(inner);
+    if (!conditions.isEmpty())
+        text += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    text += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) +
+            QStringLiteral(" LIMIT ") + limit;
+    return text;
+}
+
 } // namespace
 
 QString Statement::text() const
@@ -276,71 +357,128 @@ Status Statement::checkOrder() const
     return {};
 }
 
+namespace {
+
+// Where a read from `boundary` begins among the runs: the run that holds the boundary.
+qsizetype startRun(const QList<OrderColumn> &columns, const QVariantList &boundary, bool forward)
+{
+    const OrderColumn &first = columns.first();
+    const QList<Run> runs = runsOf(first, forward);
+    qsizetype start = 0;
+    if (!boundary.isEmpty() && first.nullable) {
+        const Run boundaryRun = boundary.value(0).isNull() ? Run::Nulls : Run::Rest;
+        while (start < runs.size() && runs.at(start) != boundaryRun)
+            ++start;
+    }
+    return start;
+}
+
+} // namespace
+
+Result<QList<QVariantList>> Statement::readRuns(const QSqlDatabase &db,
+                                                const QVariantList &boundary, bool forward,
+                                                qsizetype firstRun, int limit) const
+{
+    const QList<OrderColumn> columns = m_order.columns();
+    const QList<Run> runs = runsOf(columns.first(), forward);
+    const qsizetype start = startRun(columns, boundary, forward);
+    const QByteArray name = m_name + (forward ? ".next" : ".previous");
+    QList<QVariantList> rows;
+    for (qsizetype r = start + firstRun; r < runs.size() && rows.size() < limit; ++r) {
+        Seek seek;
+        seek.values = m_values;
+        const RunRead read{runs.at(r), forward, r == start && !boundary.isEmpty()};
+        const QString text =
+            runSelect(m_text, columns, read, boundary, QStringLiteral(":shop_limit"), seek);
+        seek.values.append({QStringLiteral(":shop_limit"), limit - int(rows.size())});
+        auto got = Sql::rows(db, name.constData(), text, seek.values);
+        if (!got.ok())
+            return fail(got);
+        rows.append(got.value());
+    }
+    if (!forward)
+        std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
 Result<QList<QVariantList>> Statement::rowsFrom(const QSqlDatabase &db,
                                                 const QVariantList &boundary, bool forward,
                                                 int limit) const
 {
     if (Status checked = checkOrder(); !checked.ok())
         return fail(checked);
+    return readRuns(db, boundary, forward, 0, limit);
+}
+
+Result<Statement::Around> Statement::rowsAround(const QSqlDatabase &db,
+                                                const QVariantList &boundary, int before,
+                                                int after) const
+{
+    if (Status checked = checkOrder(); !checked.ok())
+        return fail(checked);
+    if (boundary.isEmpty())
+        return fail(QStringLiteral("The list \"%1\" was asked for the rows around no row.")
+                        .arg(QString::fromUtf8(m_name)));
+    // SQLite runs in the process: its two seeks cost less than sorting their rows together.
+    if (Dialect::of(db).isSqlite()) {
+        Around around;
+        auto earlier = readRuns(db, boundary, false, 0, before);
+        if (!earlier.ok())
+            return fail(earlier);
+        auto later = readRuns(db, boundary, true, 0, after);
+        if (!later.ok())
+            return fail(later);
+        around.before = std::move(earlier.value());
+        around.after = std::move(later.value());
+        return around;
+    }
+    // On a server, one round trip: both sides in one statement, each the seek rowsFrom() makes
+    // for the run that holds the boundary, the whole in the list's order with the side each row
+    // came from. The two sizes are written into the text: PostgreSQL plans a bound LIMIT for a
+    // tenth of the rows, so it would plan the statement afresh on every run instead of keeping
+    // one plan. They are the caller's constants, not data, and each pair makes one prepared
+    // statement.
     const QList<OrderColumn> columns = m_order.columns();
-    const OrderColumn &first = columns.first();
-    // A nullable first column is read as two runs, its NULLs and the rest, so that each run is in
-    // the order of a plain index on it (PostgreSQL's indexes keep NULLs last).
-    struct Run
-    {
-        int nulls; // -1: no split, 1: the NULLs, 0: the rest
-    };
-    QList<Run> runs{{-1}};
-    if (first.nullable) {
-        // Read ascending, the NULLs come first; read descending, last.
-        const bool descending = first.descending != !forward;
-        runs = descending ? QList<Run>{{0}, {1}} : QList<Run>{{1}, {0}};
+    const QList<Run> back = runsOf(columns.first(), false);
+    const QList<Run> on = runsOf(columns.first(), true);
+    const qsizetype backStart = startRun(columns, boundary, false);
+    const qsizetype onStart = startRun(columns, boundary, true);
+    Seek seek;
+    seek.values = m_values;
+    const QString earlier = runSelect(m_text, columns, RunRead{back.at(backStart), false, true},
+                                      boundary, QString::number(before), seek);
+    const QString later = runSelect(m_text, columns, RunRead{on.at(onStart), true, true}, boundary,
+                                    QString::number(after), seek);
+    const QString text =
+        QStringLiteral("SELECT shop_u.* FROM (SELECT shop_a.*, 0 AS shop_side FROM (%1) shop_a "
+                       "UNION ALL SELECT shop_b.*, 1 AS shop_side FROM (%2) shop_b) shop_u "
+                       "ORDER BY shop_u.shop_side, %3")
+            .arg(earlier, later, orderClause(QStringLiteral("shop_u"), true, 0));
+    const QByteArray name = m_name + ".around";
+    auto read = Sql::rows(db, name.constData(), text, seek.values);
+    if (!read.ok())
+        return fail(read);
+    Around around;
+    QList<QVariantList> rows = std::move(read.value());
+    for (QVariantList &row : rows) {
+        const bool ahead = row.takeLast().toInt() == 1;
+        (ahead ? around.after : around.before).append(std::move(row));
     }
-    qsizetype start = 0;
-    if (!boundary.isEmpty() && first.nullable) {
-        const int boundaryRun = boundary.value(0).isNull() ? 1 : 0;
-        while (start < runs.size() && runs.at(start).nulls != boundaryRun)
-            ++start;
+    // A side that ran out of its run goes on into the next (the NULLs of a nullable first
+    // column), from that run's start.
+    if (around.before.size() < before && backStart + 1 < back.size()) {
+        auto more = readRuns(db, boundary, false, 1, before - int(around.before.size()));
+        if (!more.ok())
+            return fail(more);
+        around.before = more.value() + around.before;
     }
-    QList<QVariantList> rows;
-    for (qsizetype r = start; r < runs.size() && rows.size() < limit; ++r) {
-        const Run run = runs.at(r);
-        const qsizetype from = run.nulls == 1 ? 1 : 0;
-        QList<bool> descending;
-        QList<bool> nullable;
-        for (qsizetype i = 0; i < columns.size(); ++i) {
-            descending << (columns.at(i).descending != !forward);
-            nullable << (columns.at(i).nullable && !(i == 0 && run.nulls == 0));
-        }
-        Seek seek;
-        seek.values = m_values;
-        QStringList conditions;
-        if (run.nulls == 1)
-            conditions << QStringLiteral("shop_l.%1 IS NULL").arg(first.column);
-        else if (run.nulls == 0)
-            conditions << QStringLiteral("shop_l.%1 IS NOT NULL").arg(first.column);
-        if (r == start && !boundary.isEmpty() && from < columns.size())
-            conditions << seekCondition(columns, descending, nullable, boundary, from,
-                                        QStringLiteral("shop_l"), seek);
-        QStringList order;
-        for (qsizetype i = from; i < columns.size(); ++i)
-            order << QStringLiteral("shop_l.") + columns.at(i).column +
-                         direction(descending.at(i), nullable.at(i));
-        QString text = QStringLiteral("SELECT shop_l.* FROM (%1) shop_l").arg(m_text);
-        if (!conditions.isEmpty())
-            text += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-        text += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) +
-                QStringLiteral(" LIMIT :shop_limit");
-        seek.values.append({QStringLiteral(":shop_limit"), limit - int(rows.size())});
-        const QByteArray name = m_name + (forward ? ".next" : ".previous");
-        auto read = Sql::rows(db, name.constData(), text, seek.values);
-        if (!read.ok())
-            return fail(read);
-        rows.append(read.value());
+    if (around.after.size() < after && onStart + 1 < on.size()) {
+        auto more = readRuns(db, boundary, true, 1, after - int(around.after.size()));
+        if (!more.ok())
+            return fail(more);
+        around.after.append(more.value());
     }
-    if (!forward)
-        std::reverse(rows.begin(), rows.end());
-    return rows;
+    return around;
 }
 
 qsizetype Statement::tailPosition(const QString &text)
@@ -361,8 +499,15 @@ bool Statement::hasTopLevelWhere(const QString &text)
 
 bool Statement::isPlainName(const QString &name)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return plain.match(name).hasMatch();
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t u = name.at(i).unicode();
+        const bool letter = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'_';
+        if (!letter && !(i > 0 && u >= u'0' && u <= u'9'))
+            return false;
+    }
+    return true;
 }
 
 Statement Statement::withCondition(const QString &condition, const SqlValues &values) const

@@ -85,6 +85,17 @@ public:
     // the list's order either way.
     Result<QList<QVariantList>> rowsFrom(const QSqlDatabase &db, const QVariantList &boundary,
                                          bool forward, int limit) const;
+    // Up to `before` rows that precede the row whose order values are `boundary` and up to
+    // `after` rows that follow it, each side in the list's order, read in one statement (a second
+    // only where a side runs on into the NULLs of a nullable first column). The two counts are
+    // written into the statement's text, so a caller passes constants of its own.
+    struct Around
+    {
+        QList<QVariantList> before;
+        QList<QVariantList> after;
+    };
+    Result<Around> rowsAround(const QSqlDatabase &db, const QVariantList &boundary, int before,
+                              int after) const;
     // The order values of the `distance`th row after (or before) the boundary, reading only the
     // order's columns; nullopt when the list ends before it.
     Result<std::optional<QVariantList>> orderValuesAt(const QSqlDatabase &db,
@@ -115,6 +126,10 @@ public:
     static bool isPlainName(const QString &name);
 
 private:
+    // rowsFrom() from its `firstRun`th run on (0: the run that holds the boundary, which it
+    // seeks from; later runs are read from their start).
+    Result<QList<QVariantList>> readRuns(const QSqlDatabase &db, const QVariantList &boundary,
+                                         bool forward, qsizetype firstRun, int limit) const;
     // The ORDER BY list from the `from`th order column on, read forward or backward.
     QString orderClause(const QString &qualifier, bool forward, qsizetype from) const;
 

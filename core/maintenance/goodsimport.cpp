@@ -88,6 +88,38 @@ QString placeholder(int column, size_t row)
     return QString::fromLatin1(kColumns[column].placeholder) + u'_' + QString::number(row);
 }
 
+// The item of a sheet row with a barcode, numbered `number` for the messages; nothing when a cell
+// does not fit its column.
+std::optional<PendingItem> itemOf(const XlsxRow &row, const QString &barcode, int number)
+{
+    PendingItem item{number, {}};
+    item.values.reserve(qsizetype(std::size(kColumns)));
+    for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c) {
+        const auto value = valueOf(kColumns[c], c == 0 ? barcode : row.text(c));
+        if (!value)
+            return std::nullopt;
+        item.values.append(*value);
+    }
+    return item;
+}
+
+// Reads the first row into `row` and checks that it holds the import's titles. A failure's error
+// is the message to show.
+Status readTitles(SheetRows &rows, XlsxRow &row)
+{
+    if (!rows.next(row)) {
+        if (rows.failed())
+            return fail(GoodsImportTexts::otherWrong(0) + u'\n' + rows.error());
+        row = {};
+    }
+    const QStringList &expected = GoodsImport::titles();
+    for (int c = 0; c < expected.size(); ++c) {
+        if (row.text(c).trimmed() != expected.at(c))
+            return fail(GoodsImportTexts::wrongFormat());
+    }
+    return {};
+}
+
 // Stores the items of `batch` whose barcode neither the catalogue nor an earlier item holds, in
 // workbook order; counts them added, the others skipped. A failure's error is the message to show.
 Status storeBatch(const QSqlDatabase &db, const std::vector<PendingItem> &batch,
@@ -167,16 +199,8 @@ Result<GoodsImportCount> GoodsImport::importFile(const QSqlDatabase &db, const Q
     }
     SheetRows &rows = *opened.value();
     XlsxRow row;
-    if (!rows.next(row)) {
-        if (rows.failed())
-            return fail(GoodsImportTexts::otherWrong(0) + u'\n' + rows.error());
-        row = {};
-    }
-    const QStringList &expected = titles();
-    for (int c = 0; c < expected.size(); ++c) {
-        if (row.text(c).trimmed() != expected.at(c))
-            return fail(GoodsImportTexts::wrongFormat());
-    }
+    if (const Status read = readTitles(rows, row); !read.ok())
+        return fail(read.error());
 
     Transaction transaction(db);
     if (!transaction.begun()) {
@@ -200,15 +224,10 @@ Result<GoodsImportCount> GoodsImport::importFile(const QSqlDatabase &db, const Q
             ++count.skipped;
             continue;
         }
-        PendingItem item{count.rows, {}};
-        item.values.reserve(qsizetype(std::size(kColumns)));
-        for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c) {
-            const auto value = valueOf(kColumns[c], c == 0 ? barcode : row.text(c));
-            if (!value)
-                return fail(GoodsImportTexts::otherWrong(count.rows));
-            item.values.append(*value);
-        }
-        batch.push_back(std::move(item));
+        std::optional<PendingItem> item = itemOf(row, barcode, count.rows);
+        if (!item)
+            return fail(GoodsImportTexts::otherWrong(count.rows));
+        batch.push_back(std::move(*item));
         if (batch.size() == size_t(kBatchRows)) {
             if (const Status stored = storeBatch(db, batch, count); !stored.ok())
                 return fail(stored.error());

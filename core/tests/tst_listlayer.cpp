@@ -462,7 +462,7 @@ void tst_ListLayer::gridShowsFooterAndCount()
     QCOMPARE(grid.view()->columnWidth(0), grid.fittedWidth(0));
     // A column the user widened keeps its width when the list is read again.
     grid.view()->setColumnWidth(1, 333);
-    QVERIFY(model.refresh().ok());
+    QVERIFY_OK(model.refresh());
     QCOMPARE(grid.view()->columnWidth(1), 333);
 
     grid.setExtendedSelection(true);

@@ -23,6 +23,8 @@ private slots:
     void sumsCoverTheWholeResult();
     void pagesFollowTheStatementOrder_data() { TestDatabase::addEngineRows(); }
     void pagesFollowTheStatementOrder();
+    void rowsAroundAreTheSeeksBothWays_data();
+    void rowsAroundAreTheSeeksBothWays();
     void orderRefusesNamesThatAreNotPlain();
     void prefixFindIsLiteralAndExact_data();
     void prefixFindIsLiteralAndExact();
@@ -159,6 +161,53 @@ void tst_Statement::pagesFollowTheStatementOrder()
                                      "ORDER BY barcode LIMIT 3");
     QCOMPARE(limited.page(t.db(), 0, 10).value().size(), 3);
     QCOMPARE(limited.count(t.db()).value(), 3);
+}
+
+void tst_Statement::rowsAroundAreTheSeeksBothWays_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("descending");
+    for (const QString &engine : TestDatabase::engines()) {
+        QTest::newRow(qPrintable(engine + " ascending")) << engine << false;
+        QTest::newRow(qPrintable(engine + " descending")) << engine << true;
+    }
+}
+
+// Around every row of a list sorted on a column with NULLs and ties, the rows read in one go are
+// those read by a seek each way: across the NULLs' edge, at both ends, and with the statement's
+// own value standing in it twice.
+void tst_Statement::rowsAroundAreTheSeeksBothWays()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, descending);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    CatalogueBuilder build(t.db());
+    QVERIFY_OK(build.items(30, "8"));
+    QVERIFY_OK(Sql::run(t.db(), "spec ties",
+                        "UPDATE base_table SET guige = CASE WHEN id % 4 = 0 THEN NULL ELSE "
+                        "CAST(id % 3 AS VARCHAR(20)) END WHERE barcode >= :from",
+                        {{":from", "8"}}));
+    const Statement list = Statement("specs",
+                                     "SELECT id, barcode, guige FROM base_table WHERE "
+                                     "barcode >= :from",
+                                     {{":from", "8"}})
+                               .ordered({{"guige", descending, true}}, {"id"});
+    auto all = list.rowsFrom(t.db(), {}, true, 100);
+    QVERIFY_OK(all);
+    QCOMPARE(all.value().size(), 30);
+    for (const QVariantList &row : all.value()) {
+        const QVariantList boundary{row.at(2), row.at(0)};
+        auto around = list.rowsAround(t.db(), boundary, 3, 5);
+        QVERIFY_OK(around);
+        auto before = list.rowsFrom(t.db(), boundary, false, 3);
+        QVERIFY_OK(before);
+        auto after = list.rowsFrom(t.db(), boundary, true, 5);
+        QVERIFY_OK(after);
+        QCOMPARE(around.value().before, before.value());
+        QCOMPARE(around.value().after, after.value());
+    }
+    QVERIFY(!list.rowsAround(t.db(), {}, 3, 5).ok());
 }
 
 void tst_Statement::orderRefusesNamesThatAreNotPlain()

@@ -305,31 +305,37 @@ QVariant EditGridModel::data(const QModelIndex &index, int role) const
             return m_source->index(row, col).data(Qt::DisplayRole);
         return m_source->index(row, col).data(role);
     }
-    const EditColumn *c = column(col);
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: {
-        if (m_refused.contains(col))
-            return m_refused.value(col).first;
-        if (c && c->masked)
-            return role == Qt::DisplayRole ? QStringLiteral("***") : QString();
-        const QString field = fieldOf(col);
-        if (!c && !m_editor->values().contains(field) && !m_inserting)
-            return m_source->index(row, col).data(Qt::DisplayRole);
-        return textOf(col, m_editor->value(field));
-    }
+    case Qt::EditRole:
+        return editedText(row, col, role);
     case Qt::BackgroundRole:
         // The row in editing stands out, a refused cell more so.
         return m_refused.contains(col) ? QColor(255, 200, 200) : QColor(255, 255, 215);
-    case Qt::TextAlignmentRole:
+    case Qt::TextAlignmentRole: {
         if (!m_inserting)
             return m_source->index(row, col).data(role);
+        const EditColumn *c = column(col);
         if (c && (c->kind == CellKind::Number || c->kind == CellKind::Money))
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         return {};
+    }
     default:
         return m_inserting ? QVariant() : m_source->index(row, col).data(role);
     }
+}
+
+QVariant EditGridModel::editedText(int row, int col, int role) const
+{
+    if (m_refused.contains(col))
+        return m_refused.value(col).first;
+    const EditColumn *c = column(col);
+    if (c && c->masked)
+        return role == Qt::DisplayRole ? QStringLiteral("***") : QString();
+    const QString field = fieldOf(col);
+    if (!c && !m_editor->values().contains(field) && !m_inserting)
+        return m_source->index(row, col).data(Qt::DisplayRole);
+    return textOf(col, m_editor->value(field));
 }
 
 bool EditGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -695,40 +701,47 @@ void EditGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
     }
 }
 
+bool EditGrid::keyPressed(const QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        enter();
+        return true;
+    case Qt::Key_Escape:
+        if (!m_model->isEditing())
+            return false;
+        cancel();
+        return true;
+    default:
+        if (!isTyping(key))
+            return false;
+        typeIntoCell(key);
+        return true;
+    }
+}
+
+void EditGrid::typeIntoCell(const QKeyEvent *key)
+{
+    // Typing over a cell replaces its text, as the first key of the cell's editing.
+    const bool open = m_delegate->openEditor() != nullptr;
+    if (!editCurrentCell())
+        return;
+    if (auto *line = qobject_cast<QLineEdit *>(m_delegate->openEditor())) {
+        if (!open)
+            line->selectAll();
+        QKeyEvent typed(key->type(), key->key(), key->modifiers(), key->text());
+        QCoreApplication::sendEvent(line, &typed);
+    }
+}
+
 bool EditGrid::eventFilter(QObject *object, QEvent *event)
 {
-    if (object == m_view && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (key->modifiers() & ~Qt::KeypadModifier)
-                break;
-            enter();
-            return true;
-        case Qt::Key_Escape:
-            if (m_model->isEditing()) {
-                cancel();
-                return true;
-            }
-            break;
-        default:
-            if (isTyping(key)) {
-                // Typing over a cell replaces its text, as the first key of the cell's editing.
-                const bool open = m_delegate->openEditor() != nullptr;
-                if (editCurrentCell()) {
-                    if (auto *line = qobject_cast<QLineEdit *>(m_delegate->openEditor())) {
-                        if (!open)
-                            line->selectAll();
-                        QKeyEvent typed(key->type(), key->key(), key->modifiers(), key->text());
-                        QCoreApplication::sendEvent(line, &typed);
-                    }
-                }
-                return true;
-            }
-            break;
-        }
-    }
+    if (object == m_view && event->type() == QEvent::KeyPress &&
+        keyPressed(static_cast<const QKeyEvent *>(event)))
+        return true;
     if (object == m_view->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const QModelIndex at = m_view->indexAt(mouse->position().toPoint());

@@ -23,6 +23,7 @@
 #include <functional>
 #include <optional>
 
+class QKeyEvent;
 class QTableView;
 class Ui;
 
@@ -122,6 +123,8 @@ private:
     void connectSource();
     void rowChanged(int row);
     QString titleOf(int column) const;
+    // What a cell of the row being edited shows (DisplayRole) or opens with (EditRole).
+    QVariant editedText(int row, int col, int role) const;
 
     QAbstractItemModel *m_source;
     QStringList m_fields;
@@ -237,6 +240,10 @@ protected:
 private:
     friend class EditGridDelegate;
     bool startRow(int row);
+    // A key pressed in the view; true when the grid took it.
+    bool keyPressed(const QKeyEvent *key);
+    // A printable key over the current cell: opens it and types the key into it.
+    void typeIntoCell(const QKeyEvent *key);
     bool closeEditor(bool revert);
     void currentChanged(const QModelIndex &current, const QModelIndex &previous);
     void showRefusal(const QString &message);

@@ -425,14 +425,13 @@ Result<std::optional<qlonglong>> QueryModel::placeOn(const QVariantList &row)
     const QVariantList boundary = orderValues(row);
     const int half = pageSize / 8;
     const int ahead = pageSize - half - 1;
-    auto before = m_shown.rowsFrom(m_db, boundary, false, half);
-    if (!before.ok())
-        return fail(before);
-    auto after = m_shown.rowsFrom(m_db, boundary, true, ahead);
-    if (!after.ok())
-        return fail(after);
-    const qlonglong beforeCount = before.value().size();
-    const qlonglong afterCount = after.value().size();
+    auto around = m_shown.rowsAround(m_db, boundary, half, ahead);
+    if (!around.ok())
+        return fail(around);
+    const QList<QVariantList> &before = around.value().before;
+    const QList<QVariantList> &after = around.value().after;
+    const qlonglong beforeCount = before.size();
+    const qlonglong afterCount = after.size();
     const bool atStart = beforeCount < half;
     const bool atEnd = afterCount < ahead;
     qlonglong position = 0;
@@ -459,9 +458,9 @@ Result<std::optional<qlonglong>> QueryModel::placeOn(const QVariantList &row)
         keys << (at >= 0 && at < m_rows.size() ? m_rows.at(at) : QVariantList());
     }
     const bool wasExact = m_exact;
-    m_rows = before.value();
+    m_rows = before;
     m_rows.append(row);
-    m_rows.append(after.value());
+    m_rows.append(after);
     m_first = position - beforeCount;
     m_exact = exact;
     m_pendingShift = 0;

@@ -254,6 +254,67 @@ std::optional<QString> stringResult(Records &records)
     return text;
 }
 
+// The offset of the records of the sheet named `sheetName`, from the workbook's globals after
+// their first record; -1 when they list no such sheet.
+qsizetype sheetOffsetOf(Records &globals, const QString &sheetName)
+{
+    Record record;
+    while (globals.next(record) && record.type != kEof) {
+        if (record.type != kBoundSheet || record.size < 8)
+            continue;
+        bool cut = false;
+        const QString name = characters(record.data + 8, record.size - 8, quint8(record.data[6]),
+                                        record.data[7] & 1, &cut);
+        if (!cut && record.data[5] == 0 && name == sheetName)
+            return u32(record.data);
+    }
+    return -1;
+}
+
+// The saved value of a formula that is no number: `result` is its 8 bytes in the FORMULA record,
+// whose text (if any) follows in `records`.
+void setOtherResult(XlsFormulaCell &cell, const char *result, Records &records)
+{
+    switch (quint8(result[0])) {
+    case 0: {
+        const auto text = stringResult(records);
+        if (text)
+            cell.text = *text;
+        else
+            cell.readable = false;
+        break;
+    }
+    case 1:
+        cell.text = result[2] ? QStringLiteral("1") : QStringLiteral("0");
+        break;
+    case 2:
+        cell.text = errorText(quint8(result[2]));
+        break;
+    case 3:
+        break;
+    default:
+        cell.readable = false;
+        break;
+    }
+}
+
+// The cell of a FORMULA record (of 20 bytes at least) with its saved value.
+XlsFormulaCell formulaCell(const Record &record, Records &records)
+{
+    XlsFormulaCell cell;
+    cell.row = u16(record.data);
+    cell.column = u16(record.data + 2);
+    const char *result = record.data + 6;
+    if (u16(result + 6) != 0xFFFF) {
+        const double number =
+            std::bit_cast<double>(quint64(u32(result)) | quint64(u32(result + 4)) << 32);
+        cell.text = QString::number(number, 'g', QLocale::FloatingPointShortest);
+    } else {
+        setOtherResult(cell, result, records);
+    }
+    return cell;
+}
+
 } // namespace
 
 Result<std::vector<XlsFormulaCell>> xlsFormulaCells(QByteArrayView file, const QString &sheetName)
@@ -273,18 +334,7 @@ Result<std::vector<XlsFormulaCell>> xlsFormulaCells(QByteArrayView file, const Q
         return fail(QStringLiteral("its workbook stream does not start as a workbook"));
     if (u16(record.data) != 0x0600)
         return std::vector<XlsFormulaCell>{}; // not BIFF8: no formula results are looked for
-    qsizetype sheetOffset = -1;
-    while (globals.next(record) && record.type != kEof) {
-        if (record.type != kBoundSheet || record.size < 8)
-            continue;
-        bool cut = false;
-        const QString name = characters(record.data + 8, record.size - 8, quint8(record.data[6]),
-                                        record.data[7] & 1, &cut);
-        if (!cut && record.data[5] == 0 && name == sheetName) {
-            sheetOffset = u32(record.data);
-            break;
-        }
-    }
+    const qsizetype sheetOffset = sheetOffsetOf(globals, sheetName);
     if (sheetOffset < 0 || sheetOffset >= bytes.size())
         return fail(QStringLiteral("its sheet %1 is not where the workbook says").arg(sheetName));
 
@@ -297,38 +347,7 @@ Result<std::vector<XlsFormulaCell>> xlsFormulaCells(QByteArrayView file, const Q
             continue;
         if (record.size < 20)
             return fail(QStringLiteral("a formula of its sheet %1 is cut short").arg(sheetName));
-        XlsFormulaCell cell;
-        cell.row = u16(record.data);
-        cell.column = u16(record.data + 2);
-        const char *result = record.data + 6;
-        if (u16(result + 6) != 0xFFFF) {
-            const double number =
-                std::bit_cast<double>(quint64(u32(result)) | quint64(u32(result + 4)) << 32);
-            cell.text = QString::number(number, 'g', QLocale::FloatingPointShortest);
-        } else {
-            switch (quint8(result[0])) {
-            case 0: {
-                const auto text = stringResult(records);
-                if (text)
-                    cell.text = *text;
-                else
-                    cell.readable = false;
-                break;
-            }
-            case 1:
-                cell.text = result[2] ? QStringLiteral("1") : QStringLiteral("0");
-                break;
-            case 2:
-                cell.text = errorText(quint8(result[2]));
-                break;
-            case 3:
-                break;
-            default:
-                cell.readable = false;
-                break;
-            }
-        }
-        cells.push_back(std::move(cell));
+        cells.push_back(formulaCell(record, records));
     }
     if (records.damaged() || globals.damaged())
         return fail(QStringLiteral("a record of its sheet %1 is cut short").arg(sheetName));

@@ -100,6 +100,36 @@ struct Tag
     QList<std::pair<QByteArray, QByteArray>> attributes;
 };
 
+// Reads one attribute `name="value"` from `i` (at its name) up to `last`, and moves `i` past it;
+// false when malformed.
+bool parseAttribute(const char *text, qsizetype last, qsizetype &i, Tag &tag)
+{
+    const auto skipSpace = [&] {
+        while (i < last && isSpace(text[i]))
+            ++i;
+    };
+    const qsizetype nameFrom = i;
+    while (i < last && text[i] != '=' && !isSpace(text[i]))
+        ++i;
+    const QByteArray name(text + nameFrom, i - nameFrom);
+    skipSpace();
+    if (i >= last || text[i] != '=')
+        return false;
+    ++i;
+    skipSpace();
+    if (i >= last || (text[i] != '"' && text[i] != '\''))
+        return false;
+    const char quote = text[i++];
+    const qsizetype valueFrom = i;
+    while (i < last && text[i] != quote)
+        ++i;
+    if (i >= last)
+        return false;
+    tag.attributes.append({name, QByteArray(text + valueFrom, i - valueFrom)});
+    ++i;
+    return true;
+}
+
 // Parses a start tag text "<name a="1" ...>" (with its brackets); false when malformed.
 bool parseStartTag(const char *text, qsizetype size, Tag &tag)
 {
@@ -119,27 +149,8 @@ bool parseStartTag(const char *text, qsizetype size, Tag &tag)
             ++i;
         if (i >= last)
             break;
-        const qsizetype nameFrom = i;
-        while (i < last && text[i] != '=' && !isSpace(text[i]))
-            ++i;
-        const QByteArray name(text + nameFrom, i - nameFrom);
-        while (i < last && isSpace(text[i]))
-            ++i;
-        if (i >= last || text[i] != '=')
+        if (!parseAttribute(text, last, i, tag))
             return false;
-        ++i;
-        while (i < last && isSpace(text[i]))
-            ++i;
-        if (i >= last || (text[i] != '"' && text[i] != '\''))
-            return false;
-        const char quote = text[i++];
-        const qsizetype valueFrom = i;
-        while (i < last && text[i] != quote)
-            ++i;
-        if (i >= last)
-            return false;
-        tag.attributes.append({name, QByteArray(text + valueFrom, i - valueFrom)});
-        ++i;
     }
     return true;
 }
@@ -194,36 +205,14 @@ public:
                 m_pos = next;
                 continue;
             }
-            qsizetype end = -1;
             const qsizetype from = m_pos;
-            if (QByteArrayView(data + from, size - from).startsWith("<!--")) {
-                end = endOf(bytes, from + 4, "-->");
-            } else if (QByteArrayView(data + from, size - from).startsWith("<![CDATA[")) {
-                end = endOf(bytes, from + 9, "]]>");
-            } else if (QByteArrayView(data + from, size - from).startsWith("<?")) {
-                end = endOf(bytes, from + 2, "?>");
-            } else if (size - from < 9 && !complete &&
-                       (QByteArrayView("<![CDATA[")
-                            .startsWith(QByteArrayView(data + from, size - from)) ||
-                        QByteArrayView("<!--").startsWith(
-                            QByteArrayView(data + from, size - from)))) {
-                return State::NeedMore;
-            } else if (from + 1 < size && data[from + 1] == '!') {
-                // A document type: no sheet has one, and its entities would change the text.
-                return State::Failed;
-            } else {
-                end = tagEnd(data, size, from);
-            }
-            if (end == -2 || (end < 0 && complete))
+            const qsizetype end = markupEnd(bytes, from, complete);
+            if (end == kMalformed || (end < 0 && complete))
                 return State::Failed;
             if (end < 0)
                 return State::NeedMore;
             m_pos = end;
-            if (data[from + 1] == '!' || data[from + 1] == '?')
-                continue;
-            const State state = data[from + 1] == '/'
-                                    ? endTag(data + from, end - from, from, end)
-                                    : startTag(data + from, end - from, from, end);
+            const State state = markup(data + from, end - from, from, end);
             if (state != State::NeedMore)
                 return state;
         }
@@ -231,13 +220,17 @@ public:
     }
 
 private:
+    // What markupEnd() and tagEnd() give instead of an end.
+    static constexpr qsizetype kNotYet = -1;
+    static constexpr qsizetype kMalformed = -2;
+
     static qsizetype endOf(const QByteArray &bytes, qsizetype from, const char *close)
     {
         const qsizetype at = bytes.indexOf(close, from);
-        return at < 0 ? -1 : at + qsizetype(qstrlen(close));
+        return at < 0 ? kNotYet : at + qsizetype(qstrlen(close));
     }
 
-    // The end (after '>') of the tag at `from`, quotes respected; -1 when not in `data` yet.
+    // The end (after '>') of the tag at `from`, quotes respected; kNotYet when not in `data` yet.
     static qsizetype tagEnd(const char *data, qsizetype size, qsizetype from)
     {
         char quote = 0;
@@ -251,10 +244,41 @@ private:
             } else if (ch == '>') {
                 return i + 1;
             } else if (ch == '<') {
-                return -2;
+                return kMalformed;
             }
         }
-        return -1;
+        return kNotYet;
+    }
+
+    // The end of the markup (a comment, a CDATA section, a processing instruction or a tag) at
+    // `from`: kNotYet when its end is not in `bytes` yet, kMalformed when it is none a sheet has.
+    static qsizetype markupEnd(const QByteArray &bytes, qsizetype from, bool complete)
+    {
+        const char *data = bytes.constData();
+        const qsizetype size = bytes.size();
+        const QByteArrayView rest(data + from, size - from);
+        if (rest.startsWith("<!--"))
+            return endOf(bytes, from + 4, "-->");
+        if (rest.startsWith("<![CDATA["))
+            return endOf(bytes, from + 9, "]]>");
+        if (rest.startsWith("<?"))
+            return endOf(bytes, from + 2, "?>");
+        if (size - from < 9 && !complete &&
+            (QByteArrayView("<![CDATA[").startsWith(rest) ||
+             QByteArrayView("<!--").startsWith(rest)))
+            return kNotYet;
+        // A document type: no sheet has one, and its entities would change the text.
+        if (from + 1 < size && data[from + 1] == '!')
+            return kMalformed;
+        return tagEnd(data, size, from);
+    }
+
+    // One whole piece of markup, [from, to) of the part.
+    State markup(const char *text, qsizetype size, qsizetype from, qsizetype to)
+    {
+        if (text[1] == '!' || text[1] == '?')
+            return State::NeedMore;
+        return text[1] == '/' ? endTag(text, size, from, to) : startTag(text, size, from, to);
     }
 
     State found(qsizetype from, qsizetype to, QByteArray text)
@@ -270,6 +294,15 @@ private:
         return QByteArray(tag, size - 2) + '>' + inside + "</" + qualified + '>';
     }
 
+    // A start tag's bytes and place in the part, [from, to).
+    struct TagPlace
+    {
+        const char *text;
+        qsizetype size;
+        qsizetype from;
+        qsizetype to;
+    };
+
     State startTag(const char *text, qsizetype size, qsizetype from, qsizetype to)
     {
         Tag tag;
@@ -280,59 +313,76 @@ private:
             ++m_depth;
         if (m_skipDepth >= 0)
             return State::NeedMore;
-        if (!m_inSheetData) {
-            if (tag.local == "sheetData") {
-                if (tag.empty)
-                    return found(from, to,
-                                 opened(text, size,
-                                        cellXml(tag.prefix, m_row, m_column, m_text, true),
-                                        tag.qualified));
-                m_inSheetData = true;
-                m_sheetDataDepth = depth;
-            }
+        const TagPlace place{text, size, from, to};
+        if (!m_inSheetData)
+            return beforeSheetData(tag, place, depth);
+        if (!m_inTargetRow && depth == m_sheetDataDepth + 1 && tag.local == "row")
+            return rowStart(tag, place, depth);
+        if (m_inTargetRow && depth == m_rowDepth + 1 && tag.local == "c")
+            return cellStart(tag, place, depth);
+        return State::NeedMore;
+    }
+
+    State beforeSheetData(const Tag &tag, const TagPlace &place, int depth)
+    {
+        if (tag.local != "sheetData")
             return State::NeedMore;
+        if (tag.empty)
+            return found(place.from, place.to,
+                         opened(place.text, place.size,
+                                cellXml(tag.prefix, m_row, m_column, m_text, true), tag.qualified));
+        m_inSheetData = true;
+        m_sheetDataDepth = depth;
+        return State::NeedMore;
+    }
+
+    State rowStart(const Tag &tag, const TagPlace &place, int depth)
+    {
+        const QByteArray r = tag.attribute("r");
+        const int number = r.isEmpty() ? m_rowNumber + 1 : rowOf(r);
+        if (number == kNoPosition)
+            return State::Failed;
+        m_rowNumber = number;
+        if (number > m_row)
+            return found(place.from, place.from,
+                         cellXml(tag.prefix, m_row, m_column, m_text, true));
+        if (number == m_row && tag.empty)
+            return found(place.from, place.to,
+                         opened(place.text, place.size,
+                                cellXml(tag.prefix, m_row, m_column, m_text, false),
+                                tag.qualified));
+        if (number == m_row) {
+            m_inTargetRow = true;
+            m_rowDepth = depth;
+            m_cellColumn = -1;
         }
-        if (!m_inTargetRow && depth == m_sheetDataDepth + 1 && tag.local == "row") {
-            const QByteArray r = tag.attribute("r");
-            const int number = r.isEmpty() ? m_rowNumber + 1 : rowOf(r);
-            if (number == kNoPosition)
+        return State::NeedMore;
+    }
+
+    State cellStart(const Tag &tag, const TagPlace &place, int depth)
+    {
+        const QByteArray r = tag.attribute("r");
+        int c = m_cellColumn + 1;
+        if (!r.isEmpty()) {
+            const auto position = xlsxCellPosition(QString::fromUtf8(r));
+            if (!position)
                 return State::Failed;
-            m_rowNumber = number;
-            if (number > m_row)
-                return found(from, from, cellXml(tag.prefix, m_row, m_column, m_text, true));
-            if (number == m_row && tag.empty)
-                return found(from, to,
-                             opened(text, size, cellXml(tag.prefix, m_row, m_column, m_text, false),
-                                    tag.qualified));
-            if (number == m_row) {
-                m_inTargetRow = true;
-                m_rowDepth = depth;
-                m_cellColumn = -1;
-            }
+            c = position->column;
+        }
+        m_cellColumn = c;
+        if (c == m_column) {
+            if (tag.empty)
+                return found(place.from, place.to,
+                             cellXml(tag.prefix, m_row, m_column, m_text, false));
+            // The old cell goes whole: up to its end tag.
+            m_skipDepth = depth;
+            m_skipFrom = place.from;
+            m_skipPrefix = tag.prefix;
             return State::NeedMore;
         }
-        if (m_inTargetRow && depth == m_rowDepth + 1 && tag.local == "c") {
-            const QByteArray r = tag.attribute("r");
-            int c = m_cellColumn + 1;
-            if (!r.isEmpty()) {
-                const auto position = xlsxCellPosition(QString::fromUtf8(r));
-                if (!position)
-                    return State::Failed;
-                c = position->column;
-            }
-            m_cellColumn = c;
-            if (c == m_column) {
-                if (tag.empty)
-                    return found(from, to, cellXml(tag.prefix, m_row, m_column, m_text, false));
-                // The old cell goes whole: up to its end tag.
-                m_skipDepth = depth;
-                m_skipFrom = from;
-                m_skipPrefix = tag.prefix;
-                return State::NeedMore;
-            }
-            if (c > m_column)
-                return found(from, from, cellXml(tag.prefix, m_row, m_column, m_text, false));
-        }
+        if (c > m_column)
+            return found(place.from, place.from,
+                         cellXml(tag.prefix, m_row, m_column, m_text, false));
         return State::NeedMore;
     }
 
@@ -446,6 +496,68 @@ zip_int64_t patchedPartSource(void *userdata, void *data, zip_uint64_t length,
     }
 }
 
+QString streamFailureText(const QString &fileName, const ZipEntryStream &stream)
+{
+    return stream.tooLarge() ? XlsxTexts::tooLarge(fileName, stream.error())
+                             : XlsxTexts::unreadable(fileName, stream.error());
+}
+
+// The cell to put in, and its text.
+struct NewCell
+{
+    int row;
+    int column;
+    const QString &text;
+};
+
+// Reads the sheet's start, up to the place of the cell, into `patched` with the cell put in;
+// the rest of the part is read from `stream` as it is written.
+Status readPatchedHead(ZipEntryStream &stream, const QString &fileName, const NewCell &cell,
+                       PatchedPart &patched)
+{
+    SpliceFinder finder(cell.row, cell.column, cell.text);
+    QByteArray head;
+    SpliceFinder::State state = SpliceFinder::State::NeedMore;
+    while (state == SpliceFinder::State::NeedMore) {
+        const QByteArray chunk = stream.readChunk();
+        if (stream.failed())
+            return fail(streamFailureText(fileName, stream));
+        head.append(chunk);
+        if (head.size() > kMaxHead)
+            return fail(XlsxTexts::tooLarge(
+                fileName, QStringLiteral("the first row of its sheet is larger than a row holds")));
+        state = finder.scan(head, chunk.isEmpty());
+    }
+    if (state != SpliceFinder::State::Found)
+        return fail(XlsxTexts::notWorkbook(fileName));
+    const Splice &splice = finder.splice();
+    patched.head.reserve(head.size() + splice.text.size());
+    patched.head.append(head.constData(), splice.from);
+    patched.head.append(splice.text);
+    patched.head.append(head.constData() + splice.to, head.size() - splice.to);
+    patched.rest = &stream;
+    return {};
+}
+
+// Replaces the part named `part` of the open archive by the patched part and closes the archive;
+// false when that fails (the archive is then still open).
+bool replacePart(zip_t *zip, const QString &part, PatchedPart &patched)
+{
+    const zip_int64_t index = zip_name_locate(zip, part.toUtf8().constData(), 0);
+    zip_source_t *source =
+        index < 0 ? nullptr : zip_source_function(zip, patchedPartSource, &patched);
+    if (!source)
+        return false;
+    if (zip_file_replace(zip, zip_uint64_t(index), source, 0) != 0) {
+        zip_source_free(source);
+        return false;
+    }
+    // The fastest deflate level: a big sheet is written back in a fraction of the time, and every
+    // reader reads any level.
+    return zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) == 0 &&
+           zip_close(zip) == 0;
+}
+
 } // namespace
 
 namespace XlsxPatcher {
@@ -522,34 +634,11 @@ Result<MarkedCopy> prepare(const QString &fileName, int row, int column, const Q
     if (!stream.isOpen())
         return fail(XlsxTexts::notWorkbook(fileName));
 
-    // The sheet's start, up to the place of the cell.
     PatchedPart patched;
     zip_error_init(&patched.error);
-    {
-        SpliceFinder finder(row, column, text);
-        QByteArray head;
-        SpliceFinder::State state = SpliceFinder::State::NeedMore;
-        while (state == SpliceFinder::State::NeedMore) {
-            const QByteArray chunk = stream.readChunk();
-            if (stream.failed())
-                return fail(stream.tooLarge() ? XlsxTexts::tooLarge(fileName, stream.error())
-                                              : XlsxTexts::unreadable(fileName, stream.error()));
-            head.append(chunk);
-            if (head.size() > kMaxHead)
-                return fail(XlsxTexts::tooLarge(
-                    fileName, QStringLiteral("the first row of its sheet is larger than a row "
-                                             "holds")));
-            state = finder.scan(head, chunk.isEmpty());
-        }
-        if (state != SpliceFinder::State::Found)
-            return fail(XlsxTexts::notWorkbook(fileName));
-        const Splice &splice = finder.splice();
-        patched.head.reserve(head.size() + splice.text.size());
-        patched.head.append(head.constData(), splice.from);
-        patched.head.append(splice.text);
-        patched.head.append(head.constData() + splice.to, head.size() - splice.to);
-        patched.rest = &stream;
-    }
+    if (const Status head = readPatchedHead(stream, fileName, {row, column, text}, patched);
+        !head.ok())
+        return fail(head.error());
 
     const QFileInfo info(fileName);
     MarkedCopy copy(fileName,
@@ -560,24 +649,10 @@ Result<MarkedCopy> prepare(const QString &fileName, int row, int column, const Q
     zip_t *zip = zip_open(QFile::encodeName(copy.temporaryName()).constData(), 0, &error);
     if (!zip)
         return fail(cannotWriteText(fileName));
-    const zip_int64_t index = zip_name_locate(zip, part.value().toUtf8().constData(), 0);
-    zip_source_t *source =
-        index < 0 ? nullptr : zip_source_function(zip, patchedPartSource, &patched);
-    bool written = false;
-    if (source) {
-        if (zip_file_replace(zip, zip_uint64_t(index), source, 0) != 0)
-            zip_source_free(source);
-        else
-            // The fastest deflate level: a big sheet is written back in a fraction of the time,
-            // and every reader reads any level.
-            written = zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) == 0 &&
-                      zip_close(zip) == 0;
-    }
-    if (!written) {
+    if (!replacePart(zip, part.value(), patched)) {
         zip_discard(zip);
         if (stream.failed())
-            return fail(stream.tooLarge() ? XlsxTexts::tooLarge(fileName, stream.error())
-                                          : XlsxTexts::unreadable(fileName, stream.error()));
+            return fail(streamFailureText(fileName, stream));
         return fail(cannotWriteText(fileName));
     }
     return copy;

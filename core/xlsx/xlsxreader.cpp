@@ -217,6 +217,49 @@ struct SharedTexts
     TextPool pool;
 };
 
+// Where the reading of the shared texts stands: the item being read and the place in it.
+class SharedTextItem
+{
+public:
+    QString &text() { return m_text; }
+    // Only text in a <t> of an item, outside its readings, is part of the item.
+    bool inText() const { return m_inText; }
+
+    void start(QStringView name)
+    {
+        if (name == QLatin1String("si")) {
+            m_inItem = true;
+            m_text.clear();
+        } else if (name == QLatin1String("rPh")) {
+            ++m_phonetic;
+        } else if (name == QLatin1String("t")) {
+            m_inText = m_inItem && m_phonetic == 0;
+        }
+    }
+
+    // Adds the item to `pool` at its end; false when the pool has grown past what a workbook
+    // holds.
+    bool end(QStringView name, TextPool &pool)
+    {
+        if (name == QLatin1String("si")) {
+            pool.append(m_text);
+            m_inItem = false;
+            return pool.bytes() <= kMaxSharedBytes;
+        }
+        if (name == QLatin1String("rPh"))
+            m_phonetic = qMax(0, m_phonetic - 1);
+        else if (name == QLatin1String("t"))
+            m_inText = false;
+        return true;
+    }
+
+private:
+    QString m_text;
+    bool m_inItem = false;
+    int m_phonetic = 0; // depth inside <rPh>: readings shown above the text, not part of it
+    bool m_inText = false;
+};
+
 Status readSharedTexts(const ZipArchive &archive, const QString &part, const QString &fileName,
                        SharedTexts &texts)
 {
@@ -228,10 +271,7 @@ Status readSharedTexts(const ZipArchive &archive, const QString &part, const QSt
     if (!xml.isOpen())
         return fail(XlsxTexts::unreadable(
             fileName, QStringLiteral("its shared texts (%1) cannot be unpacked").arg(part)));
-    QString current;
-    bool inItem = false;
-    int phonetic = 0; // depth inside <rPh>: readings shown above the text, not part of it
-    bool inText = false;
+    SharedTextItem item;
     for (;;) {
         const auto token = xml.next();
         if (token == QXmlStreamReader::EndDocument)
@@ -244,30 +284,15 @@ Status readSharedTexts(const ZipArchive &archive, const QString &part, const QSt
         }
         QXmlStreamReader &r = xml.xml();
         if (token == QXmlStreamReader::StartElement) {
-            if (r.name() == QLatin1String("si")) {
-                inItem = true;
-                current.clear();
-            } else if (r.name() == QLatin1String("rPh")) {
-                ++phonetic;
-            } else if (r.name() == QLatin1String("t")) {
-                inText = inItem && phonetic == 0;
-            }
+            item.start(r.name());
         } else if (token == QXmlStreamReader::EndElement) {
-            if (r.name() == QLatin1String("si")) {
-                texts.pool.append(current);
-                inItem = false;
-                if (texts.pool.bytes() > kMaxSharedBytes)
-                    return fail(XlsxTexts::tooLarge(
-                        fileName, QStringLiteral("its shared texts are larger than a workbook "
-                                                 "holds")));
-            } else if (r.name() == QLatin1String("rPh")) {
-                phonetic = qMax(0, phonetic - 1);
-            } else if (r.name() == QLatin1String("t")) {
-                inText = false;
-            }
-        } else if (token == QXmlStreamReader::Characters && inText) {
-            current.append(r.text());
-            if (current.size() > kMaxText)
+            if (!item.end(r.name(), texts.pool))
+                return fail(XlsxTexts::tooLarge(
+                    fileName, QStringLiteral("its shared texts are larger than a workbook "
+                                             "holds")));
+        } else if (token == QXmlStreamReader::Characters && item.inText()) {
+            item.text().append(r.text());
+            if (item.text().size() > kMaxText)
                 return fail(XlsxTexts::tooLarge(
                     fileName, QStringLiteral("a shared text is longer than any cell holds")));
         }
@@ -400,30 +425,48 @@ private:
                 const QString why = QStringLiteral("the sheet is damaged (%1)").arg(m_xml.error());
                 return m_xml.tooLarge() ? tooLarge(why) : damaged(why);
             }
-            QXmlStreamReader &r = m_xml.xml();
-            if (token == QXmlStreamReader::StartElement) {
-                ++m_depth;
-                if (!startElement(r))
-                    return false;
-            } else if (token == QXmlStreamReader::EndElement) {
-                const bool rowEnded = m_inSheetData && m_depth == m_sheetDataDepth + 1 &&
-                                      r.name() == QLatin1String("row");
-                if (!endElement(r))
-                    return false;
-                --m_depth;
-                if (rowEnded && !m_row.cells.isEmpty()) {
-                    m_pendingRow = std::move(m_row);
-                    m_row = {};
-                    m_pending = true;
-                    return true;
-                }
-            } else if (token == QXmlStreamReader::Characters && m_collect) {
-                m_text.append(r.text());
-                if (m_text.size() > kMaxText)
-                    return tooLarge(QStringLiteral("the cell %1 holds a text longer than any "
-                                                   "cell holds")
-                                        .arg(cellName(m_row.number, m_column)));
+            bool rowRead = false;
+            if (!readToken(token, rowRead))
+                return false;
+            if (rowRead)
+                return true;
+        }
+    }
+
+    // One token of the sheet; false on a failure, `rowRead` when a row with a cell ended (it is
+    // then in m_pendingRow).
+    bool readToken(QXmlStreamReader::TokenType token, bool &rowRead)
+    {
+        QXmlStreamReader &r = m_xml.xml();
+        switch (token) {
+        case QXmlStreamReader::StartElement:
+            ++m_depth;
+            return startElement(r);
+        case QXmlStreamReader::EndElement: {
+            const bool rowEnded = m_inSheetData && m_depth == m_sheetDataDepth + 1 &&
+                                  r.name() == QLatin1String("row");
+            if (!endElement(r))
+                return false;
+            --m_depth;
+            if (rowEnded && !m_row.cells.isEmpty()) {
+                m_pendingRow = std::move(m_row);
+                m_row = {};
+                m_pending = true;
+                rowRead = true;
             }
+            return true;
+        }
+        case QXmlStreamReader::Characters:
+            if (!m_collect)
+                return true;
+            m_text.append(r.text());
+            if (m_text.size() > kMaxText)
+                return tooLarge(
+                    QStringLiteral("the cell %1 holds a text longer than any cell holds")
+                        .arg(cellName(m_row.number, m_column)));
+            return true;
+        default:
+            return true;
         }
     }
 

@@ -149,11 +149,11 @@ private slots:
 };
 
 #define FILL(f)                                                                                    \
-    REQUIRE_DB(f.t);                                                                               \
+    REQUIRE_DB((f).t);                                                                             \
     do {                                                                                           \
-        auto filled = linefixture::fill(f.t.db());                                                 \
+        auto filled = linefixture::fill((f).t.db());                                               \
         QVERIFY_OK(filled);                                                                        \
-        f.ids = filled.value();                                                                    \
+        (f).ids = filled.value();                                                                  \
     } while (false)
 
 void TstReportStatements::familyPeriodAndFooters_data()

@@ -49,6 +49,122 @@ struct ModalRun
     }
 };
 
+// The cashier's part while a box of the sale screen is up. The boxes run their own modal loops
+// inside the entry, so the part is played from a timer, which every loop serves: step() does what
+// is due at each tick, and what was seen is kept for the test.
+struct BoxCashier
+{
+    enum class Stage
+    {
+        Scan,
+        BoxUp,
+        Kept,
+        Closing,
+        Done
+    };
+
+    BoxCashier(TPosForm &posForm, QString firstCode, bool inBurst, bool withMember, int memberAuid)
+        : form(posForm), first(std::move(firstCode)), burst(inBurst), member(withMember),
+          memberId(memberAuid)
+    {}
+
+    TPosForm &form;
+    QString first; // what the cashier scans first
+    bool burst;    // the next code comes in the same burst
+    bool member;   // a member is put on the bill first
+    int memberId;  // that member
+    Stage stage = Stage::Scan;
+    QString shownText;
+    bool keptOpen = false;
+    QString entryWhileUp = QStringLiteral("(not seen)");
+    int boxesClosed = 0;
+    QMessageBox *closing = nullptr;
+    QElapsedTimer clock;
+
+    static QMessageBox *boxUp()
+    {
+        auto *up = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        return up && up->isActiveWindow() ? up : nullptr;
+    }
+
+    void step()
+    {
+        switch (stage) {
+        case Stage::Scan:
+            scan();
+            return;
+        case Stage::BoxUp:
+            seeTheBox();
+            return;
+        case Stage::Kept:
+            seeTheBoxKept();
+            return;
+        case Stage::Closing:
+            closeTheBoxes();
+            return;
+        case Stage::Done:
+            return;
+        }
+    }
+
+    void scan()
+    {
+        if (member)
+            form.SetMember(QStringLiteral("V0"), memberId);
+        stage = Stage::BoxUp;
+        clock.start();
+        scanCodes(burst ? QStringList{first, QStringLiteral("2")} : QStringList{first});
+    }
+
+    void seeTheBox()
+    {
+        if (!boxUp()) {
+            if (clock.elapsed() > 5000)
+                stage = Stage::Done;
+            return;
+        }
+        shownText = boxUp()->text();
+        entryWhileUp = form.entryEdit()->text();
+        if (!burst)
+            scanCodes({QStringLiteral("2")});
+        stage = Stage::Kept;
+        clock.start();
+    }
+
+    void seeTheBoxKept()
+    {
+        if (clock.elapsed() < 500)
+            return;
+        // Neither the digits nor the scanner's Enter have worked the box.
+        keptOpen = boxUp() != nullptr;
+        stage = Stage::Closing;
+    }
+
+    // The cashier closes each box; the kept code then becomes a line (and, for the member, opens
+    // the box again).
+    void closeTheBoxes()
+    {
+        if (closing && boxUp() == closing) {
+            if (clock.elapsed() > 3000)
+                stage = Stage::Done;
+            return;
+        }
+        if (closing) {
+            ++boxesClosed;
+            closing = nullptr;
+            clock.start();
+            return;
+        }
+        if (boxUp()) {
+            closing = boxUp();
+            clock.start();
+            pressKeys(QStringLiteral("Return"));
+        } else if (clock.elapsed() > 1000) {
+            stage = Stage::Done;
+        }
+    }
+};
+
 bool maximizedOnScreen(const TPosForm &form)
 {
     const QRect available = form.screen()->availableGeometry();
@@ -245,99 +361,25 @@ private slots:
         session.LoginUser = QStringLiteral("1");
         TPosForm form(t.dm(), ui, session);
         ModalRun modal{form};
-        const auto boxUp = [] {
-            auto *up = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            return up && up->isActiveWindow() ? up : nullptr;
-        };
-        QString shownText;
-        bool keptOpen = false;
-        QString entryWhileUp = QStringLiteral("(not seen)");
-        int boxesClosed = 0;
-        // The boxes run their own modal loops inside the entry, so the cashier's part is played
-        // from a timer, which every loop serves.
-        enum class Stage
-        {
-            Scan,
-            BoxUp,
-            Kept,
-            Closing,
-            Done
-        };
-        Stage stage = Stage::Scan;
-        QMessageBox *closing = nullptr;
-        QElapsedTimer clock;
-        QTimer cashier;
-        cashier.setInterval(50);
-        QObject::connect(&cashier, &QTimer::timeout, [&] {
-            switch (stage) {
-            case Stage::Scan:
-                if (member)
-                    form.SetMember(QStringLiteral("V0"), int(auid.value()));
-                stage = Stage::BoxUp;
-                clock.start();
-                scanCodes(burst ? QStringList{first, QStringLiteral("2")} : QStringList{first});
-                return;
-            case Stage::BoxUp:
-                if (!boxUp()) {
-                    if (clock.elapsed() > 5000)
-                        stage = Stage::Done;
-                    return;
-                }
-                shownText = boxUp()->text();
-                entryWhileUp = form.entryEdit()->text();
-                if (!burst)
-                    scanCodes({QStringLiteral("2")});
-                stage = Stage::Kept;
-                clock.start();
-                return;
-            case Stage::Kept:
-                if (clock.elapsed() < 500)
-                    return;
-                // Neither the digits nor the scanner's Enter have worked the box.
-                keptOpen = boxUp() != nullptr;
-                stage = Stage::Closing;
-                return;
-            case Stage::Closing:
-                // The cashier closes each box; the kept code then becomes a line (and, for the
-                // member, opens the box again).
-                if (closing && boxUp() == closing) {
-                    if (clock.elapsed() > 3000)
-                        stage = Stage::Done;
-                    return;
-                }
-                if (closing) {
-                    ++boxesClosed;
-                    closing = nullptr;
-                    clock.start();
-                    return;
-                }
-                if (boxUp()) {
-                    closing = boxUp();
-                    clock.start();
-                    pressKeys(QStringLiteral("Return"));
-                } else if (clock.elapsed() > 1000) {
-                    stage = Stage::Done;
-                }
-                return;
-            case Stage::Done:
-                return;
-            }
-        });
+        BoxCashier cashier(form, first, burst, member, int(auid.value()));
+        QTimer ticks;
+        ticks.setInterval(50);
+        QObject::connect(&ticks, &QTimer::timeout, [&cashier] { cashier.step(); });
         modal.run([&] {
-            cashier.start();
-            (void)QTest::qWaitFor([&] { return stage == Stage::Done; }, 20000);
-            cashier.stop();
+            ticks.start();
+            (void)QTest::qWaitFor([&] { return cashier.stage == BoxCashier::Stage::Done; }, 20000);
+            ticks.stop();
         });
         QVERIFY(!modal.returnedEarly);
-        QCOMPARE(shownText, box);
-        QVERIFY(keptOpen);
-        QCOMPARE(entryWhileUp, first);
+        QCOMPARE(cashier.shownText, box);
+        QVERIFY(cashier.keptOpen);
+        QCOMPARE(cashier.entryWhileUp, first);
         QFETCH(QStringList, lines);
         QStringList barcodes;
         for (const BillLine &line : form.bill().lines())
             barcodes << line.barcode;
         QCOMPARE(barcodes, lines);
-        QCOMPARE(boxesClosed, member ? 2 : 1);
+        QCOMPARE(cashier.boxesClosed, member ? 2 : 1);
         QVERIFY(form.entryEdit()->text().isEmpty());
     }
 

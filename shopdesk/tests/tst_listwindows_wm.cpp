@@ -8,6 +8,7 @@
 #include "core/tests/support/catalogue.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/ui/datebox.h"
 #include "core/ui/tform_selectoption.h"
 #include "core/ui/tlistwindow.h"
@@ -60,21 +61,21 @@ bool pressKeys(const QString &keys)
 void fillShop(const QSqlDatabase &db)
 {
     CatalogueBuilder build(db);
-    QVERIFY(build.user(kUser, QStringLiteral("Manager")).ok());
+    QVERIFY_OK(build.user(kUser, QStringLiteral("Manager")));
     QList<int> rights;
     for (const MainMenuItem &item : TMainForm::menuItems()) {
         if (item.right != 0 && !rights.contains(item.right))
             rights << item.right;
     }
     for (int code : rights)
-        QVERIFY(build.grant(kUser, code).ok());
-    QVERIFY(
-        build.category(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("Drinks")).ok());
+        QVERIFY_OK(build.grant(kUser, code));
+    QVERIFY_OK(
+        build.category(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("Drinks")));
     const QList<QPair<const char *, const char *>> goods{{"6901234567892", "Water 500ml"},
                                                          {"6901234567908", "Northwind Tea 250g"},
                                                          {"6901234567915", "Oat biscuits 200g"}};
     const auto supplier = build.supplier(QStringLiteral("Northwind Traders"));
-    QVERIFY(supplier.ok());
+    QVERIFY_OK(supplier);
     int n = 0;
     for (const auto &[barcode, name] : goods) {
         CatalogueItem row;
@@ -84,16 +85,13 @@ void fillShop(const QSqlDatabase &db)
         row.guige = QStringLiteral("500ml");
         row.INprice = 1.25;
         row.price = 2.40;
-        QVERIFY(build.item(row).ok());
+        QVERIFY_OK(build.item(row));
         const QDate day = QDate::currentDate();
-        QVERIFY(build
-                    .document(QStringLiteral("PR00000%1").arg(++n), 1, day, row.barcode, 24, 1.25,
-                              supplier.value())
-                    .ok());
-        QVERIFY(
-            build.document(QStringLiteral("SS00000%1").arg(n), 3, day, row.barcode, 1, 1.25).ok());
-        QVERIFY(
-            build.saleLine(row.barcode, 2, 2.40, day, QStringLiteral("SA030000%1").arg(n)).ok());
+        QVERIFY_OK(build.document(QStringLiteral("PR00000%1").arg(++n), 1, day, row.barcode, 24,
+                                  1.25, supplier.value()));
+        QVERIFY_OK(
+            build.document(QStringLiteral("SS00000%1").arg(n), 3, day, row.barcode, 1, 1.25));
+        QVERIFY_OK(build.saleLine(row.barcode, 2, 2.40, day, QStringLiteral("SA030000%1").arg(n)));
     }
     // One item over its upper limit and one under its lower, so the alert has a row of each.
     QVERIFY(Sql::run(db, "limits_over",
@@ -184,6 +182,76 @@ struct Checked
     QStringList faults;
 };
 
+// A date range asked for by a menu item takes the last month.
+int takeLastMonth(TForm_selectOption &range)
+{
+    for (DateBox *box : range.findChildren<DateBox *>())
+        box->setDate(box->objectName() == QLatin1String("DateTimePicker1")
+                         ? QDate::currentDate().addDays(-31)
+                         : QDate::currentDate());
+    range.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+    return range.result();
+}
+
+// What is wrong with the shown grids of a window at its opening size.
+QStringList openingFaults(const QDialog &dialog, const QList<QTableView *> &grids)
+{
+    QStringList faults;
+    const QRect room = dialog.screen()->availableGeometry();
+    for (QTableView *grid : grids) {
+        faults << elidedColumns(*grid);
+        // A window narrower than the screen shows every column without scrolling.
+        if (grid->horizontalScrollBar()->maximum() > 0 &&
+            dialog.frameGeometry().width() < room.width() - 40)
+            faults << QStringLiteral("columns scroll in a window of %1 pixels")
+                          .arg(dialog.frameGeometry().width());
+    }
+    return faults;
+}
+
+// What is wrong with a window that opened maximized: it fills the screen's height and its grids
+// have the room.
+QStringList maximizedFaults(const QDialog &dialog, const QList<QTableView *> &grids)
+{
+    QStringList faults;
+    const QRect room = dialog.screen()->availableGeometry();
+    if (!QTest::qWaitFor([&] { return dialog.frameGeometry().height() >= room.height() - 2; }))
+        faults << QStringLiteral("opened maximized but is %1x%2")
+                      .arg(dialog.frameGeometry().width())
+                      .arg(dialog.frameGeometry().height());
+    for (QTableView *grid : grids) {
+        if (grid->width() < dialog.width() / 2)
+            faults << QStringLiteral("a maximized grid of %1 pixels").arg(grid->width());
+    }
+    return faults;
+}
+
+// Maximizes a window that opened at its normal size: what is wrong when its grid does not grow.
+QStringList growingFaults(QDialog &dialog, const QTableView &grid)
+{
+    const QSize before = grid.size();
+    dialog.showMaximized();
+    if (QTest::qWaitFor(
+            [&] { return grid.width() > before.width() && grid.height() > before.height(); }))
+        return {};
+    return {QStringLiteral("the grid stays %1x%2 when maximized (%3x%4)")
+                .arg(before.width())
+                .arg(before.height())
+                .arg(grid.width())
+                .arg(grid.height())};
+}
+
+// Every fault of the windows looked at, each after its window's title.
+QStringList faultsOf(const QList<Checked> &checked)
+{
+    QStringList faults;
+    for (const Checked &window : checked) {
+        for (const QString &fault : window.faults)
+            faults << window.title + QStringLiteral(" - ") + fault;
+    }
+    return faults;
+}
+
 } // namespace
 
 class TstListWindowsWm : public QObject
@@ -213,14 +281,8 @@ private slots:
         // looked at, anything else is cancelled.
         const std::function<int(QDialog &)> handler = [&](QDialog &dialog) -> int {
             ui.modalHandlers << handler;
-            if (auto *range = qobject_cast<TForm_selectOption *>(&dialog)) {
-                for (DateBox *box : range->findChildren<DateBox *>())
-                    box->setDate(box->objectName() == QLatin1String("DateTimePicker1")
-                                     ? QDate::currentDate().addDays(-31)
-                                     : QDate::currentDate());
-                range->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
-                return range->result();
-            }
+            if (auto *range = qobject_cast<TForm_selectOption *>(&dialog))
+                return takeLastMonth(*range);
             dialog.show();
             if (!QTest::qWaitForWindowExposed(&dialog))
                 return int(QDialog::Rejected);
@@ -233,40 +295,11 @@ private slots:
             }
             Checked seen{dialog.windowTitle(), {}};
             screenshot(dialog, id);
-            const QRect room = dialog.screen()->availableGeometry();
-            for (QTableView *grid : grids) {
-                for (const QString &fault : elidedColumns(*grid))
-                    seen.faults << fault;
-                // A window narrower than the screen shows every column without scrolling.
-                if (grid->horizontalScrollBar()->maximum() > 0 &&
-                    dialog.frameGeometry().width() < room.width() - 40)
-                    seen.faults << QStringLiteral("columns scroll in a window of %1 pixels")
-                                       .arg(dialog.frameGeometry().width());
-            }
-            if (maximizedAtOpen) {
-                if (!QTest::qWaitFor(
-                        [&] { return dialog.frameGeometry().height() >= room.height() - 2; }))
-                    seen.faults << QStringLiteral("opened maximized but is %1x%2")
-                                       .arg(dialog.frameGeometry().width())
-                                       .arg(dialog.frameGeometry().height());
-                for (QTableView *grid : grids) {
-                    if (grid->width() < dialog.width() / 2)
-                        seen.faults
-                            << QStringLiteral("a maximized grid of %1 pixels").arg(grid->width());
-                }
-            } else {
-                QTableView *grid = grids.first();
-                const QSize before = grid->size();
-                dialog.showMaximized();
-                if (!QTest::qWaitFor([&] {
-                        return grid->width() > before.width() && grid->height() > before.height();
-                    }))
-                    seen.faults << QStringLiteral("the grid stays %1x%2 when maximized (%3x%4)")
-                                       .arg(before.width())
-                                       .arg(before.height())
-                                       .arg(grid->width())
-                                       .arg(grid->height());
-            }
+            seen.faults << openingFaults(dialog, grids);
+            if (maximizedAtOpen)
+                seen.faults << maximizedFaults(dialog, grids);
+            else
+                seen.faults << growingFaults(dialog, *grids.first());
             checked << seen;
             dialog.showNormal();
             // The stock ledger opens from the stock window's current row.
@@ -296,11 +329,7 @@ private slots:
                 opened << QStringLiteral("StockLedger");
         }
         ui.modalHandlers.clear();
-        QStringList faults;
-        for (const Checked &window : checked) {
-            for (const QString &fault : window.faults)
-                faults << window.title + QStringLiteral(" - ") + fault;
-        }
+        const QStringList faults = faultsOf(checked);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         // The lists of goods, stock, documents, members and the reports were all looked at.
         for (const char *wanted :
