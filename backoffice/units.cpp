@@ -160,6 +160,22 @@ Status store(const QSqlDatabase &db, qlonglong itemId, const QList<ExtraBarcode>
     return transaction.commit();
 }
 
+GridColumns columns()
+{
+    return {Column("Barcode", "Barcode").width(130), Column("Danwei", "Unit"),
+            Column("huanSuan", "ChangeRate").alignRight(),
+            Column("xiaojia", "Retail Price").alignRight()};
+}
+
+QList<QVariantList> listRows(const QList<ExtraBarcode> &rows)
+{
+    QList<QVariantList> out;
+    out.reserve(rows.size());
+    for (const ExtraBarcode &row : rows)
+        out.append({row.Barcode, row.Danwei, row.huanSuan, row.xiaojia});
+    return out;
+}
+
 } // namespace ExtraBarcodes
 
 ExtraBarcodeEditor::ExtraBarcodeEditor(const QSqlDatabase &db, qlonglong itemId,

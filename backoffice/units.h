@@ -69,6 +69,10 @@ Result<QList<ExtraBarcode>> of(const QSqlDatabase &db, qlonglong itemId);
 // Replaces the item's extra barcodes by `rows` in one transaction; barcodes are trimmed and rows
 // without a barcode are left out.
 Status store(const QSqlDatabase &db, qlonglong itemId, const QList<ExtraBarcode> &rows);
+// The columns of the item's extra-barcode grid, and its rows as the grid holds them (the list is
+// edited in memory and stored whole, so the grid holds the rows rather than reading them).
+GridColumns columns();
+QList<QVariantList> listRows(const QList<ExtraBarcode> &rows);
 
 } // namespace ExtraBarcodes
 

@@ -13,6 +13,7 @@
 #include "core/goods/finder.h"
 #include "core/helpers.h"
 #include "core/tdm.h"
+#include "core/ui/querymodel.h"
 #include "core/ui/tfrm_findprod.h"
 #include "core/ui/ui.h"
 #include "sales/bill.h"
@@ -775,16 +776,14 @@ void BM_FinderOpening(benchmark::State &state)
         return;
     }
     const QSqlDatabase db = shop->dm->MainConn();
-    GoodsFinder finder(db);
+    const ListDeclaration list = GoodsFinder::goodsList({});
     LogUi ui;
     std::vector<double> page, window, bare;
     qsizetype rows = 0;
     for (auto _ : state) {
         auto firstPage = [&] {
-            FinderGoodsModel model;
-            (void)model.start([&](const std::optional<FinderGoods> &after) {
-                return finder.goodsPage({}, after, 200);
-            });
+            QueryModel model(db, list.columns);
+            (void)model.setGrowingStatement(list.statement, 200);
             rows = model.rowCount();
         };
         auto openWindow = [&] {

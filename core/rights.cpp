@@ -2,6 +2,7 @@
 
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
+#include "core/grid/listdeclaration.h"
 
 #include <QSet>
 
@@ -216,6 +217,30 @@ Result<QList<WorkerChoice>> AccessRights::users() const
     while (query.value().next())
         users.append({query.value().value(0).toString(), query.value().value(1).toString()});
     return users;
+}
+
+GridColumns AccessRights::columns()
+{
+    return {Column("No", "NO"), Column("WorkeName", "UserName").width(80),
+            Column("AccessName", "Permission name").width(360),
+            Column("control", "Values").checkBox()};
+}
+
+QVariantList AccessRights::listRow(int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    const AccessRow &shown = m_rows.at(row);
+    return {row + 1, shown.WorkeName, shown.AccessName, shown.control};
+}
+
+QList<QVariantList> AccessRights::listRows() const
+{
+    QList<QVariantList> out;
+    out.reserve(m_rows.size());
+    for (int row = 0; row < m_rows.size(); ++row)
+        out << listRow(row);
+    return out;
 }
 
 Result<QList<AccessRow>> AccessRights::query(const QString &userNo, bool cashierOnly) const

@@ -8,11 +8,13 @@
 // editor, which keeps the shown rows like a dataset: one row is current, a change of "Values" is
 // written when the current row is left or saved, and dropped otherwise.
 
+#include "core/grid/gridcolumn.h"
 #include "core/result.h"
 
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 
 // What a refused command says.
 inline QString permissionDeniedText()
@@ -182,6 +184,11 @@ public:
 
     const QList<AccessRow> &rows() const { return m_rows; }
     const QString &userNo() const { return m_userNo; }
+    // The editor's grid: "NO" (the row's place from 1), "UserName", "Permission name" and the
+    // "Values" check box; and a shown row as the grid holds it.
+    static GridColumns columns();
+    QVariantList listRow(int row) const;
+    QList<QVariantList> listRows() const;
     // -1 when no row is shown.
     int currentRow() const { return m_current; }
     bool isEditing() const { return m_editing; }

@@ -1,14 +1,16 @@
 #pragma once
 
 // What the small dialogs of the sale screen read from the database or check in their boxes:
-// the member card look-up, the salesperson list and the shape of typed values.
+// the member card look-up, the salesperson list, the shape of typed values and the help table.
 
+#include "core/grid/gridcolumn.h"
 #include "core/money.h"
 #include "core/result.h"
 
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <optional>
 
@@ -44,3 +46,12 @@ Check checkPercent(const QString &text);
 std::optional<int> lineNumber(const QString &text);
 
 } // namespace SaleInput
+
+namespace PosHelp {
+
+// The help dialog's table of the sale screen's commands: its three columns and its rows, shown
+// as they stand (some rows name keys the sale screen binds differently).
+GridColumns columns();
+QList<QVariantList> rows();
+
+} // namespace PosHelp

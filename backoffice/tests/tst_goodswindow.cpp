@@ -184,7 +184,7 @@ void TstGoodsWindow::emptyListGuard()
     QVERIFY(w.openWindow());
     w.categoryClicked(nullptr);
     QVERIFY_OK(Sql::run(t.db(), "clear", "DELETE FROM base_table"));
-    QVERIFY(w.model()->refresh().ok());
+    QVERIFY_OK(w.model()->refresh());
     for (int key : {Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8})
         QVERIFY(!w.runKey(key));
     QVERIFY(!w.runCaption("F7-Find SKU"));

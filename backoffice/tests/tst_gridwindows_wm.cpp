@@ -276,6 +276,14 @@ private slots:
         QCOMPARE(value(t.db(), "SELECT xiaojia FROM BaseDetail").toDouble(), 6.5);
         QCOMPARE(value(t.db(), "SELECT huanSuan FROM BaseDetail").toDouble(), 6.0);
         QVERIFY(!window.editGrid()->model()->isEditing());
+        // The grid shows the list as stored, one row.
+        QCOMPARE(window.rows().size(), 1);
+        QCOMPARE(window.table()->model()->rowCount(), 1);
+        QCOMPARE(
+            window.table()->model()->index(0, TFrm_YiPinDuoMa::BarcodeColumn).data().toString(),
+            QString("16901"));
+        QCOMPARE(window.table()->model()->index(0, TFrm_YiPinDuoMa::UnitColumn).data().toString(),
+                 QString("Box"));
         window.done(QDialog::Accepted);
     }
 };

@@ -381,7 +381,8 @@ void TstLabelLayout::ratioShapesTwoWidthBars()
     const LabelSymbology &code39 = LabelSymbologies::of(QStringLiteral("Code39"));
     const auto two = encodeBars(code39, QStringLiteral("A1"), 2);
     const auto three = encodeBars(code39, QStringLiteral("A1"), 3);
-    QVERIFY(two.ok() && three.ok());
+    QVERIFY_OK(two);
+    QVERIFY_OK(three);
     // Four characters with the guards, each of three wide and six narrow elements and a gap.
     QCOMPARE(two.value().width, 4 * (3 * 2 + 6) + 3.0);
     QCOMPARE(three.value().width, 4 * (3 * 3 + 6) + 3.0);

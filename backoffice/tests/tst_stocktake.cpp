@@ -254,7 +254,8 @@ void TstStocktake::newSheetIsNumberedAndCounted()
     QVERIFY(stock::setBase(db, "A", 10));
     auto first = StocktakeSheet::start(db, kDay);
     auto second = StocktakeSheet::start(db, kDay);
-    QVERIFY(first.ok() && second.ok());
+    QVERIFY_OK(first);
+    QVERIFY_OK(second);
     QCOMPARE(first.value().number(), QString("SA0001"));
     QCOMPARE(second.value().number(), QString("SA0002"));
     QCOMPARE(catalogue::count(db, "SELECT COUNT(*) FROM PAN_MAIN WHERE Out_Sign = '*'"), 2);

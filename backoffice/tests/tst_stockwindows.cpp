@@ -335,13 +335,13 @@ void TstStockWindows::countCancelledSavesNoLine()
     QCOMPARE(catalogue::count(t.db(), "SELECT Diff_Number FROM PAN_salve"), -3);
     // Changing the count in the grid stores the new difference as the line is posted.
     EditGridModel *grid = sheet.editModel();
-    QVERIFY(grid->editRow(0).ok());
+    QVERIFY_OK(grid->editRow(0));
     QVERIFY(grid->setData(grid->index(0, TForm_Pan_Salve::CountedColumn), "6"));
     QVERIFY(sheet.editGrid()->post());
     QCOMPARE(catalogue::count(t.db(), "SELECT Diff_Number FROM PAN_salve"), 2);
     QCOMPARE(grid->index(0, TForm_Pan_Salve::DiffColumn).data().toString(), QString("2.00"));
     // A stored line whose count is taken away stays in editing, and says so.
-    QVERIFY(grid->editRow(0).ok());
+    QVERIFY_OK(grid->editRow(0));
     QVERIFY(grid->setData(grid->index(0, TForm_Pan_Salve::CountedColumn), ""));
     QVERIFY(!sheet.editGrid()->post());
     QCOMPARE(ui.lastMessage(), QString("Please input \"Physical Qty\" in grid"));

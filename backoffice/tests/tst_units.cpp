@@ -1,5 +1,6 @@
 #include "backoffice/tests/catalogue.h"
 #include "backoffice/units.h"
+#include "core/tests/support/columns.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
 
@@ -18,6 +19,7 @@ private slots:
     void changeKeepsOwnNumber();
     void extraBarcodesBelongToTheItem_data() { TestDatabase::addEngineRows(); }
     void extraBarcodesBelongToTheItem();
+    void extraBarcodesDeclareTheirGrid();
 };
 
 void TstUnits::nextNumber()
@@ -133,6 +135,16 @@ void TstUnits::extraBarcodesBelongToTheItem()
     QVERIFY_OK(ExtraBarcodes::store(t.db(), item, {}));
     QCOMPARE(ExtraBarcodes::of(t.db(), item).value().size(), 0);
     QCOMPARE(ExtraBarcodes::of(t.db(), other).value().size(), 1);
+}
+
+void TstUnits::extraBarcodesDeclareTheirGrid()
+{
+    QCOMPARE(describedColumns(ExtraBarcodes::columns()),
+             (QStringList{"Barcode|Barcode||130|", "Danwei|Unit||0|",
+                          "huanSuan|ChangeRate||0||right", "xiaojia|Retail Price||0||right"}));
+    const QList<QVariantList> rows =
+        ExtraBarcodes::listRows({ExtraBarcode{"692-x", "Box", "6", "1.5"}});
+    QCOMPARE(rows, (QList<QVariantList>{{"692-x", "Box", "6", "1.5"}}));
 }
 
 QTEST_GUILESS_MAIN(TstUnits)

@@ -2,28 +2,14 @@
 
 #include "backoffice/itemeditor.h"
 #include "core/ui/editgrid.h"
+#include "core/ui/heldlistmodel.h"
+#include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-
-const QStringList kFields = {QStringLiteral("Barcode"), QStringLiteral("Danwei"),
-                             QStringLiteral("huanSuan"), QStringLiteral("xiaojia")};
-
-RowsModel<ExtraBarcode>::ColumnDef column(const QString &title, QString ExtraBarcode::*member,
-                                          bool number)
-{
-    return {title, [member](const ExtraBarcode &row) { return QVariant(row.*member); },
-            number ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
-                   : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter)};
-}
-
-} // namespace
 
 TFrm_YiPinDuoMa::TFrm_YiPinDuoMa(Ui &ui, const QSqlDatabase &db, qlonglong itemId, QWidget *parent)
     : TFrm_Base(ui, parent), m_ui(ui), m_db(db), m_itemId(itemId)
@@ -38,16 +24,11 @@ TFrm_YiPinDuoMa::TFrm_YiPinDuoMa(Ui &ui, const QSqlDatabase &db, qlonglong itemI
         m_ui.message(stored.error(), {}, Ui::Icon::Warning);
     m_editor = std::make_unique<ExtraBarcodeEditor>(
         m_db, m_itemId, stored.ok() ? stored.value() : QList<ExtraBarcode>());
-    m_rows = new RowsModel<ExtraBarcode>(
-        {column(QStringLiteral("Barcode"), &ExtraBarcode::Barcode, false),
-         column(QStringLiteral("Unit"), &ExtraBarcode::Danwei, false),
-         column(QStringLiteral("ChangeRate"), &ExtraBarcode::huanSuan, true),
-         column(QStringLiteral("Retail Price"), &ExtraBarcode::xiaojia, true)},
-        this);
-    m_rows->setRows(m_editor->rows());
+    m_rows = new HeldListModel(ExtraBarcodes::columns(), this);
+    m_rows->setRows(ExtraBarcodes::listRows(m_editor->rows()));
     m_model = new EditGridModel(
-        m_rows, kFields,
-        [this](int row) { return ExtraBarcodeEditor::valuesOf(m_rows->rows().at(row), row); },
+        m_rows, m_rows->fields(),
+        [this](int row) { return ExtraBarcodeEditor::valuesOf(m_editor->rows().at(row), row); },
         this);
     m_model->setEditor(m_editor.get());
     m_model->setColumn(
@@ -66,15 +47,11 @@ TFrm_YiPinDuoMa::TFrm_YiPinDuoMa(Ui &ui, const QSqlDatabase &db, qlonglong itemI
     m_model->setColumn(
         {QStringLiteral("xiaojia"), CellKind::Money, QStringLiteral("Retail Price")});
 
-    m_table = new QTableView(this);
-    m_table->setObjectName(QStringLiteral("DBGridEh1"));
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->verticalHeader()->setDefaultSectionSize(22);
-    m_table->setModel(m_model);
-    m_table->setColumnWidth(BarcodeColumn, 150);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_grid = new EditGrid(ui, m_table, m_model, this);
+    m_table = new ShopGrid(this);
+    m_table->setPickerLook();
+    m_table->setModel(m_rows);
+    m_table->setShownModel(m_model);
+    m_grid = new EditGrid(ui, table(), m_model, this);
     m_grid->setEnterHandler([](int, const QString &field) {
         if (field == QLatin1String("xiaojia"))
             return EditGrid::EnterStep{EditGrid::EnterStep::Kind::NextRow};
@@ -99,8 +76,8 @@ TFrm_YiPinDuoMa::TFrm_YiPinDuoMa(Ui &ui, const QSqlDatabase &db, qlonglong itemI
     connect(button(QStringLiteral("&Delete")), &QPushButton::clicked, this,
             [this] { deleteRow(); });
     connect(button(QStringLiteral("&Close")), &QPushButton::clicked, this, &QDialog::reject);
-    if (!m_rows->rows().isEmpty())
-        m_table->setCurrentIndex(m_model->index(0, BarcodeColumn));
+    if (!m_editor->rows().isEmpty())
+        table()->setCurrentIndex(m_model->index(0, BarcodeColumn));
 }
 
 TFrm_YiPinDuoMa::~TFrm_YiPinDuoMa()
@@ -112,6 +89,11 @@ TFrm_YiPinDuoMa::~TFrm_YiPinDuoMa()
     m_table = nullptr;
 }
 
+QTableView *TFrm_YiPinDuoMa::table() const
+{
+    return m_table->view();
+}
+
 QList<ExtraBarcode> TFrm_YiPinDuoMa::rows() const
 {
     return m_editor->rows();
@@ -119,10 +101,10 @@ QList<ExtraBarcode> TFrm_YiPinDuoMa::rows() const
 
 void TFrm_YiPinDuoMa::showRows(int current)
 {
-    m_rows->setRows(m_editor->rows());
+    m_rows->setRows(ExtraBarcodes::listRows(m_editor->rows()));
     if (current >= 0 && current < m_model->rowCount()) {
-        const int column = std::max(0, m_table->currentIndex().column());
-        m_table->setCurrentIndex(m_model->index(current, column));
+        const int column = std::max(0, table()->currentIndex().column());
+        table()->setCurrentIndex(m_model->index(current, column));
     }
 }
 
@@ -130,7 +112,7 @@ void TFrm_YiPinDuoMa::newRow()
 {
     // "&New" appends only when no row is being appended.
     if (m_model->isInserting()) {
-        m_table->setFocus();
+        table()->setFocus();
         return;
     }
     m_grid->appendRow();
@@ -153,7 +135,7 @@ void TFrm_YiPinDuoMa::deleteRow()
         m_grid->cancel();
         return;
     }
-    const int row = m_table->currentIndex().row();
+    const int row = m_table->currentRow();
     if (row < 0 || row >= int(m_editor->rows().size()) ||
         !AskConfirm(QStringLiteral("Are you sure want to delete?")))
         return;

@@ -5,7 +5,6 @@
 // past its last cell, or by "&Save" (Alt+S), which first takes the cell being typed.
 
 #include "backoffice/units.h"
-#include "core/ui/rowsmodel.h"
 #include "core/ui/tfrm_base.h"
 
 #include <QSqlDatabase>
@@ -14,7 +13,9 @@
 
 class EditGrid;
 class EditGridModel;
+class HeldListModel;
 class QTableView;
+class ShopGrid;
 
 class TFrm_YiPinDuoMa : public TFrm_Base
 {
@@ -32,7 +33,7 @@ public:
     TFrm_YiPinDuoMa(Ui &ui, const QSqlDatabase &db, qlonglong itemId, QWidget *parent = nullptr);
     ~TFrm_YiPinDuoMa() override;
 
-    QTableView *table() const { return m_table; }
+    QTableView *table() const;
     EditGrid *editGrid() const { return m_grid; }
     // The rows as stored.
     QList<ExtraBarcode> rows() const;
@@ -52,8 +53,8 @@ private:
     QSqlDatabase m_db;
     qlonglong m_itemId;
     std::unique_ptr<ExtraBarcodeEditor> m_editor;
-    RowsModel<ExtraBarcode> *m_rows = nullptr;
+    HeldListModel *m_rows = nullptr;
     EditGridModel *m_model = nullptr;
     EditGrid *m_grid = nullptr;
-    QTableView *m_table = nullptr;
+    ShopGrid *m_table = nullptr;
 };

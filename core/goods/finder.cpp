@@ -18,14 +18,13 @@ constexpr auto kPrefixList = R"(SELECT id, barcode, goodsname, unit, price FROM 
 constexpr auto kPrefixListOpen = R"(SELECT id, barcode, goodsname, unit, price FROM base_table
     WHERE barcode >= :code AND substr(barcode, 1, :length) = :prefix)";
 
-// A page reads past the last item of the one before: barcode order with the id breaking ties,
-// which the barcode index gives (SQLite's index holds the row id; PostgreSQL sorts only ties).
-constexpr auto kPageSelect = R"(SELECT barcode, goodsname, unit, guige, id, ProKindId
-    FROM base_table WHERE barcode <> :pseudo)";
-constexpr auto kPageAfter = R"( AND (barcode, id) > (:afterBarcode, :afterId))";
-constexpr auto kPageKind = R"( AND ProKindId >= :kind)";
-constexpr auto kPageKindBefore = R"( AND ProKindId < :kindAfter)";
-constexpr auto kPageOrder = R"( ORDER BY barcode, id LIMIT :size)";
+// The finder's list; a category is a range on its id, then the prefix itself, as the range is
+// only as exact as the column's collation.
+constexpr auto kGoodsList = R"(SELECT barcode, goodsname, unit, guige, id FROM base_table
+    WHERE barcode <> :pseudo)";
+constexpr auto kGoodsKind = R"( AND ProKindId >= :kind AND substr(ProKindId, 1, :kindLength) =
+    :kindPrefix)";
+constexpr auto kGoodsKindBefore = R"( AND ProKindId < :kindAfter)";
 
 // The statement of a prefix range and its values; a prefix with no successor leaves the range
 // open above.
@@ -44,63 +43,36 @@ PrefixRange prefixRange(const char *bounded, const char *open, const QString &na
     return {QString::fromUtf8(bounded), {{name, prefix}, {QStringLiteral(":after"), after}}};
 }
 
-FinderGoods readFinderRow(const QSqlQuery &query)
-{
-    return {query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-            query.value(3).toString(), query.value(4).toLongLong()};
-}
-
 } // namespace
 
 GoodsFinder::GoodsFinder(const QSqlDatabase &db) : m_db(db)
 {}
 
-Result<FinderPage> GoodsFinder::goodsPage(const QString &kindId,
-                                          const std::optional<FinderGoods> &after, int size) const
+ListDeclaration GoodsFinder::goodsList(const QString &kindId)
 {
-    FinderPage page;
-    page.last = after;
-    if (size <= 0)
-        return page;
-    // The category is a range on its id; a row outside the prefix would be dropped here, so a
-    // page may take more than one read to fill.
-    while (page.rows.size() < size) {
-        QString statement = QString::fromUtf8(kPageSelect);
-        SqlValues values{{":pseudo", pseudoBarcode()}};
-        if (page.last) {
-            statement += QString::fromUtf8(kPageAfter);
-            values.append({":afterBarcode", page.last->barcode});
-            values.append({":afterId", page.last->id});
-        }
-        if (!kindId.isEmpty()) {
-            statement += QString::fromUtf8(kPageKind);
-            values.append({":kind", kindId});
-            if (const QString kindAfter = Sql::prefixSuccessor(kindId); !kindAfter.isNull()) {
-                statement += QString::fromUtf8(kPageKindBefore);
-                values.append({":kindAfter", kindAfter});
-            }
-        }
-        statement += QString::fromUtf8(kPageOrder);
-        const int wanted = size - int(page.rows.size());
-        values.append({":size", wanted});
-        auto query = Sql::exec(m_db, "a page of the goods list", statement, values);
-        if (!query)
-            return fail(query);
-        int read = 0;
-        while (query.value().next()) {
-            ++read;
-            FinderGoods row = readFinderRow(query.value());
-            page.last = row;
-            if (kindId.isEmpty() ||
-                query.value().value(5).toString().startsWith(kindId, Qt::CaseSensitive))
-                page.rows.append(std::move(row));
-        }
-        if (read < wanted) {
-            page.atEnd = true;
-            break;
+    QString statement = QString::fromUtf8(kGoodsList);
+    SqlValues values{{QStringLiteral(":pseudo"), pseudoBarcode()}};
+    if (!kindId.isEmpty()) {
+        statement += QString::fromUtf8(kGoodsKind);
+        values.append({QStringLiteral(":kind"), kindId});
+        values.append({QStringLiteral(":kindLength"), int(kindId.size())});
+        values.append({QStringLiteral(":kindPrefix"), kindId});
+        if (const QString kindAfter = Sql::prefixSuccessor(kindId); !kindAfter.isNull()) {
+            statement += QString::fromUtf8(kGoodsKindBefore);
+            values.append({QStringLiteral(":kindAfter"), kindAfter});
         }
     }
-    return page;
+    return {QStringLiteral("finder goods"),
+            QStringLiteral("Find"),
+            0,
+            Statement("a page of the goods list", statement, values)
+                .ordered({{QStringLiteral("barcode")}}, {QStringLiteral("id")}),
+            {
+                Column("barcode", "Barcode").width(120),
+                Column("goodsname", "Produce name").width(180),
+                Column("unit", "Unit"),
+                Column("guige", "Size"),
+            }};
 }
 
 ListDeclaration GoodsFinder::prefixList(const QString &scanCode)

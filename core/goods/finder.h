@@ -12,28 +12,6 @@
 #include <QSqlDatabase>
 #include <QString>
 
-#include <optional>
-
-// A row of the item finder's list.
-struct FinderGoods
-{
-    QString barcode;
-    QString goodsname;
-    QString unit;
-    QString guige;
-    qlonglong id = 0;
-};
-
-// A page of the item finder's list and where the next one starts. Pages follow the barcode order
-// with the id breaking ties, so items that share a barcode are neither lost nor repeated.
-struct FinderPage
-{
-    QList<FinderGoods> rows;
-    // The last item the page read; the next page starts after it. Unset for the first page.
-    std::optional<FinderGoods> last;
-    bool atEnd = false;
-};
-
 // A row of the barcode-choice list.
 struct PrefixGoods
 {
@@ -49,11 +27,12 @@ class GoodsFinder
 public:
     explicit GoodsFinder(const QSqlDatabase &db);
 
-    // Up to `size` items after `after` (from the start when unset), ordered by barcode: all goods
-    // when kindId is empty, else those of that category and of every category below it. Each
-    // page costs one index range, however large the catalogue.
-    Result<FinderPage> goodsPage(const QString &kindId, const std::optional<FinderGoods> &after,
-                                 int size) const;
+    // The item finder's list: all goods but the pseudo item when kindId is empty, else those of
+    // that category and of every category below it (whose ids begin with kindId), in barcode
+    // order with the id breaking ties, so a page read after another from the last item it
+    // read neither loses nor repeats items that share a barcode. Each page costs one index
+    // range, however large the catalogue.
+    static ListDeclaration goodsList(const QString &kindId);
     // Every item whose barcode begins with scanCode, ordered by barcode.
     Result<QList<PrefixGoods>> prefixGoods(const QString &scanCode) const;
     // The same items as the barcode-choice list shows them.

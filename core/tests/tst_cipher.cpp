@@ -174,7 +174,8 @@ void TstCipher::equivalentKeys()
     const QString text = QStringLiteral("password123");
     const Result<QString> first = EncryptString(text, key);
     const Result<QString> second = EncryptString(text, otherKey);
-    QVERIFY(first.ok() && second.ok());
+    QVERIFY_OK(first);
+    QVERIFY_OK(second);
     QCOMPARE(*first == *second, equivalent);
 
     if (equivalent) {

@@ -1,10 +1,11 @@
+#include "core/grid/listdeclaration.h"
 #include "core/grid/recordeditor.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
 #include "core/ui/editgrid.h"
+#include "core/ui/heldlistmodel.h"
 #include "core/ui/querymodel.h"
-#include "core/ui/rowsmodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -101,24 +102,23 @@ QVariantList stored(const QSqlDatabase &db)
 class MemoryEditor : public RecordEditor
 {
 public:
-    explicit MemoryEditor(RowsModel<QVariantMap> &rows)
-        : RecordEditor(QSqlDatabase(), {}), m_rows(rows)
-    {}
+    explicit MemoryEditor(HeldListModel &rows) : RecordEditor(QSqlDatabase(), {}), m_rows(rows) {}
 
 protected:
     Result<qlonglong> write() override
     {
-        QList<QVariantMap> rows = m_rows.rows();
+        QList<QVariantList> rows = m_rows.rows();
+        const QVariantList row{value("name"), value("rate")};
         if (state() == State::Editing)
-            rows[original().value("row").toInt()] = values();
+            rows[original().value("row").toInt()] = row;
         else
-            rows.append(values());
+            rows.append(row);
         m_rows.setRows(rows);
         return qlonglong(rows.size());
     }
 
 private:
-    RowsModel<QVariantMap> &m_rows;
+    HeldListModel &m_rows;
 };
 
 } // namespace
@@ -352,16 +352,10 @@ void TestEditGrid::saveTakesTheOpenCell()
 
 void TestEditGrid::heldRowsGrowWhileAppending()
 {
-    RowsModel<QVariantMap> rows({{"Name",
-                                  [](const QVariantMap &r) {
-                                      return r.value("name");
-                                  }},
-                                 {"Rate", [](const QVariantMap &r) {
-                                      return r.value("rate");
-                                  }}});
+    HeldListModel rows({Column("name", "Name"), Column("rate", "Rate")});
     MemoryEditor editor(rows);
-    EditGridModel model(&rows, {"name", "rate"}, [&rows](int row) {
-        QVariantMap values = rows.rows().at(row);
+    EditGridModel model(&rows, rows.fields(), [&rows](int row) {
+        QVariantMap values = rows.rowValues(row);
         values.insert("row", row);
         return values;
     });
@@ -384,7 +378,8 @@ void TestEditGrid::heldRowsGrowWhileAppending()
     QVERIFY_OK(model.editRow(1));
     QVERIFY(model.setData(model.index(1, 1), "7"));
     QVERIFY_OK(model.post());
-    QCOMPARE(rows.rows().at(1).value("rate").toString(), QString("7"));
+    QCOMPARE(rows.rawValue(1, "rate").toString(), QString("7"));
+    QCOMPARE(rows.index(1, 1).data().toString(), QString("7"));
     QCOMPARE(model.rowCount(), 3);
 }
 

@@ -6,6 +6,7 @@
 #include "core/tests/support/verify.h"
 #include "core/ui/busyguard.h"
 #include "core/ui/gridprint.h"
+#include "core/ui/heldlistmodel.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/rightcheck.h"
 #include "core/ui/shopgrid.h"
@@ -21,6 +22,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -173,6 +175,7 @@ private slots:
     void reportWindowTitleAndPeriod();
     void recordEditorInsertsAndUpdates_data() { TestDatabase::addEngineRows(); }
     void recordEditorInsertsAndUpdates();
+    void heldRowsShowAsTheirColumnsSay();
 };
 
 void tst_ListLayer::modelNeverLoadsTheWholeList()
@@ -459,7 +462,7 @@ void tst_ListLayer::gridShowsFooterAndCount()
     QCOMPARE(grid.view()->columnWidth(0), grid.fittedWidth(0));
     // A column the user widened keeps its width when the list is read again.
     grid.view()->setColumnWidth(1, 333);
-    QVERIFY(model.refresh().ok());
+    QVERIFY_OK(model.refresh());
     QCOMPARE(grid.view()->columnWidth(1), 333);
 
     grid.setExtendedSelection(true);
@@ -676,6 +679,61 @@ void tst_ListLayer::recordEditorInsertsAndUpdates()
     QVERIFY(!editor.edit(model.rowValues(0)).ok());
     QCOMPARE(editor.state(), RecordEditor::State::Browse);
     QVERIFY(!editor.post().ok());
+}
+
+// Rows a window holds show through the same columns as rows read from the database: formats,
+// masks, fixed and summed footers, check boxes the window alone decides on.
+void tst_ListLayer::heldRowsShowAsTheirColumnsSay()
+{
+    HeldListModel model({Column("name", "Name"), Column("price", "Price").format("0.00").sum(),
+                         Column("cost", "Cost").format("0.00").masked(true).sum(),
+                         Column("note", "Note").footer("Total"), Column("on", "On").checkBox()},
+                        {"id", "name", "price", "cost", "note", "on"});
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy totals(&model, &ListModel::totalsChanged);
+    model.setRows({{7, "Tea", 1.5, 1.0, "a", true}, {8, "Milk", "2", 1.2, "b", false}});
+    QCOMPARE(totals.size(), 1);
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.totalRows(), 2);
+    QCOMPARE(model.columnCount(), 5);
+    QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QString("Price"));
+    QCOMPARE(model.index(0, 1).data().toString(), QString("1.50"));
+    QCOMPARE(model.index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight,
+             Qt::AlignRight);
+    QCOMPARE(model.index(1, 2).data().toString(), QString("***"));
+    QVERIFY(!model.index(1, 2).data(ListModel::RawValueRole).isValid());
+    QCOMPARE(model.footerText(1), QString("3.50"));
+    QCOMPARE(model.footerText(2), QString("***"));
+    QCOMPARE(model.footerText(3), QString("Total"));
+    QCOMPARE(model.footerText(0), QString());
+    // The fields a row carries beyond its columns, by name in any case.
+    QCOMPARE(model.rawValue(1, "ID").toInt(), 8);
+    QCOMPARE(model.rowValues(0).value("name").toString(), QString("Tea"));
+    QVERIFY(!model.rawValue(2, "id").isValid());
+
+    // A check box shows its value, and is ticked only where the window allows it; a tick
+    // changes nothing until the window gives the row back.
+    QCOMPARE(model.index(0, 4).data(Qt::CheckStateRole), QVariant(Qt::Checked));
+    QVERIFY(!model.index(0, 4).data(Qt::DisplayRole).isValid());
+    QVERIFY(!(model.flags(model.index(0, 4)) & Qt::ItemIsUserCheckable));
+    QVERIFY(!model.setData(model.index(1, 4), Qt::Checked, Qt::CheckStateRole));
+    model.setCheckable("on");
+    QVERIFY(model.flags(model.index(0, 4)) & Qt::ItemIsUserCheckable);
+    QVERIFY(!(model.flags(model.index(0, 1)) & Qt::ItemIsUserCheckable));
+    QSignalSpy ticked(&model, &HeldListModel::checkToggled);
+    QVERIFY(model.setData(model.index(1, 4), Qt::Checked, Qt::CheckStateRole));
+    QCOMPARE(ticked.size(), 1);
+    QCOMPARE(ticked.at(0), (QVariantList{1, QString("on"), true}));
+    QCOMPARE(model.index(1, 4).data(Qt::CheckStateRole), QVariant(Qt::Unchecked));
+    model.setRow(1, {8, "Milk", "2", 1.2, "b", true});
+    QCOMPARE(model.index(1, 4).data(Qt::CheckStateRole), QVariant(Qt::Checked));
+
+    // The shared grid shows it with its footer and count.
+    ShopGrid grid;
+    grid.setModel(&model);
+    QCOMPARE(grid.footerText(1), QString("3.50"));
+    QCOMPARE(grid.countLabel()->text(), countText(2));
+    QVERIFY(!grid.findFirst("name", "T"));
 }
 
 QTEST_MAIN(tst_ListLayer)

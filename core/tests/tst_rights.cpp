@@ -1,6 +1,7 @@
 #include "core/db/sql.h"
 #include "core/rights.h"
 #include "core/tests/support/catalogue.h"
+#include "core/tests/support/columns.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
@@ -565,6 +566,14 @@ private slots:
             QVERIFY(!row.control);
     }
 
+    void editorDeclaresItsColumns()
+    {
+        QCOMPARE(describedColumns(AccessRights::columns()),
+                 (QStringList{"No|NO||0|", "WorkeName|UserName||80|",
+                              "AccessName|Permission name||360|", "control|Values||0||centre"}));
+        QVERIFY(AccessRights::columns().at(TForm_Access::ValuesColumn).checkBox);
+    }
+
     void editorWindow_data() { TestDatabase::addEngineRows(); }
     void editorWindow()
     {
@@ -642,9 +651,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTableView *grid = form.grid();
         grid->setFocus();
-        grid->setCurrentIndex(grid->model()->index(1, AccessRowsModel::Values));
+        grid->setCurrentIndex(grid->model()->index(1, TForm_Access::ValuesColumn));
         QTest::keyClick(grid, Qt::Key_Space);
-        QCOMPARE(grid->model()->index(1, AccessRowsModel::Values).data(Qt::CheckStateRole),
+        QCOMPARE(grid->model()->index(1, TForm_Access::ValuesColumn).data(Qt::CheckStateRole),
                  QVariant(Qt::Checked));
         QCOMPARE(controlOf(t, user, 10203), 0);
 

@@ -29,7 +29,7 @@ void QueryModel::forgetFieldNames()
 }
 
 QueryModel::QueryModel(const QSqlDatabase &db, GridColumns columns, QObject *parent)
-    : QAbstractTableModel(parent), m_db(db), m_columns(std::move(columns))
+    : ListModel(parent), m_db(db), m_columns(std::move(columns))
 {
     placeColumns();
 }
@@ -43,6 +43,16 @@ void QueryModel::placeColumns()
 
 Status QueryModel::setStatement(const Statement &statement)
 {
+    m_growPage = 0;
+    m_base = statement;
+    m_sortColumn = -1;
+    m_shown = statement;
+    return reread();
+}
+
+Status QueryModel::setGrowingStatement(const Statement &statement, int pageRows)
+{
+    m_growPage = std::max(1, pageRows);
     m_base = statement;
     m_sortColumn = -1;
     m_shown = statement;
@@ -78,7 +88,11 @@ Status QueryModel::reread()
     Status status;
     if (!m_shown.isEmpty())
         status = m_shown.checkOrder();
-    if (status.ok() && !m_shown.isEmpty()) {
+    if (status.ok() && !m_shown.isEmpty() && isGrowing()) {
+        status = readFieldNames();
+        if (status.ok())
+            status = readFirstPage();
+    } else if (status.ok() && !m_shown.isEmpty()) {
         // The base statement: the order does not change a count or a sum.
         const QStringList fields = summedFields(m_columns);
         auto totals = statementTotals(m_db, m_base, fields);
@@ -93,11 +107,58 @@ Status QueryModel::reread()
     }
     if (!status.ok()) {
         m_total = 0;
+        m_rows.clear();
         m_lastError = status.error();
     }
+    // A view told of the reset may ask a growing list for more before it is over.
+    m_fetching = true;
     endResetModel();
+    m_fetching = false;
     emit totalsChanged();
     return status;
+}
+
+// A growing list starts on its first page, which is all it holds and counts.
+Status QueryModel::readFirstPage()
+{
+    auto read = m_shown.rowsFrom(m_db, {}, true, m_growPage);
+    if (!read.ok())
+        return fail(read);
+    m_rows = std::move(read.value());
+    m_atStart = true;
+    m_atEnd = m_rows.size() < m_growPage;
+    m_total = m_rows.size();
+    return {};
+}
+
+bool QueryModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && isGrowing() && !m_atEnd && !m_fetching && !m_rows.isEmpty();
+}
+
+void QueryModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    auto read = m_shown.rowsFrom(m_db, orderValues(m_rows.last()), true, m_growPage);
+    if (!read.ok()) {
+        // Asking again on every scroll would repeat the failure; the list keeps what it has.
+        m_atEnd = true;
+        m_lastError = read.error();
+        emit pageFailed(read.error());
+        return;
+    }
+    const QList<QVariantList> &got = read.value();
+    m_atEnd = got.size() < m_growPage;
+    if (got.isEmpty())
+        return;
+    m_fetching = true;
+    beginInsertRows({}, int(m_total), int(m_total + got.size() - 1));
+    m_rows.append(got);
+    m_total = m_rows.size();
+    endInsertRows();
+    m_fetching = false;
+    emit totalsChanged();
 }
 
 // The result's field names, which a page read does not give: a query for no rows has them, asked
@@ -490,6 +551,9 @@ Result<std::optional<qlonglong>> QueryModel::findFirst(const QString &field, con
 {
     if (!Statement::isPlainName(field))
         return fail(QStringLiteral("The column \"%1\" cannot be searched.").arg(field));
+    if (isGrowing())
+        return fail(QStringLiteral("The list \"%1\" is not counted, so it finds no row.")
+                        .arg(QString::fromUtf8(m_shown.name())));
     if (m_shown.isEmpty() || m_total == 0)
         return std::optional<qlonglong>();
     auto found = findFirstByPrefix(m_db, m_shown, field, prefix);
@@ -502,6 +566,9 @@ Result<std::optional<qlonglong>> QueryModel::findFirst(const QString &field, con
 
 Result<std::optional<qlonglong>> QueryModel::rowOfKey(const QVariantList &key)
 {
+    if (isGrowing())
+        return fail(QStringLiteral("The list \"%1\" is not counted, so it finds no row.")
+                        .arg(QString::fromUtf8(m_shown.name())));
     if (m_shown.isEmpty() || m_total == 0)
         return std::optional<qlonglong>();
     const QStringList &names = m_shown.order().key;

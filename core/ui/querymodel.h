@@ -11,13 +11,18 @@
 // list is scrolled. A find, or a row asked for by its key, places the window on that row without
 // counting the rows before it: its position is then an estimate (the scroll bar's place) until
 // the window meets either end of the list, when the rows are moved to their exact positions.
+//
+// A picker over a list of any length opens it growing instead: uncounted, on its first page,
+// the next pages read as the view scrolls to the end (Qt's fetchMore), each by a seek from the
+// last row read. Such a list holds every row it has read, has no footer, and counts only the
+// rows read so far; finds by prefix or key are for counted lists.
 
 #include "core/db/statement.h"
 #include "core/grid/gridcolumn.h"
 #include "core/grid/rowtexts.h"
 #include "core/result.h"
+#include "core/ui/listmodel.h"
 
-#include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
@@ -25,39 +30,39 @@
 
 #include <optional>
 
-class QueryModel : public QAbstractTableModel
+class QueryModel : public ListModel
 {
     Q_OBJECT
 
 public:
-    // The raw value of a cell, for code that needs more than its text.
-    static constexpr int RawValueRole = Qt::UserRole + 1;
-
     QueryModel(const QSqlDatabase &db, GridColumns columns, QObject *parent = nullptr);
 
     // Opens the list on `statement`: counts, sums, and drops every page read before.
     Status setStatement(const Statement &statement);
+    // Opens the list growing on `statement`, reading its first `pageRows` rows now.
+    Status setGrowingStatement(const Statement &statement, int pageRows);
+    bool isGrowing() const { return m_growPage > 0; }
     // Reads the same statement again (after a change to its rows), keeping the order.
     Status refresh();
     const Statement &statement() const { return m_base; }
     // The statement as the grid shows it (the chosen order applied).
     const Statement &shownStatement() const { return m_shown; }
 
-    const GridColumns &columns() const { return m_columns; }
+    const GridColumns &columns() const override { return m_columns; }
     // Replaces the description (a list that gains a column) and reads the statement again; the
     // grid showing the model is to be given it again for the new widths.
     Status setColumns(GridColumns columns);
     void setColumnMasked(const QString &field, bool masked);
     void setColumnTitle(const QString &field, const QString &title);
 
-    qlonglong totalRows() const { return m_total; }
+    qlonglong totalRows() const override { return m_total; }
     // The footer's text of a column: its sum, its fixed text, or empty.
-    QString footerText(int column) const;
+    QString footerText(int column) const override;
     std::optional<Money> sum(const QString &field) const;
 
     // A cell or a row by field, read through the page cache; an invalid QVariant past the end.
-    QVariant rawValue(int row, const QString &field) const;
-    QVariantMap rowValues(int row) const;
+    QVariant rawValue(int row, const QString &field) const override;
+    QVariantMap rowValues(int row) const override;
     // Places the window on the first row, in the list's order, whose field begins with prefix
     // (an index range on the field) and gives its row; nullopt when none does.
     Result<std::optional<qlonglong>> findFirst(const QString &field, const QString &prefix);
@@ -86,13 +91,18 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // A growing list's next page.
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
 
 signals:
-    // After every setStatement(), refresh() and sort(): the count and the footer changed.
-    void totalsChanged();
+    // A growing list's page read on scrolling failed with `error`; the list stops growing and
+    // keeps the rows it has.
+    void pageFailed(const QString &error);
 
 private:
     Status reread();
+    Status readFirstPage();
     Status readFieldNames();
     const QVariantList *rowAt(qlonglong row) const;
     bool readAround(qlonglong row) const;
@@ -114,6 +124,8 @@ private:
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     qlonglong m_total = 0;
+    int m_growPage = 0; // the page of a growing list; 0 for a counted one
+    bool m_fetching = false; // the view is being told of a change: no page is read meanwhile
     QHash<QString, Money> m_sums;
     QStringList m_resultFields;
     QList<int> m_orderIndex; // result position of each order column

@@ -68,7 +68,7 @@ ShopGrid::ShopGrid(QWidget *parent) : QWidget(parent)
             [this] { placeFooter(); });
 }
 
-void ShopGrid::setModel(QueryModel *model)
+void ShopGrid::setModel(ListModel *model)
 {
     if (m_model)
         disconnect(m_model, nullptr, this, nullptr);
@@ -77,7 +77,7 @@ void ShopGrid::setModel(QueryModel *model)
     if (!model)
         return;
     applyColumns();
-    connect(model, &QueryModel::totalsChanged, this, [this] {
+    connect(model, &ListModel::totalsChanged, this, [this] {
         fitColumns();
         rebuildFooter();
     });
@@ -257,9 +257,10 @@ bool ShopGrid::isEmpty() const
 
 bool ShopGrid::findFirst(const QString &field, const QString &prefix, QString *error)
 {
-    if (!m_model)
+    auto *queried = qobject_cast<QueryModel *>(m_model);
+    if (!queried)
         return false;
-    auto found = m_model->findFirst(field, prefix);
+    auto found = queried->findFirst(field, prefix);
     if (!found.ok()) {
         if (error)
             *error = found.error();
@@ -273,9 +274,10 @@ bool ShopGrid::findFirst(const QString &field, const QString &prefix, QString *e
 
 bool ShopGrid::placeOnKey(const QVariant &key, QString *error)
 {
-    if (!m_model)
+    auto *queried = qobject_cast<QueryModel *>(m_model);
+    if (!queried)
         return false;
-    auto found = m_model->rowOfKey(key);
+    auto found = queried->rowOfKey(key);
     if (!found.ok()) {
         if (error)
             *error = found.error();

@@ -1,6 +1,7 @@
 #pragma once
 
-// The grid of every list window: a table view over a QueryModel with whole-row selection (single
+// The grid of every list window: a table view over a list model (a QueryModel, or a
+// HeldListModel for rows the window holds) with whole-row selection (single
 // or extended), export-only columns hidden, column widths from the description, and a footer strip
 // under the columns showing each column's sum or fixed text; a "Count: N" label beside it.
 //
@@ -17,7 +18,7 @@
 class QAbstractItemModel;
 class QLabel;
 class QTableView;
-class QueryModel;
+class ListModel;
 
 class ShopGrid : public QWidget
 {
@@ -27,8 +28,8 @@ public:
     explicit ShopGrid(QWidget *parent = nullptr);
 
     // The grid shows `model` (not owned); columns and footer follow its description.
-    void setModel(QueryModel *model);
-    QueryModel *model() const { return m_model; }
+    void setModel(ListModel *model);
+    ListModel *model() const { return m_model; }
     // The view shows `shown` instead: a model over the grid's own, with its rows and columns in
     // the same places (the editable grid's, which adds the row being typed); nullptr goes back.
     void setShownModel(QAbstractItemModel *shown);
@@ -50,7 +51,7 @@ public:
     bool isEmpty() const;
 
     // Moves to the first row whose field begins with prefix; false when none does (or the
-    // find failed, error then set).
+    // find failed, error then set). Both finds are the database's: a QueryModel's.
     bool findFirst(const QString &field, const QString &prefix, QString *error = nullptr);
     // Moves to the row whose key (the list's key columns) is `key`; false when the list has no
     // such row (or the read failed, error then set).
@@ -83,7 +84,7 @@ private:
     QWidget *m_footer = nullptr;
     QList<QLabel *> m_footerLabels;
     QLabel *m_countLabel = nullptr;
-    QueryModel *m_model = nullptr;
+    ListModel *m_model = nullptr;
     QList<bool> m_userSized;
     bool m_sizing = false;
 };

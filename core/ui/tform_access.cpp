@@ -1,103 +1,19 @@
 #include "core/ui/tform_access.h"
 
 #include "core/tdm.h"
+#include "core/ui/heldlistmodel.h"
+#include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"
 
 #include <QComboBox>
 #include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-
-AccessRowsModel::AccessRowsModel(const AccessRights &rights, QObject *parent)
-    : QAbstractTableModel(parent), m_rights(rights)
-{}
-
-int AccessRowsModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rights.rows().size());
-}
-
-int AccessRowsModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant AccessRowsModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_rights.rows().size())
-        return {};
-    const AccessRow &row = m_rights.rows().at(index.row());
-    if (role == Qt::DisplayRole) {
-        switch (index.column()) {
-        case No:
-            return index.row() + 1;
-        case UserName:
-            return row.WorkeName;
-        case PermissionName:
-            return row.AccessName;
-        default:
-            return {};
-        }
-    }
-    if (role == Qt::CheckStateRole && index.column() == Values)
-        return row.control ? Qt::Checked : Qt::Unchecked;
-    return {};
-}
-
-bool AccessRowsModel::setData(const QModelIndex &index, const QVariant &value, int role)
-{
-    if (!index.isValid() || index.column() != Values || role != Qt::CheckStateRole)
-        return false;
-    emit controlToggled(index.row(), value.toInt() == Qt::Checked);
-    return true;
-}
-
-Qt::ItemFlags AccessRowsModel::flags(const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == Values)
-        flags |= Qt::ItemIsUserCheckable;
-    return flags;
-}
-
-QVariant AccessRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    switch (section) {
-    case No:
-        return QStringLiteral("NO");
-    case UserName:
-        return QStringLiteral("UserName");
-    case PermissionName:
-        return QStringLiteral("Permission name");
-    case Values:
-        return QStringLiteral("Values");
-    default:
-        return {};
-    }
-}
-
-void AccessRowsModel::reload()
-{
-    beginResetModel();
-    endResetModel();
-}
-
-void AccessRowsModel::rowChanged(int row)
-{
-    if (row < 0 || row >= rowCount())
-        return;
-    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
-}
 
 TForm_Access::TForm_Access(TDM &dm, Ui &ui, QWidget *parent)
     : QDialog(parent), m_ui(ui), m_rights(dm.MainConn())
@@ -108,7 +24,12 @@ TForm_Access::TForm_Access(TDM &dm, Ui &ui, QWidget *parent)
     buildUi();
     setWindowState(windowState() | Qt::WindowMaximized);
     // The keys go to the rights of the user shown, with its current row, before any click.
-    m_grid->setFocus();
+    grid()->setFocus();
+}
+
+QTableView *TForm_Access::grid() const
+{
+    return m_grid->view();
 }
 
 void TForm_Access::buildUi()
@@ -161,18 +82,11 @@ void TForm_Access::buildUi()
     topLayout->addLayout(buttons);
     layout->addWidget(top);
 
-    m_model = new AccessRowsModel(m_rights, this);
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_model = new HeldListModel(AccessRights::columns(), this);
+    m_model->setCheckable(QStringLiteral("control"));
+    m_grid = new ShopGrid(this);
+    m_grid->setPickerLook();
     m_grid->setModel(m_model);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
-    QHeaderView *header = m_grid->horizontalHeader();
-    header->setSectionResizeMode(AccessRowsModel::No, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(AccessRowsModel::UserName, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(AccessRowsModel::PermissionName, QHeaderView::Stretch);
-    header->setSectionResizeMode(AccessRowsModel::Values, QHeaderView::ResizeToContents);
     layout->addWidget(m_grid, 1);
 
     connect(m_saveButton, &QPushButton::clicked, this, &TForm_Access::saveClicked);
@@ -180,8 +94,9 @@ void TForm_Access::buildUi()
     connect(m_allSelectButton, &QPushButton::clicked, this, [this] { setAll(true); });
     connect(m_allCancelButton, &QPushButton::clicked, this, [this] { setAll(false); });
     connect(m_userCombo, &QComboBox::activated, this, &TForm_Access::userChosen);
-    connect(m_model, &AccessRowsModel::controlToggled, this, &TForm_Access::controlToggled);
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(m_model, &HeldListModel::checkToggled, this,
+            [this](int row, const QString &, bool on) { controlToggled(row, on); });
+    connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { currentRowChanged(current); });
 }
 
@@ -220,7 +135,7 @@ void TForm_Access::currentRowChanged(const QModelIndex &current)
     const int left = m_rights.currentRow();
     const Status moved = m_rights.setCurrentRow(current.row());
     // A failed write puts the stored value back into the row that was left.
-    m_model->rowChanged(left);
+    rowChanged(left);
     report(moved);
 }
 
@@ -228,11 +143,11 @@ void TForm_Access::controlToggled(int row, bool on)
 {
     const int before = m_rights.currentRow();
     const Status edited = m_rights.setControl(row, on);
-    m_model->rowChanged(before);
-    m_model->rowChanged(row);
-    if (m_grid->currentIndex().row() != m_rights.currentRow()) {
+    rowChanged(before);
+    rowChanged(row);
+    if (grid()->currentIndex().row() != m_rights.currentRow()) {
         m_refreshing = true;
-        m_grid->setCurrentIndex(m_model->index(m_rights.currentRow(), AccessRowsModel::Values));
+        grid()->setCurrentIndex(m_model->index(m_rights.currentRow(), ValuesColumn));
         m_refreshing = false;
     }
     report(edited);
@@ -242,7 +157,7 @@ void TForm_Access::saveClicked()
 {
     const int row = m_rights.currentRow();
     const Status saved = m_rights.post();
-    m_model->rowChanged(row);
+    rowChanged(row);
     report(saved);
 }
 
@@ -255,10 +170,16 @@ void TForm_Access::setAll(bool on)
 void TForm_Access::refresh()
 {
     m_refreshing = true;
-    m_model->reload();
+    m_model->setRows(m_rights.listRows());
     if (m_rights.currentRow() >= 0)
-        m_grid->setCurrentIndex(m_model->index(m_rights.currentRow(), AccessRowsModel::Values));
+        grid()->setCurrentIndex(m_model->index(m_rights.currentRow(), ValuesColumn));
     m_refreshing = false;
+}
+
+void TForm_Access::rowChanged(int row)
+{
+    if (row >= 0 && row < m_model->rowCount())
+        m_model->setRow(row, m_rights.listRow(row));
 }
 
 void TForm_Access::report(const Status &status)

@@ -5,57 +5,31 @@
 
 #include "core/rights.h"
 
-#include <QAbstractTableModel>
 #include <QDialog>
 
+class HeldListModel;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
+class ShopGrid;
 class TDM;
 class Ui;
-
-// The grid's rows, read from the editor's AccessRights; only "Values" is editable.
-class AccessRowsModel : public QAbstractTableModel
-{
-    Q_OBJECT
-
-public:
-    enum Column
-    {
-        No,
-        UserName,
-        PermissionName,
-        Values,
-        ColumnCount
-    };
-
-    explicit AccessRowsModel(const AccessRights &rights, QObject *parent = nullptr);
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-    // The rights have changed: all rows, or the values of one row.
-    void reload();
-    void rowChanged(int row);
-
-signals:
-    // The user ticked or unticked "Values" of a row; the editor decides what is kept.
-    void controlToggled(int row, bool on);
-
-private:
-    const AccessRights &m_rights;
-};
 
 class TForm_Access : public QDialog
 {
     Q_OBJECT
 
 public:
+    // The grid's columns, as AccessRights declares them.
+    enum Column
+    {
+        NoColumn,
+        UserNameColumn,
+        PermissionNameColumn,
+        ValuesColumn
+    };
+
     TForm_Access(TDM &dm, Ui &ui, QWidget *parent = nullptr);
 
     // Shows the rows of UserNo (a cashier: only the sale-screen codes), creating them first when
@@ -63,7 +37,7 @@ public:
     void LoadRights(const QString &userNo, bool isCashier);
 
     const AccessRights &rights() const { return m_rights; }
-    QTableView *grid() const { return m_grid; }
+    QTableView *grid() const;
     QComboBox *userCombo() const { return m_userCombo; }
     QPushButton *saveButton() const { return m_saveButton; }
     QPushButton *exitButton() const { return m_exitButton; }
@@ -76,6 +50,8 @@ private:
     void userChosen(int index);
     void currentRowChanged(const QModelIndex &current);
     void controlToggled(int row, bool on);
+    // The rights have changed the values of one row.
+    void rowChanged(int row);
     void saveClicked();
     void setAll(bool on);
     // Shows the rows held by m_rights with the current row of m_rights selected.
@@ -84,7 +60,7 @@ private:
 
     Ui &m_ui;
     AccessRights m_rights;
-    AccessRowsModel *m_model = nullptr;
+    HeldListModel *m_model = nullptr;
     bool m_refreshing = false;
 
     QLabel *m_titleLabel = nullptr;
@@ -93,5 +69,5 @@ private:
     QComboBox *m_userCombo = nullptr;
     QPushButton *m_allSelectButton = nullptr;
     QPushButton *m_allCancelButton = nullptr;
-    QTableView *m_grid = nullptr;
+    ShopGrid *m_grid = nullptr;
 };

@@ -2,11 +2,11 @@
 
 #include "core/tdm.h"
 #include "core/ui/kindtree.h"
+#include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSplitter>
@@ -14,70 +14,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-FinderGoodsModel::FinderGoodsModel(QObject *parent)
-    : RowsModel({{QStringLiteral("Barcode"),
-                  [](const FinderGoods &r) {
-                      return r.barcode;
-                  }},
-                 {QStringLiteral("Produce name"),
-                  [](const FinderGoods &r) {
-                      return r.goodsname;
-                  }},
-                 {QStringLiteral("Unit"),
-                  [](const FinderGoods &r) {
-                      return r.unit;
-                  }},
-                 {QStringLiteral("Size"),
-                  [](const FinderGoods &r) {
-                      return r.guige;
-                  }}},
-                parent)
-{}
-
-Status FinderGoodsModel::start(PageSource source)
-{
-    m_source = std::move(source);
-    m_last.reset();
-    m_atEnd = true;
-    setRows({});
-    auto page = m_source(m_last);
-    if (!page)
-        return fail(page);
-    m_last = page.value().last;
-    m_atEnd = page.value().atEnd;
-    appendRows(std::move(page.value().rows));
-    return {};
-}
-
-void FinderGoodsModel::setFailureHandler(std::function<void(const QString &)> handler)
-{
-    m_onFailure = std::move(handler);
-}
-
-bool FinderGoodsModel::canFetchMore(const QModelIndex &parent) const
-{
-    return !parent.isValid() && !m_atEnd && m_source;
-}
-
-void FinderGoodsModel::fetchMore(const QModelIndex &parent)
-{
-    if (!canFetchMore(parent))
-        return;
-    auto page = m_source(m_last);
-    if (!page) {
-        // Asking again on every scroll would repeat the message; the list keeps what it has.
-        m_atEnd = true;
-        if (m_onFailure)
-            m_onFailure(page.error());
-        return;
-    }
-    m_last = page.value().last;
-    m_atEnd = page.value().atEnd;
-    appendRows(std::move(page.value().rows));
-}
-
-TFrm_FindProd::TFrm_FindProd(TDM &dm, Ui &ui, QWidget *parent)
-    : TFrm_Base(ui, parent), m_dm(dm), m_finder(dm.MainConn())
+TFrm_FindProd::TFrm_FindProd(TDM &dm, Ui &ui, QWidget *parent) : TFrm_Base(ui, parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("Frm_FindProd"));
     setWindowTitle(QStringLiteral("Find"));
@@ -96,26 +33,14 @@ void TFrm_FindProd::buildUi()
     m_kindTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_kindTree->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    m_model = new FinderGoodsModel(this);
-    m_model->setFailureHandler(
-        [this](const QString &error) { ui().message(error, {}, Ui::Icon::Critical); });
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_model = new QueryModel(m_dm.MainConn(), GoodsFinder::goodsList({}).columns, this);
+    connect(m_model, &QueryModel::pageFailed, this,
+            [this](const QString &error) { ui().message(error, {}, Ui::Icon::Critical); });
+    m_grid = new ShopGrid(this);
+    m_grid->view()->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setPickerLook();
     m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->setColumnWidth(FinderGoodsModel::BarcodeColumn,
-                           qMax(ShopGrid::scaledWidth(m_grid->font(), 120),
-                                ShopGrid::textWidth(m_grid, QStringLiteral("6901234567890"))));
-    m_grid->setColumnWidth(FinderGoodsModel::GoodsNameColumn,
-                           ShopGrid::scaledWidth(m_grid->font(), 180));
-    m_grid->setColumnWidth(
-        FinderGoodsModel::UnitColumn,
-        ShopGrid::textWidth(m_grid, QStringLiteral("Unit") + QStringLiteral("0000")));
-    m_grid->installEventFilter(this);
+    m_grid->view()->installEventFilter(this);
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(QStringLiteral("Splitter1"));
@@ -140,9 +65,8 @@ void TFrm_FindProd::buildUi()
     layout->addWidget(m_splitter, 1);
     layout->addLayout(buttons);
     // The tree beside every column of the list, the size column with room for its title.
-    int listWidth = ShopGrid::textWidth(m_grid, QStringLiteral("Size") + QStringLiteral("000000"));
-    for (int c = 0; c < FinderGoodsModel::SizeColumn; ++c)
-        listWidth += m_grid->columnWidth(c);
+    const int listWidth =
+        m_grid->columnsWidth() + ShopGrid::textWidth(grid(), QStringLiteral("000000"));
     m_splitter->setSizes({200, listWidth});
     resize(qMax(680, 200 + listWidth + 40), 440);
 
@@ -161,7 +85,7 @@ void TFrm_FindProd::buildUi()
         m_movedTo = nullptr;
     });
     connect(m_kindTree, &QTreeWidget::itemActivated, this, [this] { kindChosen(); });
-    connect(m_grid, &QTableView::doubleClicked, this, &TFrm_FindProd::selectClicked);
+    connect(grid(), &QTableView::doubleClicked, this, &TFrm_FindProd::selectClicked);
     connect(m_selectButton, &QPushButton::clicked, this, &TFrm_FindProd::selectClicked);
     connect(m_cancelButton, &QPushButton::clicked, this, [this] {
         SelectedBarcode.clear();
@@ -188,7 +112,12 @@ void TFrm_FindProd::load()
     m_kindTree->clear();
     if (Status filled = FillKindTree(m_dm.MainConn(), QStringLiteral("0"), m_kindTree); !filled)
         ui().message(filled.error(), {}, Ui::Icon::Critical);
-    m_grid->setFocus();
+    grid()->setFocus();
+}
+
+QTableView *TFrm_FindProd::grid() const
+{
+    return m_grid->view();
 }
 
 void TFrm_FindProd::showAllGoods()
@@ -199,13 +128,10 @@ void TFrm_FindProd::showAllGoods()
 
 Status TFrm_FindProd::showGoods(const QString &kindId)
 {
-    Status started = m_model->start([this, kindId](const std::optional<FinderGoods> &after) {
-        return m_finder.goodsPage(kindId, after, m_pageSize);
-    });
-    if (started && m_model->rowCount() > 0) {
-        m_grid->setCurrentIndex(m_model->index(0, FinderGoodsModel::BarcodeColumn));
-        m_grid->selectRow(0);
-    }
+    Status started =
+        m_model->setGrowingStatement(GoodsFinder::goodsList(kindId).statement, m_pageSize);
+    if (started)
+        m_grid->setCurrentRow(0);
     return started;
 }
 
@@ -219,16 +145,16 @@ void TFrm_FindProd::kindChosen()
 
 void TFrm_FindProd::selectClicked()
 {
-    const QModelIndex current = m_grid->currentIndex();
-    SelectedBarcode = current.isValid() && current.row() < m_model->rowCount()
-                          ? m_model->rows().at(current.row()).barcode
+    const int row = m_grid->currentRow();
+    SelectedBarcode = row >= 0 && row < m_model->rowCount()
+                          ? m_model->rawValue(row, QStringLiteral("barcode")).toString()
                           : QString();
     accept();
 }
 
 bool TFrm_FindProd::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+    if (watched == grid() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             selectClicked();

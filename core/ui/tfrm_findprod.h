@@ -5,55 +5,19 @@
 // current row's barcode in SelectedBarcode; "&Cancel" leaves it empty. Resizable.
 
 #include "core/goods/finder.h"
-#include "core/ui/rowsmodel.h"
 #include "core/ui/tfrm_base.h"
-
-#include <QList>
-
-#include <functional>
-#include <optional>
 
 class QPushButton;
 class QSplitter;
 class QTableView;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QueryModel;
+class ShopGrid;
 class TDM;
 
-// The goods list of the finder, read only. It reads one page at first and the next ones as the
-// view asks for them (scrolling near the end), so it opens at once on any catalogue.
-class FinderGoodsModel : public RowsModel<FinderGoods>
-{
-public:
-    // Reads the page after the given item, or the first page when it is unset.
-    using PageSource = std::function<Result<FinderPage>(const std::optional<FinderGoods> &after)>;
-
-    enum Column
-    {
-        BarcodeColumn,
-        GoodsNameColumn,
-        UnitColumn,
-        SizeColumn,
-        ColumnCount
-    };
-
-    explicit FinderGoodsModel(QObject *parent = nullptr);
-
-    // Empties the list and reads its first page from source. A failure leaves the list empty.
-    Status start(PageSource source);
-    // Told the error when a later page cannot be read; the list then stops growing.
-    void setFailureHandler(std::function<void(const QString &)> handler);
-
-    bool canFetchMore(const QModelIndex &parent) const override;
-    void fetchMore(const QModelIndex &parent) override;
-
-private:
-    PageSource m_source;
-    std::optional<FinderGoods> m_last;
-    bool m_atEnd = true;
-    std::function<void(const QString &)> m_onFailure;
-};
-
+// The goods list is read one page at first and the next ones as the view asks for them
+// (scrolling near the end), so it opens at once on any catalogue.
 class TFrm_FindProd : public TFrm_Base
 {
     Q_OBJECT
@@ -64,8 +28,8 @@ public:
     QString SelectedBarcode;
 
     QTreeWidget *kindTree() const { return m_kindTree; }
-    QTableView *grid() const { return m_grid; }
-    FinderGoodsModel *model() const { return m_model; }
+    QTableView *grid() const;
+    QueryModel *model() const { return m_model; }
     QPushButton *selectButton() const { return m_selectButton; }
     QPushButton *cancelButton() const { return m_cancelButton; }
     // How many items the list reads at a time.
@@ -87,15 +51,14 @@ private:
     void selectClicked();
 
     TDM &m_dm;
-    GoodsFinder m_finder;
     bool m_loaded = false;
     QTreeWidgetItem *m_movedTo = nullptr; // the node the last move made current
     int m_pageSize = 200;
 
     QTreeWidget *m_kindTree = nullptr;
     QSplitter *m_splitter = nullptr;
-    FinderGoodsModel *m_model = nullptr;
-    QTableView *m_grid = nullptr;
+    QueryModel *m_model = nullptr;
+    ShopGrid *m_grid = nullptr;
     QPushButton *m_selectButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
 };

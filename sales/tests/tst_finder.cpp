@@ -1,6 +1,7 @@
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
 #include "core/tests/support/catalogue.h"
+#include "core/tests/support/columns.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
@@ -80,11 +81,11 @@ void scrollToTheEnd(TFrm_FindProd &finder)
     }
 }
 
-QStringList finderBarcodes(const FinderGoodsModel &model)
+QStringList finderBarcodes(const QueryModel &model)
 {
     QStringList barcodes;
-    for (const FinderGoods &row : model.rows())
-        barcodes << row.barcode;
+    for (int r = 0; r < model.rowCount(); ++r)
+        barcodes << model.rawValue(r, QStringLiteral("barcode")).toString();
     return barcodes;
 }
 
@@ -163,6 +164,31 @@ class TstFinder : public QObject
     Q_OBJECT
 
 private slots:
+    // The finder's list as declared, without a window: its columns, and an order that a page
+    // read after another can seek on, whatever the category.
+    void finderDeclaresItsList_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("all goods") << "";
+        QTest::newRow("a category") << "101";
+        QTest::newRow("a category without a successor") << QString(QChar(0xFFFF));
+    }
+    void finderDeclaresItsList()
+    {
+        QFETCH(QString, kind);
+        const ListDeclaration list = GoodsFinder::goodsList(kind);
+        QVERIFY_OK(list.check());
+        QCOMPARE(list.caption, QStringLiteral("Find"));
+        QCOMPARE(list.right, 0);
+        QCOMPARE(describedColumns(list.columns),
+                 (QStringList{"barcode|Barcode||120|", "goodsname|Produce name||180|",
+                              "unit|Unit||0|", "guige|Size||0|"}));
+        QStringList order;
+        for (const OrderColumn &c : list.statement.order().columns())
+            order << c.column;
+        QCOMPARE(order, (QStringList{"barcode", "id"}));
+    }
+
     void finderOpensOnAllGoods_data() { TestDatabase::addEngineRows(); }
     void finderOpensOnAllGoods()
     {
@@ -190,10 +216,10 @@ private slots:
         }
         QCOMPARE(numbers, (QStringList{"12", "120", "129", "13", "212", "9001", "9002", "9003",
                                        "9004", "9005", "9006", "9101", "9102"}));
-        const FinderGoods &item = finder.model()->rows().at(int(listed.indexOf("9001")));
-        QCOMPARE(item.goodsname, QStringLiteral("Item 9001"));
-        QCOMPARE(item.unit, QStringLiteral("pcs"));
-        QCOMPARE(item.guige, QStringLiteral("size 9001"));
+        const QVariantMap item = finder.model()->rowValues(int(listed.indexOf("9001")));
+        QCOMPARE(item.value("goodsname").toString(), QStringLiteral("Item 9001"));
+        QCOMPARE(item.value("unit").toString(), QStringLiteral("pcs"));
+        QCOMPARE(item.value("guige").toString(), QStringLiteral("size 9001"));
         QStringList titles;
         for (int c = 0; c < finder.model()->columnCount(); ++c)
             titles << finder.model()->headerData(c, Qt::Horizontal).toString();
@@ -300,11 +326,11 @@ private slots:
         // them and opens the file all the same) can hold two items of one barcode.
         QVERIFY_OK(Sql::run(t.db(), "kept out", "DROP INDEX ux_base_table_barcode"));
         addGoods(t, "9001", "101");
-        GoodsFinder goods(t.db());
-        FinderGoodsModel model;
-        QVERIFY_OK(model.start([&](const std::optional<FinderGoods> &after) {
-            return goods.goodsPage(kind, after, size);
-        }));
+        const ListDeclaration list = GoodsFinder::goodsList(kind);
+        QVERIFY_OK(list.check());
+        QueryModel model(t.db(), list.columns);
+        QAbstractItemModelTester tester(&model);
+        QVERIFY_OK(model.setGrowingStatement(list.statement, size));
         QCOMPARE(model.rowCount(), qMin(size, int(expected.size())));
         for (int reads = 0; model.canFetchMore({}); ++reads) {
             QVERIFY(reads <= expected.size());
@@ -312,20 +338,18 @@ private slots:
             model.fetchMore({});
             QVERIFY(model.rowCount() - before <= size);
         }
+        QVERIFY(model.lastError().isEmpty());
         QSet<qlonglong> ids;
-        for (const FinderGoods &row : model.rows())
-            ids.insert(row.id);
+        for (int r = 0; r < model.rowCount(); ++r)
+            ids.insert(model.rawValue(r, QStringLiteral("id")).toLongLong());
         QCOMPARE(ids.size(), model.rowCount());
         QStringList listed = finderBarcodes(model);
         if (kind.isEmpty()) {
             // The server's order, whatever its collation: the same as one page of everything.
-            auto whole = goods.goodsPage(kind, std::nullopt, 1000);
-            QVERIFY_OK(whole);
-            QVERIFY(whole.value().atEnd);
-            QStringList wholeBarcodes;
-            for (const FinderGoods &row : whole.value().rows)
-                wholeBarcodes << row.barcode;
-            QCOMPARE(listed, wholeBarcodes);
+            QueryModel whole(t.db(), list.columns);
+            QVERIFY_OK(whole.setGrowingStatement(list.statement, 1000));
+            QVERIFY(!whole.canFetchMore({}));
+            QCOMPARE(listed, finderBarcodes(whole));
             listed.sort();
         }
         QCOMPARE(listed, expected);
@@ -356,7 +380,9 @@ private slots:
         const int last = finder.model()->rowCount() - 1;
         setCurrentRow(finder.grid(), last);
         finder.selectButton()->click();
-        QCOMPARE(finder.SelectedBarcode, finder.model()->rows().at(last).barcode);
+        QCOMPARE(finder.SelectedBarcode,
+                 finder.model()->rawValue(last, QStringLiteral("barcode")).toString());
+        QVERIFY(!finder.SelectedBarcode.isEmpty());
 
         // A category's list pages the same way.
         TFrm_FindProd kinds(t.dm(), ui);

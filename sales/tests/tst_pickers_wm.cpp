@@ -1,10 +1,12 @@
-// The windows a row is picked from (the held bills, the goods sharing a scanned code, the user
-// list and the birthday lists) under a real window manager: each opens with the grid focused on
+// The windows a row is picked from (the held bills, the goods sharing a scanned code, the item
+// finder, the user list, the birthday lists and the sale screen's help table) under a real
+// window manager: each opens with the grid focused on
 // its first row, keys typed with xdotool move and choose, and the choice is the row under the
 // cursor.
 
 #include "backoffice/ui/tfrmmemberbirthday.h"
 #include "core/db/sql.h"
+#include "core/rights.h"
 #include "core/session.h"
 #include "core/tests/support/catalogue.h"
 #include "core/tests/support/scriptedui.h"
@@ -12,10 +14,13 @@
 #include "core/tests/support/verify.h"
 #include "core/tests/support/xkeys.h"
 #include "core/ui/querymodel.h"
+#include "core/ui/tform_access.h"
+#include "core/ui/tfrm_findprod.h"
 #include "core/ui/tfrm_select_yima.h"
 #include "core/ui/tworkerform.h"
 #include "core/users.h"
 #include "sales/heldbills.h"
+#include "sales/ui/saledialogs.h"
 #include "sales/ui/tfrm_guadanshow.h"
 
 #include <QApplication>
@@ -23,6 +28,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace {
 
@@ -97,6 +103,77 @@ private slots:
         QCOMPARE(choice.SelectedBarcode, QString("120"));
     }
 
+    void finderChosenByEnter()
+    {
+        REQUIRE_WM();
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        CatalogueBuilder shop(t.db());
+        QVERIFY_OK(shop.category("101", "1", "Drinks"));
+        QVERIFY_OK(shop.item({"9002", "Orange juice", "btl", 1, 3, "101", "1L"}));
+        QVERIFY_OK(shop.item({"9001", "Apple juice", "btl", 1, 3, "101", "1L"}));
+        // More than a page of the finder, in another category.
+        QVERIFY_OK(shop.items(450, QStringLiteral("8"), QStringLiteral("1")));
+        ScriptedUi ui;
+        TFrm_FindProd finder(t.dm(), ui);
+        QVERIFY(showActive(finder));
+        QCOMPARE(QApplication::focusWidget(), finder.grid());
+        QCOMPARE(finder.grid()->currentIndex().row(), 0);
+        QVERIFY(!finder.grid()->verticalHeader()->isVisible());
+        QCOMPARE(finder.model()->rowCount(), finder.pageSize());
+        QVERIFY(finder.model()->canFetchMore({}));
+        QCOMPARE(finder.grid()->model()->headerData(1, Qt::Horizontal).toString(),
+                 QString("Produce name"));
+        // Every column in sight beside the tree.
+        const QTableView *grid = finder.grid();
+        const int shown = grid->horizontalHeader()->sectionViewportPosition(3) +
+                          grid->horizontalHeader()->sectionSize(3);
+        QVERIFY2(shown <= grid->viewport()->width(), qPrintable(QString::number(shown)));
+        screenshot("finder");
+        // Going to the end of what is read reads the next page.
+        QVERIFY(pressKeys("ctrl+End"));
+        QVERIFY(finder.model()->rowCount() > finder.pageSize());
+        QVERIFY(ui.messages().isEmpty());
+
+        TFrm_FindProd drinks(t.dm(), ui);
+        QVERIFY(showActive(drinks));
+        drinks.kindTree()->setFocus();
+        drinks.kindTree()->setCurrentItem(drinks.kindTree()->topLevelItem(0));
+        // Down from the root to its first category lists that category alone.
+        QVERIFY(pressKeys("Down"));
+        QCOMPARE(drinks.model()->rowCount(), 2);
+        drinks.grid()->setFocus();
+        QVERIFY(pressKeys("Down"));
+        QVERIFY(pressKeys("Return"));
+        QCOMPARE(drinks.result(), int(QDialog::Accepted));
+        QCOMPARE(drinks.SelectedBarcode, QString("9002"));
+    }
+
+    void helpTableClosesWithF12()
+    {
+        REQUIRE_WM();
+        ScriptedUi ui;
+        TFrmPosHelp help(ui);
+        QVERIFY(showActive(help));
+        QCOMPARE(help.grid()->model()->rowCount(), 22);
+        QCOMPARE(help.grid()->model()->index(19, 0).data().toString(), QString("Enter"));
+        QVERIFY(!help.grid()->verticalHeader()->isVisible());
+        // The three columns in sight, the last as wide as its longest text allows.
+        const QTableView *grid = help.grid();
+        QVERIFY(grid->horizontalHeader()->sectionViewportPosition(2) +
+                    grid->horizontalHeader()->sectionSize(2) <=
+                grid->viewport()->width());
+        QCOMPARE(QApplication::focusWidget(), help.grid());
+        QCOMPARE(help.grid()->currentIndex().row(), 0);
+        QVERIFY(pressKeys("Down"));
+        QVERIFY(pressKeys("Down"));
+        QCOMPARE(help.grid()->currentIndex().row(), 2);
+        screenshot("pos-help");
+        QVERIFY(pressKeys("F12"));
+        QVERIFY(!help.isVisible());
+        QCOMPARE(help.result(), int(QDialog::Rejected));
+    }
+
     void userListShowsItsRows()
     {
         REQUIRE_WM();
@@ -115,6 +192,41 @@ private slots:
         QVERIFY(pressKeys("Down"));
         QCOMPARE(form.currentRow()->workerName, QString("2"));
         QVERIFY(form.currentRow()->cashier);
+    }
+
+    void rightTickedWithSpace()
+    {
+        REQUIRE_WM();
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        const Users users(t.db(), t.dm().secrets.CipherKeyText);
+        QVERIFY_OK(users.addUser(UserInput{"2", "Ann", "till", "", "", true}));
+        ScriptedUi ui;
+        TForm_Access form(t.dm(), ui);
+        form.LoadRights(QStringLiteral("2"), true);
+        QVERIFY(showActive(form));
+        QVERIFY(form.windowState() & Qt::WindowMaximized);
+        QCOMPARE(QApplication::focusWidget(), form.grid());
+        const QAbstractItemModel *model = form.grid()->model();
+        // A cashier sees the sale screen's rights only.
+        QCOMPARE(model->rowCount(), 3);
+        QCOMPARE(model->index(1, TForm_Access::NoColumn).data().toString(), QString("2"));
+        QCOMPARE(model->index(1, TForm_Access::UserNameColumn).data().toString(), QString("2"));
+        QCOMPARE(form.grid()->currentIndex().row(), 0);
+        QVERIFY(pressKeys("Down"));
+        QCOMPARE(form.grid()->currentIndex().row(), 1);
+        const int code = form.rights().rows().at(1).AccessCode;
+        const bool was = form.rights().rows().at(1).control;
+        QVERIFY(pressKeys("space"));
+        QCOMPARE(model->index(1, TForm_Access::ValuesColumn).data(Qt::CheckStateRole),
+                 QVariant(was ? Qt::Unchecked : Qt::Checked));
+        screenshot("rights");
+        // The tick is written when its row is left.
+        QCOMPARE(CheckRight(t.db(), "2", code, "C").valueOr(was), was);
+        QVERIFY(pressKeys("Down"));
+        QCOMPARE(CheckRight(t.db(), "2", code, "C").valueOr(was), !was);
+        QVERIFY(ui.messages().isEmpty());
+        form.reject();
     }
 
     void birthdayPagesShowTheirMembers()

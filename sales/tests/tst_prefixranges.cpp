@@ -3,6 +3,7 @@
 #include "core/tests/support/catalogue.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
+#include "core/ui/querymodel.h"
 
 #include <QTest>
 
@@ -34,11 +35,11 @@ QStringList prefixBarcodes(const QList<PrefixGoods> &rows)
     return codes;
 }
 
-QStringList finderBarcodes(const QList<FinderGoods> &rows)
+QStringList finderBarcodes(const QueryModel &model)
 {
     QStringList codes;
-    for (const FinderGoods &row : rows)
-        codes << row.barcode;
+    for (int r = 0; r < model.rowCount(); ++r)
+        codes << model.rawValue(r, QStringLiteral("barcode")).toString();
     return codes;
 }
 
@@ -122,9 +123,11 @@ private slots:
         seed(t);
         // The seeded pseudo item belongs to no category the finder lists.
         expected.removeAll(QStringLiteral("0x00"));
-        auto page = GoodsFinder(t.db()).goodsPage(prefix, std::nullopt, 100);
-        QVERIFY_OK(page);
-        QCOMPARE(finderBarcodes(page.value().rows), expected);
+        const ListDeclaration list = GoodsFinder::goodsList(prefix);
+        QueryModel model(t.db(), list.columns);
+        QVERIFY_OK(model.setGrowingStatement(list.statement, 100));
+        QVERIFY(!model.canFetchMore({}));
+        QCOMPARE(finderBarcodes(model), expected);
     }
 
     void allGoodsInCodeOrder_data() { TestDatabase::addLocaleEngineRows(); }
@@ -135,17 +138,14 @@ private slots:
         REQUIRE_DB(t);
         seed(t);
         // In pages of three, each one read after the last item of the one before.
-        GoodsFinder finder(t.db());
-        QList<FinderGoods> rows;
-        std::optional<FinderGoods> last;
-        for (bool atEnd = false; !atEnd;) {
-            auto page = finder.goodsPage(QString(), last, 3);
-            QVERIFY_OK(page);
-            rows += page.value().rows;
-            last = page.value().last;
-            atEnd = page.value().atEnd;
-        }
-        QCOMPARE(finderBarcodes(rows),
+        const ListDeclaration list = GoodsFinder::goodsList(QString());
+        QueryModel model(t.db(), list.columns);
+        QVERIFY_OK(model.setGrowingStatement(list.statement, 3));
+        QCOMPARE(model.rowCount(), 3);
+        while (model.canFetchMore({}))
+            model.fetchMore({});
+        QVERIFY(model.lastError().isEmpty());
+        QCOMPARE(finderBarcodes(model),
                  QStringList({"68", "69", "69-1", "690", "6901", "69:", "6:", "6A", "6a", "7"}));
     }
 };

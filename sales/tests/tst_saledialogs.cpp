@@ -2,6 +2,7 @@
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
+#include "core/ui/shopgrid.h"
 #include "sales/saledialogs.h"
 #include "sales/ui/numberedit.h"
 #include "sales/ui/saledialogs.h"
@@ -15,7 +16,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -587,20 +588,37 @@ private slots:
         QFETCH(QString, description);
         QFETCH(QString, comments);
 
+        // The table as declared, without a widget.
+        const GridColumns columns = PosHelp::columns();
+        QCOMPARE(columns.size(), 3);
+        const QList<QVariantList> rows = PosHelp::rows();
+        QCOMPARE(rows.size(), 22);
+        QCOMPARE(rows.at(row), (QVariantList{command, description, comments}));
+
         ScriptedUi ui;
         TFrmPosHelp help(ui);
-        QTableWidget *grid = help.grid();
-        QCOMPARE(grid->rowCount(), 22);
-        QCOMPARE(grid->columnCount(), 3);
-        QCOMPARE(grid->horizontalHeaderItem(0)->text(), QStringLiteral("Commond"));
-        QCOMPARE(grid->horizontalHeaderItem(1)->text(), QStringLiteral("Description"));
-        QCOMPARE(grid->horizontalHeaderItem(2)->text(), QStringLiteral("Comments"));
-        QCOMPARE(grid->columnWidth(0), 98);
-        QCOMPARE(grid->columnWidth(1), 131);
-        QCOMPARE(grid->columnWidth(2), 460);
-        QCOMPARE(grid->item(row, 0)->text(), command);
-        QCOMPARE(grid->item(row, 1)->text(), description);
-        QCOMPARE(grid->item(row, 2)->text(), comments);
+        QTableView *grid = help.grid();
+        const QAbstractItemModel *model = grid->model();
+        QCOMPARE(model->rowCount(), 22);
+        QCOMPARE(model->columnCount(), 3);
+        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Commond"));
+        QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Description"));
+        QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Comments"));
+        // The widths 98, 131 and 460 of the original's font, in the grid's font; the last
+        // column takes what the window has left.
+        const QList<int> widths{98, 131, 460};
+        for (int c = 0; c < 3; ++c) {
+            QCOMPARE(columns.at(c).width, widths.at(c));
+            QVERIFY2(grid->columnWidth(c) >= help.shopGrid()->scaledWidth(widths.at(c)),
+                     qPrintable(QString::number(c)));
+        }
+        QCOMPARE(grid->columnWidth(0), help.shopGrid()->fittedWidth(0));
+        QCOMPARE(grid->columnWidth(1), help.shopGrid()->fittedWidth(1));
+        QVERIFY(grid->verticalHeader()->isHidden());
+        QVERIFY(!grid->horizontalHeader()->isHidden());
+        QCOMPARE(model->index(row, 0).data().toString(), command);
+        QCOMPARE(model->index(row, 1).data().toString(), description);
+        QCOMPARE(model->index(row, 2).data().toString(), comments);
     }
 
     void helpIsReadOnlyAndClosesWithF12()
@@ -608,14 +626,19 @@ private slots:
         ScriptedUi ui;
         TFrmPosHelp help(ui);
         help.show();
-        QTableWidget *grid = help.grid();
+        QTableView *grid = help.grid();
+        QCOMPARE(grid->objectName(), QStringLiteral("StringGrid1"));
         QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
         QCOMPARE(grid->selectionBehavior(), QAbstractItemView::SelectRows);
-        QCOMPARE(grid->horizontalHeader()->sectionResizeMode(2), QHeaderView::Interactive);
-        grid->setCurrentCell(5, 1);
+        QCOMPARE(grid->horizontalHeader()->sectionResizeMode(1), QHeaderView::Interactive);
+        const QModelIndex cell = grid->model()->index(5, 1);
+        QVERIFY(!(grid->model()->flags(cell) & Qt::ItemIsEditable));
+        grid->setCurrentIndex(cell);
         QTest::keyClick(grid, Qt::Key_F2);
-        QVERIFY(!grid->isPersistentEditorOpen(grid->currentItem()));
-        QCOMPARE(grid->item(5, 1)->text(), QStringLiteral("Batch discount"));
+        QVERIFY(!grid->isPersistentEditorOpen(cell));
+        QVERIFY(!grid->indexWidget(cell));
+        QVERIFY(!grid->viewport()->findChild<QLineEdit *>());
+        QCOMPARE(cell.data().toString(), QStringLiteral("Batch discount"));
         QTest::keyClick(grid, Qt::Key_F12);
         QVERIFY(!help.isVisible());
     }

@@ -1,6 +1,8 @@
 #include "sales/ui/saledialogs.h"
 
 #include "core/tdm.h"
+#include "core/ui/heldlistmodel.h"
+#include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"
 #include "sales/saledialogs.h"
 #include "sales/ui/numberedit.h"
@@ -14,10 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
-
-#include <iterator>
 
 namespace {
 
@@ -419,45 +419,6 @@ void TForm_Sale_delete::showEvent(QShowEvent *event)
     m_lineEdit->selectAll();
 }
 
-namespace {
-
-struct HelpRow
-{
-    const char *command;
-    const char *description;
-    const char *comments;
-};
-
-// Shown as it stands, although some rows name keys the sale screen binds differently.
-constexpr HelpRow HelpRows[] = {
-    {"+", "Total", "Checkout,Press \"+\" in sub-keyboard"},
-    {"F1", "Help", "Press F1 to get help"},
-    {"F8", "Delete", "Input error No, then you can delete it"},
-    {"F12", "Exit", "Press F12 to exit retail dialog"},
-    {"/01", "Input discount", "Input \"/01\" in barcode input box, then press Enter"},
-    {"/02", "Batch discount", "The discount will affect all commodities in this bill."},
-    {"/66", "Const discount", "The discount will keep until exist system"},
-    {"/03", "VIP #", "Input VIP #"},
-    {"/04", "Cancel VIP #", "Cancel the VIP # you have inputed just now"},
-    {"/05", "Saleperson", "Input Saleperson"},
-    {"/06", "Cancel Saleperson", "Cancel the Saleperson you have inputed just now"},
-    {"/07", "Clear Screen", "Clear the records you have done"},
-    {"/21", "Online Model", "Set online model,you can get real-time data from server"},
-    {"/22", "Offline Model", "Set Offline model"},
-    {"/33 or Home Key", "Open Cash Drawer", "Open Cash Drawer"},
-    {"/44", "Lock", "If you will leave for a moment, please Lock the system"},
-    {"/55", "Set Win Bill", "It is for a special bill printer"},
-    {"Ctrl+Alt+M", "Normal/Full-Screen switch", "The default is Full Screen Mode"},
-    {"F3", "Price Change", "Change retail price or change privileges"},
-    {"Enter", "Barcode/quantity switch",
-     "If you haven't input in barcode and quantity,you can swith input focus between barcode "
-     "and quantity by pressing Enter"},
-    {"/56", "Cashier Report", "Cashier Report and Submit"},
-    {"/99", "Sale return", "Return"},
-};
-
-} // namespace
-
 TFrmPosHelp::TFrmPosHelp(Ui &ui, QWidget *parent) : TFrm_Base(ui, parent)
 {
     setObjectName(QStringLiteral("FrmPosHelp"));
@@ -467,26 +428,14 @@ TFrmPosHelp::TFrmPosHelp(Ui &ui, QWidget *parent) : TFrm_Base(ui, parent)
 
 void TFrmPosHelp::buildUi()
 {
-    m_grid = new QTableWidget(int(std::size(HelpRows)), 3, this);
-    m_grid->setObjectName(QStringLiteral("StringGrid1"));
-    m_grid->setHorizontalHeaderLabels(
-        {QStringLiteral("Commond"), QStringLiteral("Description"), QStringLiteral("Comments")});
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_grid->setColumnWidth(0, 98);
-    m_grid->setColumnWidth(1, 131);
-    m_grid->setColumnWidth(2, 460);
-    int row = 0;
-    for (const HelpRow &help : HelpRows) {
-        const char *cells[3] = {help.command, help.description, help.comments};
-        for (int column = 0; column < 3; ++column)
-            m_grid->setItem(row, column, new QTableWidgetItem(QString::fromUtf8(cells[column])));
-        ++row;
-    }
-    m_grid->setMinimumSize(98 + 131 + 460 + 24, 420);
+    m_model = new HeldListModel(PosHelp::columns(), this);
+    m_model->setRows(PosHelp::rows());
+    m_grid = new ShopGrid(this);
+    m_grid->view()->setObjectName(QStringLiteral("StringGrid1"));
+    m_grid->setPickerLook();
+    m_grid->setModel(m_model);
+    m_grid->setMinimumSize(m_grid->columnsWidth(), 420);
+    m_grid->setCurrentRow(0);
 
     m_exitButton = plainButton(QStringLiteral("Exit-F12"), this);
     auto *layout = new QVBoxLayout(this);
@@ -499,6 +448,11 @@ void TFrmPosHelp::buildUi()
     layout->addLayout(buttons);
 
     connect(m_exitButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QTableView *TFrmPosHelp::grid() const
+{
+    return m_grid->view();
 }
 
 void TFrmPosHelp::keyPressEvent(QKeyEvent *event)

@@ -16,7 +16,9 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class HeldListModel;
+class QTableView;
+class ShopGrid;
 class TDM;
 
 // The frame shared by the one-box dialogs: a label, the box, "<<Pad", a confirm and a cancel
@@ -206,7 +208,9 @@ class TFrmPosHelp : public TFrm_Base
 public:
     explicit TFrmPosHelp(Ui &ui, QWidget *parent = nullptr);
 
-    QTableWidget *grid() const { return m_grid; }
+    QTableView *grid() const;
+    ShopGrid *shopGrid() const { return m_grid; }
+    HeldListModel *model() const { return m_model; }
     QPushButton *exitButton() const { return m_exitButton; }
 
 protected:
@@ -215,6 +219,7 @@ protected:
 private:
     void buildUi();
 
-    QTableWidget *m_grid = nullptr;
+    HeldListModel *m_model = nullptr;
+    ShopGrid *m_grid = nullptr;
     QPushButton *m_exitButton = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "core/tests/support/catalogue.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
+#include "core/tests/support/verify.h"
 #include "core/ui/datebox.h"
 #include "core/ui/tform_selectoption.h"
 #include "core/ui/tlistwindow.h"
@@ -60,21 +61,21 @@ bool pressKeys(const QString &keys)
 void fillShop(const QSqlDatabase &db)
 {
     CatalogueBuilder build(db);
-    QVERIFY(build.user(kUser, QStringLiteral("Manager")).ok());
+    QVERIFY_OK(build.user(kUser, QStringLiteral("Manager")));
     QList<int> rights;
     for (const MainMenuItem &item : TMainForm::menuItems()) {
         if (item.right != 0 && !rights.contains(item.right))
             rights << item.right;
     }
     for (int code : rights)
-        QVERIFY(build.grant(kUser, code).ok());
-    QVERIFY(
-        build.category(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("Drinks")).ok());
+        QVERIFY_OK(build.grant(kUser, code));
+    QVERIFY_OK(
+        build.category(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("Drinks")));
     const QList<QPair<const char *, const char *>> goods{{"6901234567892", "Water 500ml"},
                                                          {"6901234567908", "Northwind Tea 250g"},
                                                          {"6901234567915", "Oat biscuits 200g"}};
     const auto supplier = build.supplier(QStringLiteral("Northwind Traders"));
-    QVERIFY(supplier.ok());
+    QVERIFY_OK(supplier);
     int n = 0;
     for (const auto &[barcode, name] : goods) {
         CatalogueItem row;
@@ -84,16 +85,13 @@ void fillShop(const QSqlDatabase &db)
         row.guige = QStringLiteral("500ml");
         row.INprice = 1.25;
         row.price = 2.40;
-        QVERIFY(build.item(row).ok());
+        QVERIFY_OK(build.item(row));
         const QDate day = QDate::currentDate();
-        QVERIFY(build
-                    .document(QStringLiteral("PR00000%1").arg(++n), 1, day, row.barcode, 24, 1.25,
-                              supplier.value())
-                    .ok());
-        QVERIFY(
-            build.document(QStringLiteral("SS00000%1").arg(n), 3, day, row.barcode, 1, 1.25).ok());
-        QVERIFY(
-            build.saleLine(row.barcode, 2, 2.40, day, QStringLiteral("SA030000%1").arg(n)).ok());
+        QVERIFY_OK(build.document(QStringLiteral("PR00000%1").arg(++n), 1, day, row.barcode, 24,
+                                  1.25, supplier.value()));
+        QVERIFY_OK(
+            build.document(QStringLiteral("SS00000%1").arg(n), 3, day, row.barcode, 1, 1.25));
+        QVERIFY_OK(build.saleLine(row.barcode, 2, 2.40, day, QStringLiteral("SA030000%1").arg(n)));
     }
     // One item over its upper limit and one under its lower, so the alert has a row of each.
     QVERIFY(Sql::run(db, "limits_over",
