@@ -124,7 +124,7 @@ private:
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     qlonglong m_total = 0;
-    int m_growPage = 0; // the page of a growing list; 0 for a counted one
+    int m_growPage = 0;      // the page of a growing list; 0 for a counted one
     bool m_fetching = false; // the view is being told of a change: no page is read meanwhile
     QHash<QString, Money> m_sums;
     QStringList m_resultFields;
