@@ -10,6 +10,13 @@ if(SHOPDESK_WERROR)
     add_compile_options(-Werror)
 endif()
 
+# mold links the hundred test programs, each with several static libraries, in a fraction of the
+# time of the system linker; it is used where it is installed (scripts/setup installs it).
+find_program(SHOPDESK_MOLD mold)
+if(SHOPDESK_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_link_options(-fuse-ld=mold)
+endif()
+
 # A second build with AddressSanitizer and UndefinedBehaviorSanitizer; any undefined behaviour
 # ends the program, so a test cannot pass over it.
 option(SHOPDESK_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
@@ -19,12 +26,57 @@ if(SHOPDESK_SANITIZE)
     add_link_options(${sanitize})
 endif()
 
+# Parsing the Qt and standard headers is about half of every file's compile time, so GCC reads
+# them from a precompiled header made once per build: one for the logic layers (Qt Core and Sql),
+# one for windows, tests and programs (with Qt Widgets). A precompiled header only holds headers
+# of Qt and of the standard library, never one of the project's, so a file still has to include
+# what it uses: clang-tidy (scripts/tidy) sees every file without it. QtTest stays out, as its
+# headers change with the modules a test links. Off for clang builds (the fuzz build).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    option(SHOPDESK_PCH "Share precompiled Qt and standard headers between targets" ON)
+else()
+    set(SHOPDESK_PCH OFF)
+endif()
+set(shop_pch_logic_headers
+    <algorithm> <functional> <memory> <optional> <utility> <vector>
+    <QByteArray> <QDate> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QObject>
+    <QRegularExpression> <QSet> <QString> <QStringList> <QVariant>
+    <QSqlDatabase> <QSqlError> <QSqlQuery> <QSqlRecord>)
+set(shop_pch_ui_headers ${shop_pch_logic_headers}
+    <QAction> <QApplication> <QComboBox> <QDialog> <QHBoxLayout> <QHeaderView> <QKeyEvent>
+    <QLabel> <QLineEdit> <QPushButton> <QTableView> <QVBoxLayout> <QWidget>)
+if(SHOPDESK_PCH)
+    set(pch_source ${CMAKE_BINARY_DIR}/shop_pch.cpp)
+    file(CONFIGURE OUTPUT ${pch_source} CONTENT "")
+    add_library(shop_pch_logic STATIC ${pch_source})
+    target_link_libraries(shop_pch_logic PRIVATE Qt6::Core Qt6::Sql)
+    target_precompile_headers(shop_pch_logic PRIVATE ${shop_pch_logic_headers})
+    add_library(shop_pch_ui STATIC ${pch_source})
+    target_link_libraries(shop_pch_ui PRIVATE Qt6::Widgets Qt6::Sql)
+    target_precompile_headers(shop_pch_ui PRIVATE ${shop_pch_ui_headers})
+    set_target_properties(shop_pch_logic shop_pch_ui PROPERTIES AUTOMOC OFF)
+endif()
+
+# shop_use_pch(TARGET logic|ui): the target's files start from the shared precompiled header of
+# that layer.
+function(shop_use_pch target layer)
+    if(SHOPDESK_PCH)
+        target_precompile_headers(${target} REUSE_FROM shop_pch_${layer})
+    endif()
+endfunction()
+
 # shop_library(NAME SOURCES a.cpp a.h ... [DEPS targets...] [RESOURCES x.qrc])
+# A library whose name ends in _ui is a window layer; any other is logic.
 function(shop_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;RESOURCES" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES} ${ARG_RESOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    if(name MATCHES "_ui$")
+        shop_use_pch(${name} ui)
+    else()
+        shop_use_pch(${name} logic)
+    endif()
 endfunction()
 
 # shop_test(NAME SOURCES tst_x.cpp [DEPS targets...] [TIMEOUT seconds] [WM])
@@ -37,6 +89,7 @@ function(shop_test name)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test shop_testsupport ${ARG_DEPS})
+    shop_use_pch(${name} ui)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     set(runtime ${CMAKE_BINARY_DIR}/test-runtime/${name})
     file(MAKE_DIRECTORY ${runtime})
