@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+#include <thread>
+
 namespace WorkbookImport {
 
 QString cancelledText()
@@ -64,24 +67,69 @@ Result<OpenedSheet> openFor(const QSqlDatabase &db, const QString &loginUser, in
     return sheet;
 }
 
+namespace {
+
+// The marked copy of a workbook, made on a thread of its own while the caller stores the rows on
+// its connection's thread; only files are touched there. Every way out of the caller joins it,
+// so no return leaves a copy half written beside the workbook.
+class MarkingThread
+{
+public:
+    explicit MarkingThread(const QString &fileName)
+        : m_thread([this, fileName] {
+              m_copy.emplace(
+                  XlsxPatcher::prepare(fileName, kMarkerRow, kMarkerColumn, markerText()));
+          })
+    {}
+    ~MarkingThread() { join(); }
+    MarkingThread(const MarkingThread &) = delete;
+    MarkingThread &operator=(const MarkingThread &) = delete;
+
+    Result<XlsxPatcher::MarkedCopy> &copy()
+    {
+        join();
+        return *m_copy;
+    }
+
+private:
+    void join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    std::optional<Result<XlsxPatcher::MarkedCopy>> m_copy;
+    std::thread m_thread;
+};
+
+} // namespace
+
 Result<ImportCount> writeAll(const QSqlDatabase &db, const char *name, const QString &statement,
                              qsizetype rows, const std::function<SqlValues(qsizetype)> &valuesOf,
                              ImportCount count, const QString &fileName,
                              const ImportProgress &progress)
 {
-    auto marked = XlsxPatcher::prepare(fileName, kMarkerRow, kMarkerColumn, markerText());
-    if (!marked.ok())
-        return fail(marked.error());
+    MarkingThread marking(fileName);
+    // A workbook that cannot be marked is refused in the copy's words, whatever else went wrong
+    // meanwhile: nothing is stored either way.
+    const auto refused = [&marking](const Failure &failure) -> Result<ImportCount> {
+        if (const auto &marked = marking.copy(); !marked.ok())
+            return fail(marked.error());
+        return failure;
+    };
     Transaction transaction(db);
     if (!transaction.begun().ok())
-        return fail(transaction.begun());
+        return refused(fail(transaction.begun()));
     for (qsizetype i = 0; i < rows; ++i) {
         auto added = Sql::run(db, name, statement, valuesOf(i));
         if (!added.ok())
-            return fail(added);
+            return refused(fail(added));
         if (progress && (i + 1) % kProgressEvery == 0 && !progress(i + 1, rows))
-            return fail(cancelledText());
+            return refused(fail(cancelledText()));
     }
+    auto &marked = marking.copy();
+    if (!marked.ok())
+        return fail(marked.error());
     if (const Status committed = transaction.commit(); !committed.ok())
         return fail(committed);
     count.added = int(rows);

@@ -3,8 +3,8 @@
 // What the member and the price import share: the workbook's first sheet read a row at a time,
 // the marker that says a workbook was imported before, cell values turned into dates, and the
 // closing step that writes the marker into Z1 and renames the file to "Imported-" + its name.
-// The marked copy of the workbook is written before anything is stored: a workbook that cannot
-// be marked (a read-only folder) is refused with nothing stored, so it cannot be stored twice.
+// The rows are stored only together with a marked copy of the workbook: one that cannot be marked
+// (a read-only folder) is refused with nothing stored, so it cannot be stored twice.
 
 #include "core/db/sql.h"
 #include "core/result.h"
@@ -67,9 +67,11 @@ std::optional<QDate> cellDate(const QString &cell);
 // in, so the import counts as done).
 Result<bool> markImported(const QString &fileName);
 
-// Writes the marked copy of the workbook beside it, then the `rows` checked rows (the values of
-// row i given by `valuesOf`) with `statement` in one transaction (all or none), then puts the
-// marked copy in place and renames it.
+// Writes the `rows` checked rows (the values of row i given by `valuesOf`) with `statement` in one
+// transaction on `db`'s thread while another thread writes the marked copy of the workbook beside
+// it; commits only when both succeeded (a cancel, a failed row or a copy that cannot be made
+// stores nothing and leaves the workbook as it was), then puts the marked copy in place and
+// renames it. A copy that cannot be made is the error given, whatever else failed.
 Result<ImportCount> writeAll(const QSqlDatabase &db, const char *name, const QString &statement,
                              qsizetype rows, const std::function<SqlValues(qsizetype)> &valuesOf,
                              ImportCount count, const QString &fileName,
