@@ -484,6 +484,9 @@ Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginU
     if (!WorkbookImport::headerMatches(sheet.value().header, {0, 1, 2, 3, 4, 5, 6, 7, 8}, kHeader,
                                        {1}))
         return fail(badHeaderText(), ErrorKind::Refused);
+    // The marked copy is written while the rows are read, checked and stored; a bad row or a
+    // cancel is still the error given, and the copy is then removed.
+    WorkbookImport::MarkingThread marking(fileName);
 
     // Every row is checked before anything is stored; the checked rows wait as their texts in one
     // block, not as members, so the largest sheet stays within a few hundred megabytes. A batch
@@ -524,7 +527,7 @@ Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginU
     taken = {};
     return WorkbookImport::writeAll(
         db, "members_import_insert", kInsert, checked.size(),
-        [&checked](qsizetype i) { return checkedValues(checked, i); }, count, fileName, progress);
+        [&checked](qsizetype i) { return checkedValues(checked, i); }, count, marking, progress);
 }
 
 } // namespace Members

@@ -9,9 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <optional>
-#include <thread>
-
 namespace WorkbookImport {
 
 QString cancelledText()
@@ -67,49 +64,35 @@ Result<OpenedSheet> openFor(const QSqlDatabase &db, const QString &loginUser, in
     return sheet;
 }
 
-namespace {
-
-// The marked copy of a workbook, made on a thread of its own while the caller stores the rows on
-// its connection's thread; only files are touched there. Every way out of the caller joins it,
-// so no return leaves a copy half written beside the workbook.
-class MarkingThread
+MarkingThread::MarkingThread(QString fileName) : m_fileName(std::move(fileName))
 {
-public:
-    explicit MarkingThread(const QString &fileName)
-        : m_thread([this, fileName] {
-              m_copy.emplace(
-                  XlsxPatcher::prepare(fileName, kMarkerRow, kMarkerColumn, markerText()));
-          })
-    {}
-    ~MarkingThread() { join(); }
-    MarkingThread(const MarkingThread &) = delete;
-    MarkingThread &operator=(const MarkingThread &) = delete;
+    m_thread = std::thread([this] {
+        m_copy.emplace(XlsxPatcher::prepare(m_fileName, kMarkerRow, kMarkerColumn, markerText()));
+    });
+}
 
-    Result<XlsxPatcher::MarkedCopy> &copy()
-    {
-        join();
-        return *m_copy;
-    }
+MarkingThread::~MarkingThread()
+{
+    join();
+}
 
-private:
-    void join()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
+Result<XlsxPatcher::MarkedCopy> &MarkingThread::copy()
+{
+    join();
+    return *m_copy;
+}
 
-    std::optional<Result<XlsxPatcher::MarkedCopy>> m_copy;
-    std::thread m_thread;
-};
-
-} // namespace
+void MarkingThread::join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
 
 Result<ImportCount> writeAll(const QSqlDatabase &db, const char *name, const QString &statement,
                              qsizetype rows, const std::function<SqlValues(qsizetype)> &valuesOf,
-                             ImportCount count, const QString &fileName,
+                             ImportCount count, MarkingThread &marking,
                              const ImportProgress &progress)
 {
-    MarkingThread marking(fileName);
     // A workbook that cannot be marked is refused in the copy's words, whatever else went wrong
     // meanwhile: nothing is stored either way.
     const auto refused = [&marking](const Failure &failure) -> Result<ImportCount> {
@@ -135,9 +118,10 @@ Result<ImportCount> writeAll(const QSqlDatabase &db, const char *name, const QSt
     count.added = int(rows);
     if (const Status placed = marked.value().commit(); !placed.ok())
         return fail(placed);
-    const QFileInfo info(fileName);
-    count.renamed = QFile::rename(
-        fileName, info.absoluteDir().filePath(QStringLiteral("Imported-") + info.fileName()));
+    const QFileInfo info(marking.fileName());
+    count.renamed =
+        QFile::rename(marking.fileName(),
+                      info.absoluteDir().filePath(QStringLiteral("Imported-") + info.fileName()));
     return count;
 }
 
