@@ -231,6 +231,9 @@ Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginU
                                         QStringLiteral("FromDate"), QStringLiteral("ToDate"),
                                         QStringLiteral("Remark")}))
         return fail(badHeaderText(), ErrorKind::Refused);
+    // The marked copy is written while the rows are read, checked and stored; a bad row or a
+    // cancel is still the error given, and the copy is then removed.
+    WorkbookImport::MarkingThread marking(fileName);
 
     // The checked rows wait as their cell texts in one block until all are checked.
     const QList<int> columns{0, 5, 6, 7, 8};
@@ -262,7 +265,7 @@ Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginU
         [&checked, mode](qsizetype i) {
             return priceValues(priceOfCells(checked.row(i), 0, mode).value());
         },
-        count, fileName, progress);
+        count, marking, progress);
 }
 
 } // namespace MemberPrices

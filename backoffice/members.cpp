@@ -34,7 +34,6 @@ constexpr SqlStatement kUpdate{
 constexpr SqlStatement kMoveGifts{"members_move_gifts",
                                   "UPDATE JifenZengsong SET MemberNo = :new WHERE MemberNo = :old"};
 constexpr SqlStatement kDelete{"members_delete", "DELETE FROM CtMember WHERE Auid = :auid"};
-constexpr SqlStatement kAllCards{"members_all_cards", "SELECT CtMemberNO FROM CtMember"};
 
 constexpr SqlStatement kRules{
     "member_rules", "SELECT CtNO, CtUpdateLevel, Ctzhekou FROM CtMemberRule ORDER BY CtNO"};
@@ -362,6 +361,118 @@ Result<Member> memberOfCells(const QStringList &cells, int row)
     return m;
 }
 
+namespace {
+
+constexpr int kWidth = 9;
+
+// The cards of a batch of rows are looked up together, one statement a batch instead of one a
+// row or a read of every member; a short batch fills its places with nulls, which match nothing,
+// so every batch runs the one prepared statement.
+constexpr int kCardBatch = WorkbookImport::kProgressEvery;
+
+const QStringList &cardPlaceholders()
+{
+    static const QStringList names = [] {
+        QStringList made;
+        for (int i = 0; i < kCardBatch; ++i)
+            made << QStringLiteral(":c%1").arg(i);
+        return made;
+    }();
+    return names;
+}
+
+const QString &cardsInUseStatement()
+{
+    static const QString text =
+        QStringLiteral("SELECT CtMemberNO FROM CtMember WHERE CtMemberNO IN (%1)")
+            .arg(cardPlaceholders().join(QStringLiteral(", ")));
+    return text;
+}
+
+Result<QSet<QString>> cardsInUse(const QSqlDatabase &db, const QStringList &cards)
+{
+    SqlValues values;
+    values.reserve(kCardBatch);
+    for (int i = 0; i < kCardBatch; ++i)
+        values.append(
+            {cardPlaceholders().at(i), i < cards.size() ? QVariant(cards.at(i)) : QVariant()});
+    auto rows = Sql::rows(db, "members_cards_in_use", cardsInUseStatement(), values);
+    if (!rows.ok())
+        return fail(rows);
+    QSet<QString> used;
+    for (const QVariantList &row : rows.value())
+        used.insert(row.value(0).toString());
+    return used;
+}
+
+// A checked member as the texts its insert binds: the dates, level and flag already converted,
+// so the rows are not checked a second time when they are written.
+QStringList checkedTexts(const Member &m)
+{
+    return {m.CtMemberNO,
+            m.CtName,
+            m.CtSex,
+            m.CtAge.isValid() ? sqlDate(m.CtAge).toString() : QString(),
+            m.CtHomeAddr,
+            m.CtTel,
+            m.CtLevel ? QString::number(*m.CtLevel) : QString(),
+            m.CtActivate ? QStringLiteral("1") : QStringLiteral("0"),
+            m.CtMemo};
+}
+
+// The values memberValues() gives for the member whose checkedTexts() are row `i`.
+SqlValues checkedValues(const TextRows &rows, qsizetype i)
+{
+    const QString age = rows.text(i, 3);
+    const QString level = rows.text(i, 6);
+    return {{QStringLiteral(":no"), rows.text(i, 0)},
+            {QStringLiteral(":name"), rows.text(i, 1)},
+            {QStringLiteral(":sex"), rows.text(i, 2)},
+            {QStringLiteral(":age"), age.isEmpty() ? QVariant() : QVariant(age)},
+            {QStringLiteral(":addr"), rows.text(i, 4)},
+            {QStringLiteral(":tel"), rows.text(i, 5)},
+            {QStringLiteral(":level"), level.isEmpty() ? QVariant() : QVariant(level.toInt())},
+            {QStringLiteral(":active"), rows.text(i, 7).toInt()},
+            {QStringLiteral(":memo"), rows.text(i, 8)}};
+}
+
+// The rows read since the last batch: those with a card number, waiting for the lookup of their
+// cards. Each is then skipped (a card in use, or met before in the sheet) or checked, in sheet
+// order, so the first bad row is the one reported.
+struct CardBatch
+{
+    QList<QStringList> cells;
+    QList<int> rowNumbers;
+    QStringList cards;
+
+    Status settle(const QSqlDatabase &db, QSet<QString> &taken, TextRows &checked,
+                  ImportCount &count)
+    {
+        if (cards.isEmpty())
+            return {};
+        auto used = cardsInUse(db, cards);
+        if (!used.ok())
+            return fail(used);
+        for (qsizetype i = 0; i < cards.size(); ++i) {
+            if (used.value().contains(cards.at(i)) || taken.contains(cards.at(i))) {
+                ++count.skipped;
+                continue;
+            }
+            auto m = memberOfCells(cells.at(i), rowNumbers.at(i));
+            if (!m.ok())
+                return fail(m.error());
+            taken.insert(cards.at(i));
+            checked.append(checkedTexts(m.value()));
+        }
+        cells.clear();
+        rowNumbers.clear();
+        cards.clear();
+        return {};
+    }
+};
+
+} // namespace
+
 Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginUser,
                                    const QString &fileName,
                                    const WorkbookImport::ImportProgress &progress)
@@ -373,48 +484,50 @@ Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginU
     if (!WorkbookImport::headerMatches(sheet.value().header, {0, 1, 2, 3, 4, 5, 6, 7, 8}, kHeader,
                                        {1}))
         return fail(badHeaderText(), ErrorKind::Refused);
+    // The marked copy is written while the rows are read, checked and stored; a bad row or a
+    // cancel is still the error given, and the copy is then removed.
+    WorkbookImport::MarkingThread marking(fileName);
 
-    auto existing = Sql::rows(db, kAllCards);
-    if (!existing.ok())
-        return fail(existing);
-    QSet<QString> cards;
-    cards.reserve(existing.value().size());
-    for (const QVariantList &row : existing.value())
-        cards.insert(row.value(0).toString());
-
-    // Every row is checked before anything is stored; the checked rows wait as their cell texts
-    // in one block, not as members, so the largest sheet stays within a few hundred megabytes.
-    constexpr int kWidth = 9;
+    // Every row is checked before anything is stored; the checked rows wait as their texts in one
+    // block, not as members, so the largest sheet stays within a few hundred megabytes. A batch
+    // is settled before each call of the progress, so a bad row is reported before a cancel that
+    // comes after it, as when each row is checked as it is read.
     ImportCount count;
     TextRows checked(kWidth);
+    QSet<QString> taken; // the cards of the rows checked so far
+    CardBatch batch;
     SheetRows &rows = *sheet.value().rows;
     XlsxRow row;
-    QStringList cells;
     while (rows.next(row)) {
         ++count.read;
+        if (count.read % kCardBatch == 0) {
+            if (const Status settled = batch.settle(db, taken, checked, count); !settled.ok())
+                return fail(settled);
+        }
         if (progress && count.read % WorkbookImport::kProgressEvery == 0 &&
             !progress(count.read, -1))
             return fail(WorkbookImport::cancelledText());
         const QString card = row.text(0).trimmed();
-        if (card.isEmpty() || cards.contains(card)) {
+        if (card.isEmpty()) {
             ++count.skipped;
             continue;
         }
-        cells.clear();
+        QStringList cells;
+        cells.reserve(kWidth);
         for (int c = 0; c < kWidth; ++c)
             cells << row.text(c);
-        if (auto m = memberOfCells(cells, row.number); !m.ok())
-            return fail(m.error());
-        cards.insert(card);
-        checked.append(cells);
+        batch.cells.append(cells);
+        batch.rowNumbers.append(row.number);
+        batch.cards.append(card);
     }
+    if (const Status settled = batch.settle(db, taken, checked, count); !settled.ok())
+        return fail(settled);
     if (rows.failed())
         return fail(rows.error());
-    cards = {};
+    taken = {};
     return WorkbookImport::writeAll(
         db, "members_import_insert", kInsert, checked.size(),
-        [&checked](qsizetype i) { return memberValues(memberOfCells(checked.row(i), 0).value()); },
-        count, fileName, progress);
+        [&checked](qsizetype i) { return checkedValues(checked, i); }, count, marking, progress);
 }
 
 } // namespace Members

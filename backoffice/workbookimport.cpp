@@ -64,32 +64,64 @@ Result<OpenedSheet> openFor(const QSqlDatabase &db, const QString &loginUser, in
     return sheet;
 }
 
+MarkingThread::MarkingThread(QString fileName) : m_fileName(std::move(fileName))
+{
+    m_thread = std::thread([this] {
+        m_copy.emplace(XlsxPatcher::prepare(m_fileName, kMarkerRow, kMarkerColumn, markerText()));
+    });
+}
+
+MarkingThread::~MarkingThread()
+{
+    join();
+}
+
+Result<XlsxPatcher::MarkedCopy> &MarkingThread::copy()
+{
+    join();
+    return *m_copy;
+}
+
+void MarkingThread::join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
 Result<ImportCount> writeAll(const QSqlDatabase &db, const char *name, const QString &statement,
                              qsizetype rows, const std::function<SqlValues(qsizetype)> &valuesOf,
-                             ImportCount count, const QString &fileName,
+                             ImportCount count, MarkingThread &marking,
                              const ImportProgress &progress)
 {
-    auto marked = XlsxPatcher::prepare(fileName, kMarkerRow, kMarkerColumn, markerText());
-    if (!marked.ok())
-        return fail(marked.error());
+    // A workbook that cannot be marked is refused in the copy's words, whatever else went wrong
+    // meanwhile: nothing is stored either way.
+    const auto refused = [&marking](const Failure &failure) -> Result<ImportCount> {
+        if (const auto &marked = marking.copy(); !marked.ok())
+            return fail(marked.error());
+        return failure;
+    };
     Transaction transaction(db);
     if (!transaction.begun().ok())
-        return fail(transaction.begun());
+        return refused(fail(transaction.begun()));
     for (qsizetype i = 0; i < rows; ++i) {
         auto added = Sql::run(db, name, statement, valuesOf(i));
         if (!added.ok())
-            return fail(added);
+            return refused(fail(added));
         if (progress && (i + 1) % kProgressEvery == 0 && !progress(i + 1, rows))
-            return fail(cancelledText());
+            return refused(fail(cancelledText()));
     }
+    auto &marked = marking.copy();
+    if (!marked.ok())
+        return fail(marked.error());
     if (const Status committed = transaction.commit(); !committed.ok())
         return fail(committed);
     count.added = int(rows);
     if (const Status placed = marked.value().commit(); !placed.ok())
         return fail(placed);
-    const QFileInfo info(fileName);
-    count.renamed = QFile::rename(
-        fileName, info.absoluteDir().filePath(QStringLiteral("Imported-") + info.fileName()));
+    const QFileInfo info(marking.fileName());
+    count.renamed =
+        QFile::rename(marking.fileName(),
+                      info.absoluteDir().filePath(QStringLiteral("Imported-") + info.fileName()));
     return count;
 }
 

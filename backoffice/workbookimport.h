@@ -3,11 +3,12 @@
 // What the member and the price import share: the workbook's first sheet read a row at a time,
 // the marker that says a workbook was imported before, cell values turned into dates, and the
 // closing step that writes the marker into Z1 and renames the file to "Imported-" + its name.
-// The marked copy of the workbook is written before anything is stored: a workbook that cannot
-// be marked (a read-only folder) is refused with nothing stored, so it cannot be stored twice.
+// The rows are stored only together with a marked copy of the workbook: one that cannot be marked
+// (a read-only folder) is refused with nothing stored, so it cannot be stored twice.
 
 #include "core/db/sql.h"
 #include "core/result.h"
+#include "core/xlsx/xlsxpatcher.h"
 #include "core/xlsx/xlsxreader.h"
 
 #include <QDate>
@@ -17,6 +18,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <thread>
 
 // What an import did: rows read (the count its message gives), added and skipped.
 struct ImportCount
@@ -67,12 +70,37 @@ std::optional<QDate> cellDate(const QString &cell);
 // in, so the import counts as done).
 Result<bool> markImported(const QString &fileName);
 
-// Writes the marked copy of the workbook beside it, then the `rows` checked rows (the values of
-// row i given by `valuesOf`) with `statement` in one transaction (all or none), then puts the
-// marked copy in place and renames it.
+// The marked copy of a workbook, made on a thread of its own from the moment this is made, while
+// the caller reads and stores the rows on its connection's thread; that thread touches only
+// files. Joined when destroyed, so no way out of an import leaves a copy half written; a copy
+// not committed is removed.
+class MarkingThread
+{
+public:
+    explicit MarkingThread(QString fileName);
+    ~MarkingThread();
+    MarkingThread(const MarkingThread &) = delete;
+    MarkingThread &operator=(const MarkingThread &) = delete;
+
+    // Waits for the copy.
+    Result<XlsxPatcher::MarkedCopy> &copy();
+    const QString &fileName() const { return m_fileName; }
+
+private:
+    void join();
+
+    QString m_fileName;
+    std::optional<Result<XlsxPatcher::MarkedCopy>> m_copy;
+    std::thread m_thread;
+};
+
+// Writes the `rows` checked rows (the values of row i given by `valuesOf`) with `statement` in one
+// transaction, and commits only when `marking` made its copy too (a cancel, a failed row or a copy
+// that cannot be made stores nothing and leaves the workbook as it was); then puts the marked copy
+// in place and renames it. A copy that cannot be made is the error given, whatever else failed.
 Result<ImportCount> writeAll(const QSqlDatabase &db, const char *name, const QString &statement,
                              qsizetype rows, const std::function<SqlValues(qsizetype)> &valuesOf,
-                             ImportCount count, const QString &fileName,
+                             ImportCount count, MarkingThread &marking,
                              const ImportProgress &progress = {});
 // Rows between two calls of the progress.
 constexpr int kProgressEvery = 500;

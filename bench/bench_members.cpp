@@ -327,6 +327,7 @@ void run()
             continue;
         }
         const QSqlDatabase db = QSqlDatabase::database(database->connection);
+        bench::runAsDataModule(db);
         if (!compareImports(db, engine, sqlite, database->dir.path()))
             return;
         if (!fillSales(db, sqlite)) {

@@ -72,4 +72,20 @@ inline std::unique_ptr<Database> openDatabase(const QString &tag, bool sqlite)
     return made;
 }
 
+// The runner takes the path of a data module's connection only on a connection whose owner says
+// how it is reopened: the benchmark's connection is made one, so that the project side runs as the
+// programs run.
+inline void runAsDataModule(const QSqlDatabase &db)
+{
+    const QString name = db.connectionName();
+    Sql::setReopener(name, [name]() -> Status {
+        QSqlDatabase again = QSqlDatabase::database(name, false);
+        Sql::forgetStatements(again);
+        again.close();
+        if (!again.open())
+            return Status::failure(again.lastError().text());
+        return {};
+    });
+}
+
 } // namespace bench

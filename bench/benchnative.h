@@ -5,6 +5,7 @@
 // Placeholders are written as QtSql's (":name") and numbered for the engine here; a value goes in
 // as the runner binds it (a number as a number on SQLite, every value as text on PostgreSQL).
 
+#include "bench/benchdb.h"
 #include "core/db/dialect.h"
 #include "core/db/sql.h"
 
@@ -24,22 +25,6 @@
 #include <vector>
 
 namespace bench {
-
-// The runner takes the path of a data module's connection only on a connection whose owner says
-// how it is reopened: the benchmark's connection is made one, so that the project side runs as the
-// programs run.
-inline void runAsDataModule(const QSqlDatabase &db)
-{
-    const QString name = db.connectionName();
-    Sql::setReopener(name, [name]() -> Status {
-        QSqlDatabase again = QSqlDatabase::database(name, false);
-        Sql::forgetStatements(again);
-        again.close();
-        if (!again.open())
-            return Status::failure(again.lastError().text());
-        return {};
-    });
-}
 
 class NativeStatement
 {

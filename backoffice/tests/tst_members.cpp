@@ -8,6 +8,7 @@
 #include "core/db/transaction.h"
 #include "core/tests/support/verify.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -460,6 +461,126 @@ private slots:
         QVERIFY(!count.error().isEmpty());
         QVERIFY(QFile::exists(file));
         QVERIFY(XlsxReader::readSheet(file).value().cell(0, 25).isEmpty());
+    }
+
+    // A cancel while the rows are read or stored, or a workbook whose marked copy cannot be made
+    // (its name taken by a folder, as a read-only folder refuses it), stores nothing and leaves
+    // the workbook as it was; the copy's failure is the one reported.
+    void importStoresNothingWhenCancelledOrUnmarked_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("cancel"); // "", "reading" or "storing"
+        QTest::addColumn<bool>("unmarkable");
+        for (const QString &engine : TestDatabase::engines()) {
+            const QByteArray e = engine.toUtf8();
+            QTest::newRow(e + " cancelled reading") << engine << "reading" << false;
+            QTest::newRow(e + " cancelled storing") << engine << "storing" << false;
+            QTest::newRow(e + " unmarkable") << engine << "" << true;
+            QTest::newRow(e + " unmarkable and cancelled") << engine << "storing" << true;
+        }
+    }
+    void importStoresNothingWhenCancelledOrUnmarked()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, cancel);
+        QFETCH(bool, unmarkable);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("members.xlsx");
+        Cells rows{kHeader};
+        for (int i = 1; i <= 1200; ++i)
+            rows << memberRow(QStringLiteral("N%1").arg(i));
+        QVERIFY(writeWorkbook(file, rows));
+        if (unmarkable)
+            QVERIFY(QDir(dir.path()).mkdir(".members.xlsx.patch"));
+        bool storing = false;
+        auto count = Members::importWorkbook(t.db(), kAdmin, file, [&](qlonglong, qlonglong total) {
+            storing = total >= 0;
+            return cancel.isEmpty() || (cancel == QLatin1String("storing")) != storing;
+        });
+        QVERIFY(!count.ok());
+        QCOMPARE(count.error(), unmarkable
+                                    ? QStringLiteral("The workbook %1 cannot be written.").arg(file)
+                                    : WorkbookImport::cancelledText());
+        if (!cancel.isEmpty())
+            QCOMPARE(storing, cancel == QLatin1String("storing"));
+        QCOMPARE(memberCount(t.db()), 0);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"members.xlsx"});
+        QVERIFY(XlsxReader::readSheet(file).value().cell(0, 25).isEmpty());
+        // Nothing is left half done: the same workbook imports whole afterwards.
+        if (unmarkable)
+            QVERIFY(QDir(dir.path()).rmdir(".members.xlsx.patch"));
+        auto again = Members::importWorkbook(t.db(), kAdmin, file);
+        QVERIFY_OK(again);
+        QCOMPARE(again.value().added, 1200);
+    }
+
+    // Cards are looked up a few hundred rows at a time: a card in use or met before is skipped in
+    // every stretch of the sheet, its cells unchecked, and the first bad row of the others is
+    // reported before the progress goes on past it.
+    void importSkipsUsedCardsAcrossTheSheet_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("badRow"); // 0: none
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QList<qlonglong>>("progress");
+        const QList<qlonglong> all{500, 1000};
+        for (const QString &engine : TestDatabase::engines()) {
+            const QByteArray e = engine.toUtf8();
+            QTest::newRow(e + " all good") << engine << 0 << QString() << all;
+            QTest::newRow(e + " bad in the third stretch")
+                << engine << 1150 << "Row 1151: " << QList<qlonglong>{500, 1000};
+            QTest::newRow(e + " bad in the first stretch")
+                << engine << 20 << "Row 21: " << QList<qlonglong>{};
+            QTest::newRow(e + " bad at a progress step")
+                << engine << 500 << "Row 501: " << QList<qlonglong>{500};
+        }
+    }
+    void importSkipsUsedCardsAcrossTheSheet()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, badRow);
+        QFETCH(QString, error);
+        QFETCH(QList<qlonglong>, progress);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        for (const char *card : {"N3", "N700", "N1100"})
+            addMember(t.db(), card);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("members.xlsx");
+        Cells rows{kHeader};
+        for (int i = 1; i <= 1200; ++i)
+            rows << memberRow(QStringLiteral("N%1").arg(i));
+        // Bad cells in rows that are skipped are never read.
+        rows[700][6] = 9;
+        rows[1100][3] = "31 Febtober";
+        rows << memberRow("N5", "gold") << memberRow(" N900 ", 7);
+        if (badRow > 0)
+            rows[badRow][6] = 4;
+        QVERIFY(writeWorkbook(file, rows));
+        QList<qlonglong> calls;
+        auto count =
+            Members::importWorkbook(t.db(), kAdmin, file, [&](qlonglong done, qlonglong total) {
+                if (total < 0)
+                    calls << done;
+                return true;
+            });
+        if (badRow > 0) {
+            QVERIFY(!count.ok());
+            QVERIFY2(count.error().startsWith(error), qPrintable(count.error()));
+            QCOMPARE(calls, progress);
+            QCOMPARE(memberCount(t.db()), 3);
+            return;
+        }
+        QVERIFY_OK(count);
+        QCOMPARE(calls, progress);
+        QCOMPARE(count.value().read, 1202);
+        QCOMPARE(count.value().added, 1197);
+        QCOMPARE(count.value().skipped, 5);
+        QCOMPARE(memberCount(t.db()), 1200);
+        QCOMPARE(levelOf(t.db(), "N900"), 3);
     }
 
     void importWhenTheNewNameIsTaken()
