@@ -82,27 +82,9 @@ int HeldListModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-int HeldListModel::columnCount(const QModelIndex &parent) const
+const QVariantList *HeldListModel::rowAt(qlonglong row) const
 {
-    return parent.isValid() ? 0 : int(m_columns.size());
-}
-
-QVariant HeldListModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const GridColumn &column = m_columns.at(index.column());
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(column.alignment);
-    const QVariantList &row = m_rows.at(index.row());
-    if (role == RawValueRole)
-        return column.masked ? QVariant() : m_formatter.value(row, index.column());
-    const bool check = column.checkBox && !column.masked;
-    if (check && role == Qt::CheckStateRole)
-        return m_formatter.value(row, index.column()).toBool() ? Qt::Checked : Qt::Unchecked;
-    if (!check && role == Qt::DisplayRole)
-        return m_formatter.text(row, index.column());
-    return {};
+    return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
 }
 
 bool HeldListModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -123,15 +105,4 @@ Qt::ItemFlags HeldListModel::flags(const QModelIndex &index) const
     if (m_checkable.value(index.column()) && !m_columns.at(index.column()).masked)
         flags |= Qt::ItemIsUserCheckable;
     return flags;
-}
-
-QVariant HeldListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
-        return QAbstractTableModel::headerData(section, orientation, role);
-    if (role == Qt::DisplayRole)
-        return m_columns.at(section).title;
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(m_columns.at(section).alignment);
-    return {};
 }

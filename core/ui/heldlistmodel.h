@@ -40,16 +40,16 @@ public:
     QVariantMap rowValues(int row) const override;
 
     int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
 
 signals:
     // The user ticked (on) or unticked the check box of `field` in `row`.
     void checkToggled(int row, const QString &field, bool on);
+
+protected:
+    const QVariantList *rowAt(qlonglong row) const override;
+    const RowFormatter &formatter() const override { return m_formatter; }
 
 private:
     static QStringList fieldsOf(const GridColumns &columns);

@@ -6,6 +6,7 @@
 // Both show a cell as its column formats it, so a list looks the same whichever holds its rows.
 
 #include "core/grid/gridcolumn.h"
+#include "core/grid/rowtexts.h"
 
 #include <QAbstractTableModel>
 #include <QVariantMap>
@@ -29,7 +30,20 @@ public:
     virtual QVariant rawValue(int row, const QString &field) const = 0;
     virtual QVariantMap rowValues(int row) const = 0;
 
+    // A cell as its column formats it: the shown text, the tick of a check-box column, the
+    // raw value (RawValueRole, nothing when masked) and the alignment; the titles likewise.
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
 signals:
     // The count or the footer changed (the list was opened, read again or sorted).
     void totalsChanged();
+
+protected:
+    // The row at a position, read when needed; nullptr when it cannot be had.
+    virtual const QVariantList *rowAt(qlonglong row) const = 0;
+    // The columns placed on the rows' fields.
+    virtual const RowFormatter &formatter() const = 0;
 };

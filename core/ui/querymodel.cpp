@@ -602,42 +602,6 @@ int QueryModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_total);
 }
 
-int QueryModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_columns.size());
-}
-
-QVariant QueryModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const GridColumn &column = m_columns.at(index.column());
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(column.alignment);
-    const bool check = column.checkBox && !column.masked;
-    if (role != RawValueRole && role != (check ? Qt::CheckStateRole : Qt::DisplayRole))
-        return {};
-    const QVariantList *row = rowAt(index.row());
-    if (!row)
-        return {};
-    if (role == RawValueRole)
-        return column.masked ? QVariant() : m_formatter.value(*row, index.column());
-    if (check)
-        return m_formatter.value(*row, index.column()).toBool() ? Qt::Checked : Qt::Unchecked;
-    return m_formatter.text(*row, index.column());
-}
-
-QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
-        return QAbstractTableModel::headerData(section, orientation, role);
-    if (role == Qt::DisplayRole)
-        return m_columns.at(section).title;
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(m_columns.at(section).alignment);
-    return {};
-}
-
 void QueryModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= m_columns.size() || m_base.isEmpty())

@@ -86,10 +86,6 @@ public:
     static void forgetFieldNames();
 
     int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     // A growing list's next page.
     bool canFetchMore(const QModelIndex &parent) const override;
@@ -100,11 +96,14 @@ signals:
     // keeps the rows it has.
     void pageFailed(const QString &error);
 
+protected:
+    const QVariantList *rowAt(qlonglong row) const override;
+    const RowFormatter &formatter() const override { return m_formatter; }
+
 private:
     Status reread();
     Status readFirstPage();
     Status readFieldNames();
-    const QVariantList *rowAt(qlonglong row) const;
     bool readAround(qlonglong row) const;
     bool extend(bool forward, qlonglong rows) const;
     bool jumpTo(qlonglong row) const;
