@@ -34,6 +34,8 @@
 namespace {
 
 constexpr int kRounds = 7;
+// The ledger opens in a fraction of a millisecond: more rounds keep its median steady.
+constexpr int kLedgerRounds = 51;
 constexpr int kScreenRows = 40;
 
 int scale()
@@ -293,7 +295,7 @@ void run()
         // Bare: the ledger's own statement, counted and summed in one pass, then its first page.
         BareOpen bareLedger(db, ledger, QStringLiteral("SUM(Number)"));
         bench::compare(
-            "stock_ledger", engine, kRounds, [&] { return openList(ledgerModel, ledger); },
+            "stock_ledger", engine, kLedgerRounds, [&] { return openList(ledgerModel, ledger); },
             [&] { return bareLedger.run(); });
         std::vector<qint64> after;
         for (int round = 0; round < kRounds; ++round) {
