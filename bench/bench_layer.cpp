@@ -90,8 +90,9 @@ void compare(const char *name, const char *engine, int rounds, const std::functi
     std::fflush(stdout);
 }
 
-// The bare open: the count and the footer's two sums in one pass, then the first screen with every
-// column, each statement prepared once through the engine's C interface.
+// The bare open: the count and the footer's two sums in one pass, then the first page the list
+// reads (its page size, of which the screen shows the first rows) with every column, each
+// statement prepared once through the engine's C interface.
 struct BareOpen
 {
     bench::NativeStatement totals;
@@ -105,7 +106,8 @@ struct BareOpen
     {
         if (totals.run({{":pseudo", "0x00"}}) != 1 || totals.first().at(0).toInt() != kItems)
             return false;
-        return page.run({{":pseudo", "0x00"}, {":n", kScreen}}) == kScreen;
+        return page.run({{":pseudo", "0x00"}, {":n", QueryModel::pageSize}}) ==
+               QueryModel::pageSize;
     }
 };
 

@@ -98,7 +98,7 @@ bool openList(QueryModel &model, const Statement &statement)
 }
 
 // The bare work of the same screen: the count and the sums over the statement, and its first
-// page, through plain prepared queries.
+// page (every row the list reads, not only the screen's), through plain prepared queries.
 struct BareList
 {
     QSqlQuery totals;
@@ -136,7 +136,7 @@ struct BareList
             return false;
         const int columns = page.record().count();
         int rows = 0;
-        while (page.next() && rows < kScreenRows) {
+        while (page.next()) {
             for (int column = 0; column < columns; ++column)
                 (void)page.value(column).toString();
             ++rows;

@@ -1,12 +1,13 @@
 // Stock on a history of 20,000 items, 2,000,000 sale lines, 200,000 stock document lines and
 // 50,000 stocktake lines: the rebuild of the work tables, the stock window's rows, one item's
 // ledger and the stock alert, each against the bare statements doing the same work on the same
-// data, alternating the two. One line per comparison: "ratio NAME ENGINE VALUE" (the project's
-// path / the bare work, the medians). "stock_ledger_growth" is one item's ledger after the
-// history grew fourfold around it over the same ledger before: near 1 when the ledger is read
-// through its indexes. PostgreSQL runs when SHOPDESK_PG_PORT (with SHOPDESK_PG_HOST and
-// SHOPDESK_PG_USER) names a running cluster. SHOPDESK_BENCH_SCALE (default 1) divides the
-// history's size for a quick run.
+// data (the lists' through the engines' C interfaces on the same connection, the project's side
+// running on a data module's connection as the programs run it), alternating the two. One line
+// per comparison: "ratio NAME ENGINE VALUE" (the project's path / the bare work, the medians).
+// "stock_ledger_growth" is one item's ledger after the history grew fourfold around it over the
+// same ledger before: near 1 when the ledger is read through its indexes. PostgreSQL runs when
+// SHOPDESK_PG_PORT (with SHOPDESK_PG_HOST and SHOPDESK_PG_USER) names a running cluster.
+// SHOPDESK_BENCH_SCALE (default 1) divides the history's size for a quick run.
 //
 //   build/bench/bench_stock
 
@@ -14,6 +15,7 @@
 #include "backoffice/stocklevels.h"
 #include "bench/benchcompare.h"
 #include "bench/benchdb.h"
+#include "bench/benchnative.h"
 #include "core/db/schema.h"
 #include "core/db/sql.h"
 #include "core/tests/support/catalogue.h"
@@ -32,6 +34,8 @@
 namespace {
 
 constexpr int kRounds = 7;
+// The ledger opens in a fraction of a millisecond: more rounds keep its median steady.
+constexpr int kLedgerRounds = 51;
 constexpr int kScreenRows = 40;
 
 int scale()
@@ -163,46 +167,36 @@ bool openList(QueryModel &model, const Statement &statement)
     return model.lastError().isEmpty();
 }
 
-// The bare work of a list: the count with the sums in one pass, and the first page, by the same
-// statement prepared once.
-struct BareList
+// The bare opening of a list, through the engine's C interface on the same connection, each
+// statement prepared once: the count and the footer's sums in one pass over the statement without
+// its order (as the list counts), then its first page in the list's order, every column of every
+// row read. The field names are not asked for: the list knows them after its first opening.
+struct BareOpen
 {
-    QSqlQuery count;
-    QSqlQuery page;
     SqlValues values;
+    bench::NativeStatement totals;
+    bench::NativeStatement page;
 
-    BareList(const QSqlDatabase &db, const QString &text, const QString &sumColumns,
-             SqlValues bound)
-        : count(db), page(db), values(std::move(bound))
+    BareOpen(const QSqlDatabase &db, const Statement &statement, const QString &sumColumns)
+        : values(statement.values()),
+          totals(db, QStringLiteral("SELECT COUNT(*)%1 FROM (%2) q")
+                         .arg(sumColumns.isEmpty() ? QString() : QStringLiteral(", ") + sumColumns,
+                              statement.body())),
+          page(db, statement.text() + QStringLiteral(" LIMIT :shop_limit"))
     {
-        count.setForwardOnly(true);
-        page.setForwardOnly(true);
-        const QString sums = sumColumns.isEmpty() ? QString() : QStringLiteral(", ") + sumColumns;
-        count.prepare(QStringLiteral("SELECT COUNT(*)") + sums + QStringLiteral(" FROM (") + text +
-                      QStringLiteral(") q"));
-        page.prepare(text + QStringLiteral(" LIMIT %1").arg(QueryModel::pageSize));
+        values.append({QStringLiteral(":shop_limit"), QueryModel::pageSize});
     }
+
+    QString error() const { return totals.ok() ? page.error() : totals.error(); }
 
     bool run()
     {
-        for (const auto &[name, value] : values) {
-            count.bindValue(name, value);
-            page.bindValue(name, value);
-        }
-        if (!count.exec() || !count.next() || count.value(0).toLongLong() == 0)
+        if (totals.run(values) != 1 || totals.first().value(0).toLongLong() == 0 ||
+            page.run(values) <= 0) {
+            std::fprintf(stderr, "%s\n", qPrintable(error()));
             return false;
-        if (!page.exec())
-            return false;
-        // The record is asked for once: asked for per value, QtSql would build it every time.
-        const int columns = page.record().count();
-        int rows = 0;
-        while (rows < kScreenRows && page.next()) {
-            for (int column = 0; column < columns; ++column)
-                (void)page.value(column).toString();
-            ++rows;
         }
-        page.finish();
-        return rows > 0;
+        return true;
     }
 };
 
@@ -263,13 +257,12 @@ void run()
             continue;
         }
         const QSqlDatabase db = QSqlDatabase::database(database->connection);
+        bench::runAsDataModule(db);
         const QString firstItem = QStringLiteral("690000001");
 
         // The ledger of an item whose history stays as it is while the others' grows.
         const Statement ledger = StockLevels::ledger(firstItem);
         QueryModel ledgerModel(db, StockLevels::ledgerList().columns);
-        // Bare: the ledger's own statement, counted and summed in one pass, then its first page.
-        BareList bareLedger(db, ledger.text(), QStringLiteral("SUM(Number)"), ledger.values());
         std::vector<qint64> before;
         QElapsedTimer timer;
         for (int round = 0; round < kRounds; ++round) {
@@ -292,15 +285,17 @@ void run()
         (void)RebuildStockTables(db);
         QueryModel stockModel(db, StockLevels::list().columns);
         // Bare: the window's statement, its count and three sums in one pass, then its first page.
-        BareList bareStock(db, StockLevels::rows().text(),
-                           QStringLiteral("SUM(Qty), SUM(Amt), SUM(Amt1)"), {});
+        BareOpen bareStock(db, StockLevels::rows(),
+                           QStringLiteral("SUM(Qty), SUM(Amt), SUM(Amt1)"));
         bench::compare(
             "stock_window_open", engine, kRounds,
             [&] { return openList(stockModel, StockLevels::rows()); },
             [&] { return bareStock.run(); });
 
+        // Bare: the ledger's own statement, counted and summed in one pass, then its first page.
+        BareOpen bareLedger(db, ledger, QStringLiteral("SUM(Number)"));
         bench::compare(
-            "stock_ledger", engine, kRounds, [&] { return openList(ledgerModel, ledger); },
+            "stock_ledger", engine, kLedgerRounds, [&] { return openList(ledgerModel, ledger); },
             [&] { return bareLedger.run(); });
         std::vector<qint64> after;
         for (int round = 0; round < kRounds; ++round) {
@@ -313,7 +308,7 @@ void run()
 
         QueryModel alertModel(db, StockAlert::list().columns);
         // Bare: the alert's own statement on the database's view, counted, then its first page.
-        BareList bareAlert(db, StockAlert::rows().text(), {}, {});
+        BareOpen bareAlert(db, StockAlert::rows(), {});
         bench::compare(
             "stock_alert", engine, kRounds,
             [&] { return openList(alertModel, StockAlert::rows()); },

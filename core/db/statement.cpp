@@ -685,8 +685,10 @@ Result<StatementTotals> statementTotals(const QSqlDatabase &db, const Statement 
             return fail(QStringLiteral("The column \"%1\" cannot be summed.").arg(column));
         parts << QStringLiteral("SUM(shop_sums.%1)").arg(column);
     }
+    // From the body: text() would write out the list's order only for it to be cut off again,
+    // scanning the whole statement twice on every opening.
     const QString text = QStringLiteral("SELECT %1 FROM (%2) shop_sums")
-                             .arg(parts.join(QStringLiteral(", ")), withoutOrder(statement.text()));
+                             .arg(parts.join(QStringLiteral(", ")), withoutOrder(statement.body()));
     const QByteArray name = statement.name() + ".totals";
     auto row = Sql::rows(db, name.constData(), text, statement.values());
     if (!row.ok())

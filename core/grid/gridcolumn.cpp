@@ -67,6 +67,14 @@ QString amountText(const QVariant &value, const QString &format)
     return value.toString();
 }
 
+// What the stored-date pattern can match: most texts in a grid are names and codes, which this
+// turns away before the pattern is run on every cell of every screen.
+bool mayBeStoredDate(const QString &text)
+{
+    return (text.size() == 10 || text.size() >= 19) && text.at(0) >= u'0' && text.at(0) <= u'9' &&
+           text.at(4) == u'-' && text.at(7) == u'-';
+}
+
 } // namespace
 
 QString GridColumn::text(const QVariant &value) const
@@ -88,6 +96,8 @@ QString GridColumn::text(const QVariant &value) const
         static const QRegularExpression stored(
             QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})(?:[ T](\\d{2}:\\d{2}:\\d{2})(?:\\.\\d+)?)?$"));
         QString text = value.toString();
+        if (!mayBeStoredDate(text))
+            return text;
         if (const auto match = stored.match(text); match.hasMatch()) {
             const QDate date = QDate::fromString(match.captured(1), Qt::ISODate);
             if (date.isValid())

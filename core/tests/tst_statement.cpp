@@ -394,8 +394,13 @@ void tst_Statement::datesShowInTheUserFormat_data()
     QTest::newRow("stored date") << QVariant(QString("2026-12-16")) << "%1";
     QTest::newRow("stored date and time")
         << QVariant(QString("2026-12-16 09:05:07")) << "%1 09:05:07";
+    QTest::newRow("stored date, time and fraction")
+        << QVariant(QString("2026-12-16 09:05:07.250")) << "%1 09:05:07";
     QTest::newRow("not a date") << QVariant(QString("2026-13-16")) << "2026-13-16";
     QTest::newRow("a code") << QVariant(QString("2026-12-16-1")) << "2026-12-16-1";
+    QTest::newRow("a code with dashes") << QVariant(QString("ABCD-EF-GH")) << "ABCD-EF-GH";
+    QTest::newRow("a short text") << QVariant(QString("2026-1")) << "2026-1";
+    QTest::newRow("an empty text") << QVariant(QString("")) << "";
 }
 
 void tst_Statement::datesShowInTheUserFormat()
