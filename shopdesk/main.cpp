@@ -1,13 +1,12 @@
 // Shopdesk: the point-of-sale and back-office program. Here the objects of the run are built and
 // handed down: the data module, the Ui, and the host of the main window.
 
-#include "backoffice/ui/registerbackoffice.h"
+#include "core/programfolder.h"
 #include "core/singleinstance.h"
 #include "core/tdm.h"
 #include "core/ui/tmainform.h"
 #include "core/ui/ui.h"
-#include "reports/ui/registerreports.h"
-#include "sales/ui/registersales.h"
+#include "shopdesk/windowsmodule.h"
 
 #include <QApplication>
 
@@ -29,11 +28,10 @@ int main(int argc, char **argv)
 
     TDM dm;
     // The windows of the sales counter, the back office and the reports, handed to every main
-    // window (a log-out builds a new one).
-    const auto configure = [](TMainForm &form) {
-        registerSales(form);
-        registerBackOffice(form);
-        registerReports(form);
+    // window once its user has logged in (a log-out builds a new one).
+    WindowsModule windows(programFolder() + WindowsModule::fileName());
+    const auto configure = [&windows, &ui](TMainForm &form) {
+        return windows.registerOn(form, ui);
     };
     MainWindowHost host(dm, ui, QApplication::arguments().mid(1), configure);
     QObject::connect(&host, &MainWindowHost::finished, &app,

@@ -304,6 +304,7 @@ private slots:
         int opened = 0;
         MainWindowHost host(t.dm(), ui, arguments, [&](TMainForm &form) {
             form.setOpener("PointOfSale", [&] { ++opened; });
+            return true;
         });
         QSignalSpy finished(&host, &MainWindowHost::finished);
         QVERIFY(host.start());
@@ -311,6 +312,46 @@ private slots:
         QCOMPARE(opened, 1);
         QTest::qWait(20);
         QCOMPARE(finished.count(), ends ? 1 : 0);
+    }
+
+    // What the program's parts register may take long to load, so it waits for the login, and a
+    // part that cannot be had ends the program with status 1.
+    void configureRunsAfterTheLogin_data()
+    {
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<bool>("accepted"); // what configure answers
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("accepted") << true << true << true << 0;
+        QTest::newRow("refused") << true << false << false << 1;
+        QTest::newRow("login cancelled") << false << true << false << 0;
+    }
+    void configureRunsAfterTheLogin()
+    {
+        QFETCH(bool, loggedIn);
+        QFETCH(bool, accepted);
+        QFETCH(bool, started);
+        QFETCH(int, exitCode);
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(t.writeDbIni());
+        ScriptedUi ui;
+        if (loggedIn)
+            ui.modalHandlers << typeLogin("1", "");
+        int configured = 0;
+        bool afterLogin = false;
+        MainWindowHost host(t.dm(), ui, {}, [&](TMainForm &form) {
+            ++configured;
+            afterLogin = ui.modalHandlers.isEmpty() && !form.isVisible();
+            return accepted;
+        });
+        QCOMPARE(host.start(), started);
+        QCOMPARE(host.exitCode(), exitCode);
+        QCOMPARE(configured, loggedIn ? 1 : 0);
+        QCOMPARE(afterLogin, loggedIn);
+        QCOMPARE(host.mainForm() != nullptr, started);
+        if (started)
+            QVERIFY(host.mainForm()->isVisible());
     }
 
     void cashierGetsTheSaleScreenAtOpening()
@@ -324,6 +365,7 @@ private slots:
         int opened = 0;
         MainWindowHost host(t.dm(), ui, {"x"}, [&](TMainForm &form) {
             form.setOpener("PointOfSale", [&] { ++opened; });
+            return true;
         });
         QVERIFY(host.start());
         // No right 102 yet: refused at opening, as from the menu.

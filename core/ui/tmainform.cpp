@@ -570,7 +570,7 @@ void TMainForm::logOut()
 }
 
 MainWindowHost::MainWindowHost(TDM &dm, Ui &ui, QStringList arguments,
-                               std::function<void(TMainForm &)> configure)
+                               std::function<bool(TMainForm &)> configure)
     : m_dm(dm), m_ui(ui), m_arguments(std::move(arguments)), m_configure(std::move(configure))
 {}
 
@@ -595,10 +595,13 @@ bool MainWindowHost::replace()
         m_form = nullptr;
     }
     auto *form = new TMainForm(m_dm, m_ui, m_arguments);
-    if (m_configure)
-        m_configure(*form);
     if (!form->create()) {
         m_exitCode = form->startFailed() ? 1 : 0;
+        delete form;
+        return false;
+    }
+    if (m_configure && !m_configure(*form)) {
+        m_exitCode = 1;
         delete form;
         return false;
     }

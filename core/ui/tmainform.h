@@ -142,22 +142,24 @@ private:
 };
 
 // Owns the main window: builds it, replaces it at log-out, and ends the program when it closes
-// or a new one cannot connect or log in. `configure` runs on every new main window before its
-// login, to register the windows of the program's other parts.
+// or a new one cannot connect or log in. `configure` runs on every new main window after its
+// login, before it shows, to register the windows of the program's other parts (what it loads
+// is not waited for before the login window); false from it ends the program with status 1, its
+// message shown.
 class MainWindowHost : public QObject
 {
     Q_OBJECT
 
 public:
     MainWindowHost(TDM &dm, Ui &ui, QStringList arguments,
-                   std::function<void(TMainForm &)> configure = {});
+                   std::function<bool(TMainForm &)> configure = {});
     ~MainWindowHost() override;
 
     // Builds and shows the first main window; false when the program is to end.
     bool start();
     TMainForm *mainForm() const { return m_form; }
     // The program's exit status once it is to end: 1 after a start (or a log-out's new start)
-    // that failed, 0 otherwise.
+    // that failed or whose `configure` refused, 0 otherwise.
     int exitCode() const { return m_exitCode; }
 
 signals:
@@ -172,7 +174,7 @@ private:
     TDM &m_dm;
     Ui &m_ui;
     QStringList m_arguments;
-    std::function<void(TMainForm &)> m_configure;
+    std::function<bool(TMainForm &)> m_configure;
     TMainForm *m_form = nullptr;
     int m_exitCode = 0;
 };

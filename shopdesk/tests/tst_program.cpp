@@ -1,10 +1,18 @@
 // Runs the built program in a prepared program folder, unattended (messages go to standard error
-// and the login is cancelled at once), and checks how each start ends.
+// and the login is cancelled at once), and checks how each start ends; and loads the module of the
+// program's windows as the program does after a login.
 
 #include "core/cipher.h"
 #include "core/secretsettings.h"
 #include "core/tdm.h"
+#include "core/tests/support/logins.h"
+#include "core/tests/support/scriptedui.h"
+#include "core/tests/support/testdb.h"
+#include "core/ui/tmainform.h"
+#include "shopdesk/windowsmodule.h"
 
+#include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -201,7 +209,59 @@ private slots:
             QCOMPARE(info.st_mode & 0777, mode_t(0600));
         }
     }
+
+    // The module in the program folder gives every menu item its window, and those windows run on
+    // the program's own data module and Ui (one copy of the core in the process); without the
+    // module the start ends after the login with a message and status 1.
+    void windowsModuleLoads_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::newRow("beside the program") << true;
+        QTest::newRow("missing") << false;
+    }
+    void windowsModuleLoads()
+    {
+        QFETCH(bool, present);
+        const QString bin = qEnvironmentVariable("SHOPDESK_BIN_DIR");
+        QTemporaryDir empty;
+        QVERIFY(empty.isValid());
+        const QString path = (present ? bin : empty.path()) + "/" + WindowsModule::fileName();
+        QCOMPARE(QFile::exists(path), present);
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(t.writeDbIni());
+        ScriptedUi ui;
+        ui.modalHandlers << typeLogin("1", "");
+        WindowsModule windows(path);
+        MainWindowHost host(t.dm(), ui, {},
+                            [&](TMainForm &form) { return windows.registerOn(form, ui); });
+        QCOMPARE(host.start(), present);
+        if (!present) {
+            QCOMPARE(host.exitCode(), 1);
+            QCOMPARE(ui.messages().size(), 1);
+            QVERIFY2(ui.lastMessage().startsWith(WindowsModule::loadErrorText(path, QString())),
+                     qPrintable(ui.lastMessage()));
+            return;
+        }
+        QVERIFY(ui.messages().isEmpty());
+        TMainForm *form = host.mainForm();
+        for (const MainMenuItem &item : TMainForm::menuItems())
+            QVERIFY2(form->action(QString::fromLatin1(item.id))->isEnabled(), item.id);
+        // One window of each part: the sales counter's, the back office's and the reports'.
+        const QList<QPair<QString, QString>> windowsOf{{"CashierReport", "TFrm_jiaojieban"},
+                                                       {"Items", "TForm_goodsBase"},
+                                                       {"DailySummary", "TPrintForm"}};
+        for (const auto &[id, className] : windowsOf) {
+            QString opened;
+            ui.modalHandlers << [&opened](QDialog &dialog) {
+                opened = QString::fromLatin1(dialog.metaObject()->className());
+                return int(QDialog::Rejected);
+            };
+            form->action(id)->trigger();
+            QCOMPARE(opened, className);
+        }
+    }
 };
 
-QTEST_GUILESS_MAIN(TstProgram)
+QTEST_MAIN(TstProgram)
 #include "tst_program.moc"
