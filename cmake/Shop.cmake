@@ -57,26 +57,28 @@ if(SHOPDESK_PCH)
     set_target_properties(shop_pch_logic shop_pch_ui PROPERTIES AUTOMOC OFF)
 endif()
 
-# shop_use_pch(TARGET logic|ui): the target's files start from the shared precompiled header of
-# that layer.
-function(shop_use_pch target layer)
+# shop_use_pch(TARGET [logic|ui]): the target's files start from the shared precompiled header
+# of that layer; without one, a library whose name ends in _ui is a window layer, any other logic.
+function(shop_use_pch target)
+    set(layer ${ARGN})
+    if(NOT layer)
+        set(layer logic)
+        if(target MATCHES "_ui$")
+            set(layer ui)
+        endif()
+    endif()
     if(SHOPDESK_PCH)
         target_precompile_headers(${target} REUSE_FROM shop_pch_${layer})
     endif()
 endfunction()
 
 # shop_library(NAME SOURCES a.cpp a.h ... [DEPS targets...] [RESOURCES x.qrc])
-# A library whose name ends in _ui is a window layer; any other is logic.
 function(shop_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;RESOURCES" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES} ${ARG_RESOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-    if(name MATCHES "_ui$")
-        shop_use_pch(${name} ui)
-    else()
-        shop_use_pch(${name} logic)
-    endif()
+    shop_use_pch(${name})
 endfunction()
 
 # shop_shared_library(NAME SOURCES a.cpp a.h ... [DEPS targets...] [RESOURCES x.qrc])
@@ -96,11 +98,7 @@ function(shop_shared_library name)
     # A symbol left undefined is an error of the link, not of the first call at run time.
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
     shop_program_folder_rpath(${name})
-    if(name MATCHES "_ui$")
-        shop_use_pch(${name} ui)
-    else()
-        shop_use_pch(${name} logic)
-    endif()
+    shop_use_pch(${name})
 endfunction()
 
 # shop_program_folder_rpath(targets...): the targets find the shared libraries of the program
