@@ -563,13 +563,24 @@ bool isPgInteger(Oid type)
     return type == PgInt2 || type == PgInt4 || type == PgInt8;
 }
 
-// A column value as the driver reads it from its text.
-QVariant pgValue(const PGresult *result, int row, int column, int type)
+// A column value as the driver reads it from its text. A text equal to `aboveText`, the text of
+// `above` (the same column's value in the row before), is that value shared; `aboveText` becomes
+// this value's text, or empty when it is none.
+QVariant pgValue(const PGresult *result, int row, int column, int type,
+                 std::optional<QByteArrayView> &aboveText, const QVariant *above)
 {
-    if (pq().PQgetisnull(result, row, column))
-        return QVariant(QMetaType(type));
-    const char *text = pq().PQgetvalue(result, row, column);
     const int length = pq().PQgetlength(result, row, column);
+    if (length == 0 && pq().PQgetisnull(result, row, column)) {
+        aboveText.reset();
+        return QVariant(QMetaType(type));
+    }
+    const char *text = pq().PQgetvalue(result, row, column);
+    if (type == QMetaType::QString) {
+        const QByteArrayView own(text, length);
+        const bool same = above && aboveText && *aboveText == own;
+        aboveText = own;
+        return same ? *above : QVariant(QString::fromUtf8(own));
+    }
     switch (type) {
     case QMetaType::Bool:
         return QVariant(text[0] == 't');
@@ -807,11 +818,17 @@ Outcome pgOutcome(PGresult *result, const PgStatement &held, Want want)
     const int columns = std::min(pq().PQnfields(result), int(held.columnTypes.size()));
     const int wanted = want == Want::Rows ? rows : std::min(rows, 1);
     outcome.rows.reserve(wanted);
+    // A text the row above had in the same column is shared, not decoded again: lists repeat
+    // their units, kinds and dates down a page. `above` is empty where that cell was no text.
+    std::vector<std::optional<QByteArrayView>> above(static_cast<size_t>(columns));
     for (int r = 0; r < wanted; ++r) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row.append(pgValue(result, r, c, held.columnTypes[size_t(c)]));
+        QVariantList row(columns);
+        QVariant *cells = row.data();
+        for (int c = 0; c < columns; ++c) {
+            const int type = held.columnTypes[size_t(c)];
+            cells[c] = pgValue(result, r, c, type, above[size_t(c)],
+                               r > 0 ? &outcome.rows.constLast().at(c) : nullptr);
+        }
         outcome.rows.append(std::move(row));
     }
     outcome.changes = std::atoi(pq().PQcmdTuples(result));

@@ -275,9 +275,11 @@ struct RunRead
 };
 
 // The statement that reads one run of `inner`'s rows in the order of `columns`, its values bound
-// into `seek`; at most `limit` rows (a placeholder bound by the caller, or a number).
+// into `seek`; at most `limit` rows (a placeholder bound by the caller, or a number). `extra`, when
+// given, is one more result column after the rows' own.
 QString runSelect(const QString &inner, const QList<OrderColumn> &columns, const RunRead &read,
-                  const QVariantList &boundary, const QString &limit, Seek &seek)
+                  const QVariantList &boundary, const QString &limit, Seek &seek,
+                  const QString &extra = {})
 {
     const qsizetype from = read.run == Run::Nulls ? 1 : 0;
     QList<bool> descending;
@@ -298,7 +300,9 @@ QString runSelect(const QString &inner, const QList<OrderColumn> &columns, const
     for (qsizetype i = from; i < columns.size(); ++i)
         order << QStringLiteral("shop_l.") + columns.at(i).column +
                      direction(descending.at(i), nullable.at(i));
-    QString text = QStringLiteral("SELECT shop_l.* FROM (%1) shop_l").arg(inner);
+    QString text = extra.isEmpty()
+                       ? QStringLiteral("SELECT shop_l.* FROM (%1) shop_l").arg(inner)
+                       : QStringLiteral("SELECT shop_l.*, %1 FROM (%2) shop_l").arg(extra, inner);
     if (!conditions.isEmpty())
         text += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     text += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) +
@@ -479,6 +483,60 @@ Result<Statement::Around> Statement::rowsAround(const QSqlDatabase &db,
         around.after.append(more.value());
     }
     return around;
+}
+
+Result<Statement::Following> Statement::rowsFollowing(const QSqlDatabase &db,
+                                                      const QVariantList &boundary, int before,
+                                                      int after) const
+{
+    if (Status checked = checkOrder(); !checked.ok())
+        return fail(checked);
+    if (boundary.isEmpty())
+        return fail(QStringLiteral("The list \"%1\" was asked for the rows after no row.")
+                        .arg(QString::fromUtf8(m_name)));
+    // The rows after are the seek rowsFrom() makes, in the order its index gives them; the rows
+    // before are only counted, in a column of their own that the database works out once. With
+    // no row after there is no count, but then the caller knows the row's place from the end.
+    // The two sizes are written into the text, as in rowsAround().
+    const QList<OrderColumn> columns = m_order.columns();
+    const QList<Run> back = runsOf(columns.first(), false);
+    const QList<Run> on = runsOf(columns.first(), true);
+    const qsizetype backStart = startRun(columns, boundary, false);
+    const qsizetype onStart = startRun(columns, boundary, true);
+    Seek seek;
+    seek.values = m_values;
+    const QString earlier = runSelect(m_text, columns, RunRead{back.at(backStart), false, true},
+                                      boundary, QString::number(before), seek);
+    const QString count =
+        QStringLiteral("(SELECT count(*) FROM (%1) shop_c) AS shop_before").arg(earlier);
+    const QString text = runSelect(m_text, columns, RunRead{on.at(onStart), true, true}, boundary,
+                                   QString::number(after), seek, count);
+    const QByteArray name = m_name + ".following";
+    auto read = Sql::rows(db, name.constData(), text, seek.values);
+    if (!read.ok())
+        return fail(read);
+    Following following;
+    following.rows = std::move(read.value());
+    const bool counted = !following.rows.isEmpty();
+    for (QVariantList &row : following.rows)
+        following.before = row.takeLast().toInt();
+    // A side that ran out of its run goes on into the next (the NULLs of a nullable first
+    // column), from that run's start; the rows before are then counted from rows read.
+    if (following.rows.size() < after && onStart + 1 < on.size()) {
+        auto more = readRuns(db, boundary, true, 1, after - int(following.rows.size()));
+        if (!more.ok())
+            return fail(more);
+        following.rows.append(more.value());
+    }
+    const qsizetype firstRun = counted ? 1 : 0;
+    if (following.rows.isEmpty() || following.before >= before ||
+        backStart + firstRun >= back.size())
+        return following;
+    auto more = readRuns(db, boundary, false, firstRun, before - following.before);
+    if (!more.ok())
+        return fail(more);
+    following.before += int(more.value().size());
+    return following;
 }
 
 qsizetype Statement::tailPosition(const QString &text)

@@ -96,6 +96,18 @@ public:
     };
     Result<Around> rowsAround(const QSqlDatabase &db, const QVariantList &boundary, int before,
                               int after) const;
+    // Up to `after` rows that follow the row whose order values are `boundary`, in the list's
+    // order, and how many rows precede that row, counted up to `before`, read in one statement (a
+    // second only where a side runs on into the NULLs of a nullable first column). The count is 0
+    // when no row follows. The two sizes are written into the statement's text, so a caller
+    // passes constants of its own.
+    struct Following
+    {
+        QList<QVariantList> rows;
+        int before = 0;
+    };
+    Result<Following> rowsFollowing(const QSqlDatabase &db, const QVariantList &boundary,
+                                    int before, int after) const;
     // The order values of the `distance`th row after (or before) the boundary, reading only the
     // order's columns; nullopt when the list ends before it.
     Result<std::optional<QVariantList>> orderValuesAt(const QSqlDatabase &db,

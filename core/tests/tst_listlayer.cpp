@@ -164,6 +164,8 @@ private slots:
     void nullsComeFirstOnBothEngines();
     void findPlacesTheGridByKey_data() { TestDatabase::addEngineRows(); }
     void findPlacesTheGridByKey();
+    void findShowsTheRowAtTheTop_data();
+    void findShowsTheRowAtTheTop();
     void rowOfKeyFindsTheRowThroughSql_data() { TestDatabase::addEngineRows(); }
     void rowOfKeyFindsTheRowThroughSql();
     void gridShowsFooterAndCount();
@@ -409,6 +411,66 @@ void tst_ListLayer::findPlacesTheGridByKey()
     // A match near the end is at its exact row at once.
     QVERIFY(grid.findFirst("barcode", "690020000"));
     QCOMPARE(grid.currentRow(), 19999);
+    QVERIFY(model.lastError().isEmpty());
+}
+
+void tst_ListLayer::findShowsTheRowAtTheTop_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("exact");
+    for (const QString &engine : TestDatabase::engines()) {
+        const auto add = [&](const char *name, const char *prefix, int row, bool exact) {
+            QTest::newRow(qPrintable(engine + u' ' + QLatin1String(name)))
+                << engine << QString::fromLatin1(prefix) << row << exact;
+        };
+        add("the first row", "690000001", 0, true);
+        add("near the start", "690000006", 5, true);
+        add("in the middle", "69001000", 9999, false);
+        add("near the end", "690019990", 19989, true);
+        add("the last row", "690020000", 19999, true);
+    }
+}
+
+// A find places the grid on the row at the top of the view, with the rows after it read and
+// those before it only counted: near an end its row is exact at once, in the middle an estimate
+// that scrolling back to the start mends.
+void tst_ListLayer::findShowsTheRowAtTheTop()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, prefix);
+    QFETCH(int, row);
+    QFETCH(bool, exact);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    QVERIFY_OK(CatalogueBuilder(t.db()).items(20000, "69"));
+    QueryModel model(t.db(), goodsColumns());
+    QVERIFY_OK(model.setStatement(goodsList()));
+    ShopGrid grid;
+    grid.setModel(&model);
+    grid.resize(800, 600);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    // Far from the first screen, so the find reads its rows.
+    grid.view()->scrollToBottom();
+    QVERIFY(grid.findFirst("barcode", prefix));
+    const int placed = grid.currentRow();
+    QCOMPARE(model.positionsExact(), exact);
+    if (exact)
+        QCOMPARE(placed, row);
+    QCOMPARE(model.rawValue(placed, "barcode").toString().left(prefix.size()), prefix);
+    QVERIFY(model.heldRows() <= QueryModel::pageSize);
+    // Shown at the top, or as high as the end of the list lets it be.
+    const int top = grid.view()->rowAt(0);
+    QCOMPARE(top, std::min(placed, model.rowCount() - (grid.view()->rowAt(
+                                        grid.view()->viewport()->height() - 1) - top + 1)));
+    for (int r = placed; r >= 0; --r)
+        (void)model.rawValue(r, "id");
+    QCoreApplication::processEvents();
+    QVERIFY(model.positionsExact());
+    QCOMPARE(model.rawValue(row, "barcode").toString().left(prefix.size()), prefix);
+    QCOMPARE(model.rawValue(0, "barcode").toString(), QString("690000001"));
     QVERIFY(model.lastError().isEmpty());
 }
 

@@ -171,6 +171,42 @@ private slots:
         }
     }
 
+    // Down a column, a text that repeats the row above, a NULL and an empty text each read as
+    // QtSql reads them, however they follow one another.
+    void repeatedTextsReadAsQtSqlReadsThem_data() { TestDatabase::addEngineRows(); }
+    void repeatedTextsReadAsQtSqlReadsThem()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY_OK(makeProbe(t.db(), "a"));
+        const QVariant null(QMetaType::fromType<QString>());
+        const QVariantList words{"a", null, "a", "", "", null, "", "ab", "a", "a", null, null, "b"};
+        for (qsizetype i = 0; i < words.size(); ++i)
+            QVERIFY_OK(Sql::run(t.db(), "a probe row",
+                                "INSERT INTO probe (id, word) VALUES (:id, :w)",
+                                {{":id", int(i) + 2}, {":w", words.at(i)}}));
+        const QString statement =
+            QStringLiteral("SELECT word, id FROM probe WHERE id > :from ORDER BY id");
+        QSqlQuery plain(t.db());
+        QVERIFY2(plain.prepare(statement), qPrintable(plain.lastError().text()));
+        plain.bindValue(QStringLiteral(":from"), 0);
+        QVERIFY2(plain.exec(), qPrintable(plain.lastError().text()));
+        for (int round = 0; round < 2; ++round) {
+            auto read = Sql::rows(t.db(), "the probe", statement, {{":from", 0}});
+            QVERIFY_OK(read);
+            QCOMPARE(read.value().size(), words.size() + 1);
+            QVERIFY2(plain.exec(), qPrintable(plain.lastError().text()));
+            for (const QVariantList &row : read.value()) {
+                QVERIFY(plain.next());
+                QCOMPARE(row[0].metaType(), plain.value(0).metaType());
+                QCOMPARE(row[0].isNull(), plain.value(0).isNull());
+                QCOMPARE(row[0], plain.value(0));
+                QCOMPARE(row[1], plain.value(1));
+            }
+        }
+    }
+
     // A statement the database refuses and a connection that is gone are told apart by their
     // kind, not by their words.
     void failuresCarryTheirKind_data() { TestDatabase::addEngineRows(); }

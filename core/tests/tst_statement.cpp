@@ -23,8 +23,8 @@ private slots:
     void sumsCoverTheWholeResult();
     void pagesFollowTheStatementOrder_data() { TestDatabase::addEngineRows(); }
     void pagesFollowTheStatementOrder();
-    void rowsAroundAreTheSeeksBothWays_data();
-    void rowsAroundAreTheSeeksBothWays();
+    void rowsAroundAndFollowingAreTheSeeks_data();
+    void rowsAroundAndFollowingAreTheSeeks();
     void orderRefusesNamesThatAreNotPlain();
     void prefixFindIsLiteralAndExact_data();
     void prefixFindIsLiteralAndExact();
@@ -163,7 +163,7 @@ void tst_Statement::pagesFollowTheStatementOrder()
     QCOMPARE(limited.count(t.db()).value(), 3);
 }
 
-void tst_Statement::rowsAroundAreTheSeeksBothWays_data()
+void tst_Statement::rowsAroundAndFollowingAreTheSeeks_data()
 {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<bool>("descending");
@@ -174,9 +174,10 @@ void tst_Statement::rowsAroundAreTheSeeksBothWays_data()
 }
 
 // Around every row of a list sorted on a column with NULLs and ties, the rows read in one go are
-// those read by a seek each way: across the NULLs' edge, at both ends, and with the statement's
-// own value standing in it twice.
-void tst_Statement::rowsAroundAreTheSeeksBothWays()
+// those read by a seek each way, and the rows following it with the count of those before are
+// the seek ahead and the length of the seek back: across the NULLs' edge, at both ends, and with
+// the statement's own value standing in it twice.
+void tst_Statement::rowsAroundAndFollowingAreTheSeeks()
 {
     QFETCH(QString, engine);
     QFETCH(bool, descending);
@@ -206,8 +207,13 @@ void tst_Statement::rowsAroundAreTheSeeksBothWays()
         QVERIFY_OK(after);
         QCOMPARE(around.value().before, before.value());
         QCOMPARE(around.value().after, after.value());
+        auto following = list.rowsFollowing(t.db(), boundary, 3, 5);
+        QVERIFY_OK(following);
+        QCOMPARE(following.value().rows, after.value());
+        QCOMPARE(following.value().before, after.value().isEmpty() ? 0 : before.value().size());
     }
     QVERIFY(!list.rowsAround(t.db(), {}, 3, 5).ok());
+    QVERIFY(!list.rowsFollowing(t.db(), {}, 3, 5).ok());
 }
 
 void tst_Statement::orderRefusesNamesThatAreNotPlain()

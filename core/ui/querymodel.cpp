@@ -415,24 +415,41 @@ void QueryModel::applyShift()
     emit layoutChanged();
 }
 
-// Reads the rows on both sides of `row` and makes it part of the window. Its position is exact
-// when a side meets an end of the list, or the list is short enough to count; else an estimate.
-Result<std::optional<qlonglong>> QueryModel::placeOn(const QVariantList &row)
+// Reads the rows after `row` (and, placed around it, a screen's worth before it) and makes it
+// part of the window. Its position is exact when a side meets an end of the list, or the list is
+// short enough to count; else an estimate.
+Result<std::optional<qlonglong>> QueryModel::placeOn(const QVariantList &row, Placement placement)
 {
     if (const qlonglong held = windowRowOf(row); held >= 0)
         return std::optional<qlonglong>(held);
-    // One page in all: a screen's worth before the row, the rest after it.
+    // One page in all. At the top, the rows before are only counted, up to a screen's worth: a
+    // view asks for them when it scrolls back, and the count alone places a row near the start.
     const QVariantList boundary = orderValues(row);
     const int half = pageSize / 8;
-    const int ahead = pageSize - half - 1;
-    auto around = m_shown.rowsAround(m_db, boundary, half, ahead);
-    if (!around.ok())
-        return fail(around);
-    const QList<QVariantList> &before = around.value().before;
-    const QList<QVariantList> &after = around.value().after;
-    const qlonglong beforeCount = before.size();
+    const bool atTop = placement == Placement::AtTop;
+    const int ahead = atTop ? pageSize - 1 : pageSize - half - 1;
+    QList<QVariantList> before;
+    QList<QVariantList> after;
+    qlonglong beforeCount = 0;
+    bool beforeKnown = true;
+    if (atTop) {
+        auto following = m_shown.rowsFollowing(m_db, boundary, half, ahead);
+        if (!following.ok())
+            return fail(following);
+        after = std::move(following.value().rows);
+        beforeCount = following.value().before;
+        // With no row after it, the row's place comes from the end of the list.
+        beforeKnown = !after.isEmpty();
+    } else {
+        auto around = m_shown.rowsAround(m_db, boundary, half, ahead);
+        if (!around.ok())
+            return fail(around);
+        before = std::move(around.value().before);
+        after = std::move(around.value().after);
+        beforeCount = before.size();
+    }
     const qlonglong afterCount = after.size();
-    const bool atStart = beforeCount < half;
+    const bool atStart = beforeKnown && beforeCount < half;
     const bool atEnd = afterCount < ahead;
     qlonglong position = 0;
     bool exact = true;
@@ -461,11 +478,11 @@ Result<std::optional<qlonglong>> QueryModel::placeOn(const QVariantList &row)
     m_rows = before;
     m_rows.append(row);
     m_rows.append(after);
-    m_first = position - beforeCount;
+    m_first = position - before.size();
     m_exact = exact;
     m_pendingShift = 0;
     m_pendingExact = false;
-    m_atStart = atStart;
+    m_atStart = atStart && m_first == 0;
     m_atEnd = atEnd;
     QModelIndexList moved;
     for (qsizetype i = 0; i < persistent.size(); ++i) {
@@ -561,7 +578,7 @@ Result<std::optional<qlonglong>> QueryModel::findFirst(const QString &field, con
         return fail(found);
     if (!found.value())
         return std::optional<qlonglong>();
-    return placeOn(*found.value());
+    return placeOn(*found.value(), Placement::AtTop);
 }
 
 Result<std::optional<qlonglong>> QueryModel::rowOfKey(const QVariantList &key)
@@ -589,7 +606,7 @@ Result<std::optional<qlonglong>> QueryModel::rowOfKey(const QVariantList &key)
         return fail(found);
     if (!found.value())
         return std::optional<qlonglong>();
-    return placeOn(*found.value());
+    return placeOn(*found.value(), Placement::Around);
 }
 
 int QueryModel::heldRows() const

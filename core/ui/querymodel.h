@@ -64,7 +64,8 @@ public:
     QVariant rawValue(int row, const QString &field) const override;
     QVariantMap rowValues(int row) const override;
     // Places the window on the first row, in the list's order, whose field begins with prefix
-    // (an index range on the field) and gives its row; nullopt when none does.
+    // (an index range on the field) and gives its row; nullopt when none does. The window then
+    // starts at that row, which a view shows at its top.
     Result<std::optional<qlonglong>> findFirst(const QString &field, const QString &prefix);
     // Places the window on the row whose key (the statement's key columns, in order) is `key`
     // and gives its row; nullopt when the list has no such row.
@@ -109,7 +110,13 @@ private:
     bool jumpTo(qlonglong row) const;
     void trim(bool keepEnd) const;
     QVariantList orderValues(const QVariantList &row) const;
-    Result<std::optional<qlonglong>> placeOn(const QVariantList &row);
+    // Where a placed row stands in the rows read with it.
+    enum class Placement
+    {
+        Around, // a screen's worth before it, for a view that shows it where it was
+        AtTop,  // none before it (only counted), for a view that shows it at its top
+    };
+    Result<std::optional<qlonglong>> placeOn(const QVariantList &row, Placement placement);
     qlonglong windowRowOf(const QVariantList &row) const;
     void queueShift(qlonglong delta, bool exact) const;
     void applyShift();

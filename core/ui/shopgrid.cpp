@@ -230,6 +230,11 @@ QList<int> ShopGrid::selectedRows() const
 
 void ShopGrid::setCurrentRow(int row)
 {
+    setCurrentRow(row, QAbstractItemView::EnsureVisible);
+}
+
+void ShopGrid::setCurrentRow(int row, QAbstractItemView::ScrollHint hint)
+{
     const QAbstractItemModel *shown = m_view->model();
     if (!shown || row < 0 || row >= shown->rowCount())
         return;
@@ -240,7 +245,13 @@ void ShopGrid::setCurrentRow(int row)
     m_view->setCurrentIndex(index);
     m_view->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect |
                                                 QItemSelectionModel::Rows);
-    m_view->scrollTo(index);
+    // A row already in sight stays where it is.
+    const QRect place = m_view->visualRect(index);
+    if (hint != QAbstractItemView::EnsureVisible && place.isValid() &&
+        m_view->viewport()->rect().contains(place.topLeft()) &&
+        m_view->viewport()->rect().contains(place.bottomLeft()))
+        hint = QAbstractItemView::EnsureVisible;
+    m_view->scrollTo(index, hint);
 }
 
 QString ShopGrid::footerText(int column) const
@@ -268,7 +279,8 @@ bool ShopGrid::findFirst(const QString &field, const QString &prefix, QString *e
     }
     if (!found.value())
         return false;
-    setCurrentRow(int(*found.value()));
+    // The model holds the found row and those after it: the view shows them from its top.
+    setCurrentRow(int(*found.value()), QAbstractItemView::PositionAtTop);
     return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/grid/gridcolumn.h"
 
+#include <QAbstractItemView>
 #include <QList>
 #include <QWidget>
 
@@ -75,6 +76,7 @@ public:
     static int textWidth(const QWidget *view, const QString &text);
 
 private:
+    void setCurrentRow(int row, QAbstractItemView::ScrollHint hint);
     void applyColumns();
     void fitColumns();
     void rebuildFooter();
