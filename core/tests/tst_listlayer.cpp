@@ -463,8 +463,9 @@ void tst_ListLayer::findShowsTheRowAtTheTop()
     QVERIFY(model.heldRows() <= QueryModel::pageSize);
     // Shown at the top, or as high as the end of the list lets it be.
     const int top = grid.view()->rowAt(0);
-    QCOMPARE(top, std::min(placed, model.rowCount() - (grid.view()->rowAt(
-                                        grid.view()->viewport()->height() - 1) - top + 1)));
+    QCOMPARE(top, std::min(placed, model.rowCount() -
+                                       (grid.view()->rowAt(grid.view()->viewport()->height() - 1) -
+                                        top + 1)));
     for (int r = placed; r >= 0; --r)
         (void)model.rawValue(r, "id");
     QCoreApplication::processEvents();

@@ -415,6 +415,43 @@ void QueryModel::applyShift()
     emit layoutChanged();
 }
 
+namespace {
+
+struct PlacedRows
+{
+    QList<QVariantList> before;
+    QList<QVariantList> after;
+    qlonglong beforeCount = 0;
+    bool beforeKnown = true;
+};
+
+// The rows read with a placed row: at the top, those after it and the count of those before;
+// else those on both sides.
+Result<PlacedRows> readPlaced(const QSqlDatabase &db, const Statement &shown,
+                              const QVariantList &boundary, bool atTop, int half, int ahead)
+{
+    PlacedRows placed;
+    if (atTop) {
+        auto following = shown.rowsFollowing(db, boundary, half, ahead);
+        if (!following.ok())
+            return fail(following);
+        placed.after = std::move(following.value().rows);
+        placed.beforeCount = following.value().before;
+        // With no row after it, the row's place comes from the end of the list.
+        placed.beforeKnown = !placed.after.isEmpty();
+        return placed;
+    }
+    auto around = shown.rowsAround(db, boundary, half, ahead);
+    if (!around.ok())
+        return fail(around);
+    placed.before = std::move(around.value().before);
+    placed.after = std::move(around.value().after);
+    placed.beforeCount = placed.before.size();
+    return placed;
+}
+
+} // namespace
+
 // Reads the rows after `row` (and, placed around it, a screen's worth before it) and makes it
 // part of the window. Its position is exact when a side meets an end of the list, or the list is
 // short enough to count; else an estimate.
@@ -428,26 +465,13 @@ Result<std::optional<qlonglong>> QueryModel::placeOn(const QVariantList &row, Pl
     const int half = pageSize / 8;
     const bool atTop = placement == Placement::AtTop;
     const int ahead = atTop ? pageSize - 1 : pageSize - half - 1;
-    QList<QVariantList> before;
-    QList<QVariantList> after;
-    qlonglong beforeCount = 0;
-    bool beforeKnown = true;
-    if (atTop) {
-        auto following = m_shown.rowsFollowing(m_db, boundary, half, ahead);
-        if (!following.ok())
-            return fail(following);
-        after = std::move(following.value().rows);
-        beforeCount = following.value().before;
-        // With no row after it, the row's place comes from the end of the list.
-        beforeKnown = !after.isEmpty();
-    } else {
-        auto around = m_shown.rowsAround(m_db, boundary, half, ahead);
-        if (!around.ok())
-            return fail(around);
-        before = std::move(around.value().before);
-        after = std::move(around.value().after);
-        beforeCount = before.size();
-    }
+    auto read = readPlaced(m_db, m_shown, boundary, atTop, half, ahead);
+    if (!read.ok())
+        return fail(read);
+    const QList<QVariantList> &before = read.value().before;
+    const QList<QVariantList> &after = read.value().after;
+    const qlonglong beforeCount = read.value().beforeCount;
+    const bool beforeKnown = read.value().beforeKnown;
     const qlonglong afterCount = after.size();
     const bool atStart = beforeKnown && beforeCount < half;
     const bool atEnd = afterCount < ahead;
