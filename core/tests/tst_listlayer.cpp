@@ -461,11 +461,18 @@ void tst_ListLayer::findShowsTheRowAtTheTop()
         QCOMPARE(placed, row);
     QCOMPARE(model.rawValue(placed, "barcode").toString().left(prefix.size()), prefix);
     QVERIFY(model.heldRows() <= QueryModel::pageSize);
-    // Shown at the top, or as high as the end of the list lets it be.
-    const int top = grid.view()->rowAt(0);
-    QCOMPARE(top, std::min(placed, model.rowCount() -
-                                       (grid.view()->rowAt(grid.view()->viewport()->height() - 1) -
-                                        top + 1)));
+    // Shown at the top, or as high as the end of the list lets it be, whichever way the view
+    // moves to it; a row already in sight stays where it is.
+    QTableView *view = grid.view();
+    const auto topRow = [&] {
+        return view->rowAt(0);
+    };
+    const int screen = view->rowAt(view->viewport()->height() - 1) - topRow() + 1;
+    QCOMPARE(topRow(), std::min(placed, model.rowCount() - screen));
+    view->scrollToTop();
+    QVERIFY(grid.findFirst("barcode", prefix));
+    QCOMPARE(grid.currentRow(), placed);
+    QCOMPARE(topRow(), placed < screen ? 0 : std::min(placed, model.rowCount() - screen));
     for (int r = placed; r >= 0; --r)
         (void)model.rawValue(r, "id");
     QCoreApplication::processEvents();

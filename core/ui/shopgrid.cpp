@@ -242,15 +242,15 @@ void ShopGrid::setCurrentRow(int row, QAbstractItemView::ScrollHint hint)
     while (column < shown->columnCount() && m_view->isColumnHidden(column))
         ++column;
     const QModelIndex index = shown->index(row, column);
+    // A row already in sight stays where it is. Asked before the view moves to it: making it
+    // current scrolls it into sight already.
+    const QRect place = m_view->visualRect(index);
+    const QRect sight = m_view->viewport()->rect();
+    if (place.isValid() && sight.contains(place.topLeft()) && sight.contains(place.bottomLeft()))
+        hint = QAbstractItemView::EnsureVisible;
     m_view->setCurrentIndex(index);
     m_view->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect |
                                                 QItemSelectionModel::Rows);
-    // A row already in sight stays where it is.
-    const QRect place = m_view->visualRect(index);
-    if (hint != QAbstractItemView::EnsureVisible && place.isValid() &&
-        m_view->viewport()->rect().contains(place.topLeft()) &&
-        m_view->viewport()->rect().contains(place.bottomLeft()))
-        hint = QAbstractItemView::EnsureVisible;
     m_view->scrollTo(index, hint);
 }
 

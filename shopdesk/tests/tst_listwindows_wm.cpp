@@ -4,12 +4,15 @@
 // With SHOPDESK_SCREENSHOTS set to a folder, a picture of the screen is left there per window.
 
 #include "backoffice/ui/registerbackoffice.h"
+#include "backoffice/ui/tform_goodsbase.h"
 #include "core/db/sql.h"
 #include "core/tests/support/catalogue.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
 #include "core/ui/datebox.h"
+#include "core/ui/querymodel.h"
+#include "core/ui/shopgrid.h"
 #include "core/ui/tform_selectoption.h"
 #include "core/ui/tlistwindow.h"
 #include "core/ui/tmainform.h"
@@ -427,6 +430,30 @@ private slots:
         QCOMPARE(ui.runModal(editor), int(QDialog::Accepted));
         QVERIFY(boxSeen);
         QVERIFY(QTest::qWaitFor([&] { return opener.isActiveWindow() && edit->hasFocus(); }, 3000));
+    }
+
+    // "Find Barcode" shows the found row at the top of the grid, from a grid that shows the first
+    // screen, where making the row current alone would scroll it in at the bottom.
+    void findShowsTheRowAtTheTop()
+    {
+        REQUIRE_WM();
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY_OK(CatalogueBuilder(t.db()).items(3000, QStringLiteral("69")));
+        ScriptedUi ui;
+        TForm_goodsBase window(ui, t.db(), QStringLiteral("1"));
+        QVERIFY(window.openWindow());
+        window.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTableView *view = window.grid()->view();
+        QCOMPARE(view->rowAt(0), 0);
+        ui.inputs << QStringLiteral("69000150");
+        QVERIFY(window.runKey(Qt::Key_F6));
+        const int found = window.grid()->currentRow();
+        QCOMPARE(window.model()->rawValue(found, QStringLiteral("barcode")).toString(),
+                 QStringLiteral("690001500"));
+        QVERIFY(QTest::qWaitFor([&] { return view->rowAt(0) == found; }, 2000));
+        screenshot(window, QStringLiteral("GoodsFind"));
     }
 
     void categoriesTakeF2WithoutAClick()
