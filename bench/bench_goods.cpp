@@ -35,6 +35,7 @@ namespace {
 constexpr int kItems = 100000;
 constexpr int kGrownItems = 1000000;
 constexpr int kRounds = 21;
+constexpr int kFoundRounds = 401;
 constexpr int kScreenRows = 40;
 
 const QString kBareColumns = QStringLiteral(
@@ -206,8 +207,9 @@ void compareListOpens(const QSqlDatabase &db, QueryModel &model, const char *eng
         });
 }
 
-// Showing the found row: the window's find placing the grid on it, against the bare
-// lookup of the first match and one page read by an index seek from it.
+// Showing the found row: the window's find placing the grid on it and the texts of the screen
+// from it, against the bare lookup of the first match and one page read by an index seek from
+// it, the screen's cells made texts.
 void compareFoundRow(const QSqlDatabase &db, QueryModel &model, const char *engine,
                      BareFind &bareBarcode, const QString &middleCode)
 {
@@ -223,8 +225,9 @@ void compareFoundRow(const QSqlDatabase &db, QueryModel &model, const char *engi
     const QStringList codes{middleCode, QStringLiteral("7205000")};
     int projectRound = 0;
     int bareRound = 0;
-    compare(
-        "found_row_page", engine,
+    // Each round takes a millisecond: many of them steady the median.
+    bench::compare(
+        "found_row_page", engine, kFoundRounds,
         [&] {
             const QString &wanted = codes.at(projectRound++ % 2);
             auto placed = model.findFirst(QStringLiteral("barcode"), wanted);
@@ -241,7 +244,8 @@ void compareFoundRow(const QSqlDatabase &db, QueryModel &model, const char *engi
             if (!found)
                 return false;
             const int rows = seek.run(
-                {{QStringLiteral(":b"), found->first}, {QStringLiteral(":id"), found->second}});
+                {{QStringLiteral(":b"), found->first}, {QStringLiteral(":id"), found->second}},
+                kScreenRows);
             return rows == pageRows;
         });
 }

@@ -86,9 +86,11 @@ public:
     // Runs with the values of its placeholders, by name, and reads every column of every row;
     // the number of rows, -1 on a failure (which error() then words). The first row's columns
     // stay readable as text through first().
-    int run(const SqlValues &values)
+    // The cells of the first `shownRows` rows are also made the texts a screen shows.
+    int run(const SqlValues &values, int shownRows = 0)
     {
         m_first.clear();
+        m_shownRows = shownRows;
         const std::vector<QVariant> bound = boundValues(values);
         return m_sqlite ? runSqlite(bound) : runPostgres(bound);
     }
@@ -141,6 +143,8 @@ private:
                     reinterpret_cast<const char *>(sqlite3_column_text(m_statement, c));
                 const int length = sqlite3_column_bytes(m_statement, c);
                 benchmark::DoNotOptimize(text);
+                if (rows < m_shownRows)
+                    show(text, length);
                 if (rows == 0)
                     m_first.append(QByteArray(text, length));
             }
@@ -175,6 +179,8 @@ private:
                 for (int c = 0; c < PQnfields(result); ++c) {
                     const char *text = PQgetvalue(result, rows, c);
                     benchmark::DoNotOptimize(text);
+                    if (rows < m_shownRows)
+                        show(text, PQgetlength(result, rows, c));
                     if (rows == 0)
                         m_first.append(QByteArray(text, PQgetlength(result, rows, c)));
                 }
@@ -184,7 +190,14 @@ private:
         return rows;
     }
 
+    static void show(const char *text, int length)
+    {
+        const QString shown = QString::fromUtf8(text, length);
+        benchmark::DoNotOptimize(shown.constData());
+    }
+
     bool m_sqlite;
+    int m_shownRows = 0;
     QStringList m_names;
     QString m_error;
     sqlite3 *m_handle = nullptr;
