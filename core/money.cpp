@@ -124,6 +124,11 @@ Money Money::fromDouble(double value)
 {
     if (!std::isfinite(value))
         return invalid();
+    // Most amounts are the double nearest a decimal of at most Scale places and 15 digits: that
+    // decimal is what the text below would give (15 digits survive a double), read without it.
+    const double scaled = std::nearbyint(value * double(kOne));
+    if (std::fabs(scaled) < 1e15 && scaled / double(kOne) == value)
+        return Money(qint64(scaled));
     QString text = QString::number(value, 'g', 15);
     if (text.contains(u'e') || text.contains(u'E'))
         text = QString::number(value, 'f', Scale);

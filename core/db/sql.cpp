@@ -17,6 +17,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -269,12 +270,14 @@ enum class Want
     Effect,
     FirstValue,
     Rows,
+    HeldRows, // every row, made values when read where the engine's result can be kept
     NewId
 };
 
 struct Outcome
 {
     QList<QVariantList> rows;
+    SqlRows held; // Want::HeldRows on a path that keeps the result; else `rows` hold them
     int changes = 0;
     qlonglong newId = 0;
 };
@@ -837,6 +840,50 @@ Outcome pgOutcome(PGresult *result, const PgStatement &held, Want want)
     return outcome;
 }
 
+// A result kept whole, its rows made values one at a time when they are read.
+class PgRows final : public SqlRowSource
+{
+public:
+    PgRows(PGresult *result, std::vector<int> types) : m_result(result), m_types(std::move(types))
+    {}
+    PgRows(const PgRows &) = delete;
+    PgRows &operator=(const PgRows &) = delete;
+    ~PgRows() override { pq().PQclear(m_result); }
+
+    QVariantList row(int row, int columns) const override
+    {
+        QVariantList values(columns);
+        QVariant *cells = values.data();
+        for (int c = 0; c < columns; ++c)
+            cells[c] = value(row, c);
+        return values;
+    }
+    QVariant value(int row, int column) const override
+    {
+        std::optional<QByteArrayView> unshared;
+        return pgValue(m_result, row, column, m_types[size_t(column)], unshared, nullptr);
+    }
+
+private:
+    PGresult *m_result;
+    std::vector<int> m_types;
+};
+
+// The rows of a result that the rows then keep, made values only when they are read.
+Outcome pgHeld(PGresult *result, const PgStatement &held)
+{
+    Outcome outcome;
+    const int rows = pq().PQntuples(result);
+    const int columns = std::min(pq().PQnfields(result), int(held.columnTypes.size()));
+    outcome.changes = std::atoi(pq().PQcmdTuples(result));
+    auto source = std::make_shared<const PgRows>(
+        result, std::vector<int>(held.columnTypes.begin(), held.columnTypes.begin() + columns));
+    outcome.held.reserve(rows);
+    for (int r = 0; r < rows; ++r)
+        outcome.held.append(SqlRow(source, r, columns));
+    return outcome;
+}
+
 std::optional<Result<Outcome>> runPostgres(const QSqlDatabase &db, const char *name,
                                            const QString &statement, const SqlValues &values,
                                            Want want)
@@ -882,6 +929,8 @@ std::optional<Result<Outcome>> runPostgres(const QSqlDatabase &db, const char *n
                 forgetPgStatement(db, statement);
             return Result<Outcome>(Sql::failure(db, name, error));
         }
+        if (want == Want::HeldRows)
+            return Result<Outcome>(pgHeld(result, *held));
         Outcome outcome = pgOutcome(result, *held, want);
         pq().PQclear(result);
         return Result<Outcome>(std::move(outcome));
@@ -952,7 +1001,8 @@ std::optional<Result<Outcome>> runSqlite(const QSqlDatabase &db, const char *nam
             done();
             return Result<Outcome>(Sql::failure(db, name, error));
         }
-        if (want == Want::Rows || (want == Want::FirstValue && outcome.rows.isEmpty())) {
+        if (want == Want::Rows || want == Want::HeldRows ||
+            (want == Want::FirstValue && outcome.rows.isEmpty())) {
             QVariantList row;
             row.reserve(columns);
             for (int c = 0; c < columns; ++c)
@@ -1066,6 +1116,21 @@ bool finalised(const QSqlDatabase &db, const QSqlQuery &query)
            !*static_cast<void *const *>(handle.constData());
 }
 
+// Every row of an executed query. Asked before the first row, the record holds no values to copy.
+QList<QVariantList> readAll(QSqlQuery &query)
+{
+    QList<QVariantList> read;
+    const int columns = query.record().count();
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.append(query.value(c));
+        read.append(std::move(row));
+    }
+    return read;
+}
+
 // Runs the statement through its prepared copy on this connection and hands the executed query
 // to `use` before it is made ready for the next call; without values it runs unprepared.
 template <typename Use, typename FromOutcome>
@@ -1135,6 +1200,39 @@ auto runCached(const QSqlDatabase &db, const char *name, const QString &statemen
 }
 
 } // namespace
+
+const QVariantList &SqlRow::values() const
+{
+    if (m_source) {
+        m_values = m_source->row(m_row, m_columns);
+        m_source.reset();
+    }
+    return m_values;
+}
+
+QVariant SqlRow::value(qsizetype column) const
+{
+    if (column < 0 || column >= size())
+        return {};
+    return m_source ? m_source->value(m_row, int(column)) : m_values.at(column);
+}
+
+void SqlRow::dropLast()
+{
+    if (m_source)
+        m_columns = std::max(0, m_columns - 1);
+    else if (!m_values.isEmpty())
+        m_values.removeLast();
+}
+
+QList<QVariantList> valuesOf(const SqlRows &rows)
+{
+    QList<QVariantList> values;
+    values.reserve(rows.size());
+    for (const SqlRow &row : rows)
+        values.append(row.values());
+    return values;
+}
 
 namespace Sql {
 
@@ -1238,21 +1336,29 @@ Result<QList<QVariantList>> rows(const QSqlDatabase &db, const char *name, const
 {
     return runCached(
         db, name, statement, values,
-        [](QSqlQuery &query) -> Result<QList<QVariantList>> {
-            QList<QVariantList> read;
-            // Asked before the first row, the record holds no values to copy.
-            const int columns = query.record().count();
-            while (query.next()) {
-                QVariantList row;
-                row.reserve(columns);
-                for (int c = 0; c < columns; ++c)
-                    row.append(query.value(c));
-                read.append(std::move(row));
-            }
-            return read;
-        },
-        Want::Rows,
+        [](QSqlQuery &query) -> Result<QList<QVariantList>> { return readAll(query); }, Want::Rows,
         [](Outcome &outcome) -> Result<QList<QVariantList>> { return std::move(outcome.rows); });
+}
+
+Result<SqlRows> heldRows(const QSqlDatabase &db, const char *name, const QString &statement,
+                         const SqlValues &values)
+{
+    const auto made = [](QList<QVariantList> &&read) {
+        SqlRows rows;
+        rows.reserve(read.size());
+        for (QVariantList &row : read)
+            rows.append(SqlRow(std::move(row)));
+        return rows;
+    };
+    return runCached(
+        db, name, statement, values,
+        [&made](QSqlQuery &query) -> Result<SqlRows> { return made(readAll(query)); },
+        Want::HeldRows,
+        [&made](Outcome &outcome) -> Result<SqlRows> {
+            if (!outcome.held.isEmpty())
+                return std::move(outcome.held);
+            return made(std::move(outcome.rows));
+        });
 }
 
 void forgetStatements(const QSqlDatabase &db)

@@ -22,6 +22,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 // Named values in binding order: {":barcode", code}, ...
 using SqlValues = QList<QPair<QString, QVariant>>;
@@ -37,6 +38,49 @@ struct SqlStatement
 
     QString statement() const { return QString::fromUtf8(text); }
 };
+
+// Where rows that are made values only when read come from: the engine's result, kept.
+class SqlRowSource
+{
+public:
+    virtual ~SqlRowSource() = default;
+    // The first `columns` values of row `row`, or one value of it, as the runner reads them.
+    virtual QVariantList row(int row, int columns) const = 0;
+    virtual QVariant value(int row, int column) const = 0;
+};
+
+// One row a statement read. On a server its values are made from the engine's text the first
+// time they are read, so a list that reads a page and shows a screen of it makes only the
+// screen's; a row read another way holds its values from the start. Either way they are the
+// values rows() gives. Copies share the result they came from, which is freed with the last row
+// that was not yet made; a row belongs to the thread that read it.
+class SqlRow
+{
+public:
+    SqlRow() = default;
+    SqlRow(QVariantList values) : m_values(std::move(values)) {}
+    SqlRow(std::shared_ptr<const SqlRowSource> source, int row, int columns)
+        : m_source(std::move(source)), m_row(row), m_columns(columns)
+    {}
+
+    const QVariantList &values() const;
+    // One value, made alone while the row's are not made; null past the last column.
+    QVariant value(qsizetype column) const;
+    qsizetype size() const { return m_source ? m_columns : m_values.size(); }
+    // The row without its last value, a column the statement added for its own use.
+    void dropLast();
+
+private:
+    mutable std::shared_ptr<const SqlRowSource> m_source;
+    int m_row = 0;
+    int m_columns = 0;
+    mutable QVariantList m_values;
+};
+
+using SqlRows = QList<SqlRow>;
+
+// The values of every row, made now.
+QList<QVariantList> valuesOf(const SqlRows &rows);
 
 namespace Sql {
 
@@ -56,6 +100,10 @@ Result<QVariant> scalar(const QSqlDatabase &db, const char *name, const QString 
 // Every row of a short result, read at once: the column values of each row in order.
 Result<QList<QVariantList>> rows(const QSqlDatabase &db, const char *name, const QString &statement,
                                  const SqlValues &values = {});
+// Every row of a result, each made values when it is first read (see SqlRow): for a page of
+// which only part is shown.
+Result<SqlRows> heldRows(const QSqlDatabase &db, const char *name, const QString &statement,
+                         const SqlValues &values = {});
 // An INSERT that gives back the new identity value of idColumn.
 Result<qlonglong> insert(const QSqlDatabase &db, const char *name, const QString &statement,
                          const QString &idColumn, const SqlValues &values = {});

@@ -379,15 +379,14 @@ qsizetype startRun(const QList<OrderColumn> &columns, const QVariantList &bounda
 
 } // namespace
 
-Result<QList<QVariantList>> Statement::readRuns(const QSqlDatabase &db,
-                                                const QVariantList &boundary, bool forward,
-                                                qsizetype firstRun, int limit) const
+Result<SqlRows> Statement::readRuns(const QSqlDatabase &db, const QVariantList &boundary,
+                                    bool forward, qsizetype firstRun, int limit) const
 {
     const QList<OrderColumn> columns = m_order.columns();
     const QList<Run> runs = runsOf(columns.first(), forward);
     const qsizetype start = startRun(columns, boundary, forward);
     const QByteArray name = m_name + (forward ? ".next" : ".previous");
-    QList<QVariantList> rows;
+    SqlRows rows;
     for (qsizetype r = start + firstRun; r < runs.size() && rows.size() < limit; ++r) {
         Seek seek;
         seek.values = m_values;
@@ -395,19 +394,18 @@ Result<QList<QVariantList>> Statement::readRuns(const QSqlDatabase &db,
         const QString text =
             runSelect(m_text, columns, read, boundary, QStringLiteral(":shop_limit"), seek);
         seek.values.append({QStringLiteral(":shop_limit"), limit - int(rows.size())});
-        auto got = Sql::rows(db, name.constData(), text, seek.values);
+        auto got = Sql::heldRows(db, name.constData(), text, seek.values);
         if (!got.ok())
             return fail(got);
-        rows.append(got.value());
+        rows.append(std::move(got.value()));
     }
     if (!forward)
         std::reverse(rows.begin(), rows.end());
     return rows;
 }
 
-Result<QList<QVariantList>> Statement::rowsFrom(const QSqlDatabase &db,
-                                                const QVariantList &boundary, bool forward,
-                                                int limit) const
+Result<SqlRows> Statement::rowsFrom(const QSqlDatabase &db, const QVariantList &boundary,
+                                    bool forward, int limit) const
 {
     if (Status checked = checkOrder(); !checked.ok())
         return fail(checked);
@@ -459,13 +457,13 @@ Result<Statement::Around> Statement::rowsAround(const QSqlDatabase &db,
                        "ORDER BY shop_u.shop_side, %3")
             .arg(earlier, later, orderClause(QStringLiteral("shop_u"), true, 0));
     const QByteArray name = m_name + ".around";
-    auto read = Sql::rows(db, name.constData(), text, seek.values);
+    auto read = Sql::heldRows(db, name.constData(), text, seek.values);
     if (!read.ok())
         return fail(read);
     Around around;
-    QList<QVariantList> rows = std::move(read.value());
-    for (QVariantList &row : rows) {
-        const bool ahead = row.takeLast().toInt() == 1;
+    for (SqlRow &row : read.value()) {
+        const bool ahead = row.value(row.size() - 1).toInt() == 1;
+        row.dropLast();
         (ahead ? around.after : around.before).append(std::move(row));
     }
     // A side that ran out of its run goes on into the next (the NULLs of a nullable first
@@ -512,14 +510,17 @@ Result<Statement::Following> Statement::rowsFollowing(const QSqlDatabase &db,
     const QString text = runSelect(m_text, columns, RunRead{on.at(onStart), true, true}, boundary,
                                    QString::number(after), seek, count);
     const QByteArray name = m_name + ".following";
-    auto read = Sql::rows(db, name.constData(), text, seek.values);
+    auto read = Sql::heldRows(db, name.constData(), text, seek.values);
     if (!read.ok())
         return fail(read);
     Following following;
     following.rows = std::move(read.value());
     const bool counted = !following.rows.isEmpty();
-    for (QVariantList &row : following.rows)
-        following.before = row.takeLast().toInt();
+    if (counted)
+        following.before =
+            following.rows.constFirst().value(following.rows.constFirst().size() - 1).toInt();
+    for (SqlRow &row : following.rows)
+        row.dropLast();
     // A side that ran out of its run goes on into the next (the NULLs of a nullable first
     // column), from that run's start; the rows before are then counted from rows read.
     if (following.rows.size() < after && onStart + 1 < on.size()) {
@@ -633,7 +634,7 @@ Result<std::optional<QVariantList>> Statement::orderValuesAt(const QSqlDatabase 
             return fail(read);
         if (read.value().size() < want)
             return std::optional<QVariantList>();
-        from = forward ? read.value().last() : read.value().first();
+        from = (forward ? read.value().constLast() : read.value().constFirst()).values();
         left -= want;
     }
     return std::optional<QVariantList>(from);
@@ -685,7 +686,7 @@ Statement::firstWhere(const QSqlDatabase &db, const QString &condition, const Sq
             return fail(rows);
         if (rows.value().isEmpty())
             return std::optional<QVariantList>();
-        return std::optional<QVariantList>(rows.value().first());
+        return std::optional<QVariantList>(rows.value().constFirst().values());
     }
     // The first match is one sorted read of the narrowed rows: the range's index gives them.
     const QString text =

@@ -82,17 +82,17 @@ public:
     // Up to `limit` rows that follow (`forward`) or precede the row whose order values are
     // `boundary` (in ListOrder::columns() order), read by a seek on the order's columns, never by
     // OFFSET; an empty boundary reads from the first (or, backward, the last) row. Rows come in
-    // the list's order either way.
-    Result<QList<QVariantList>> rowsFrom(const QSqlDatabase &db, const QVariantList &boundary,
-                                         bool forward, int limit) const;
+    // the list's order either way, each made values when it is first read.
+    Result<SqlRows> rowsFrom(const QSqlDatabase &db, const QVariantList &boundary, bool forward,
+                             int limit) const;
     // Up to `before` rows that precede the row whose order values are `boundary` and up to
     // `after` rows that follow it, each side in the list's order, read in one statement (a second
     // only where a side runs on into the NULLs of a nullable first column). The two counts are
     // written into the statement's text, so a caller passes constants of its own.
     struct Around
     {
-        QList<QVariantList> before;
-        QList<QVariantList> after;
+        SqlRows before;
+        SqlRows after;
     };
     Result<Around> rowsAround(const QSqlDatabase &db, const QVariantList &boundary, int before,
                               int after) const;
@@ -103,7 +103,7 @@ public:
     // passes constants of its own.
     struct Following
     {
-        QList<QVariantList> rows;
+        SqlRows rows;
         int before = 0;
     };
     Result<Following> rowsFollowing(const QSqlDatabase &db, const QVariantList &boundary,
@@ -140,8 +140,8 @@ public:
 private:
     // rowsFrom() from its `firstRun`th run on (0: the run that holds the boundary, which it
     // seeks from; later runs are read from their start).
-    Result<QList<QVariantList>> readRuns(const QSqlDatabase &db, const QVariantList &boundary,
-                                         bool forward, qsizetype firstRun, int limit) const;
+    Result<SqlRows> readRuns(const QSqlDatabase &db, const QVariantList &boundary, bool forward,
+                             qsizetype firstRun, int limit) const;
     // The ORDER BY list from the `from`th order column on, read forward or backward.
     QString orderClause(const QString &qualifier, bool forward, qsizetype from) const;
 

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 Q_DECLARE_METATYPE(Money::Rounding)
@@ -277,6 +278,59 @@ private slots:
         QVERIFY(!Money::fromDouble(std::nan("")).isValid());
         QCOMPARE(Money::fromDouble(-2.5e12).toShortest(), QStringLiteral("-2500000000000"));
         QVERIFY(!format00("9223372036854.775").has_value());
+    }
+
+    // A double is read as its 15-digit text says, whatever path the reading takes: decimals of
+    // every length and size up to the range, their neighbours one step either way, values that
+    // need more places than are held, and random bit patterns.
+    void fromDoubleReadsAsItsText()
+    {
+        const auto byText = [](double value) {
+            QString text = QString::number(value, 'g', 15);
+            if (text.contains(u'e') || text.contains(u'E'))
+                text = QString::number(value, 'f', Money::Scale);
+            const std::optional<Money> parsed = Money::parse(text);
+            return parsed ? parsed->toString(Money::Scale) : QStringLiteral("NaN");
+        };
+        QList<double> values{0.0,    -0.0,   0.1,          0.1 + 0.2,        1.005,
+                             1.5e-5, 5e-7,   4.9999999e-7, 123456789.123456, 999999999.999999,
+                             1e9,    1e10,   1e13,         -2.5e12,          0.30000000000000004,
+                             2.675,  1e-300, 5e-324,       1234567890123.45, 9.2e12};
+        quint64 state = 0x9E3779B97F4A7C15ULL;
+        const auto next = [&state] {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            return state;
+        };
+        for (int places = 0; places <= 8; ++places) {
+            for (int i = 0; i < 2000; ++i) {
+                const double whole =
+                    double(next() % 1000000000000ULL) / std::pow(10.0, 12 - places);
+                const double decimal =
+                    std::round(whole * std::pow(10.0, places)) / std::pow(10.0, places);
+                values << decimal << -decimal << std::nextafter(decimal, 0.0)
+                       << std::nextafter(decimal, 1e300);
+            }
+        }
+        for (int i = 0; i < 20000; ++i) {
+            const quint64 bits = next();
+            double value = 0;
+            std::memcpy(&value, &bits, sizeof value);
+            values << value << std::ldexp(double(bits >> 11), -int(next() % 60));
+        }
+        for (const double value : values) {
+            const Money read = Money::fromDouble(value);
+            const QString got =
+                read.isValid() ? read.toString(Money::Scale) : QStringLiteral("NaN");
+            if (!std::isfinite(value)) {
+                QCOMPARE(got, QStringLiteral("NaN"));
+                continue;
+            }
+            if (got != byText(value))
+                QFAIL(qPrintable(QStringLiteral("%1 read as %2, its text as %3")
+                                     .arg(QString::number(value, 'g', 17), got, byText(value))));
+        }
     }
 
     void fromDatabaseValues_data()

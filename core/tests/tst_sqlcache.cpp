@@ -207,6 +207,62 @@ private slots:
         }
     }
 
+    // Rows made values only when read give what rows() gives, cell by cell or whole, in copies
+    // and with their last column dropped, and keep their values while the same statement runs
+    // again for other rows.
+    void heldRowsReadAsRowsRead_data() { TestDatabase::addEngineRows(); }
+    void heldRowsReadAsRowsRead()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY_OK(makeProbe(t.db(), "a"));
+        const QVariant null(QMetaType::fromType<QString>());
+        const QVariantList words{"a", null, "a", "", "Grüner Tee 绿茶", "ab", null, "b"};
+        for (qsizetype i = 0; i < words.size(); ++i)
+            QVERIFY_OK(Sql::run(t.db(), "a probe row",
+                                "INSERT INTO probe (id, word) VALUES (:id, :w)",
+                                {{":id", int(i) + 2}, {":w", words.at(i)}}));
+        const QString statement = QStringLiteral(
+            "SELECT word, id, 1.5 * id AS half, CAST(NULL AS INTEGER) AS absent, "
+            "CAST('2026-06-01' AS DATE) AS day FROM probe WHERE id > :from ORDER BY id");
+        auto expected = Sql::rows(t.db(), "the probe", statement, {{":from", 0}});
+        QVERIFY_OK(expected);
+        QCOMPARE(expected.value().size(), words.size() + 1);
+        auto held = Sql::heldRows(t.db(), "the probe", statement, {{":from", 0}});
+        QVERIFY_OK(held);
+        const SqlRows copies = held.value();
+        // The same statement again, for fewer rows, before any held row is read.
+        auto later = Sql::heldRows(t.db(), "the probe", statement, {{":from", 5}});
+        QVERIFY_OK(later);
+        QCOMPARE(later.value().size(), words.size() - 4);
+        QCOMPARE(held.value().size(), expected.value().size());
+        for (qsizetype r = 0; r < held.value().size(); ++r) {
+            const QVariantList &want = expected.value().at(r);
+            SqlRow &row = held.value()[r];
+            QCOMPARE(row.size(), want.size());
+            for (int c = 0; c < want.size(); ++c) {
+                QCOMPARE(row.value(c).metaType(), want.at(c).metaType());
+                QCOMPARE(row.value(c).isNull(), want.at(c).isNull());
+                QCOMPARE(row.value(c), want.at(c));
+            }
+            QVERIFY(!row.value(want.size()).isValid());
+            QVERIFY(!row.value(-1).isValid());
+            QCOMPARE(row.values(), want);
+            QCOMPARE(copies.at(r).values(), want);
+            // Dropped before and after the row is made.
+            SqlRow shorter = copies.at(r);
+            shorter.dropLast();
+            SqlRow unmade = r >= 5 ? later.value().at(r - 5) : SqlRow(want);
+            unmade.dropLast();
+            QCOMPARE(shorter.size(), want.size() - 1);
+            QCOMPARE(shorter.values(), want.mid(0, want.size() - 1));
+            QCOMPARE(unmade.size(), want.size() - 1);
+            QCOMPARE(unmade.values().size(), want.size() - 1);
+        }
+        QCOMPARE(valuesOf(later.value()), expected.value().mid(5));
+    }
+
     // A statement the database refuses and a connection that is gone are told apart by their
     // kind, not by their words.
     void failuresCarryTheirKind_data() { TestDatabase::addEngineRows(); }

@@ -146,12 +146,12 @@ void tst_Statement::pagesFollowTheStatementOrder()
     // Pages read by seeks from the row before them give the same rows.
     auto first = list.rowsFrom(t.db(), {}, true, 10);
     QVERIFY_OK(first);
-    auto next = list.rowsFrom(t.db(), first.value().last(), true, 5);
+    auto next = list.rowsFrom(t.db(), first.value().last().values(), true, 5);
     QVERIFY_OK(next);
-    QCOMPARE(next.value(), page.value());
-    auto back = list.rowsFrom(t.db(), next.value().first(), false, 10);
+    QCOMPARE(valuesOf(next.value()), page.value());
+    auto back = list.rowsFrom(t.db(), next.value().first().values(), false, 10);
     QVERIFY_OK(back);
-    QCOMPARE(back.value(), first.value());
+    QCOMPARE(valuesOf(back.value()), valuesOf(first.value()));
     auto sorted = list.orderedBy("barcode", false);
     QVERIFY_OK(sorted);
     QCOMPARE(sorted.value().page(t.db(), 0, 1).value().first().first().toString(),
@@ -197,7 +197,7 @@ void tst_Statement::rowsAroundAndFollowingAreTheSeeks()
     auto all = list.rowsFrom(t.db(), {}, true, 100);
     QVERIFY_OK(all);
     QCOMPARE(all.value().size(), 30);
-    for (const QVariantList &row : all.value()) {
+    for (const QVariantList &row : valuesOf(all.value())) {
         const QVariantList boundary{row.at(2), row.at(0)};
         auto around = list.rowsAround(t.db(), boundary, 3, 5);
         QVERIFY_OK(around);
@@ -205,11 +205,11 @@ void tst_Statement::rowsAroundAndFollowingAreTheSeeks()
         QVERIFY_OK(before);
         auto after = list.rowsFrom(t.db(), boundary, true, 5);
         QVERIFY_OK(after);
-        QCOMPARE(around.value().before, before.value());
-        QCOMPARE(around.value().after, after.value());
+        QCOMPARE(valuesOf(around.value().before), valuesOf(before.value()));
+        QCOMPARE(valuesOf(around.value().after), valuesOf(after.value()));
         auto following = list.rowsFollowing(t.db(), boundary, 3, 5);
         QVERIFY_OK(following);
-        QCOMPARE(following.value().rows, after.value());
+        QCOMPARE(valuesOf(following.value().rows), valuesOf(after.value()));
         QCOMPARE(following.value().before, after.value().isEmpty() ? 0 : before.value().size());
     }
     QVERIFY(!list.rowsAround(t.db(), {}, 3, 5).ok());

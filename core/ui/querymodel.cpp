@@ -148,7 +148,7 @@ void QueryModel::fetchMore(const QModelIndex &parent)
         emit pageFailed(read.error());
         return;
     }
-    const QList<QVariantList> &got = read.value();
+    const SqlRows &got = read.value();
     m_atEnd = got.size() < m_growPage;
     if (got.isEmpty())
         return;
@@ -196,7 +196,7 @@ Status QueryModel::readFieldNames()
     return {};
 }
 
-QVariantList QueryModel::orderValues(const QVariantList &row) const
+QVariantList QueryModel::orderValues(const SqlRow &row) const
 {
     QVariantList values;
     for (int at : m_orderIndex)
@@ -246,7 +246,7 @@ bool QueryModel::extend(bool forward, qlonglong rows) const
         m_lastError = read.error();
         return false;
     }
-    const QList<QVariantList> &got = read.value();
+    const SqlRows &got = read.value();
     if (forward) {
         m_rows.append(got);
         if (got.size() < want) {
@@ -368,7 +368,7 @@ const QVariantList *QueryModel::rowAt(qlonglong row) const
         return nullptr;
     const auto held = [&]() -> const QVariantList * {
         const qlonglong at = row - m_first;
-        return at >= 0 && at < m_rows.size() ? &m_rows.at(at) : nullptr;
+        return at >= 0 && at < m_rows.size() ? &m_rows.at(at).values() : nullptr;
     };
     if (const QVariantList *found = held())
         return found;
@@ -419,8 +419,8 @@ namespace {
 
 struct PlacedRows
 {
-    QList<QVariantList> before;
-    QList<QVariantList> after;
+    SqlRows before;
+    SqlRows after;
     qlonglong beforeCount = 0;
     bool beforeKnown = true;
 };
@@ -468,8 +468,8 @@ Result<std::optional<qlonglong>> QueryModel::placeOn(const QVariantList &row, Pl
     auto read = readPlaced(m_db, m_shown, boundary, atTop, half, ahead);
     if (!read.ok())
         return fail(read);
-    const QList<QVariantList> &before = read.value().before;
-    const QList<QVariantList> &after = read.value().after;
+    const SqlRows &before = read.value().before;
+    const SqlRows &after = read.value().after;
     const qlonglong beforeCount = read.value().beforeCount;
     const bool beforeKnown = read.value().beforeKnown;
     const qlonglong afterCount = after.size();
@@ -496,7 +496,7 @@ Result<std::optional<qlonglong>> QueryModel::placeOn(const QVariantList &row, Pl
     QList<QVariantList> keys;
     for (const QModelIndex &index : persistent) {
         const qlonglong at = index.row() - m_first;
-        keys << (at >= 0 && at < m_rows.size() ? m_rows.at(at) : QVariantList());
+        keys << (at >= 0 && at < m_rows.size() ? m_rows.at(at).values() : QVariantList());
     }
     const bool wasExact = m_exact;
     m_rows = before;

@@ -109,7 +109,7 @@ private:
     bool extend(bool forward, qlonglong rows) const;
     bool jumpTo(qlonglong row) const;
     void trim(bool keepEnd) const;
-    QVariantList orderValues(const QVariantList &row) const;
+    QVariantList orderValues(const SqlRow &row) const;
     // Where a placed row stands in the rows read with it.
     enum class Placement
     {
@@ -137,7 +137,8 @@ private:
     QList<int> m_orderIndex; // result position of each order column
     QList<int> m_keyIndex;   // result position of each key column
     // The window: consecutive rows of the list from view row m_first on.
-    mutable QList<QVariantList> m_rows;
+    // Each made values when the view or a seek first reads it.
+    mutable SqlRows m_rows;
     mutable qlonglong m_first = 0;
     mutable bool m_exact = true;
     mutable bool m_atStart = false; // the window's first row is the list's first

@@ -37,3 +37,11 @@ Result<QList<QSqlRecord>> records(const QSqlDatabase &db, const Statement &state
     }
     return named;
 }
+
+Result<QList<QSqlRecord>> records(const QSqlDatabase &db, const Statement &statement,
+                                  const Result<SqlRows> &rows)
+{
+    if (!rows.ok())
+        return fail(rows);
+    return records(db, statement, Result<QList<QVariantList>>(valuesOf(rows.value())));
+}

@@ -22,3 +22,5 @@ Result<QList<QSqlRecord>> records(const QSqlDatabase &db, const QString &stateme
 //   QCOMPARE(rows->at(0).value("barcode").toString(), QString("690"));
 Result<QList<QSqlRecord>> records(const QSqlDatabase &db, const Statement &statement,
                                   const Result<QList<QVariantList>> &rows);
+Result<QList<QSqlRecord>> records(const QSqlDatabase &db, const Statement &statement,
+                                  const Result<SqlRows> &rows);
