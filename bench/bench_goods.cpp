@@ -35,6 +35,8 @@ namespace {
 constexpr int kItems = 100000;
 constexpr int kGrownItems = 1000000;
 constexpr int kRounds = 21;
+// A find takes a tenth of a millisecond: as many rounds as that keep its median steady.
+constexpr int kFindRounds = 201;
 constexpr int kFoundRounds = 401;
 constexpr int kScreenRows = 40;
 
@@ -119,7 +121,7 @@ template <typename Work> double medianTime(Work work, bool *ok)
 {
     std::vector<qint64> times;
     QElapsedTimer timer;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < kFindRounds; ++round) {
         timer.start();
         *ok = *ok && work();
         times.push_back(timer.nsecsElapsed());
@@ -274,12 +276,12 @@ void compareFinds(const QSqlDatabase &db, QueryModel &model, const char *engine,
         return;
     }
     // Bare: the index range lookup of the first match, its row read whole.
-    compare(
-        "goods_find_barcode", engine,
+    bench::compare(
+        "goods_find_barcode", engine, kFindRounds,
         [&] { return projectFind(db, QStringLiteral("barcode"), middleCode); },
         [&] { return bareBarcode.run(middleCode).has_value(); });
-    compare(
-        "goods_find_name", engine,
+    bench::compare(
+        "goods_find_name", engine, kFindRounds,
         [&] { return projectFind(db, QStringLiteral("goodsname"), middleName); },
         [&] { return bareName.run(middleName).has_value(); });
     const double barcodeLarge =

@@ -32,6 +32,8 @@ namespace {
 constexpr int kItems = 100000;
 constexpr int kGrownItems = 1000000;
 constexpr int kScreen = 40;
+// A find takes tens of microseconds: as many rounds as that keep its median steady.
+constexpr int kFindRounds = 201;
 
 GridColumns columns()
 {
@@ -198,7 +200,7 @@ void run(const QSqlDatabase &db, const char *engine)
     for (const char *prefix : {"69000001", "6900999"}) {
         const QByteArray name = QByteArray("prefix_find_") + prefix;
         compare(
-            name.constData(), engine, 21, [&] { return layerFind(db, prefix); },
+            name.constData(), engine, kFindRounds, [&] { return layerFind(db, prefix); },
             [&] { return bareFind(find, prefix); });
     }
     QTemporaryDir dir;
@@ -214,7 +216,7 @@ void run(const QSqlDatabase &db, const char *engine)
     }
     (void)Sql::run(db, "analyze", "ANALYZE");
     compare(
-        "layer_find_first", engine, 21, [&] { return layerFind(db, "71089999"); },
+        "layer_find_first", engine, kFindRounds, [&] { return layerFind(db, "71089999"); },
         [&] { return bareFind(find, "71089999"); });
 }
 
