@@ -884,6 +884,16 @@ Outcome pgHeld(PGresult *result, const PgStatement &held)
     return outcome;
 }
 
+// What a statement that ran gave, its result freed or, for held rows, kept by them.
+Outcome pgFinished(PGresult *result, const PgStatement &held, Want want)
+{
+    if (want == Want::HeldRows)
+        return pgHeld(result, held);
+    Outcome outcome = pgOutcome(result, held, want);
+    pq().PQclear(result);
+    return outcome;
+}
+
 std::optional<Result<Outcome>> runPostgres(const QSqlDatabase &db, const char *name,
                                            const QString &statement, const SqlValues &values,
                                            Want want)
@@ -929,11 +939,7 @@ std::optional<Result<Outcome>> runPostgres(const QSqlDatabase &db, const char *n
                 forgetPgStatement(db, statement);
             return Result<Outcome>(Sql::failure(db, name, error));
         }
-        if (want == Want::HeldRows)
-            return Result<Outcome>(pgHeld(result, *held));
-        Outcome outcome = pgOutcome(result, *held, want);
-        pq().PQclear(result);
-        return Result<Outcome>(std::move(outcome));
+        return Result<Outcome>(pgFinished(result, *held, want));
     }
 }
 
