@@ -257,17 +257,6 @@ void compareFinds(const QSqlDatabase &db, QueryModel &model, const char *engine,
 {
     const QString middleCode = QStringLiteral("7000250");
     const QString middleName = QStringLiteral("Item 25000");
-    bool ok = true;
-    const double barcodeSmall =
-        medianTime([&] { return projectFind(db, QStringLiteral("barcode"), middleCode); }, &ok);
-    const double nameSmall =
-        medianTime([&] { return projectFind(db, QStringLiteral("goodsname"), middleName); }, &ok);
-    if (auto grown = CatalogueBuilder(db).items(kGrownItems - kItems, QStringLiteral("72"));
-        !grown.ok() || !ok) {
-        std::printf("error goods_find %s %s\n", engine, qPrintable(grown.error()));
-        return;
-    }
-    (void)Sql::run(db, "analyze", QStringLiteral("ANALYZE"));
     BareFind bareBarcode;
     BareFind bareName;
     if (!bareBarcode.prepare(db, QStringLiteral("barcode"), sqlite) ||
@@ -275,6 +264,33 @@ void compareFinds(const QSqlDatabase &db, QueryModel &model, const char *engine,
         std::printf("error goods_find %s bare\n", engine);
         return;
     }
+    // The project's finds and the bare lookups, each alone: their medians at each size.
+    struct Times
+    {
+        double barcode = 0;
+        double name = 0;
+        double bareBarcode = 0;
+        double bareName = 0;
+    };
+    bool ok = true;
+    const auto measure = [&] {
+        Times times;
+        times.barcode =
+            medianTime([&] { return projectFind(db, QStringLiteral("barcode"), middleCode); }, &ok);
+        times.name = medianTime(
+            [&] { return projectFind(db, QStringLiteral("goodsname"), middleName); }, &ok);
+        times.bareBarcode =
+            medianTime([&] { return bareBarcode.run(middleCode).has_value(); }, &ok);
+        times.bareName = medianTime([&] { return bareName.run(middleName).has_value(); }, &ok);
+        return times;
+    };
+    const Times small = measure();
+    if (auto grown = CatalogueBuilder(db).items(kGrownItems - kItems, QStringLiteral("72"));
+        !grown.ok() || !ok) {
+        std::printf("error goods_find %s %s\n", engine, qPrintable(grown.error()));
+        return;
+    }
+    (void)Sql::run(db, "analyze", QStringLiteral("ANALYZE"));
     // Bare: the index range lookup of the first match, its row read whole.
     bench::compare(
         "goods_find_barcode", engine, kFindRounds,
@@ -284,16 +300,15 @@ void compareFinds(const QSqlDatabase &db, QueryModel &model, const char *engine,
         "goods_find_name", engine, kFindRounds,
         [&] { return projectFind(db, QStringLiteral("goodsname"), middleName); },
         [&] { return bareName.run(middleName).has_value(); });
-    const double barcodeLarge =
-        medianTime([&] { return projectFind(db, QStringLiteral("barcode"), middleCode); }, &ok);
-    const double nameLarge =
-        medianTime([&] { return projectFind(db, QStringLiteral("goodsname"), middleName); }, &ok);
+    const Times large = measure();
     if (ok) {
-        // The project's own find at 1,000,000 items against itself at 100,000.
+        // The project's own find at 1,000,000 items against itself at 100,000; the bare
+        // lookups' growth beside it is the engine's own.
         std::printf("ratio goods_find_growth %s %.2f\n", engine,
-                    std::max(barcodeLarge / barcodeSmall, nameLarge / nameSmall));
-        std::printf("# goods_find_growth %s barcode %.2f name %.2f\n", engine,
-                    barcodeLarge / barcodeSmall, nameLarge / nameSmall);
+                    std::max(large.barcode / small.barcode, large.name / small.name));
+        std::printf("# goods_find_growth %s barcode %.2f name %.2f, bare barcode %.2f name %.2f\n",
+                    engine, large.barcode / small.barcode, large.name / small.name,
+                    large.bareBarcode / small.bareBarcode, large.bareName / small.bareName);
     }
     compareFoundRow(db, model, engine, bareBarcode, middleCode);
 }
