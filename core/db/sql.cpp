@@ -840,17 +840,21 @@ Outcome pgOutcome(PGresult *result, const PgStatement &held, Want want)
     return outcome;
 }
 
-// A result kept whole, its rows made values one at a time when they are read.
-class PgRows final : public SqlRowSource
+} // namespace
+
+// A PostgreSQL result kept whole, its rows made values one at a time when they are read.
+class SqlRowSource
 {
 public:
-    PgRows(PGresult *result, std::vector<int> types) : m_result(result), m_types(std::move(types))
+    SqlRowSource(PGresult *result, std::vector<int> types)
+        : m_result(result), m_types(std::move(types))
     {}
-    PgRows(const PgRows &) = delete;
-    PgRows &operator=(const PgRows &) = delete;
-    ~PgRows() override { pq().PQclear(m_result); }
+    SqlRowSource(const SqlRowSource &) = delete;
+    SqlRowSource &operator=(const SqlRowSource &) = delete;
+    ~SqlRowSource() { pq().PQclear(m_result); }
 
-    QVariantList row(int row, int columns) const override
+    // The first `columns` values of row `row`, or one value of it, as the runner reads them.
+    QVariantList row(int row, int columns) const
     {
         QVariantList values(columns);
         QVariant *cells = values.data();
@@ -858,7 +862,7 @@ public:
             cells[c] = value(row, c);
         return values;
     }
-    QVariant value(int row, int column) const override
+    QVariant value(int row, int column) const
     {
         std::optional<QByteArrayView> unshared;
         return pgValue(m_result, row, column, m_types[size_t(column)], unshared, nullptr);
@@ -869,6 +873,8 @@ private:
     std::vector<int> m_types;
 };
 
+namespace {
+
 // The rows of a result that the rows then keep, made values only when they are read.
 Outcome pgHeld(PGresult *result, const PgStatement &held)
 {
@@ -876,7 +882,7 @@ Outcome pgHeld(PGresult *result, const PgStatement &held)
     const int rows = pq().PQntuples(result);
     const int columns = std::min(pq().PQnfields(result), int(held.columnTypes.size()));
     outcome.changes = std::atoi(pq().PQcmdTuples(result));
-    auto source = std::make_shared<const PgRows>(
+    auto source = std::make_shared<const SqlRowSource>(
         result, std::vector<int>(held.columnTypes.begin(), held.columnTypes.begin() + columns));
     outcome.held.reserve(rows);
     for (int r = 0; r < rows; ++r)

@@ -39,15 +39,8 @@ struct SqlStatement
     QString statement() const { return QString::fromUtf8(text); }
 };
 
-// Where rows that are made values only when read come from: the engine's result, kept.
-class SqlRowSource
-{
-public:
-    virtual ~SqlRowSource() = default;
-    // The first `columns` values of row `row`, or one value of it, as the runner reads them.
-    virtual QVariantList row(int row, int columns) const = 0;
-    virtual QVariant value(int row, int column) const = 0;
-};
+// The engine's result that rows made values only when read come from (the runner's own).
+class SqlRowSource;
 
 // One row a statement read. On a server its values are made from the engine's text the first
 // time they are read, so a list that reads a page and shows a screen of it makes only the
