@@ -473,8 +473,14 @@ private slots:
         bool active = false;
         ui.modalHandlers << [&](QDialog &dialog) {
             dialog.show();
-            active = QTest::qWaitForWindowActive(&dialog);
             auto *tree = dialog.findChild<QTreeWidget *>();
+            // A dialog over the main window counts as active while the main window still has
+            // the focus, so wait for the focus itself to reach the tree.
+            active =
+                QTest::qWaitForWindowActive(&dialog) && tree != nullptr && QTest::qWaitFor([&] {
+                    return QGuiApplication::focusWindow() == dialog.windowHandle() &&
+                           QApplication::focusWidget() == tree;
+                });
             const int before =
                 tree && tree->topLevelItem(0) ? tree->topLevelItem(0)->childCount() : -1;
             // The key comes through the X server to whatever has the focus.
