@@ -6,6 +6,7 @@
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
+#include "core/ui/officewindows.h"
 #include "core/ui/tform_alloption.h"
 #include "core/ui/tfrm_about.h"
 #include "core/ui/tfrmerrdatetime.h"
@@ -110,9 +111,12 @@ private slots:
             if (action->isEnabled())
                 enabled << QString::fromLatin1(def.id);
         }
-        QCOMPARE(enabled,
-                 QStringList({"Options", "Backup", "ClearData", "User", "ChangePassword",
-                              "ChangeUser", "LogOut", "Exit", "ImportItems", "About", "Help"}));
+        QCOMPARE(enabled, QStringList({"Backup", "ClearData", "User", "ChangePassword",
+                                       "ChangeUser", "LogOut", "Exit", "About", "Help"}));
+        // The options and the goods import come with the module of the windows.
+        registerOfficeWindows(form);
+        QVERIFY(form.action("Options")->isEnabled());
+        QVERIFY(form.action("ImportItems")->isEnabled());
         QVERIFY(!form.largeButton("POS")->isEnabled());
         QVERIFY(form.largeButton("User")->isEnabled());
         form.setOpener("PointOfSale", [] {});
@@ -159,6 +163,7 @@ private slots:
         ScriptedUi ui;
         ui.modalHandlers << typeLogin("2", "pw");
         TMainForm form(t.dm(), ui, {});
+        registerOfficeWindows(form);
         QVERIFY(form.create());
         QCOMPARE(form.action("Options")->text(), QStringLiteral("&Options"));
         form.action("Options")->trigger();

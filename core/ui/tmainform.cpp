@@ -10,9 +10,7 @@
 #include "core/startup.h"
 #include "core/tdm.h"
 #include "core/ui/banner.h"
-#include "core/ui/importitems.h"
 #include "core/ui/rightcheck.h"
-#include "core/ui/tform_alloption.h"
 #include "core/ui/tform_cleardata.h"
 #include "core/ui/tfrm_about.h"
 #include "core/ui/tfrm_bkdbs.h"
@@ -203,10 +201,6 @@ TMainForm::TMainForm(TDM &dm, Ui &ui, QStringList arguments, QWidget *parent)
         change.UserNo = m_session.LoginUser;
         m_ui.runModal(change);
     });
-    setOpener(QStringLiteral("Options"), [this] {
-        TForm_AllOption options(m_ui, this);
-        m_ui.runModal(options);
-    });
     setOpener(QStringLiteral("Backup"), [this] {
         TFrm_BkDbs backup(m_dm, m_ui, m_session.LoginUser, this);
         m_ui.runModal(backup);
@@ -215,8 +209,6 @@ TMainForm::TMainForm(TDM &dm, Ui &ui, QStringList arguments, QWidget *parent)
         TForm_ClearData clear(m_ui, m_dm.MainConn(), this);
         m_ui.runModal(clear);
     });
-    setOpener(QStringLiteral("ImportItems"),
-              [this] { ImportItemsFromWorkbook(m_ui, m_dm.MainConn()); });
     setOpener(QStringLiteral("ChangeUser"), [this] { changeUser(); });
     setOpener(QStringLiteral("LogOut"), [this] { logOut(); });
     setOpener(QStringLiteral("Exit"), [this] { close(); });
