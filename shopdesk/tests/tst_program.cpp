@@ -247,8 +247,10 @@ private slots:
         TMainForm *form = host.mainForm();
         for (const MainMenuItem &item : TMainForm::menuItems())
             QVERIFY2(form->action(QString::fromLatin1(item.id))->isEnabled(), item.id);
-        // One window of each part: the sales counter's, the back office's and the reports'.
-        const QList<QPair<QString, QString>> windowsOf{{"CashierReport", "TFrm_jiaojieban"},
+        // One window of each part: the core's kept out of the login's libraries, the sales
+        // counter's, the back office's and the reports'.
+        const QList<QPair<QString, QString>> windowsOf{{"Options", "TForm_AllOption"},
+                                                       {"CashierReport", "TFrm_jiaojieban"},
                                                        {"Items", "TForm_goodsBase"},
                                                        {"DailySummary", "TPrintForm"}};
         for (const auto &[id, className] : windowsOf) {
