@@ -1,8 +1,8 @@
 // The goods list on a catalogue of 100,000 items: opening it (the count and the first screen), a
 // category click and a barcode prefix find, each against the bare statements that do the same
-// work on the same data, alternating the two. The catalogue then grows to 1,000,000 items for the
-// window's "F5-Find Barcode" and "Find Name" (a match in the middle) and for showing the found
-// row; the finds' times at both sizes give their growth. One line per comparison:
+// work on the same data, alternating the two. A second catalogue of 1,000,000 items then serves the
+// window's "F5-Find Barcode" and "Find Name" (a match in the middle) and showing the found row;
+// the finds on the two catalogues in turn give their growth. One line per comparison:
 // "ratio NAME ENGINE VALUE" (the list's path / the bare work, the medians). PostgreSQL runs when
 // SHOPDESK_PG_PORT (with SHOPDESK_PG_HOST and SHOPDESK_PG_USER) names a running cluster.
 //
@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -46,9 +47,9 @@ const QString kBareColumns = QStringLiteral(
 
 using Database = bench::Database;
 
-std::unique_ptr<Database> open(bool sqlite)
+std::unique_ptr<Database> open(const QString &tag, bool sqlite)
 {
-    auto made = bench::openDatabase(QStringLiteral("goods"), sqlite);
+    auto made = bench::openDatabase(tag, sqlite);
     if (!made->error.isEmpty())
         return made;
     QSqlDatabase db = QSqlDatabase::database(made->connection);
@@ -117,16 +118,47 @@ bool projectFind(const QSqlDatabase &db, const QString &column, const QString &p
     return found.ok() && found.value().has_value();
 }
 
-template <typename Work> double medianTime(Work work, bool *ok)
+// Opens the connection anew: on PostgreSQL a new server process, wherever the system runs it.
+bool reopen(QSqlDatabase db)
 {
-    std::vector<qint64> times;
+    Sql::forgetStatements(db);
+    db.close();
+    return db.open();
+}
+
+// A find as a piece of work on one connection, made again once the connection is new.
+using Work = std::function<bool()>;
+using MakeWork = std::function<Work(const QSqlDatabase &)>;
+
+// The same work on the small and on the grown catalogue in turn, round after round, so that what
+// the machine does meanwhile falls on both: the grown one's median over the small one's. A
+// round trip to a server process takes longer or shorter by a third with the processor the
+// system happens to run it on, for as long as the connection lasts, so the rounds come in
+// blocks, each on both connections opened anew, after a few rounds to warm them.
+double growth(const QSqlDatabase &small, const QSqlDatabase &grown, const MakeWork &make, bool *ok)
+{
+    constexpr int kBlocks = 11;
+    constexpr int kWarmRounds = 5;
+    std::vector<qint64> smallTimes, grownTimes;
     QElapsedTimer timer;
-    for (int round = 0; round < kFindRounds; ++round) {
-        timer.start();
-        *ok = *ok && work();
-        times.push_back(timer.nsecsElapsed());
+    for (int block = 0; block < kBlocks && *ok; ++block) {
+        *ok = reopen(small) && reopen(grown);
+        const Work onSmall = make(small);
+        const Work onGrown = make(grown);
+        for (int round = 0; round < kWarmRounds + kFindRounds / kBlocks && *ok; ++round) {
+            timer.start();
+            *ok = onSmall();
+            const qint64 smallTime = timer.nsecsElapsed();
+            timer.start();
+            *ok = *ok && onGrown();
+            const qint64 grownTime = timer.nsecsElapsed();
+            if (round >= kWarmRounds) {
+                smallTimes.push_back(smallTime);
+                grownTimes.push_back(grownTime);
+            }
+        }
     }
-    return bench::median(times);
+    return *ok ? bench::median(grownTimes) / bench::median(smallTimes) : 0;
 }
 
 // The bare work: the count and the same first page, read column by column.
@@ -252,65 +284,92 @@ void compareFoundRow(const QSqlDatabase &db, QueryModel &model, const char *engi
         });
 }
 
-// The window's finds at 100,000 items, then on the catalogue grown to a million.
-void compareFinds(const QSqlDatabase &db, QueryModel &model, const char *engine, bool sqlite)
+// The window's finds on a second catalogue of 1,000,000 items (the first one's 100,000 and
+// 900,000 more), and their growth from the first to the second, the two asked in turn.
+void compareFinds(const QSqlDatabase &db, const char *engine, bool sqlite)
 {
+    const auto grownDatabase = open(QStringLiteral("goods_grown"), sqlite);
+    if (!grownDatabase->error.isEmpty()) {
+        std::printf("error goods_find %s %s\n", engine, qPrintable(grownDatabase->error));
+        return;
+    }
+    const QSqlDatabase grown = QSqlDatabase::database(grownDatabase->connection);
+    if (auto more = CatalogueBuilder(grown).items(kGrownItems - kItems, QStringLiteral("72"));
+        !more.ok()) {
+        std::printf("error goods_find %s %s\n", engine, qPrintable(more.error()));
+        return;
+    }
+    // On PostgreSQL the 900,000 new rows are vacuumed and written out before the finds, as a
+    // shop's catalogue is once it has settled: else the server's own vacuum of them and the
+    // checkpoint spread over the next seconds run during the finds.
+    const QStringList settle =
+        sqlite ? QStringList{QStringLiteral("ANALYZE")}
+               : QStringList{QStringLiteral("VACUUM ANALYZE"), QStringLiteral("CHECKPOINT")};
+    for (const QString &statement : settle) {
+        if (auto settled = Sql::run(grown, "settle", statement); !settled.ok()) {
+            std::printf("error goods_find %s %s\n", engine, qPrintable(settled.error()));
+            return;
+        }
+    }
+    bench::runAsDataModule(grown);
     const QString middleCode = QStringLiteral("7000250");
     const QString middleName = QStringLiteral("Item 25000");
-    BareFind bareBarcode;
-    BareFind bareName;
-    if (!bareBarcode.prepare(db, QStringLiteral("barcode"), sqlite) ||
-        !bareName.prepare(db, QStringLiteral("goodsname"), sqlite)) {
-        std::printf("error goods_find %s bare\n", engine);
-        return;
-    }
-    // The project's finds and the bare lookups, each alone: their medians at each size.
-    struct Times
+    // The lookups prepared here go with their connections before the growth opens them anew.
     {
-        double barcode = 0;
-        double name = 0;
-        double bareBarcode = 0;
-        double bareName = 0;
+        BareFind bareBarcode;
+        BareFind bareName;
+        if (!bareBarcode.prepare(grown, QStringLiteral("barcode"), sqlite) ||
+            !bareName.prepare(grown, QStringLiteral("goodsname"), sqlite)) {
+            std::printf("error goods_find %s bare\n", engine);
+            return;
+        }
+        // Bare: the index range lookup of the first match, its row read whole.
+        bench::compare(
+            "goods_find_barcode", engine, kFindRounds,
+            [&] { return projectFind(grown, QStringLiteral("barcode"), middleCode); },
+            [&] { return bareBarcode.run(middleCode).has_value(); });
+        bench::compare(
+            "goods_find_name", engine, kFindRounds,
+            [&] { return projectFind(grown, QStringLiteral("goodsname"), middleName); },
+            [&] { return bareName.run(middleName).has_value(); });
+        QueryModel model(grown, GoodsList::list().columns);
+        compareFoundRow(grown, model, engine, bareBarcode, middleCode);
+    }
+    // The project's own find on 1,000,000 items against itself on 100,000; the bare lookups'
+    // growth beside it is the engine's own.
+    const auto project = [](const QString &column, const QString &prefix) -> MakeWork {
+        return [column, prefix](const QSqlDatabase &on) -> Work {
+            return [on, column, prefix] {
+                return projectFind(on, column, prefix);
+            };
+        };
+    };
+    const auto bare = [sqlite](const QString &column, const QString &prefix) -> MakeWork {
+        return [column, prefix, sqlite](const QSqlDatabase &on) -> Work {
+            auto find = std::make_shared<BareFind>();
+            if (!find->prepare(on, column, sqlite))
+                return [] {
+                    return false;
+                };
+            return [find, prefix] {
+                return find->run(prefix).has_value();
+            };
+        };
     };
     bool ok = true;
-    const auto measure = [&] {
-        Times times;
-        times.barcode =
-            medianTime([&] { return projectFind(db, QStringLiteral("barcode"), middleCode); }, &ok);
-        times.name = medianTime(
-            [&] { return projectFind(db, QStringLiteral("goodsname"), middleName); }, &ok);
-        times.bareBarcode =
-            medianTime([&] { return bareBarcode.run(middleCode).has_value(); }, &ok);
-        times.bareName = medianTime([&] { return bareName.run(middleName).has_value(); }, &ok);
-        return times;
-    };
-    const Times small = measure();
-    if (auto grown = CatalogueBuilder(db).items(kGrownItems - kItems, QStringLiteral("72"));
-        !grown.ok() || !ok) {
-        std::printf("error goods_find %s %s\n", engine, qPrintable(grown.error()));
-        return;
-    }
-    (void)Sql::run(db, "analyze", QStringLiteral("ANALYZE"));
-    // Bare: the index range lookup of the first match, its row read whole.
-    bench::compare(
-        "goods_find_barcode", engine, kFindRounds,
-        [&] { return projectFind(db, QStringLiteral("barcode"), middleCode); },
-        [&] { return bareBarcode.run(middleCode).has_value(); });
-    bench::compare(
-        "goods_find_name", engine, kFindRounds,
-        [&] { return projectFind(db, QStringLiteral("goodsname"), middleName); },
-        [&] { return bareName.run(middleName).has_value(); });
-    const Times large = measure();
+    const double barcode = growth(db, grown, project(QStringLiteral("barcode"), middleCode), &ok);
+    const double name = growth(db, grown, project(QStringLiteral("goodsname"), middleName), &ok);
+    const double bareBarcodeGrowth =
+        growth(db, grown, bare(QStringLiteral("barcode"), middleCode), &ok);
+    const double bareNameGrowth =
+        growth(db, grown, bare(QStringLiteral("goodsname"), middleName), &ok);
     if (ok) {
-        // The project's own find at 1,000,000 items against itself at 100,000; the bare
-        // lookups' growth beside it is the engine's own.
-        std::printf("ratio goods_find_growth %s %.2f\n", engine,
-                    std::max(large.barcode / small.barcode, large.name / small.name));
+        std::printf("ratio goods_find_growth %s %.2f\n", engine, std::max(barcode, name));
         std::printf("# goods_find_growth %s barcode %.2f name %.2f, bare barcode %.2f name %.2f\n",
-                    engine, large.barcode / small.barcode, large.name / small.name,
-                    large.bareBarcode / small.bareBarcode, large.bareName / small.bareName);
+                    engine, barcode, name, bareBarcodeGrowth, bareNameGrowth);
+    } else {
+        std::printf("error goods_find_growth %s\n", engine);
     }
-    compareFoundRow(db, model, engine, bareBarcode, middleCode);
 }
 
 void run()
@@ -319,7 +378,7 @@ void run()
         if (!sqlite && !qEnvironmentVariableIsSet("SHOPDESK_PG_PORT"))
             continue;
         const char *engine = sqlite ? "sqlite" : "postgres";
-        const auto database = open(sqlite);
+        const auto database = open(QStringLiteral("goods"), sqlite);
         if (!database->error.isEmpty()) {
             std::printf("error %s: %s\n", engine, qPrintable(database->error));
             continue;
@@ -328,7 +387,7 @@ void run()
         bench::runAsDataModule(db);
         QueryModel model(db, GoodsList::list().columns);
         compareListOpens(db, model, engine);
-        compareFinds(db, model, engine, sqlite);
+        compareFinds(db, engine, sqlite);
     }
 }
 
