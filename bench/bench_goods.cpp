@@ -299,17 +299,9 @@ void compareFinds(const QSqlDatabase &db, const char *engine, bool sqlite)
         std::printf("error goods_find %s %s\n", engine, qPrintable(more.error()));
         return;
     }
-    // On PostgreSQL the 900,000 new rows are vacuumed and written out before the finds, as a
-    // shop's catalogue is once it has settled: else the server's own vacuum of them and the
-    // checkpoint spread over the next seconds run during the finds.
-    const QStringList settle =
-        sqlite ? QStringList{QStringLiteral("ANALYZE")}
-               : QStringList{QStringLiteral("VACUUM ANALYZE"), QStringLiteral("CHECKPOINT")};
-    for (const QString &statement : settle) {
-        if (auto settled = Sql::run(grown, "settle", statement); !settled.ok()) {
-            std::printf("error goods_find %s %s\n", engine, qPrintable(settled.error()));
-            return;
-        }
+    if (const QString error = bench::settle(grown); !error.isEmpty()) {
+        std::printf("error goods_find %s %s\n", engine, qPrintable(error));
+        return;
     }
     bench::runAsDataModule(grown);
     const QString middleCode = QStringLiteral("7000250");

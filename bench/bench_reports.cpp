@@ -80,7 +80,7 @@ std::unique_ptr<Database> open(bool sqlite)
         made->error = sold.error();
         return made;
     }
-    (void)Sql::run(db, "analyze", QStringLiteral("ANALYZE"));
+    made->error = bench::settle(db);
     return made;
 }
 
@@ -154,13 +154,16 @@ bool spreadCategories(const QSqlDatabase &db, const char *engine)
                        "AS VARCHAR(10)), '1', 'Kind ' || CAST(i AS VARCHAR(10)) FROM n"),
         QStringLiteral("UPDATE base_table SET ProKindId = CAST(101 + id % 100 AS VARCHAR(10)) "
                        "WHERE barcode <> '0x00'"),
-        QStringLiteral("ANALYZE"),
     };
     for (const QString &text : spread) {
         if (auto done = Sql::run(db, "bench categories", text); !done.ok()) {
             std::printf("error category_summary %s: %s\n", engine, qPrintable(done.error()));
             return false;
         }
+    }
+    if (const QString error = bench::settle(db); !error.isEmpty()) {
+        std::printf("error category_summary %s: %s\n", engine, qPrintable(error));
+        return false;
     }
     return true;
 }

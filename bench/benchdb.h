@@ -4,12 +4,14 @@
 // or a PostgreSQL database made anew on the cluster that SHOPDESK_PG_HOST, SHOPDESK_PG_PORT and
 // SHOPDESK_PG_USER name. Each benchmark fills it with its own history.
 
+#include "core/db/dialect.h"
 #include "core/db/schema.h"
 #include "core/db/sql.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -86,6 +88,23 @@ inline void runAsDataModule(const QSqlDatabase &db)
             return Status::failure(again.lastError().text());
         return {};
     });
+}
+
+// Readies a freshly filled database for timing, as a shop's data is once it has settled: analysed,
+// and on PostgreSQL also vacuumed and written out, else the server's own vacuum of the new rows
+// and the checkpoint it spreads over the next seconds run during the timed rounds. An empty
+// text when done, else the error.
+inline QString settle(const QSqlDatabase &db)
+{
+    const bool sqlite = Dialect::of(db).isSqlite();
+    const QStringList statements =
+        sqlite ? QStringList{QStringLiteral("ANALYZE")}
+               : QStringList{QStringLiteral("VACUUM ANALYZE"), QStringLiteral("CHECKPOINT")};
+    for (const QString &statement : statements) {
+        if (auto done = Sql::run(db, "settle", statement); !done.ok())
+            return done.error();
+    }
+    return {};
 }
 
 } // namespace bench
