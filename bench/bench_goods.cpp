@@ -118,14 +118,6 @@ bool projectFind(const QSqlDatabase &db, const QString &column, const QString &p
     return found.ok() && found.value().has_value();
 }
 
-// Opens the connection anew: on PostgreSQL a new server process, wherever the system runs it.
-bool reopen(QSqlDatabase db)
-{
-    Sql::forgetStatements(db);
-    db.close();
-    return db.open();
-}
-
 // A find as a piece of work on one connection, made again once the connection is new.
 using Work = std::function<bool()>;
 using MakeWork = std::function<Work(const QSqlDatabase &)>;
@@ -142,7 +134,7 @@ double growth(const QSqlDatabase &small, const QSqlDatabase &grown, const MakeWo
     std::vector<qint64> smallTimes, grownTimes;
     QElapsedTimer timer;
     for (int block = 0; block < kBlocks && *ok; ++block) {
-        *ok = reopen(small) && reopen(grown);
+        *ok = bench::reopen(small).ok() && bench::reopen(grown).ok();
         const Work onSmall = make(small);
         const Work onGrown = make(grown);
         for (int round = 0; round < kWarmRounds + kFindRounds / kBlocks && *ok; ++round) {

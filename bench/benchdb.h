@@ -74,20 +74,25 @@ inline std::unique_ptr<Database> openDatabase(const QString &tag, bool sqlite)
     return made;
 }
 
+// Opens the connection anew, its prepared statements forgotten first: on a server, a new
+// session in a new server process.
+inline Status reopen(QSqlDatabase db)
+{
+    Sql::forgetStatements(db);
+    db.close();
+    if (!db.open())
+        return Status::failure(db.lastError().text());
+    return {};
+}
+
 // The runner takes the path of a data module's connection only on a connection whose owner says
 // how it is reopened: the benchmark's connection is made one, so that the project side runs as the
 // programs run.
 inline void runAsDataModule(const QSqlDatabase &db)
 {
     const QString name = db.connectionName();
-    Sql::setReopener(name, [name]() -> Status {
-        QSqlDatabase again = QSqlDatabase::database(name, false);
-        Sql::forgetStatements(again);
-        again.close();
-        if (!again.open())
-            return Status::failure(again.lastError().text());
-        return {};
-    });
+    Sql::setReopener(name,
+                     [name]() -> Status { return reopen(QSqlDatabase::database(name, false)); });
 }
 
 // Readies a freshly filled database for timing, as a shop's data is once it has settled: analysed,
