@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -472,31 +473,41 @@ RestoreOutcome DatabaseBackup::restoreFile(const ConnectionSettings &settings, c
     // What a restore killed midway left there goes first.
     removeStaleRestoreCopies(folder);
     // The copy that goes in is made and checked first, beside the database so that the last
-    // step is one rename on one file system.
-    QTemporaryFile incoming(folder + QLatin1Char('/') + kIncomingPrefix + QStringLiteral("XXXXXX") +
+    // step is one rename on one file system. It becomes the live database, and closing any
+    // descriptor of a file drops the locks that SQLite's connection holds on it: a QTemporaryFile
+    // keeps its descriptor until the object goes (its close() only seeks), so it goes here.
+    QString incoming;
+    std::optional<CopyLock> inUse;
+    {
+        QTemporaryFile copy(folder + QLatin1Char('/') + kIncomingPrefix + QStringLiteral("XXXXXX") +
                             kIncomingSuffix);
-    incoming.setAutoRemove(true);
-    if (!incoming.open()) {
-        outcome.error = incoming.errorString();
-        return outcome;
+        if (!copy.open()) {
+            outcome.error = copy.errorString();
+            return outcome;
+        }
+        incoming = copy.fileName();
+        inUse.emplace(incoming);
+        if (auto copied = copyFile(file, copy); !copied.ok()) {
+            outcome.error = copied.error();
+            return outcome;
+        }
+        copy.setAutoRemove(false);
     }
-    CopyLock inUse(incoming.fileName());
-    // The check's connection may leave a journal beside the copy; it goes with the copy.
-    struct JournalsGo
+    // Until it is put in place the copy and whatever the check's connection left beside it go
+    // when the restore ends.
+    struct CopyGoes
     {
         QString copy;
-        ~JournalsGo()
+        bool keep = false;
+        ~CopyGoes()
         {
             for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
                 QFile::remove(copy + suffix);
+            if (!keep)
+                QFile::remove(copy);
         }
-    } journalsGo{incoming.fileName()};
-    if (auto copied = copyFile(file, incoming); !copied.ok()) {
-        outcome.error = copied.error();
-        return outcome;
-    }
-    incoming.close();
-    if (auto ours = checkOurFile(incoming.fileName()); !ours.ok()) {
+    } copyGoes{incoming};
+    if (auto ours = checkOurFile(incoming); !ours.ok()) {
         outcome.notOurs = true;
         outcome.error = ours.error();
         return outcome;
@@ -532,10 +543,10 @@ RestoreOutcome DatabaseBackup::restoreFile(const ConnectionSettings &settings, c
 
     // The lock's descriptor must be closed before the copy becomes the live file: closing any
     // descriptor of a file drops the SQLite connection's locks on it.
-    inUse.release();
-    if (auto replaced = replaceWith(incoming.fileName(), live); !replaced.ok())
+    inUse.reset();
+    if (auto replaced = replaceWith(incoming, live); !replaced.ok())
         return reopenAfter(replaced);
-    incoming.setAutoRemove(false);
+    copyGoes.keep = true;
 
     const Status opened = openReplaced();
     if (opened.ok()) {

@@ -10,12 +10,14 @@
 #include "core/ui/tfrm_bkdbs.h"
 #include "core/ui/tfrmadmincheck.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -30,6 +32,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <iostream>
+#include <string>
 
 namespace {
 
@@ -177,6 +181,84 @@ bool waitFor(const std::atomic<int> &value, int atLeast)
     for (int i = 0; i < 3000 && value < atLeast; ++i)
         QThread::msleep(10);
     return value >= atLeast;
+}
+
+// The other side of the restore tests that need a second program on the file: this executable
+// started again with one of these arguments.
+const char *const kRestoringProgram = "--restoring-program";
+const char *const kOtherProgram = "--other-program";
+
+// Stands for Shopdesk: restores `backup` into the embedded database `live`, says "restored", then
+// on "write" adds a sale line and says "written", on "exit" closes and ends.
+int restoringProgram(const QString &live, const QString &backup)
+{
+    // The log of the restore goes to the test's folder, the one above "DATA".
+    setProgramFolder(QFileInfo(QFileInfo(live).absolutePath()).absolutePath());
+    TDM dm;
+    if (auto connected = dm.ConnectDatabase(live, {}, "1", {}, {}); !connected.ok()) {
+        std::cout << "error " << qPrintable(connected.error()) << std::endl;
+        return 1;
+    }
+    const RestoreOutcome outcome = DatabaseBackup(dm).restore(backup, "1", {});
+    if (!outcome.ok) {
+        std::cout << "error " << qPrintable(outcome.error) << std::endl;
+        return 1;
+    }
+    std::cout << "restored" << std::endl;
+    for (std::string line; std::getline(std::cin, line);) {
+        if (line == "write") {
+            std::cout << (addSale(dm.MainConn(), "SA9", "ours") ? "written" : "error") << std::endl;
+        } else if (line == "exit") {
+            dm.close();
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// Another till, or a tool, that opens the file, adds a line and closes it again.
+int otherProgram(const QString &live)
+{
+    bool added = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "other program");
+        db.setDatabaseName(live);
+        added = db.open() && addSale(db, "SA8", "theirs");
+        Sql::forgetStatements(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("other program");
+    return added ? 0 : 1;
+}
+
+// The process ids that hold a POSIX lock on `file`, as the kernel lists them.
+QList<qint64> posixLockHolders(const QString &file)
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(file).constData(), &info) != 0)
+        return {};
+    QFile locks("/proc/locks");
+    if (!locks.open(QIODevice::ReadOnly))
+        return {};
+    const QString inode = QStringLiteral(":%1").arg(quint64(info.st_ino));
+    QList<qint64> holders;
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        const QStringList fields =
+            QString::fromLatin1(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        // "1: POSIX  ADVISORY  READ 4711 fd:01:123456 1073741826 1073742335"
+        if (fields.size() >= 6 && fields.at(1) == "POSIX" && fields.at(5).endsWith(inode))
+            holders << fields.at(4).toLongLong();
+    }
+    return holders;
+}
+
+QString readLine(QProcess &process)
+{
+    for (int i = 0; i < 300 && !process.canReadLine(); ++i)
+        process.waitForReadyRead(100);
+    return QString::fromUtf8(process.readLine()).trimmed();
 }
 
 } // namespace
@@ -733,6 +815,66 @@ private slots:
 
     // What a restore killed midway left beside the embedded file (its incoming copy with its
     // journals) goes at the next start; a copy a running restore holds stays.
+    // After a restore the program still holds SQLite's locks on the file it put in place: a
+    // second program that opens and closes the file leaves the journal alone, so what either
+    // writes afterwards survives the program being killed or ending.
+    void restoredFileKeepsItsLocks_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("killed") << true;
+        QTest::newRow("ends") << false;
+    }
+    void restoredFileKeepsItsLocks()
+    {
+        QFETCH(bool, killed);
+        TestDatabase t("sqlite");
+        REQUIRE_DB(t);
+        const QString folder = makeFolder(t, "backup");
+        QVERIFY(addSale(t.db(), "SA1", "backedup"));
+        auto file = DatabaseBackup(t.dm()).backup(folder, kDay);
+        QVERIFY_OK(file);
+        const QString live = t.dataSource();
+        t.dm().close();
+
+        QProcess program;
+        program.start(QCoreApplication::applicationFilePath(),
+                      {kRestoringProgram, live, file.value()});
+        QVERIFY(program.waitForStarted());
+        QCOMPARE(readLine(program), QString("restored"));
+        QVERIFY2(posixLockHolders(live).contains(program.processId()),
+                 "the restoring program holds no lock on the database it put in place");
+
+        QCOMPARE(QProcess::execute(QCoreApplication::applicationFilePath(), {kOtherProgram, live}),
+                 0);
+        program.write("write\n");
+        QCOMPARE(readLine(program), QString("written"));
+        if (killed) {
+            program.kill();
+        } else {
+            program.write("exit\n");
+        }
+        QVERIFY(program.waitForFinished());
+        if (!killed)
+            QCOMPARE(program.exitCode(), 0);
+
+        QStringList barcodes;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "after");
+            db.setDatabaseName(live);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec("PRAGMA integrity_check") && query.next());
+            QCOMPARE(query.value(0).toString(), QString("ok"));
+            QVERIFY(query.exec("SELECT barcode FROM sale_table ORDER BY id"));
+            while (query.next())
+                barcodes << query.value(0).toString();
+            query = QSqlQuery();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("after");
+        QCOMPARE(barcodes, QStringList({"backedup", "theirs", "ours"}));
+    }
+
     void staleRestoreCopiesGoAtStart()
     {
         TestDatabase t("sqlite");
@@ -770,5 +912,19 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstBackup)
+int main(int argc, char *argv[])
+{
+    if (argc == 4 && qstrcmp(argv[1], kRestoringProgram) == 0) {
+        QCoreApplication app(argc, argv);
+        return restoringProgram(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    if (argc == 3 && qstrcmp(argv[1], kOtherProgram) == 0) {
+        QCoreApplication app(argc, argv);
+        return otherProgram(QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication app(argc, argv);
+    TstBackup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_backup.moc"
