@@ -1,6 +1,7 @@
 #include "core/startup.h"
 
 #include "core/maintenance/backup.h"
+#include "core/optionkeys.h"
 #include "core/programfolder.h"
 #include "core/secretsettings.h"
 #include "core/tdm.h"
@@ -33,6 +34,8 @@ Result<DbIniSettings> OpenInstallation(TDM &dm)
     // A restore killed midway leaves its incoming copy beside the file; nothing else will.
     if (ini.Local == QLatin1String("1"))
         DatabaseBackup::removeStaleRestoreCopies(QFileInfo(dataSource).absolutePath());
+    // So does a backup killed midway, in the backup folder.
+    DatabaseBackup::removeStaleBackups(readOptionFolder(Opt::backpath));
     if (auto connected =
             dm.ConnectDatabase(dataSource, ini.DatabaseName, ini.Local, ini.Password, ini.UserName);
         !connected.ok())

@@ -20,10 +20,15 @@
 #include <QThread>
 #include <QVersionNumber>
 
+#include <array>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -78,6 +83,14 @@ Status runProgram(const QString &program, const QStringList &arguments, const QS
         environment.insert(QStringLiteral("PGPASSWORD"), password);
     process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());
+    // The tool ends with the program: a pg_restore or pg_dump left running after the program was
+    // killed would go on changing the database, or a backup, that nobody watches any more.
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(1);
+    });
     process.start(program, arguments);
     if (!process.waitForStarted())
         return fail(
@@ -244,6 +257,40 @@ private:
 const QString kIncomingPrefix = QStringLiteral("restore-");
 const QString kIncomingSuffix = QStringLiteral(".db");
 
+// A backup being written: hidden, and never a name a restore's file dialog offers.
+const QString kPartialPrefix = QStringLiteral(".bk-partial-");
+const QString kPartialSuffix = QStringLiteral(".tmp");
+const std::array<QString, 3> kJournalSuffixes = {QStringLiteral("-journal"), QStringLiteral("-wal"),
+                                                 QStringLiteral("-shm")};
+
+void removeWithJournals(const QString &file)
+{
+    for (const QString &suffix : kJournalSuffixes)
+        QFile::remove(file + suffix);
+    QFile::remove(file);
+}
+
+// Gives the whole file `from` the name `to` as well, unless a file has that name already: false
+// when the name is taken.
+Result<bool> publish(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::link(source.constData(), target.constData()) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    // A file system without hard links.
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    return fail(QString::fromLocal8Bit(std::strerror(errno)));
+}
+
 // Replaces `target` with `source` in one step: the old or the new file is there at every moment.
 Status replaceWith(const QString &source, const QString &target)
 {
@@ -341,39 +388,82 @@ Result<QString> DatabaseBackup::backup(const QString &folder, const QDate &day)
     if (!QDir().mkpath(folder))
         return fail(BackupTexts::folderUnwritable(
             folder, QStringLiteral("the folder does not exist and cannot be made")));
+    removeStaleBackups(folder);
+    // The backup is written under a name of its own and given its name only once it is whole,
+    // so a backup killed midway never leaves a broken file under a backup's name.
+    QString partial;
+    std::optional<CopyLock> inUse;
+    {
+        QTemporaryFile reserved(
+            QDir(folder).filePath(kPartialPrefix + QStringLiteral("XXXXXX") + kPartialSuffix));
+        if (!reserved.open())
+            return fail(BackupTexts::folderUnwritable(folder, reserved.errorString()));
+        partial = reserved.fileName();
+        inUse.emplace(partial);
+        reserved.setAutoRemove(false);
+    }
+    struct PartialGoes
+    {
+        QString file;
+        ~PartialGoes() { removeWithJournals(file); }
+    } partialGoes{partial};
+
+    Status written;
+    if (settings.isSqlite()) {
+        // On a connection of its own, so the work can run on any thread; VACUUM INTO reads one
+        // snapshot, whatever other connections write meanwhile. It wants a file that does not
+        // exist or is empty, as the reserved one is.
+        written =
+            settings.with(QStringLiteral("backup %1").arg(quintptr(QThread::currentThreadId())),
+                          [&partial](const QSqlDatabase &db) {
+                              return Status::from(Sql::exec(db, kVacuumInto, {{":file", partial}}));
+                          });
+    } else {
+        written = dumpServer(settings, partial);
+    }
+    if (!written.ok()) {
+        qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(written.error()));
+        return fail(BackupTexts::folderUnwritable(folder, written.error()));
+    }
     QString reason;
     for (const QString &candidate : candidateNames(folder, day)) {
-        // Taking the name first (a new, empty file) means no backup ever replaces another, also
-        // when two are taken at once.
-        if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink())
+        // A second name that fails when the name is taken: no backup ever replaces another, also
+        // when two are published at once.
+        if (QFileInfo(candidate).isSymLink())
             continue;
-        if (auto reserved = reserveFile(candidate); !reserved.ok()) {
-            if (reason.isEmpty())
-                reason = reserved.error();
-            continue;
-        }
-        Status written;
-        if (settings.isSqlite()) {
-            // On a connection of its own, so the work can run on any thread; VACUUM INTO reads
-            // one snapshot, whatever other connections write meanwhile.
-            written = settings.with(
-                QStringLiteral("backup %1").arg(quintptr(QThread::currentThreadId())),
-                [&candidate](const QSqlDatabase &db) {
-                    return Status::from(Sql::exec(db, kVacuumInto, {{":file", candidate}}));
-                });
-        } else {
-            written = dumpServer(settings, candidate);
-        }
-        if (written.ok())
+        const auto published = publish(partial, candidate);
+        if (published.ok() && published.value())
             return candidate;
-        qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(written.error()));
-        if (reason.isEmpty())
-            reason = written.error();
-        QFile::remove(candidate);
+        if (!published.ok() && reason.isEmpty())
+            reason = published.error();
     }
     if (reason.isEmpty())
         reason = QStringLiteral("every backup name of the day is taken");
     return fail(BackupTexts::folderUnwritable(folder, reason));
+}
+
+void DatabaseBackup::removeStaleBackups(const QString &backupFolder)
+{
+    const QDir folder(backupFolder);
+    const QStringList names = folder.entryList({kPartialPrefix + QLatin1Char('*')},
+                                               QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (!name.endsWith(kPartialSuffix))
+            continue;
+        const QString file = folder.filePath(name);
+        CopyLock lock(file);
+        if (!lock.held())
+            continue; // a backup is still writing it
+        removeWithJournals(file);
+    }
+    // The journal of a file that is gone already.
+    for (const QString &name : names) {
+        for (const QString &suffix : kJournalSuffixes) {
+            if (name.endsWith(kPartialSuffix + suffix) &&
+                !QFileInfo::exists(folder.filePath(name.chopped(suffix.size()))))
+                QFile::remove(folder.filePath(name));
+        }
+    }
 }
 
 Status DatabaseBackup::checkToolReaches(const QSqlDatabase &db) const

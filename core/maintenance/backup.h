@@ -137,6 +137,9 @@ public:
     static QString connectionString(const ConnectionSettings &db);
     // A database name made a plain file name: no folder, no hidden file.
     static QString plainFileName(const QString &name);
+    // Removes what backups killed midway left in the backup folder; a backup still writing keeps
+    // its file.
+    static void removeStaleBackups(const QString &backupFolder);
     // Removes the incoming copies (and their journals) that restores killed midway left in the
     // database's folder; a copy a running restore holds stays.
     static void removeStaleRestoreCopies(const QString &dataFolder);

@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -187,6 +188,7 @@ bool waitFor(const std::atomic<int> &value, int atLeast)
 // started again with one of these arguments.
 const char *const kRestoringProgram = "--restoring-program";
 const char *const kOtherProgram = "--other-program";
+const char *const kBackingUpProgram = "--backing-up-program";
 
 // Stands for Shopdesk: restores `backup` into the embedded database `live`, says "restored", then
 // on "write" adds a sale line and says "written", on "exit" closes and ends.
@@ -229,6 +231,50 @@ int otherProgram(const QString &live)
     }
     QSqlDatabase::removeDatabase("other program");
     return added ? 0 : 1;
+}
+
+// Stands for Shopdesk started in `folder` (its "db.ini" there): backs up into `backups` over and
+// over, a new day's name each time, until it is killed.
+int backingUpProgram(const QString &folder, const QString &backups)
+{
+    setProgramFolder(folder);
+    TDM dm;
+    if (auto opened = OpenInstallation(dm); !opened.ok()) {
+        std::cout << "error " << qPrintable(opened.error()) << std::endl;
+        return 1;
+    }
+    DatabaseBackup backup(dm);
+    std::cout << "started" << std::endl;
+    for (int day = 0;; ++day) {
+        if (auto written = backup.backup(backups, kDay.addDays(day)); !written.ok()) {
+            std::cout << "error " << qPrintable(written.error()) << std::endl;
+            return 1;
+        }
+    }
+}
+
+// Whether `file` is a whole backup: a database SQLite reads whole, or an archive pg_restore lists.
+bool wholeBackup(const QString &engine, const QString &file)
+{
+    if (engine != "sqlite")
+        return QProcess::execute(DatabaseBackup::postgresProgram("pg_restore"),
+                                 {"--list", "--file=/dev/null", file}) == 0;
+    bool whole = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "whole");
+        db.setDatabaseName(file);
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
+        if (db.open()) {
+            QSqlQuery query(db);
+            whole = query.exec("PRAGMA quick_check") && query.next() &&
+                    query.value(0).toString() == "ok" &&
+                    query.exec("SELECT count(*) FROM sale_table") && query.next() &&
+                    query.value(0).toInt() > 0;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("whole");
+    return whole;
 }
 
 // The process ids that hold a POSIX lock on `file`, as the kernel lists them.
@@ -815,6 +861,67 @@ private slots:
 
     // What a restore killed midway left beside the embedded file (its incoming copy with its
     // journals) goes at the next start; a copy a running restore holds stays.
+    // A backup is written under a hidden name and gets its name only when it is whole: killed at
+    // any moment, a program leaves no broken file under a backup's name, and what it left goes
+    // at the next start. A file a running backup still writes stays.
+    void killedBackupLeavesNoBrokenFile_data() { TestDatabase::addEngineRows(); }
+    void killedBackupLeavesNoBrokenFile()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY(t.writeDbIni());
+        // Enough rows that a backup takes a while.
+        QVERIFY_OK(Sql::run(t.db(), "many lines",
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                            "WHERE i < 30000) INSERT INTO sale_table (barcode, number, SaleSeries, "
+                            "Memo) SELECT 'B' || i, i, 'SA0125030100001', 'Retail Sale' FROM n"));
+        const QString backups = makeFolder(t, "backup");
+        QRandomGenerator random(20250301);
+        int partialsLeft = 0;
+        for (int round = 0; round < 10; ++round) {
+            QProcess program;
+            program.start(QCoreApplication::applicationFilePath(),
+                          {kBackingUpProgram, t.folder(), backups});
+            QVERIFY(program.waitForStarted());
+            QCOMPARE(readLine(program), QString("started"));
+            QTest::qWait(20 + int(random.bounded(300)));
+            program.kill();
+            QVERIFY(program.waitForFinished());
+            QVERIFY2(program.exitStatus() == QProcess::CrashExit,
+                     qPrintable(QString::fromUtf8(program.readAll())));
+
+            const QDir folder(backups);
+            for (const QString &name : folder.entryList({"*.bck"}, QDir::Files))
+                QVERIFY2(wholeBackup(engine, folder.filePath(name)), qPrintable(name));
+            partialsLeft += folder.entryList(QDir::Files | QDir::Hidden).size() -
+                            folder.entryList({"*.bck"}, QDir::Files).size();
+            // The next start clears what the killed one left.
+            QVERIFY_OK(OpenInstallation(t.dm()));
+            QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden),
+                     folder.entryList({"*.bck"}, QDir::Files));
+        }
+        // The rounds did kill backups midway.
+        QVERIFY(partialsLeft > 0);
+
+        const QString held = QDir(backups).filePath(".bk-partial-Held01.tmp");
+        QFile heldFile(held);
+        QVERIFY(heldFile.open(QIODevice::WriteOnly));
+        QVERIFY(::flock(heldFile.handle(), LOCK_EX) == 0);
+        const QString left = QDir(backups).filePath(".bk-partial-Left01.tmp");
+        for (const QString &file : {left, left + "-journal"}) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        auto written = DatabaseBackup(t.dm()).backup(backups, kDay);
+        QVERIFY_OK(written);
+        QVERIFY(wholeBackup(engine, written.value()));
+        QVERIFY(QFileInfo::exists(held));
+        QVERIFY(!QFileInfo::exists(left));
+        QVERIFY(!QFileInfo::exists(left + "-journal"));
+    }
+
     // After a restore the program still holds SQLite's locks on the file it put in place: a
     // second program that opens and closes the file leaves the journal alone, so what either
     // writes afterwards survives the program being killed or ending.
@@ -917,6 +1024,10 @@ int main(int argc, char *argv[])
     if (argc == 4 && qstrcmp(argv[1], kRestoringProgram) == 0) {
         QCoreApplication app(argc, argv);
         return restoringProgram(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    if (argc == 4 && qstrcmp(argv[1], kBackingUpProgram) == 0) {
+        QCoreApplication app(argc, argv);
+        return backingUpProgram(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
     if (argc == 3 && qstrcmp(argv[1], kOtherProgram) == 0) {
         QCoreApplication app(argc, argv);
