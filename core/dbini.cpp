@@ -6,6 +6,8 @@
 Result<DbIniSettings> ReadDbIni(const QString &cipherKeyText)
 {
     const IniFile ini = IniFile::inProgramFolder(QStringLiteral("db.ini"));
+    if (!ini.unreadable().isEmpty())
+        return fail(ini.unreadable());
     const QString section = QStringLiteral("db");
     DbIniSettings settings;
     settings.ServerName = ini.readString(section, QStringLiteral("ServerName"));

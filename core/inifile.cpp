@@ -5,7 +5,86 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+// No settings file the program writes comes near this; anything larger is not one.
+constexpr qint64 kLargestSettingsFile = qint64(1024) * 1024;
+
+QString cannotRead(const QString &path)
+{
+    return QStringLiteral("The settings file %1 cannot be read: %2")
+        .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+QString tooLarge(const QString &path)
+{
+    return QStringLiteral("The settings file %1 is larger than 1 MB, which no settings file is. "
+                          "Put the shop's own copy of the file in its place.")
+        .arg(path);
+}
+
+// The file's bytes, or why they were not read. Opened without blocking and checked on the open
+// descriptor, so a FIFO, a device or a huge file is refused before a byte is read; only a missing
+// file reads as nothing.
+struct ReadOutcome
+{
+    bool exists = false;
+    QByteArray bytes;
+    QString refusal;
+};
+
+ReadOutcome readSettingsBytes(const QString &path)
+{
+    ReadOutcome outcome;
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            outcome.refusal = cannotRead(path);
+        return outcome;
+    }
+    outcome.exists = true;
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0) {
+        outcome.refusal = cannotRead(path);
+    } else if (!S_ISREG(info.st_mode)) {
+        outcome.refusal = QStringLiteral("The settings file %1 is not a regular file. Put the "
+                                         "shop's own copy of the file in its place.")
+                              .arg(path);
+    } else if (info.st_size > kLargestSettingsFile) {
+        outcome.refusal = tooLarge(path);
+    } else {
+        // A file that grows while it is read still stops at the bound.
+        outcome.bytes.resize(kLargestSettingsFile + 1);
+        qint64 got = 0;
+        while (got < outcome.bytes.size()) {
+            const ssize_t n = ::read(fd, outcome.bytes.data() + got,
+                                     static_cast<size_t>(outcome.bytes.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                outcome.refusal = cannotRead(path);
+                break;
+            }
+            if (n == 0)
+                break;
+            got += n;
+        }
+        outcome.bytes.truncate(got);
+        if (outcome.refusal.isEmpty() && got > kLargestSettingsFile)
+            outcome.refusal = tooLarge(path);
+        if (!outcome.refusal.isEmpty())
+            outcome.bytes.clear();
+    }
+    ::close(fd);
+    return outcome;
+}
 
 bool isSectionLine(const QString &trimmed)
 {
@@ -22,11 +101,14 @@ QString sectionName(const QString &trimmed)
 
 IniFile::IniFile(const QString &path) : m_path(path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (path.isEmpty())
         return;
-    m_exists = true;
-    QString text = QString::fromUtf8(file.readAll());
+    ReadOutcome read = readSettingsBytes(path);
+    m_exists = read.exists;
+    m_unreadable = read.refusal;
+    if (!m_exists || !m_unreadable.isEmpty())
+        return;
+    QString text = QString::fromUtf8(read.bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -164,6 +246,9 @@ Status IniFile::setString(const QString &section, const QString &key, const QStr
 
 Status IniFile::save()
 {
+    // Writing would put the few keys set here in place of whatever the file holds.
+    if (!m_unreadable.isEmpty())
+        return fail(m_unreadable);
     // QSaveFile writes a temporary file in the same folder and renames it over the old one.
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))

@@ -9,6 +9,8 @@
 // other whole. Names and values that would not read back as written are refused: a key with "="
 // or a section with "]" (or either empty, or beginning like a comment or a section), and
 // anything with a line break, which would add lines of its own to the file.
+// Only a regular file of at most 1 MB is read; anything else (a FIFO, a device, a huge file)
+// reads as empty, unreadable() says why, and save() refuses to write over it.
 
 #include "core/result.h"
 
@@ -24,6 +26,8 @@ public:
 
     const QString &path() const { return m_path; }
     bool exists() const { return m_exists; }
+    // Why the file that is there could not be read, or an empty text.
+    const QString &unreadable() const { return m_unreadable; }
 
     QString readString(const QString &section, const QString &key,
                        const QString &fallback = {}) const;
@@ -47,4 +51,5 @@ private:
     QString m_path;
     QStringList m_lines;
     bool m_exists = false;
+    QString m_unreadable;
 };

@@ -76,6 +76,8 @@ Result<std::optional<SecretSettings>> SecretSettings::read()
     if (auto tight = tighten(file); !tight.ok())
         return fail(tight);
     IniFile ini(file);
+    if (!ini.unreadable().isEmpty())
+        return fail(ini.unreadable());
     if (!ini.hasKey(kSection, QString::fromLatin1(kKeyText)))
         return std::optional<SecretSettings>();
     SecretSettings settings;

@@ -1,5 +1,6 @@
 #include "core/startup.h"
 
+#include "core/inifile.h"
 #include "core/maintenance/backup.h"
 #include "core/optionkeys.h"
 #include "core/programfolder.h"
@@ -11,6 +12,12 @@
 
 Result<DbIniSettings> OpenInstallation(TDM &dm)
 {
+    // Every window reads the option files; one that cannot be read would be taken for defaults.
+    for (const QString &name : {optionFileName(), appOptionFileName()}) {
+        const IniFile options = IniFile::inProgramFolder(name);
+        if (!options.unreadable().isEmpty())
+            return fail(options.unreadable());
+    }
     auto secrets = SecretSettings::read();
     if (!secrets.ok())
         return fail(secrets);
@@ -31,7 +38,9 @@ Result<DbIniSettings> OpenInstallation(TDM &dm)
     const QString dataSource = ini.Local == QLatin1String("1")
                                    ? programFile(QStringLiteral("DATA/Torvel.db"))
                                    : ini.ServerName;
-    // A restore killed midway leaves its incoming copy beside the file; nothing else will.
+    // A restore killed midway is logged as such, and its incoming copy beside the file goes;
+    // nothing else would do either.
+    DatabaseBackup::logUnfinishedRestore();
     if (ini.Local == QLatin1String("1"))
         DatabaseBackup::removeStaleRestoreCopies(QFileInfo(dataSource).absolutePath());
     // So does a backup killed midway, in the backup folder.

@@ -70,6 +70,11 @@ inline QString restoreMissBox()
 {
     return QStringLiteral("Restore Miss,please a again");
 }
+inline QString restoreUnfinished()
+{
+    return QStringLiteral("The restore did not end: the program stopped while it ran. Check that "
+                          "the database holds what it should, and restore again if not.");
+}
 inline QString notOurDatabase(const QString &file)
 {
     return QStringLiteral("The file %1 is not a database of this program. Nothing was changed.")
@@ -126,6 +131,10 @@ public:
     QString restoreLogLine(const QDateTime &now, const QString &loginUser,
                            const RestoreOutcome &outcome) const;
 
+    // Logs, at a start, the restore that a program stopped midway (killed, or the power lost)
+    // never logged, with the time and user it began with.
+    static void logUnfinishedRestore();
+
     // The pg_dump / pg_restore to run: SHOPDESK_PG_BIN, then the newest installed PostgreSQL's,
     // then the search path.
     static QString postgresProgram(const QString &name);
@@ -158,6 +167,8 @@ private:
     // be used only there. From that thread itself it runs at once; from another it waits.
     Status onOwner(const std::function<Status()> &work) const;
     void progress(const QString &line) const;
+    // "datetime:<now>,ID:<user>,RESTORE DATABASE. "
+    QString restoreLogStart(const QDateTime &now, const QString &loginUser) const;
     void closeMain() const;
     Status reopenMain() const;
     RestoreOutcome restoreFile(const ConnectionSettings &settings, const QString &file);

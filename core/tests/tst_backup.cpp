@@ -189,6 +189,7 @@ bool waitFor(const std::atomic<int> &value, int atLeast)
 const char *const kRestoringProgram = "--restoring-program";
 const char *const kOtherProgram = "--other-program";
 const char *const kBackingUpProgram = "--backing-up-program";
+const char *const kStoppingRestore = "--stopping-restore";
 
 // Stands for Shopdesk: restores `backup` into the embedded database `live`, says "restored", then
 // on "write" adds a sale line and says "written", on "exit" closes and ends.
@@ -251,6 +252,36 @@ int backingUpProgram(const QString &folder, const QString &backups)
             return 1;
         }
     }
+}
+
+// Stands for Shopdesk started in `folder`, killed while it restores `backup`: says "stopping"
+// once the file is checked and waits there for ever. On PostgreSQL `pgRestore` stands for
+// pg_restore.
+int stoppingRestore(const QString &folder, const QString &backup, const QString &pgRestore)
+{
+    setProgramFolder(folder);
+    TDM dm;
+    if (auto opened = OpenInstallation(dm); !opened.ok()) {
+        std::cout << "error " << qPrintable(opened.error()) << std::endl;
+        return 1;
+    }
+    DatabaseBackup restore(dm);
+    if (!pgRestore.isEmpty()) {
+        restore.setPostgresPrograms(DatabaseBackup::postgresProgram("pg_dump"), pgRestore);
+        std::cout << "stopping" << std::endl;
+    } else {
+        restore.setStepHook([](const QString &step) {
+            if (step == "checked") {
+                std::cout << "stopping" << std::endl;
+                for (;;)
+                    QThread::sleep(1);
+            }
+            return Status();
+        });
+    }
+    const RestoreOutcome outcome = restore.restore(backup, "7", folder);
+    std::cout << "ended " << qPrintable(outcome.error) << std::endl;
+    return 1;
 }
 
 // Whether `file` is a whole backup: a database SQLite reads whole, or an archive pg_restore lists.
@@ -878,7 +909,7 @@ private slots:
                             "Memo) SELECT 'B' || i, i, 'SA0125030100001', 'Retail Sale' FROM n"));
         const QString backups = makeFolder(t, "backup");
         QRandomGenerator random(20250301);
-        int partialsLeft = 0;
+        qsizetype partialsLeft = 0;
         for (int round = 0; round < 10; ++round) {
             QProcess program;
             program.start(QCoreApplication::applicationFilePath(),
@@ -982,6 +1013,72 @@ private slots:
         QCOMPARE(barcodes, QStringList({"backedup", "theirs", "ours"}));
     }
 
+    // A restore killed midway is logged at the next start with the time and user it began with,
+    // once; on PostgreSQL the pg_restore it ran ends with it.
+    void killedRestoreIsLoggedAtTheNextStart_data() { TestDatabase::addEngineRows(); }
+    void killedRestoreIsLoggedAtTheNextStart()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY(t.writeDbIni());
+        const QString folder = makeFolder(t, "backup");
+        auto file = DatabaseBackup(t.dm()).backup(folder, kDay);
+        QVERIFY_OK(file);
+        QFile::remove(QDir(t.folder()).filePath("SysLog.txt"));
+
+        // On the server the restore is stopped while its pg_restore runs: this one lists an
+        // archive as the real one does, and otherwise says its process id and waits.
+        QString pgRestore;
+        const QString pidFile = QDir(t.folder()).filePath("pg_restore.pid");
+        if (engine != "sqlite") {
+            pgRestore = QDir(t.folder()).filePath("pg_restore");
+            QFile script(pgRestore);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\nif [ \"$1\" = -l ]; then exec '%1' \"$@\"; fi\n"
+                                        "echo $$ > '%2'\nexec sleep 600\n")
+                             .arg(DatabaseBackup::postgresProgram("pg_restore"), pidFile)
+                             .toUtf8());
+            script.close();
+            QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        QProcess program;
+        program.start(QCoreApplication::applicationFilePath(),
+                      {kStoppingRestore, t.folder(), file.value(), pgRestore});
+        QVERIFY(program.waitForStarted());
+        QCOMPARE(readLine(program), QString("stopping"));
+        qint64 toolPid = 0;
+        if (engine != "sqlite") {
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pidFile).size() > 0, 30000);
+            QFile pid(pidFile);
+            QVERIFY(pid.open(QIODevice::ReadOnly));
+            toolPid = pid.readAll().trimmed().toLongLong();
+            QVERIFY(toolPid > 0);
+        }
+        program.kill();
+        QVERIFY(program.waitForFinished());
+        if (toolPid > 0)
+            QTRY_VERIFY2(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(toolPid)),
+                         "pg_restore outlived the program that ran it");
+        QVERIFY(logLines(t).isEmpty());
+
+        setProgramFolder(t.folder());
+        QVERIFY_OK(OpenInstallation(t.dm()));
+        const QStringList lines = logLines(t);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(",ID:7,RESTORE DATABASE. ") &&
+                     lines.first().endsWith(BackupTexts::restoreUnfinished()),
+                 qPrintable(lines.first()));
+        QVERIFY_OK(OpenInstallation(t.dm()));
+        QCOMPARE(logLines(t).size(), 1);
+
+        // One that ends says so, and nothing more at the next start.
+        QVERIFY(DatabaseBackup(t.dm()).restore(file.value(), "1", folder).ok);
+        QVERIFY_OK(OpenInstallation(t.dm()));
+        QCOMPARE(logLines(t).size(), 2);
+        QVERIFY(logLines(t).last().endsWith(BackupTexts::restoreOk()));
+    }
+
     void staleRestoreCopiesGoAtStart()
     {
         TestDatabase t("sqlite");
@@ -1028,6 +1125,11 @@ int main(int argc, char *argv[])
     if (argc == 4 && qstrcmp(argv[1], kBackingUpProgram) == 0) {
         QCoreApplication app(argc, argv);
         return backingUpProgram(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    if (argc == 5 && qstrcmp(argv[1], kStoppingRestore) == 0) {
+        QCoreApplication app(argc, argv);
+        return stoppingRestore(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                               QString::fromLocal8Bit(argv[4]));
     }
     if (argc == 3 && qstrcmp(argv[1], kOtherProgram) == 0) {
         QCoreApplication app(argc, argv);

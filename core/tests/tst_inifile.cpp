@@ -2,10 +2,13 @@
 #include "core/inifile.h"
 #include "core/programfolder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TstIniFile : public QObject
@@ -266,6 +269,64 @@ private slots:
         QVERIFY(ini.save());
         QCOMPARE(contents(QStringLiteral("Option.ini")), QByteArray("[s]\r\nk=2\r\n"));
         QCOMPARE(contents(QStringLiteral("old.ini")), QByteArray("[s]\r\nk=1\r\n"));
+    }
+
+    // A FIFO would hang the start, a device or a huge file would fill the memory; none is read,
+    // and none is written over with the few keys a window sets.
+    void filesThatAreNoSettingsAreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("FIFO") << QStringLiteral("fifo") << QStringLiteral("not a regular file");
+        QTest::newRow("link to /dev/zero")
+            << QStringLiteral("zero") << QStringLiteral("not a regular file");
+        QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("regular file");
+        QTest::newRow("1 MB and a byte")
+            << QStringLiteral("large") << QStringLiteral("larger than 1 MB");
+    }
+    void filesThatAreNoSettingsAreRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, says);
+        const QString path = m_dir.filePath(QStringLiteral("db.ini"));
+        const QByteArray native = QFile::encodeName(path);
+        QDir(m_dir.path()).rmdir(QStringLiteral("db.ini"));
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        else if (kind == QLatin1String("zero"))
+            QCOMPARE(::symlink("/dev/zero", native.constData()), 0);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("db.ini")));
+        else
+            QVERIFY(QFile::resize(write(QStringLiteral("db.ini"), "[db]\r\nLocal=1\r\n"),
+                                  1024 * 1024 + 1));
+
+        IniFile ini = IniFile::inProgramFolder(QStringLiteral("db.ini"));
+        QVERIFY2(ini.unreadable().contains(says), qPrintable(ini.unreadable()));
+        QVERIFY(ini.unreadable().contains(path));
+        QCOMPARE(ini.readString(QStringLiteral("db"), QStringLiteral("Local"), QStringLiteral("-")),
+                 QStringLiteral("-"));
+        QVERIFY(ini.setString(QStringLiteral("db"), QStringLiteral("Local"), QStringLiteral("0")));
+        const Status saved = ini.save();
+        QVERIFY(!saved.ok());
+        QCOMPARE(saved.error(), ini.unreadable());
+        if (kind == QLatin1String("large"))
+            QCOMPARE(QFileInfo(path).size(), 1024 * 1024 + 1);
+        else
+            QVERIFY(!QFileInfo(path).isFile());
+        QFile::remove(path);
+        QDir(m_dir.path()).rmdir(QStringLiteral("db.ini"));
+    }
+
+    void fileOfTheLargestSizeIsRead()
+    {
+        QByteArray bytes("[db]\r\nLocal=1\r\n");
+        bytes.append(QByteArray(qsizetype(1024) * 1024 - bytes.size(), ';'));
+        write(QStringLiteral("db.ini"), bytes);
+        const IniFile ini = IniFile::inProgramFolder(QStringLiteral("db.ini"));
+        QVERIFY2(ini.unreadable().isEmpty(), qPrintable(ini.unreadable()));
+        QCOMPARE(ini.readString(QStringLiteral("db"), QStringLiteral("Local")),
+                 QStringLiteral("1"));
     }
 
     void programFileFindsNamesWithoutCase()

@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <sys/stat.h>
+
 namespace {
 
 QAction *menuItem(QWidget *form, const char *name)
@@ -108,6 +110,42 @@ private slots:
         QCOMPARE(ui.messages(), QStringList{message});
         QVERIFY(!form.isVisible());
         QVERIFY(!QFile::exists(t.dataSource()));
+    }
+
+    // Each settings file the start reads: a FIFO in its place must not hang the start, nor a
+    // device or a huge file fill the memory. The start names the file and ends.
+    void settingsThatAreNoFileEndTheStart_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("db.ini FIFO") << QStringLiteral("db.ini") << true;
+        QTest::newRow("db.ini huge") << QStringLiteral("db.ini") << false;
+        QTest::newRow("secret.ini FIFO") << SecretSettings::fileName() << true;
+        QTest::newRow("Option.ini huge") << QStringLiteral("Option.ini") << false;
+        QTest::newRow("AppOpt.ini FIFO") << QStringLiteral("AppOpt.ini") << true;
+    }
+    void settingsThatAreNoFileEndTheStart()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, fifo);
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        const QString path = t.folder() + name;
+        QFile::remove(path);
+        if (fifo) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.resize(qint64(200) * 1024 * 1024));
+        }
+        ScriptedUi ui;
+        TMainForm form(t.dm(), ui, {});
+        QVERIFY(!form.create());
+        QVERIFY(form.startFailed());
+        QCOMPARE(ui.messages().size(), 1);
+        QVERIFY2(ui.messages().first().contains(path), qPrintable(ui.messages().first()));
+        QFile::remove(path);
     }
 
     // The cipher key is made again only for a database without passwords; anything else would
