@@ -4,6 +4,7 @@
 #include "core/maintenance/backup.h"
 #include "core/optionkeys.h"
 #include "core/programfolder.h"
+#include "core/scratchcopy.h"
 #include "core/secretsettings.h"
 #include "core/tdm.h"
 #include "core/users.h"
@@ -43,8 +44,10 @@ Result<DbIniSettings> OpenInstallation(TDM &dm)
     DatabaseBackup::logUnfinishedRestore();
     if (ini.Local == QLatin1String("1"))
         DatabaseBackup::removeStaleRestoreCopies(QFileInfo(dataSource).absolutePath());
-    // So does a backup killed midway, in the backup folder.
+    // So does a backup killed midway, in the backup folder, and the marked copy of a workbook
+    // beside it that a killed import left.
     DatabaseBackup::removeStaleBackups(readOptionFolder(Opt::backpath));
+    ScratchCopy::removeAbandoned();
     if (auto connected =
             dm.ConnectDatabase(dataSource, ini.DatabaseName, ini.Local, ini.Password, ini.UserName);
         !connected.ok())

@@ -464,8 +464,9 @@ private slots:
     }
 
     // A cancel while the rows are read or stored, or a workbook whose marked copy cannot be made
-    // (its name taken by a folder, as a read-only folder refuses it), stores nothing and leaves
-    // the workbook as it was; the copy's failure is the one reported.
+    // (the folder of the copies' notes taken by a file, as a read-only program folder refuses
+    // it), stores nothing and leaves the workbook as it was; the copy's failure is the one
+    // reported.
     void importStoresNothingWhenCancelledOrUnmarked_data()
     {
         QTest::addColumn<QString>("engine");
@@ -492,8 +493,9 @@ private slots:
         for (int i = 1; i <= 1200; ++i)
             rows << memberRow(QStringLiteral("N%1").arg(i));
         QVERIFY(writeWorkbook(file, rows));
+        QFile notes(t.folder() + QStringLiteral(".scratch-copies"));
         if (unmarkable)
-            QVERIFY(QDir(dir.path()).mkdir(".members.xlsx.patch"));
+            QVERIFY(notes.open(QIODevice::WriteOnly));
         bool storing = false;
         auto count = Members::importWorkbook(t.db(), kAdmin, file, [&](qlonglong, qlonglong total) {
             storing = total >= 0;
@@ -511,7 +513,7 @@ private slots:
         QVERIFY(XlsxReader::readSheet(file).value().cell(0, 25).isEmpty());
         // Nothing is left half done: the same workbook imports whole afterwards.
         if (unmarkable)
-            QVERIFY(QDir(dir.path()).rmdir(".members.xlsx.patch"));
+            QVERIFY(notes.remove());
         auto again = Members::importWorkbook(t.db(), kAdmin, file);
         QVERIFY_OK(again);
         QCOMPARE(again.value().added, 1200);

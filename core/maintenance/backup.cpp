@@ -4,6 +4,7 @@
 #include "core/db/dialect.h"
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
+#include "core/heldnote.h"
 #include "core/helpers.h"
 #include "core/programfolder.h"
 #include "core/tdm.h"
@@ -258,45 +259,6 @@ private:
 // Stands in the program folder while a restore runs, locked by it, and holds the start of the
 // restore's log line: a start that finds it there unlocked knows the restore never ended.
 const QString kRunningRestore = QStringLiteral(".restore-running");
-
-class RunningRestoreMark
-{
-public:
-    explicit RunningRestoreMark(const QString &logStart) : m_path(programFolder() + kRunningRestore)
-    {
-        // Locked before it takes its name, so a start never finds it unlocked while it runs.
-        const QString temp = m_path + QStringLiteral(".%1").arg(::getpid());
-        const QByteArray native = QFile::encodeName(temp);
-        m_fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        const QByteArray text = logStart.toUtf8();
-        if (m_fd < 0 || ::flock(m_fd, LOCK_EX) != 0 ||
-            ::write(m_fd, text.constData(), size_t(text.size())) != text.size() ||
-            ::rename(native.constData(), QFile::encodeName(m_path).constData()) != 0) {
-            qWarning("%s:%d: the mark of the running restore could not be written: %s", __FILE__,
-                     __LINE__, std::strerror(errno));
-            ::unlink(native.constData());
-            release();
-        }
-    }
-    ~RunningRestoreMark()
-    {
-        if (m_fd >= 0)
-            QFile::remove(m_path);
-        release();
-    }
-    RunningRestoreMark(const RunningRestoreMark &) = delete;
-    RunningRestoreMark &operator=(const RunningRestoreMark &) = delete;
-
-private:
-    void release()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-    QString m_path;
-    int m_fd = -1;
-};
 
 const QString kIncomingPrefix = QStringLiteral("restore-");
 const QString kIncomingSuffix = QStringLiteral(".db");
@@ -574,23 +536,16 @@ QString DatabaseBackup::restoreLogLine(const QDateTime &now, const QString &logi
 
 void DatabaseBackup::logUnfinishedRestore()
 {
-    const QString mark = programFolder() + kRunningRestore;
-    if (!QFileInfo::exists(mark))
-        return;
-    const CopyLock lock(mark);
-    if (!lock.held())
-        return; // the restore is still running
-    QFile file(mark);
-    QString start;
-    if (file.open(QIODevice::ReadOnly))
-        start = QString::fromUtf8(file.read(4096)).trimmed() + QLatin1Char(' ');
-    if (auto logged =
-            AppendLog(QStringLiteral("SysLog.txt"), start + BackupTexts::restoreUnfinished());
-        !logged.ok()) {
-        qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(logged.error()));
-        return; // told at the next start, then
-    }
-    QFile::remove(mark);
+    HeldNote::clearAbandoned(programFolder() + kRunningRestore, [](const QByteArray &text) {
+        const QString start = QString::fromUtf8(text.left(4096)).trimmed() + QLatin1Char(' ');
+        if (auto logged =
+                AppendLog(QStringLiteral("SysLog.txt"), start + BackupTexts::restoreUnfinished());
+            !logged.ok()) {
+            qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(logged.error()));
+            return false; // told at the next start, then
+        }
+        return true;
+    });
 }
 
 RestoreOutcome DatabaseBackup::restore(const QString &file, const QString &loginUser,
@@ -606,9 +561,14 @@ RestoreOutcome DatabaseBackup::restore(const QString &file, const QString &login
         return Status();
     });
     // Removed once the outcome is logged; a restore killed before that is logged at the next start.
-    std::optional<RunningRestoreMark> running;
-    if (ready.ok())
-        running.emplace(restoreLogStart(QDateTime::currentDateTime(), loginUser));
+    HeldNote running;
+    if (ready.ok()) {
+        running = HeldNote(programFolder() + kRunningRestore,
+                           restoreLogStart(QDateTime::currentDateTime(), loginUser).toUtf8());
+        if (!running.held())
+            qWarning("%s:%d: the mark of the running restore could not be written: %s", __FILE__,
+                     __LINE__, qPrintable(running.errorString()));
+    }
     if (!ready.ok()) {
         outcome.previousInPlace = true;
         outcome.error = ready.error();

@@ -3,11 +3,18 @@
 #include "core/xlsx/xlsxpatcher.h"
 #include "core/xlsx/xlsxreader.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QXmlStreamReader>
+
+#include <csignal>
+#include <iostream>
+#include <sys/resource.h>
 
 #include <xlsxwriter.h>
 
@@ -18,6 +25,22 @@ const QByteArray kHead = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes
 const QByteArray kTail = "</sheetData></worksheet>";
 
 const QByteArray kMarker = R"(<c r="Z1" t="inlineStr"><is><t>A123456</t></is></c>)";
+
+const char *const kHoldingProgram = "--holding-program";
+
+// Stands for an import that has made its marked copy of `file` and works on: says the copy's name
+// and waits for ever.
+int holdingProgram(const QString &file)
+{
+    auto copy = XlsxPatcher::prepare(file, 0, 25, "A123456");
+    if (!copy.ok()) {
+        std::cout << "error " << qPrintable(copy.error()) << std::endl;
+        return 1;
+    }
+    std::cout << qPrintable(copy.value().temporaryName()) << std::endl;
+    for (;;)
+        QThread::sleep(1);
+}
 
 } // namespace
 
@@ -133,17 +156,61 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xlsx"});
     }
 
-    // Where the marked copy cannot be written beside the workbook (here its name is taken by a
-    // folder, as a read-only folder would refuse it), the workbook stays as it is.
+    // Where the marked copy cannot be written whole beside the workbook (here the file size limit
+    // stops it, as a full disk would), the workbook stays as it is and no part of a copy is left.
     void unwritableCopyIsRefusedBeforehand()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("book.xlsx");
+        QByteArray rows;
+        for (int row = 1; row <= 100; ++row)
+            rows += QByteArray("<row r=\"%1\"><c r=\"A%1\"><v>1</v></c></row>")
+                        .replace("%1", QByteArray::number(row));
+        QVERIFY(writeZip(file, workbookParts(sheetXml(rows)), true));
+        QVERIFY(QFileInfo(file).size() > 2048);
+
+        rlimit before{};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+        rlimit small = before;
+        small.rlim_cur = 1024;
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        auto copy = XlsxPatcher::prepare(file, 0, 25, "A123456");
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+
+        QVERIFY(!copy.ok());
+        QCOMPARE(copy.error(), QStringLiteral("The workbook %1 cannot be written.").arg(file));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xlsx"});
+        QVERIFY(cellsOf(file).value("Z1").isEmpty());
+    }
+
+    // A marked copy stays while the program making it lives, whoever clears abandoned ones; once
+    // that program is killed, the copy and libzip's file beside it go.
+    void onlyAbandonedCopiesAreRemoved()
     {
         QTemporaryDir dir;
         const QString file = dir.filePath("book.xlsx");
         QVERIFY(
             writeZip(file, workbookParts(sheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"))));
-        QVERIFY(QDir(dir.path()).mkdir(".book.xlsx.patch"));
-        auto copy = XlsxPatcher::prepare(file, 0, 25, "A123456");
-        QVERIFY(!copy.ok());
+        QProcess program;
+        program.start(QCoreApplication::applicationFilePath(), {kHoldingProgram, file});
+        QVERIFY(program.waitForStarted());
+        QVERIFY(program.waitForReadyRead(30000));
+        const QString copy = QString::fromUtf8(program.readLine()).trimmed();
+        QVERIFY2(copy.startsWith(dir.filePath(".book.xlsx.")), qPrintable(copy));
+        const QString libraryTemp = copy + ".Ab12Cd";
+        QFile temp(libraryTemp);
+        QVERIFY(temp.open(QIODevice::WriteOnly));
+        temp.close();
+
+        XlsxPatcher::removeAbandonedCopies();
+        QVERIFY(QFileInfo::exists(copy));
+        QVERIFY(QFileInfo::exists(libraryTemp));
+
+        program.kill();
+        QVERIFY(program.waitForFinished());
+        XlsxPatcher::removeAbandonedCopies();
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xlsx"});
         QVERIFY(cellsOf(file).value("Z1").isEmpty());
     }
@@ -205,5 +272,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_XlsxPatcher)
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], kHoldingProgram) == 0)
+        return holdingProgram(QString::fromLocal8Bit(argv[2]));
+    tst_XlsxPatcher test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_xlsxpatcher.moc"

@@ -1,15 +1,22 @@
 #include "core/xlsx/xlsxpatcher.h"
 
+#include "core/scratchcopy.h"
 #include "core/xlsx/xlsxreader.h"
 #include "core/xlsx/zipentry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <zip.h>
 
+#include <array>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -432,12 +439,66 @@ QString cannotWriteText(const QString &fileName)
     return QStringLiteral("The workbook %1 cannot be written.").arg(fileName);
 }
 
-// Copies a whole file; libzip then changes the copy, so the original stays whole until the rename.
-bool copyFile(const QString &from, const QString &to)
+enum class CopyOutcome
 {
-    QFile::remove(to);
-    return QFile::copy(from, to) &&
-           QFile::setPermissions(to, QFile::permissions(to) | QFile::WriteOwner);
+    Made,
+    NameTaken,
+    Failed
+};
+
+// Copies a whole file into a new one that takes the name `to` only if no file has it; libzip then
+// changes the copy, so the original stays whole until the rename. Written here rather than by
+// QFile::copy, which goes through a temporary file of its own that a killed import would leave.
+CopyOutcome copyFile(const QString &from, const QString &to)
+{
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat status
+    {
+    };
+    if (in < 0 || ::fstat(in, &status) != 0) {
+        if (in >= 0)
+            ::close(in);
+        return CopyOutcome::Failed;
+    }
+    const int out = ::open(QFile::encodeName(to).constData(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (out < 0) {
+        const bool taken = errno == EEXIST;
+        ::close(in);
+        return taken ? CopyOutcome::NameTaken : CopyOutcome::Failed;
+    }
+    bool copied = ::fchmod(out, (status.st_mode & 0777) | S_IWUSR) == 0;
+    std::array<char, std::size_t(64) * 1024> buffer{};
+    while (copied) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            copied = got == 0;
+            break;
+        }
+        for (ssize_t put = 0; copied && put < got;) {
+            const ssize_t wrote = ::write(out, buffer.data() + put, size_t(got - put));
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            copied = wrote > 0;
+            put += wrote;
+        }
+    }
+    copied = ::close(out) == 0 && copied;
+    ::close(in);
+    return copied ? CopyOutcome::Made : CopyOutcome::Failed;
+}
+
+// The hidden name of a marked copy beside the workbook.
+QString copyName(const QFileInfo &workbook)
+{
+    static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
+    QString random;
+    for (int i = 0; i < 8; ++i)
+        random += letters.at(int(QRandomGenerator::global()->bounded(letters.size())));
+    return workbook.absoluteDir().filePath(
+        QStringLiteral(".%1.%2.patch").arg(workbook.fileName(), random));
 }
 
 // The patched sheet as libzip reads it: the head with the cell put in, then the rest of the
@@ -562,8 +623,8 @@ bool replacePart(zip_t *zip, const QString &part, PatchedPart &patched)
 
 namespace XlsxPatcher {
 
-MarkedCopy::MarkedCopy(QString original, QString temporary)
-    : m_original(std::move(original)), m_temporary(std::move(temporary))
+MarkedCopy::MarkedCopy(QString original, QString temporary, HeldNote note)
+    : m_original(std::move(original)), m_temporary(std::move(temporary)), m_note(std::move(note))
 {}
 
 MarkedCopy::~MarkedCopy()
@@ -572,7 +633,8 @@ MarkedCopy::~MarkedCopy()
 }
 
 MarkedCopy::MarkedCopy(MarkedCopy &&other) noexcept
-    : m_original(std::move(other.m_original)), m_temporary(std::exchange(other.m_temporary, {}))
+    : m_original(std::move(other.m_original)), m_temporary(std::exchange(other.m_temporary, {})),
+      m_note(std::move(other.m_note))
 {}
 
 MarkedCopy &MarkedCopy::operator=(MarkedCopy &&other) noexcept
@@ -581,6 +643,7 @@ MarkedCopy &MarkedCopy::operator=(MarkedCopy &&other) noexcept
         discard();
         m_original = std::move(other.m_original);
         m_temporary = std::exchange(other.m_temporary, {});
+        m_note = std::move(other.m_note);
     }
     return *this;
 }
@@ -590,6 +653,9 @@ void MarkedCopy::discard()
     if (!m_temporary.isEmpty())
         QFile::remove(m_temporary);
     m_temporary.clear();
+    // Only once the copy is gone: a note without its copy is harmless, a copy without its note
+    // would stay for good.
+    m_note = HeldNote();
 }
 
 Status MarkedCopy::commit()
@@ -602,6 +668,7 @@ Status MarkedCopy::commit()
         return fail(cannotWriteText(m_original));
     }
     m_temporary.clear();
+    m_note = HeldNote();
     return {};
 }
 
@@ -640,10 +707,23 @@ Result<MarkedCopy> prepare(const QString &fileName, int row, int column, const Q
         !head.ok())
         return fail(head.error());
 
+    removeAbandonedCopies();
     const QFileInfo info(fileName);
-    MarkedCopy copy(fileName,
-                    info.absoluteDir().filePath(QStringLiteral(".%1.patch").arg(info.fileName())));
-    if (!copyFile(fileName, copy.temporaryName()))
+    MarkedCopy copy;
+    // Another name when a file has the one drawn.
+    for (int attempt = 0; attempt < 8 && copy.temporaryName().isEmpty(); ++attempt) {
+        const QString name = copyName(info);
+        HeldNote note = ScratchCopy::note(name);
+        if (!note.held())
+            return fail(cannotWriteText(fileName));
+        const CopyOutcome outcome = copyFile(fileName, name);
+        if (outcome == CopyOutcome::NameTaken)
+            continue;
+        copy = MarkedCopy(fileName, name, std::move(note));
+        if (outcome == CopyOutcome::Failed)
+            return fail(cannotWriteText(fileName));
+    }
+    if (copy.temporaryName().isEmpty())
         return fail(cannotWriteText(fileName));
     int error = 0;
     zip_t *zip = zip_open(QFile::encodeName(copy.temporaryName()).constData(), 0, &error);
@@ -656,6 +736,11 @@ Result<MarkedCopy> prepare(const QString &fileName, int row, int column, const Q
         return fail(cannotWriteText(fileName));
     }
     return copy;
+}
+
+void removeAbandonedCopies()
+{
+    ScratchCopy::removeAbandoned();
 }
 
 Status setText(const QString &fileName, int row, int column, const QString &text, int sheet)

@@ -8,8 +8,12 @@
 //
 // The marked workbook is first written beside the original under a temporary name (prepare);
 // the caller stores what it read and only then puts the copy in the original's place (commit),
-// so a workbook that cannot be marked is known before anything is stored.
+// so a workbook that cannot be marked is known before anything is stored. The copy has a name of
+// its own, so two tills marking one workbook never write one file, and is noted in the program
+// folder while it exists: what a killed import left beside a workbook, the next import or start
+// removes.
 
+#include "core/heldnote.h"
 #include "core/result.h"
 
 #include <QByteArray>
@@ -24,7 +28,7 @@ class MarkedCopy
 {
 public:
     MarkedCopy() = default;
-    MarkedCopy(QString original, QString temporary);
+    MarkedCopy(QString original, QString temporary, HeldNote note);
     ~MarkedCopy();
     MarkedCopy(MarkedCopy &&other) noexcept;
     MarkedCopy &operator=(MarkedCopy &&other) noexcept;
@@ -39,11 +43,14 @@ private:
     void discard();
     QString m_original;
     QString m_temporary;
+    HeldNote m_note;
 };
 
 // Row and column count from 0 (A1 is 0, 0), as XlsxSheet::cell does.
 Result<MarkedCopy> prepare(const QString &fileName, int row, int column, const QString &text,
                            int sheet = 0);
+// Removes the marked copies, and libzip's files beside them, that killed imports left.
+void removeAbandonedCopies();
 // prepare and commit at once.
 Status setText(const QString &fileName, int row, int column, const QString &text, int sheet = 0);
 // The sheet XML with the cell put in; nullopt when it cannot be read as XML.
