@@ -4,6 +4,7 @@
 
 #include "backoffice/memberprices.h"
 #include "backoffice/members.h"
+#include "backoffice/stockdocuments.h"
 #include "core/db/sql.h"
 #include "core/maintenance/goodsimport.h"
 #include "core/tests/support/testdb.h"
@@ -335,6 +336,48 @@ private slots:
         }
         QVERIFY2(peakKilobytes() < kPeakLimitKilobytes,
                  qPrintable(QString::number(peakKilobytes())));
+    }
+
+    // Old workbooks on which the library that reads .xls crashes: the goods import and the
+    // document lines' import (F6) each give their message naming the workbook, store nothing,
+    // and this process goes on to import a sound workbook.
+    void crashingOldWorkbooks_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("input");
+        const QDir corpus(QStringLiteral(SHOPDESK_FUZZ_CORPUS));
+        for (const QString &engine : TestDatabase::engines()) {
+            for (const QString &name :
+                 corpus.entryList({"freexl-crash-*.xls"}, QDir::Files, QDir::Name))
+                QTest::newRow(qPrintable(engine + " " + name)) << engine << corpus.filePath(name);
+        }
+    }
+    void crashingOldWorkbooks()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, input);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const qlonglong before = storedRows(t.db());
+        QTemporaryDir dir;
+        const QString file = dir.filePath("book.xls");
+        QVERIFY(QFile::copy(input, file));
+        auto goods = GoodsImport::importFile(t.db(), file);
+        QVERIFY(!goods.ok());
+        QVERIFY2(goods.error().contains(file), qPrintable(goods.error()));
+        auto lines = StockDocuments::importFile(t.db(), 1, file);
+        QVERIFY(!lines.ok());
+        QVERIFY2(lines.error().contains(file), qPrintable(lines.error()));
+        QCOMPARE(storedRows(t.db()), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{"book.xls"});
+
+        const QString sound = dir.filePath("sound.xlsx");
+        QVERIFY(writeZip(sound, workbookParts(sheetXml(headerRow(goodsTitles()) + "<row r=\"2\">" +
+                                                       inlineCell("A2", "6001") +
+                                                       inlineCell("B2", "Tea") + "</row>"))));
+        auto imported = GoodsImport::importFile(t.db(), sound);
+        QVERIFY2(imported.ok(), qPrintable(imported.error()));
     }
 };
 

@@ -37,6 +37,39 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QFileInfo(file).fileName()});
     }
+
+    // Old workbooks on which FreeXL crashes (found by mutating LibreOffice's files) are read in
+    // the reader program: the crash there is a message naming the workbook, and this program
+    // reads the next workbook as before.
+    void crashingOldWorkbooksGiveAMessage_data()
+    {
+        QTest::addColumn<QString>("input");
+        const QDir corpus(QStringLiteral(SHOPDESK_FUZZ_CORPUS));
+        const QStringList files = corpus.entryList({"freexl-crash-*.xls"}, QDir::Files, QDir::Name);
+        QVERIFY(files.size() >= 3);
+        for (const QString &name : files)
+            QTest::newRow(qPrintable(name)) << corpus.filePath(name);
+    }
+    void crashingOldWorkbooksGiveAMessage()
+    {
+        QFETCH(QString, input);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("damaged.xls");
+        QVERIFY(QFile::copy(input, file));
+        auto sheet = XlsxReader::readSheet(file, 0, SheetRows::OldFormat::Read);
+        QVERIFY(!sheet.ok());
+        QVERIFY2(sheet.error() == XlsxTexts::notWorkbook(file) ||
+                     sheet.error().startsWith(
+                         QStringLiteral("The workbook %1 could not be read: ").arg(file)),
+                 qPrintable(sheet.error()));
+
+        const QString good = dir.filePath("good.xls");
+        QVERIFY(QFile::copy(
+            QDir(QStringLiteral(SHOPDESK_FUZZ_CORPUS)).filePath("libreoffice-formulas.xls"), good));
+        auto read = XlsxReader::readSheet(good, 0, SheetRows::OldFormat::Read);
+        QVERIFY2(read.ok(), qPrintable(read.error()));
+        QVERIFY(!read.value().rows.isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TstFuzzCorpus)

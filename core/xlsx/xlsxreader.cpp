@@ -1,19 +1,28 @@
 #include "core/xlsx/xlsxreader.h"
 
 #include "core/xlsx/textpool.h"
-#include "core/xlsx/xlsformulas.h"
+#include "core/xlsx/xlsstream.h"
 #include "core/xlsx/zipentry.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QXmlStreamReader>
 
-#include <freexl.h>
-
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <limits>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -683,121 +692,211 @@ private:
     int m_nextNumber = 0;
 };
 
-// An old binary workbook, through FreeXL, which reads the file whole (such a sheet holds at most
-// 65,536 rows of 256 columns).
+// The reader program of old binary workbooks, beside this library in the program folder.
+QString readerProgram()
+{
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void *>(&readerProgram), &info) != 0 && info.dli_fname)
+        return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath() +
+               QStringLiteral("/xlsreader");
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/xlsreader");
+}
+
+// A reader that hands back nothing for this long is stopped: a sheet of an old workbook is read
+// whole in far less.
+constexpr int kQuietLimitMs = 60 * 1000;
+
+// An old binary workbook. FreeXL, which reads them, crashes on some damaged files, so it runs in
+// a program of its own (xlsreader) that hands back the rows over a pipe as it reads them: a crash
+// or a limit there is a workbook that could not be read, and the till goes on.
 class XlsRows final : public SheetRows
 {
 public:
     explicit XlsRows(const QString &fileName) : m_fileName(fileName) {}
-    ~XlsRows() override
-    {
-        if (m_handle)
-            freexl_close(m_handle);
-    }
+    ~XlsRows() override { stop(); }
     XlsRows(const XlsRows &) = delete;
     XlsRows &operator=(const XlsRows &) = delete;
 
     Status start(int sheet)
     {
-        if (freexl_open(QFile::encodeName(m_fileName).constData(), &m_handle) != FREEXL_OK) {
-            m_handle = nullptr;
-            return fail(XlsxTexts::notWorkbook(m_fileName));
-        }
-        unsigned int sheets = 0;
-        if (freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK)
-            return fail(XlsxTexts::notWorkbook(m_fileName));
-        if (sheet < 0 || unsigned(sheet) >= sheets)
+        const QString reader = readerProgram();
+        if (!QFileInfo(reader).isExecutable())
+            return fail(XlsxTexts::unreadable(
+                m_fileName, QStringLiteral("its reader %1 is missing").arg(reader)));
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
             return fail(
-                QStringLiteral("The workbook %1 has no sheet %2.").arg(m_fileName).arg(sheet + 1));
-        const char *name = nullptr;
-        if (freexl_get_worksheet_name(m_handle, static_cast<unsigned short>(sheet), &name) ==
-                FREEXL_OK &&
-            name)
-            m_sheetName = QString::fromUtf8(name);
-        if (freexl_select_active_worksheet(m_handle, static_cast<unsigned short>(sheet)) !=
-                FREEXL_OK ||
-            freexl_worksheet_dimensions(m_handle, &m_rows, &m_columns) != FREEXL_OK)
-            return fail(XlsxTexts::unreadable(m_fileName, QStringLiteral("its sheet is damaged")));
-        if (m_rows > unsigned(XlsxLimits::kRows) || m_columns > unsigned(XlsxLimits::kColumns))
-            return fail(XlsxTexts::tooLarge(m_fileName, QStringLiteral("its sheet is past the "
-                                                                       "bounds of a sheet")));
-        // FreeXL reads a formula cell as an empty one; its saved value is read apart.
-        QFile file(m_fileName);
-        uchar *mapped = file.open(QIODevice::ReadOnly) ? file.map(0, file.size()) : nullptr;
-        if (!mapped)
-            return fail(XlsxTexts::unreadable(m_fileName, file.errorString()));
-        auto formulas = xlsFormulaCells(
-            QByteArrayView(reinterpret_cast<const char *>(mapped), file.size()), m_sheetName);
-        file.unmap(mapped);
-        if (!formulas.ok())
-            return fail(XlsxTexts::unreadable(m_fileName, formulas.error()));
-        m_formulas = std::move(formulas.value());
-        return {};
+                XlsxTexts::unreadable(m_fileName, QString::fromLocal8Bit(std::strerror(errno))));
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        const QByteArray program = QFile::encodeName(reader);
+        QByteArray file = QFile::encodeName(m_fileName);
+        QByteArray number = QByteArray::number(sheet);
+        char *const arguments[] = {const_cast<char *>(program.constData()), file.data(),
+                                   number.data(), nullptr};
+        const int spawned =
+            ::posix_spawn(&m_pid, program.constData(), &actions, nullptr, arguments, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        if (spawned != 0) {
+            m_pid = -1;
+            ::close(fds[0]);
+            return fail(XlsxTexts::unreadable(
+                m_fileName, QStringLiteral("its reader %1 cannot be started: %2")
+                                .arg(reader, QString::fromLocal8Bit(std::strerror(spawned)))));
+        }
+        m_fd = fds[0];
+
+        XlsxRow row;
+        QString text;
+        switch (take(row, text)) {
+        case XlsStream::Decoder::Item::SheetName:
+            m_sheetName = text;
+            return {};
+        case XlsStream::Decoder::Item::Row:
+        case XlsStream::Decoder::Item::Done:
+            return fail(XlsxTexts::unreadable(
+                m_fileName, QStringLiteral("its reader handed back no sheet name")));
+        default:
+            return fail(m_error);
+        }
     }
 
     bool next(XlsxRow &row) override
     {
-        if (failed() || m_next >= m_rows)
+        if (failed() || m_done)
             return false;
-        row.number = int(m_next);
-        row.cells.clear();
-        while (m_formula < m_formulas.size() && m_formulas[m_formula].row < int(m_next))
-            ++m_formula;
-        for (unsigned short c = 0; c < m_columns; ++c) {
-            const XlsFormulaCell *formula = nullptr;
-            while (m_formula < m_formulas.size() && m_formulas[m_formula].row == int(m_next) &&
-                   m_formulas[m_formula].column < c)
-                ++m_formula;
-            if (m_formula < m_formulas.size() && m_formulas[m_formula].row == int(m_next) &&
-                m_formulas[m_formula].column == c)
-                formula = &m_formulas[m_formula];
-            FreeXL_CellValue value;
-            if (freexl_get_cell_value(m_handle, m_next, c, &value) != FREEXL_OK) {
-                m_error = XlsxTexts::unreadable(
-                    m_fileName,
-                    QStringLiteral("the cell %1 cannot be read").arg(cellName(int(m_next), c)));
-                return false;
-            }
-            XlsxCell cell;
-            cell.column = c;
-            switch (value.type) {
-            case FREEXL_CELL_NULL:
-                if (!formula)
-                    continue;
-                if (!formula->readable) {
-                    m_error = XlsxTexts::unreadable(
-                        m_fileName, QStringLiteral("the cell %1 holds a formula whose saved value "
-                                                   "cannot be read")
-                                        .arg(cellName(int(m_next), c)));
-                    return false;
-                }
-                cell.text = formula->text;
-                break;
-            case FREEXL_CELL_INT:
-                cell.text = QString::number(value.value.int_value);
-                break;
-            case FREEXL_CELL_DOUBLE:
-                cell.text =
-                    QString::number(value.value.double_value, 'g', QLocale::FloatingPointShortest);
-                break;
-            default:
-                cell.text = QString::fromUtf8(value.value.text_value);
-                break;
-            }
-            row.cells.append(std::move(cell));
+        QString text;
+        switch (take(row, text)) {
+        case XlsStream::Decoder::Item::Row:
+            return true;
+        case XlsStream::Decoder::Item::Done:
+            m_done = true;
+            stop();
+            return false;
+        case XlsStream::Decoder::Item::SheetName:
+            m_error = XlsxTexts::unreadable(
+                m_fileName, QStringLiteral("its reader handed back a second sheet name"));
+            stop();
+            return false;
+        default:
+            return false;
         }
-        ++m_next;
-        return true;
     }
 
 private:
+    // The next record of the reader; on a failure, a broken stream, an early end or a reader that
+    // went quiet, m_error says so and the reader is stopped.
+    XlsStream::Decoder::Item take(XlsxRow &row, QString &text)
+    {
+        using Item = XlsStream::Decoder::Item;
+        std::array<char, std::size_t(64) * 1024> buffer{};
+        for (;;) {
+            XlsStream::Failure failure{};
+            const Item item = m_decoder.next(row, text, failure);
+            if (item == Item::Failure) {
+                m_error = failureText(failure, text);
+                stop();
+                return item;
+            }
+            if (item == Item::Broken) {
+                m_error = XlsxTexts::unreadable(
+                    m_fileName,
+                    QStringLiteral("its reader handed back %1").arg(m_decoder.brokenWhy()));
+                stop();
+                return item;
+            }
+            if (item != Item::More)
+                return item;
+            pollfd waiting{m_fd, POLLIN, 0};
+            const int ready = ::poll(&waiting, 1, kQuietLimitMs);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready == 0) {
+                m_error = XlsxTexts::unreadable(
+                    m_fileName, QStringLiteral("its reader gave no answer for %1 seconds")
+                                    .arg(kQuietLimitMs / 1000));
+                stop();
+                return Item::Broken;
+            }
+            const ssize_t got = ready < 0 ? -1 : ::read(m_fd, buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got > 0) {
+                m_decoder.feed(QByteArrayView(buffer.data(), got));
+                continue;
+            }
+            m_error = XlsxTexts::unreadable(m_fileName, endedWhy());
+            return Item::Broken;
+        }
+    }
+
+    QString failureText(XlsStream::Failure failure, const QString &detail) const
+    {
+        switch (failure) {
+        case XlsStream::Failure::NotWorkbook:
+            return XlsxTexts::notWorkbook(m_fileName);
+        case XlsStream::Failure::NoSheet:
+            return QStringLiteral("The workbook %1 has no sheet %2.").arg(m_fileName, detail);
+        case XlsStream::Failure::TooLarge:
+            return XlsxTexts::tooLarge(m_fileName, detail);
+        case XlsStream::Failure::Unreadable:
+            break;
+        }
+        return XlsxTexts::unreadable(m_fileName, detail);
+    }
+
+    // Why the reader's stream ended before its end.
+    QString endedWhy()
+    {
+        const int status = reap();
+        if (status >= 0 && WIFSIGNALED(status)) {
+            const int signal = WTERMSIG(status);
+            const QString name = QString::fromLocal8Bit(::strsignal(signal));
+            if (signal == SIGXCPU)
+                return QStringLiteral("it took its reader past its time limit");
+            return QStringLiteral("it is damaged: its reader stopped with signal %1 (%2)")
+                .arg(signal)
+                .arg(name);
+        }
+        if (status >= 0 && WIFEXITED(status))
+            return QStringLiteral("its reader ended before the end of the sheet (status %1)")
+                .arg(WEXITSTATUS(status));
+        return QStringLiteral("its reader ended before the end of the sheet");
+    }
+
+    // The reader's exit status, once it has ended; -1 when it cannot be had.
+    int reap()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        if (m_pid <= 0)
+            return -1;
+        int status = 0;
+        pid_t waited = 0;
+        do
+            waited = ::waitpid(m_pid, &status, 0);
+        while (waited < 0 && errno == EINTR);
+        m_pid = -1;
+        return waited < 0 ? -1 : status;
+    }
+
+    void stop()
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, SIGKILL);
+        reap();
+    }
+
     QString m_fileName;
-    const void *m_handle = nullptr;
-    unsigned int m_rows = 0;
-    unsigned short m_columns = 0;
-    unsigned int m_next = 0;
-    std::vector<XlsFormulaCell> m_formulas;
-    size_t m_formula = 0;
+    pid_t m_pid = -1;
+    int m_fd = -1;
+    bool m_done = false;
+    XlsStream::Decoder m_decoder;
 };
 
 } // namespace
