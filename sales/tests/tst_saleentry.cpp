@@ -394,6 +394,65 @@ private slots:
         QCOMPARE(asked, 1);
     }
 
+    // A label that stops the entry stays whole in the box, so Enter alone reads the same label
+    // again instead of selling its product code at quantity 1.
+    void failedLabelStaysWhole_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("mgeType");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        struct Case
+        {
+            const char *name;
+            int mgeType;
+            const char *text;
+            const char *message;
+        };
+        const Case cases[] = {
+            {"short weight label", 2, "20123456", "\".\" is not a valid number."},
+            {"amount label of an item priced 0", 1, "2065432101250",
+             "Division by zero: the item's price is 0.00."},
+            {"unit price that is not a number", 4, "201234560075000X40",
+             "\"0X.40\" is not a valid number."},
+        };
+        for (const QString &engine : TestDatabase::engines()) {
+            for (const Case &c : cases) {
+                QTest::addRow("%s: %s", qPrintable(engine), c.name)
+                    << engine << c.mgeType << c.text << c.message;
+            }
+        }
+    }
+    void failedLabelStaysWhole()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, mgeType);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        Shop shop(t.db());
+        shop.standardCatalogue();
+        QVERIFY_OK(shop);
+        const PosOptions options = scaleOptions(mgeType);
+        Bill bill(options);
+        SaleEntry entry(t.db(), bill, options);
+        entry.today = [] {
+            return kToday;
+        };
+
+        QString box = text;
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            const EntryResult r = entry.run(box);
+            QVERIFY(!r.lineAdded);
+            QCOMPARE(r.message, message);
+            QCOMPARE(r.messageTitle, QStringLiteral("Error"));
+            QCOMPARE(r.entryText, text);
+            QVERIFY(bill.isEmpty());
+            box = r.entryText;
+        }
+    }
+
     // A stored amount that Money cannot hold stops the entry with a message instead of selling
     // at a price of zero; big amounts inside the range are sold exactly.
     void storedAmountsOutOfRange_data() { TestDatabase::addEngineRows(); }
