@@ -111,6 +111,8 @@ EntryResult SaleEntry::run(const QString &text)
     const QString boxText = label.isLabel() ? label.code : text;
     if (auto open = m_bill.changeable(); !open)
         return stopped(open.error(), text);
+    if (!label.problem.isEmpty())
+        return stopped(label.problem, text);
 
     auto found = findItem(boxText, boxText.trimmed());
     if (!found)

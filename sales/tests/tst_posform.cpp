@@ -241,6 +241,13 @@ private slots:
                 << "\".\" is not a valid number."
                 << "2012345600750"
                 << "0.75";
+            QTest::addRow("%s: amount without its positions", qPrintable(engine))
+                << engine << QByteArray("MgeType=3\r\n") << "2012345600751234"
+                << "Scale labels of type 3 carry a second value, but the settings of its "
+                   "positions (by1, by2, by3 and by4 in section MetiageEle of Option.ini) are not "
+                   "set. Set them on the \"Electronic-scale\" page of \"Settings\"."
+                << "6901"
+                << "1";
         }
     }
     void failedScaleLabelIsTriedAgainWhole()
