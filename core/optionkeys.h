@@ -133,6 +133,12 @@ inline constexpr OptionKey by1{"MetiageEle", "by1", OptionType::Integer, "0", "s
 inline constexpr OptionKey by2{"MetiageEle", "by2", OptionType::Integer, "0", "sale screen"};
 inline constexpr OptionKey by3{"MetiageEle", "by3", OptionType::Integer, "0", "sale screen"};
 inline constexpr OptionKey by4{"MetiageEle", "by4", OptionType::Integer, "0", "sale screen"};
+// Label types 3 and 4 carry a second value (an amount, or a unit price) at by1 to by4; a position
+// below 1 there is one never set, and such a label cannot be read.
+inline constexpr bool scaleTypeHasSecondValue(int type)
+{
+    return type == 3 || type == 4;
+}
 
 // Tax: rates in percent, written in the form "00.000".
 inline constexpr OptionKey Tax1Name{"Tax", "Tax1Name", OptionType::Text, "Tax1", "dialog"};

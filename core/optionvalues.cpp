@@ -183,6 +183,19 @@ std::optional<OptionValues::Problem> OptionValues::check() const
         }
     }
 
+    if (Opt::scaleTypeHasSecondValue(MgeType)) {
+        for (const OptionKey *key : {&Opt::by1, &Opt::by2, &Opt::by3, &Opt::by4}) {
+            const auto at = std::find(positionKeys().begin(), positionKeys().end(), key);
+            if (positions[std::size_t(at - positionKeys().begin())].trimmed().toInt() < 1) {
+                return Problem{key->keyName(),
+                               scaleProblemText() + u'\n' +
+                                   QStringLiteral("The chosen label type reads a second value, so "
+                                                  "%1 must be a position of 1 or more.")
+                                       .arg(caption(*key))};
+            }
+        }
+    }
+
     for (std::size_t i = 0; i < taxNames.size(); ++i) {
         if (hasLineBreak(taxNames[i]))
             return brokenLine(*taxNameKeys()[i]);

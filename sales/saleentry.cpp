@@ -18,13 +18,14 @@ QString notANumber(const QString &text)
     return QStringLiteral("\"%1\" is not a valid number.").arg(text);
 }
 
-// The entry stops where it is; the box keeps the text it held at that point.
-EntryResult stopped(const QString &message, const QString &boxText)
+// The entry stops where it is; the box gets back the text as typed, a scale label whole, so that
+// Enter tries the same text again (a label's product code alone would sell it at quantity 1).
+EntryResult stopped(const QString &message, const QString &typed)
 {
     EntryResult r;
     r.message = message;
     r.messageTitle = kErrorTitle;
-    r.entryText = boxText;
+    r.entryText = typed;
     return r;
 }
 
@@ -109,11 +110,13 @@ EntryResult SaleEntry::run(const QString &text)
     const ScaleLabel label = ParseScaleBarcode(text, m_options.scale);
     const QString boxText = label.isLabel() ? label.code : text;
     if (auto open = m_bill.changeable(); !open)
-        return stopped(open.error(), boxText);
+        return stopped(open.error(), text);
+    if (!label.problem.isEmpty())
+        return stopped(label.problem, text);
 
     auto found = findItem(boxText, boxText.trimmed());
     if (!found)
-        return stopped(found.error(), boxText);
+        return stopped(found.error(), text);
     if (!found->item) {
         m_bill.entryDone();
         EntryResult r;
@@ -130,7 +133,7 @@ EntryResult SaleEntry::run(const QString &text)
 
     auto price = unitPrice(item, found->priceCode);
     if (!price)
-        return stopped(price.error(), boxText);
+        return stopped(price.error(), text);
 
     NewLine line;
     line.barcode = item.barcode;
@@ -145,7 +148,7 @@ EntryResult SaleEntry::run(const QString &text)
     if (label.isLabel()) {
         const Status scaled = applyScaleLabel(label, line);
         if (!scaled)
-            return stopped(scaled.error(), boxText);
+            return stopped(scaled.error(), text);
     }
 
     if (m_bill.memberSet()) {
@@ -156,7 +159,7 @@ EntryResult SaleEntry::run(const QString &text)
 
     auto added = m_bill.addLine(line);
     if (!added)
-        return stopped(added.error(), boxText);
+        return stopped(added.error(), text);
 
     EntryResult r;
     r.lineAdded = true;

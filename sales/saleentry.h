@@ -27,8 +27,9 @@ struct EntryResult
     bool memberPriceError = false; // show "Member Price error", title "Error"
     QString displayPrice;          // "0.00": the unit price for the pole display
     bool openPriceDialog = false;  // ShowPricBox 1: the price edit runs for the new line
-    // What the entry box holds afterwards: empty, except when the entry stopped on a value that
-    // is not a number (then the text it held at that point).
+    // What the entry box holds afterwards: empty, except when the entry stopped with an error
+    // (a value that is not a number, a scale layout that cannot be read, a refused line); then
+    // the text as typed, a scale label whole, for Enter to try again.
     QString entryText;
 };
 

@@ -296,9 +296,47 @@ private slots:
         d.scaleTypeBox()->setCurrentIndex(type);
         QCOMPARE(d.secondDecimalsPanel()->isHidden(), hidden);
         // Hidden positions are still saved as the edits hold them.
-        d.positionEdit(7)->setText(QStringLiteral("15"));
+        for (std::size_t i = 7; i < 11; ++i)
+            d.positionEdit(i)->setText(QString::number(i + 8));
         QVERIFY(d.save());
         QCOMPARE(readOptionText(Opt::by1), QStringLiteral("15"));
+        QCOMPARE(readOptionText(Opt::by4), QStringLiteral("18"));
+    }
+
+    // Without a file the second value's positions are 0, as the sale screen reads them: a label
+    // type with a second value is refused until they are set, at the first position not set.
+    void secondValueTypeNeedsItsPositions_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("18 weight and total") << 3;
+        QTest::newRow("18 weight and price") << 4;
+    }
+    void secondValueTypeNeedsItsPositions()
+    {
+        QFETCH(int, type);
+        ScriptedUi ui;
+        TForm_AllOption d(ui);
+        d.show();
+        d.showPage(TForm_AllOption::Page::Taxes);
+        d.scaleTypeBox()->setCurrentIndex(type);
+        d.positionEdit(7)->setText(QStringLiteral("13"));
+        d.positionEdit(8)->setText(QStringLiteral("14"));
+        d.saveButton()->click();
+        QCOMPARE(ui.messages(),
+                 QStringList{"There are no electronic scales filled out correctly!\nThe chosen "
+                             "label type reads a second value, so \"Second decimals from\" must "
+                             "be a position of 1 or more."});
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.pages()->currentIndex(), 2);
+        QCOMPARE(d.focusWidget(), d.positionEdit(9));
+        QVERIFY(!QFile::exists(path()));
+
+        d.positionEdit(9)->setText(QStringLiteral("15"));
+        d.positionEdit(10)->setText(QStringLiteral("16"));
+        d.saveButton()->click();
+        QCOMPARE(ui.lastMessage(), QStringLiteral("Save Ok!"));
+        QCOMPARE(readOptionText(Opt::MgeType), QString::number(type));
+        QCOMPARE(readOptionText(Opt::by3), QStringLiteral("15"));
     }
 
     void taxHelpAndReceiptHelp()

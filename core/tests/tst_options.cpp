@@ -324,6 +324,69 @@ private slots:
         QVERIFY(!ini.hasKey(QStringLiteral("SeleteOPtion"), QStringLiteral("Print")));
     }
 
+    // The label types with a second value are refused while one of its positions is not set (0,
+    // the sale screen's default while the file has none); the others need none.
+    void secondValueNeedsItsPositions_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QStringList>("by"); // by1 to by4 as typed
+        QTest::addColumn<QString>("key");    // empty: saved
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("weight and amount, none set")
+            << 3 << QStringList{"0", "0", "0", "0"} << "by1"
+            << "Second value from";
+        QTest::newRow("weight and unit price, none set")
+            << 4 << QStringList{"0", "0", "0", "0"} << "by1"
+            << "Second value from";
+        QTest::newRow("decimals not set") << 3 << QStringList{"15", "16", " 0 ", "18"} << "by3"
+                                          << "Second decimals from";
+        QTest::newRow("last below 1") << 4 << QStringList{"15", "16", "17", "-2"} << "by4"
+                                      << "Second decimals to";
+        QTest::newRow("weight and amount, all set")
+            << 3 << QStringList{"15", "16", "17", "18"} << ""
+            << "";
+        QTest::newRow("weight and unit price, all set")
+            << 4 << QStringList{"13", "14", "15", "16"} << ""
+            << "";
+        QTest::newRow("amount label") << 1 << QStringList{"0", "0", "0", "0"} << ""
+                                      << "";
+        QTest::newRow("weight label") << 2 << QStringList{"0", "0", "0", "0"} << ""
+                                      << "";
+        QTest::newRow("no scale labels") << 0 << QStringList{"0", "0", "0", "0"} << ""
+                                         << "";
+    }
+    void secondValueNeedsItsPositions()
+    {
+        QFETCH(int, type);
+        QFETCH(QStringList, by);
+        QFETCH(QString, key);
+        QFETCH(QString, caption);
+        QVERIFY(writeAll(path(), kOldFile));
+        IniFile ini(path());
+        OptionValues v = OptionValues::inEffect(ini);
+        v.MgeType = type;
+        for (std::size_t i = 0; i < 4; ++i)
+            v.positions[7 + i] = by[qsizetype(i)];
+        const auto problem = v.check();
+        const Status saved = v.save(ini);
+        if (key.isEmpty()) {
+            QVERIFY2(!problem, problem ? qPrintable(problem->text) : "");
+            QVERIFY2(saved.ok(), qPrintable(saved.error()));
+            QCOMPARE(optionInt(IniFile(path()), Opt::MgeType), type);
+            return;
+        }
+        QVERIFY(problem);
+        QCOMPARE(problem->key, key);
+        const QString message = OptionValues::scaleProblemText() + u'\n' +
+                                QStringLiteral("The chosen label type reads a second value, so "
+                                               "\"%1\" must be a position of 1 or more.")
+                                    .arg(caption);
+        QCOMPARE(problem->text, message);
+        QVERIFY(!saved.ok());
+        QCOMPARE(saved.error(), message);
+        QCOMPARE(readAll(path()), kOldFile);
+    }
+
     void goodBoundsAreAccepted_data()
     {
         QTest::addColumn<QString>("factor");

@@ -1016,11 +1016,12 @@ private slots:
                                                       << "20"
                                                       << "01.25"
                                                       << "";
-        QTest::newRow("unset second value reads the first character") << 3 << ""
-                                                                      << "2012345600751250"
-                                                                      << "123456"
-                                                                      << "2.2"
-                                                                      << "00.75";
+        // Only the code is kept: the label is refused, never read from the first character.
+        QTest::newRow("unset second value is not read") << 3 << ""
+                                                        << "2012345600751250"
+                                                        << "123456"
+                                                        << ""
+                                                        << "";
         QTest::newRow("any length") << 2 << "pr1=14 pr2=16 pr3=17 pr4=19"
                                     << "20ABCDEF12345600751250"
                                     << "ABCDEF"

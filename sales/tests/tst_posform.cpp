@@ -224,6 +224,62 @@ private slots:
         QCOMPARE(s.form->billModel()->rowCount(), 1);
     }
 
+    // A scale label that stops the entry stays whole and selected in the code box: Enter reads
+    // the label again (it never sells the product code at quantity 1), and the next scan
+    // replaces it.
+    void failedScaleLabelIsTriedAgainWhole_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QByteArray>("layout");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("quantity");
+        for (const QString &engine : TestDatabase::engines()) {
+            QTest::addRow("%s: weight label too short", qPrintable(engine))
+                << engine << QByteArray("MgeType=2\r\nBiaoshi=20\r\n") << "20123456"
+                << "\".\" is not a valid number."
+                << "2012345600750"
+                << "0.75";
+            QTest::addRow("%s: amount without its positions", qPrintable(engine))
+                << engine << QByteArray("MgeType=3\r\n") << "2012345600751234"
+                << "Scale labels of type 3 carry a second value, but the settings of its "
+                   "positions (by1, by2, by3 and by4 in section MetiageEle of Option.ini) are not "
+                   "set. Set them on the \"Electronic-scale\" page of \"Settings\"."
+                << "6901"
+                << "1";
+        }
+    }
+    void failedScaleLabelIsTriedAgainWhole()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QByteArray, layout);
+        QFETCH(QString, label);
+        QFETCH(QString, message);
+        QFETCH(QString, next);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY_OK(addSaleItem(t.db(), "123456", "Cheese", 2.5));
+        QVERIFY_OK(addSaleItem(t.db(), "6901", "Tea", 2.5));
+        QVERIFY(t.writeFile("Option.ini", "[MetiageEle]\r\n" + layout));
+        Screen s(t);
+        s.type(label);
+        QCOMPARE(s.ui.messages(), QStringList{message});
+        QCOMPARE(s.form->entryEdit()->text(), label);
+        QCOMPARE(s.form->entryEdit()->selectedText(), label);
+
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_Return);
+        QCOMPARE(s.ui.messages(), QStringList(2, message));
+        QCOMPARE(s.form->billModel()->rowCount(), 0);
+        QCOMPARE(s.form->entryEdit()->text(), label);
+
+        s.type(next);
+        QCOMPARE(s.form->billModel()->rowCount(), 1);
+        QTEST(s.cell(0, BillModel::Quantity), "quantity");
+        QVERIFY(s.form->entryEdit()->text().isEmpty());
+        QCOMPARE(s.ui.messages().size(), 2);
+    }
+
     void scannerSpeed()
     {
         TestDatabase t(QStringLiteral("sqlite"));

@@ -383,6 +383,94 @@ private slots:
         QVERIFY(form.entryEdit()->text().isEmpty());
     }
 
+    // A weight label too short for its weight stops with a box; once the cashier has closed it,
+    // the whole label stands selected in the focused code box, so Enter reads the label again
+    // (the same box, no line at quantity 1) and the next scan replaces it.
+    void enterTriesAFailedScaleLabelAgain()
+    {
+        REQUIRE_WM();
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY_OK(addSaleItem(t.db(), "123456", "Cheese", 2.5));
+        QVERIFY(t.writeFile("Option.ini", "[MetiageEle]\r\nMgeType=2\r\nBiaoshi=20\r\n"));
+        WidgetUi ui;
+        Session session;
+        session.LoginUser = QStringLiteral("1");
+        TPosForm form(t.dm(), ui, session);
+        ModalRun modal{form};
+
+        // The cashier's steps: each waits for what it needs, then acts; the boxes run their own
+        // loops inside the entry, so the steps are played from a timer that every loop serves.
+        struct Step
+        {
+            std::function<bool()> due;
+            std::function<void()> act;
+        };
+        QStringList boxes;
+        QString afterBox, selectedAfterBox;
+        bool focusedAfterBox = false;
+        int linesAfterRetry = -1;
+        const auto box = [] {
+            return BoxCashier::boxUp() != nullptr;
+        };
+        const auto atTheCodeBox = [&form] {
+            return !BoxCashier::boxUp() && form.isActiveWindow() && form.entryEdit()->hasFocus();
+        };
+        const auto closeBox = [&boxes] {
+            boxes << BoxCashier::boxUp()->text();
+            pressKeys(QStringLiteral("Return"));
+        };
+        const QList<Step> steps = {
+            {atTheCodeBox,
+             [] {
+                 scanCodes({QStringLiteral("20123456")});
+             }},
+            {box, closeBox},
+            {atTheCodeBox,
+             [&] {
+                 afterBox = form.entryEdit()->text();
+                 selectedAfterBox = form.entryEdit()->selectedText();
+                 focusedAfterBox = form.entryEdit()->hasFocus();
+                 pressKeys(QStringLiteral("Return"));
+             }},
+            {box, closeBox},
+            {atTheCodeBox,
+             [&] {
+                 linesAfterRetry = int(form.bill().count());
+                 scanCodes({QStringLiteral("2012345600750")});
+             }},
+            {[&form] { return form.bill().count() == 1; },
+             [] {
+             }},
+        };
+        qsizetype next = 0;
+        QTimer ticks;
+        ticks.setInterval(50);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            if (next < steps.size() && steps[next].due()) {
+                const qsizetype current = next++;
+                steps[current].act();
+            }
+        });
+        modal.run([&] {
+            ticks.start();
+            (void)QTest::qWaitFor([&] { return next == steps.size(); }, 20000);
+            ticks.stop();
+        });
+        QVERIFY(!modal.returnedEarly);
+        QCOMPARE(afterBox, QStringLiteral("20123456"));
+        QCOMPARE(selectedAfterBox, QStringLiteral("20123456"));
+        QVERIFY(focusedAfterBox);
+        const QString notANumber = QStringLiteral("\".\" is not a valid number.");
+        QCOMPARE(boxes, QStringList(2, notANumber));
+        QCOMPARE(linesAfterRetry, 0);
+        QCOMPARE(next, steps.size());
+        QCOMPARE(form.bill().count(), 1);
+        QCOMPARE(form.bill().line(0).barcode, QStringLiteral("123456"));
+        QCOMPARE(form.bill().line(0).quantity, QStringLiteral("0.75"));
+        QVERIFY(form.entryEdit()->text().isEmpty());
+    }
+
     // A scanner or a fast hand types on while the tender dialog opens: the keys reach it in order.
     void keysAfterPlusReachTheTender()
     {

@@ -394,6 +394,210 @@ private slots:
         QCOMPARE(asked, 1);
     }
 
+    // A label that stops the entry stays whole in the box, so Enter alone reads the same label
+    // again instead of selling its product code at quantity 1.
+    void failedLabelStaysWhole_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("mgeType");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        struct Case
+        {
+            const char *name;
+            int mgeType;
+            const char *text;
+            const char *message;
+        };
+        const Case cases[] = {
+            {"short weight label", 2, "20123456", "\".\" is not a valid number."},
+            {"amount label of an item priced 0", 1, "2065432101250",
+             "Division by zero: the item's price is 0.00."},
+            {"unit price that is not a number", 4, "201234560075000X40",
+             "\"0X.40\" is not a valid number."},
+        };
+        for (const QString &engine : TestDatabase::engines()) {
+            for (const Case &c : cases) {
+                QTest::addRow("%s: %s", qPrintable(engine), c.name)
+                    << engine << c.mgeType << c.text << c.message;
+            }
+        }
+    }
+    void failedLabelStaysWhole()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, mgeType);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        Shop shop(t.db());
+        shop.standardCatalogue();
+        QVERIFY_OK(shop);
+        const PosOptions options = scaleOptions(mgeType);
+        Bill bill(options);
+        SaleEntry entry(t.db(), bill, options);
+        entry.today = [] {
+            return kToday;
+        };
+
+        QString box = text;
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            const EntryResult r = entry.run(box);
+            QVERIFY(!r.lineAdded);
+            QCOMPARE(r.message, message);
+            QCOMPARE(r.messageTitle, QStringLiteral("Error"));
+            QCOMPARE(r.entryText, text);
+            QVERIFY(bill.isEmpty());
+            box = r.entryText;
+        }
+    }
+
+    // A label type with a second value reads it only from positions that are set: a position
+    // left at 0 (the sale screen's default while the file has none) refuses the label with a
+    // message naming the keys, instead of reading the label's first characters.
+    void secondValueNeedsItsPositions_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("mgeType");
+        QTest::addColumn<QList<int>>("by"); // by1 to by4
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("unset"); // empty: the label is sold
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("total");
+        struct Case
+        {
+            const char *name;
+            int mgeType;
+            QList<int> by;
+            const char *text;
+            const char *unset;
+            const char *quantity;
+            const char *price;
+            const char *total;
+        };
+        const Case cases[] = {
+            {"amount without positions",
+             3,
+             {0, 0, 0, 0},
+             "2012345600751234",
+             "by1, by2, by3 and by4",
+             "",
+             "",
+             ""},
+            {"unit price without positions",
+             4,
+             {0, 0, 0, 0},
+             "2012345600751234",
+             "by1, by2, by3 and by4",
+             "",
+             "",
+             ""},
+            {"amount without its decimals",
+             3,
+             {13, 14, 0, 0},
+             "2012345600751234",
+             "by3 and by4",
+             "",
+             "",
+             ""},
+            {"unit price without its last position",
+             4,
+             {13, 14, 15, 0},
+             "2012345600751234",
+             "by4",
+             "",
+             "",
+             ""},
+            {"negative position", 3, {-1, 14, 15, 16}, "2012345600751234", "by1", "", "", ""},
+            {"amount at its positions",
+             3,
+             {13, 14, 15, 16},
+             "2012345600751234",
+             "",
+             "0.75",
+             "2.50",
+             "12.34"},
+            {"unit price at its positions",
+             4,
+             {13, 14, 15, 16},
+             "2012345600751234",
+             "",
+             "0.75",
+             "12.34",
+             "9.26"},
+            {"weight label needs no second value",
+             2,
+             {0, 0, 0, 0},
+             "2012345600750",
+             "",
+             "0.75",
+             "2.50",
+             "1.88"},
+            {"amount label needs no second value",
+             1,
+             {0, 0, 0, 0},
+             "2012345601250",
+             "",
+             "0.50",
+             "2.50",
+             "1.25"},
+        };
+        for (const QString &engine : TestDatabase::engines()) {
+            for (const Case &c : cases) {
+                QTest::addRow("%s: %s", qPrintable(engine), c.name)
+                    << engine << c.mgeType << c.by << c.text << c.unset << c.quantity << c.price
+                    << c.total;
+            }
+        }
+    }
+    void secondValueNeedsItsPositions()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, mgeType);
+        QFETCH(QList<int>, by);
+        QFETCH(QString, text);
+        QFETCH(QString, unset);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        Shop shop(t.db());
+        shop.standardCatalogue();
+        QVERIFY_OK(shop);
+        PosOptions options;
+        options.scale.MgeType = mgeType;
+        options.scale.by1 = by[0];
+        options.scale.by2 = by[1];
+        options.scale.by3 = by[2];
+        options.scale.by4 = by[3];
+        Bill bill(options);
+        SaleEntry entry(t.db(), bill, options);
+        entry.today = [] {
+            return kToday;
+        };
+
+        const EntryResult r = entry.run(text);
+        if (!unset.isEmpty()) {
+            QVERIFY(!r.lineAdded);
+            QVERIFY(bill.isEmpty());
+            QCOMPARE(r.message,
+                     QStringLiteral("Scale labels of type %1 carry a second value, but the "
+                                    "settings of its positions (%2 in section MetiageEle of "
+                                    "Option.ini) are not set. Set them on the \"Electronic-scale\" "
+                                    "page of \"Settings\".")
+                         .arg(mgeType)
+                         .arg(unset));
+            QCOMPARE(r.messageTitle, QStringLiteral("Error"));
+            QCOMPARE(r.entryText, text);
+            return;
+        }
+        QVERIFY2(r.lineAdded, qPrintable(r.message));
+        QCOMPARE(bill.line(0).barcode, QStringLiteral("123456"));
+        QTEST(bill.line(0).quantity, "quantity");
+        QTEST(bill.line(0).price, "price");
+        QTEST(bill.line(0).total, "total");
+    }
+
     // A stored amount that Money cannot hold stops the entry with a message instead of selling
     // at a price of zero; big amounts inside the range are sold exactly.
     void storedAmountsOutOfRange_data() { TestDatabase::addEngineRows(); }
