@@ -337,15 +337,18 @@ Result<Member> memberOfCells(const QStringList &cells, int row)
     m.CtAge = *born;
     m.CtHomeAddr = cells.at(4);
     m.CtTel = cells.at(5);
+    // A member needs a level, as in the editor: without one the counter finds no price factor
+    // for the card and refuses every item with a member price.
     const QString level = cells.at(6).trimmed();
-    if (!level.isEmpty()) {
-        const auto value = number(level);
-        const Money whole = value ? value->rounded(0) : Money::invalid();
-        if (!value || whole != *value || whole < Money::fromInt(1) || whole > Money::fromInt(3))
-            return fail(WorkbookImport::rowError(
-                row, QStringLiteral("the level %1 is not 1, 2 or 3.").arg(level)));
-        m.CtLevel = int(whole.toDouble());
-    }
+    if (level.isEmpty())
+        return fail(WorkbookImport::rowError(
+            row, QStringLiteral("Level is empty; a member needs a level of 1, 2 or 3.")));
+    const auto value = number(level);
+    const Money whole = value ? value->rounded(0) : Money::invalid();
+    if (!value || whole != *value || whole < Money::fromInt(1) || whole > Money::fromInt(3))
+        return fail(WorkbookImport::rowError(
+            row, QStringLiteral("the level %1 is not 1, 2 or 3.").arg(level)));
+    m.CtLevel = int(whole.toDouble());
     const QString active = cells.at(7).trimmed();
     if (active.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
         active == QLatin1String("1"))

@@ -109,8 +109,9 @@ Status remove(const QSqlDatabase &db, qlonglong auid);
 Result<int> raiseLevels(const QSqlDatabase &db, const QString &loginUser);
 
 // Imports the first sheet of `fileName` (Right::MemberNew): header A1..I1 as the list's titles, a
-// row per member, blank card numbers and cards already in use skipped. Every row is checked before
-// any is written; the rows are written in one transaction.
+// row per member, blank card numbers and cards already in use skipped, a member without a level
+// refused as the editor refuses it. Every row is checked before any is written; the rows are
+// written in one transaction.
 Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginUser,
                                    const QString &fileName,
                                    const WorkbookImport::ImportProgress &progress = {});

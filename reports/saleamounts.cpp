@@ -5,20 +5,49 @@ namespace {
 // Four blanks stand between the name and the unit of every description the counter writes. A
 // description shorter than the unit and its blanks cannot end with them on either engine, so the
 // first test needs no guard; the packs are looked for only when it fails.
-constexpr auto kGross =
-    R"(CASE WHEN %1.Memo = 'SaleReturn' THEN -1 ELSE 1 END * %1.number * %1.saleprice
-    / CASE WHEN substr(%1.goodsname, length(%1.goodsname) - length(%2.unit) - 3)
-        = '    ' || %2.unit THEN 1
-    ELSE COALESCE((SELECT max(pack.huanSuan) FROM BaseDetail pack
+constexpr auto kOwnUnit =
+    R"(substr(%1.goodsname, length(%1.goodsname) - length(%2.unit) - 3) = '    ' || %2.unit)";
+
+// A column of the line's pack: the item's packing unit whose name ends the description.
+constexpr auto kPack = R"((SELECT max(pack.%3) FROM BaseDetail pack
         WHERE pack.Mid = %2.id AND pack.huanSuan > 0
         AND pack.Danwei <> COALESCE(%2.unit, '')
         AND length(%1.goodsname) >= length(pack.Danwei) + 4
         AND substr(%1.goodsname, length(%1.goodsname) - length(pack.Danwei) - 3)
-            = '    ' || pack.Danwei), 1) END)";
+            = '    ' || pack.Danwei))";
+
+QString ownUnit(const QString &line, const QString &item)
+{
+    return QString::fromLatin1(kOwnUnit).arg(line, item);
+}
+
+QString pack(const QString &line, const QString &item, const QString &column)
+{
+    return QString::fromLatin1(kPack).arg(line, item, column);
+}
 
 } // namespace
 
+QString packSizeSql(const QString &line, const QString &item)
+{
+    return QStringLiteral("CASE WHEN %1 THEN 1 ELSE COALESCE(%2, 1) END")
+        .arg(ownUnit(line, item), pack(line, item, QStringLiteral("huanSuan")));
+}
+
+QString packUnitSql(const QString &line, const QString &item, const QString &otherwise)
+{
+    return QStringLiteral("CASE WHEN %1 THEN %3 ELSE COALESCE(%2, %3) END")
+        .arg(ownUnit(line, item), pack(line, item, QStringLiteral("Danwei")), otherwise);
+}
+
+QString soldQuantitySql(const QString &line, const QString &item)
+{
+    return QStringLiteral("%1.number / %2").arg(line, packSizeSql(line, item));
+}
+
 QString grossAmountSql(const QString &line, const QString &item)
 {
-    return QString::fromLatin1(kGross).arg(line, item);
+    return QStringLiteral("CASE WHEN %1.Memo = 'SaleReturn' THEN -1 ELSE 1 END * %1.number * "
+                          "%1.saleprice / %2")
+        .arg(line, packSizeSql(line, item));
 }

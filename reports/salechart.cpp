@@ -2,6 +2,8 @@
 
 #include "core/db/sql.h"
 
+#include <QSet>
+
 namespace SaleChart {
 
 int pageCount(qlonglong rows)
@@ -17,6 +19,21 @@ bool plotted(double value)
 QString pagesText(int pages)
 {
     return QStringLiteral("Count:") + QString::number(pages) + QStringLiteral("Pages");
+}
+
+QStringList axisCategories(const QList<ChartPoint> &points)
+{
+    QStringList categories;
+    categories.reserve(points.size());
+    QSet<QString> used;
+    for (const ChartPoint &point : points) {
+        QString category = point.label.isEmpty() ? QString(QChar(0x200B)) : point.label;
+        while (used.contains(category))
+            category += QChar(0x200B);
+        used.insert(category);
+        categories << category;
+    }
+    return categories;
 }
 
 namespace {

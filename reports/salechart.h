@@ -13,6 +13,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 struct ChartPoint
 {
@@ -29,6 +30,12 @@ int pageCount(qlonglong rows);
 bool plotted(double value);
 // "Count:" + pages + "Pages".
 QString pagesText(int pages);
+
+// The categories of a chart's bottom axis, one for each point in the points' order, so that
+// point i stands over category i. An axis keeps only distinct categories that are not null, so a
+// label met before on the page (two items of one name) and an empty one (the daily chart's
+// leading point) get zero-width spaces after them: each still reads as its point's own label.
+QStringList axisCategories(const QList<ChartPoint> &points);
 
 // The charts' rows over every period: the label column first, then the value drawn. The items
 // chart's label is the goods name (the barcode comes last, to tell items apart); the daily chart

@@ -8,10 +8,15 @@
 
 namespace {
 
+// A case's line shows as one case at the case's price, not as its six bottles at it; the stored
+// quantity stays in the row for the deletion's log.
 QString lineFields()
 {
-    const QString amt = grossAmountSql(QStringLiteral("sale_table"), QStringLiteral("base_table"));
-    return QStringLiteral("sale_table.*, %1 AS Amt, (%1) - sale_table.allprice AS zhekou").arg(amt);
+    const QString line = QStringLiteral("sale_table");
+    const QString item = QStringLiteral("base_table");
+    return QStringLiteral("sale_table.*, %1 AS soldNumber, %2 AS Amt, "
+                          "(%2) - sale_table.allprice AS zhekou")
+        .arg(soldQuantitySql(line, item), grossAmountSql(line, item));
 }
 
 // Only a chosen terminal narrows the lines. A parameter that may stand for "every terminal"
@@ -56,7 +61,7 @@ ListDeclaration lineList(bool byCategory)
                              Column("SaleTime", "SaleTime").width(80 - n),
                              Column("barcode", "Barcode").width(150 - n),
                              Column("goodsname", "Description").width(250 - n),
-                             Column("number", "Quantity").width(60 - n).alignRight().sum(),
+                             Column("soldNumber", "Quantity").width(60 - n).alignRight().sum(),
                              Column("saleprice", "Price").width(80 - n).format("#.00"),
                              Column("Amt", "Total").width(60 - n).format("#.00").sum(),
                              Column("Taxs", "Taxs").width(64 - n).alignRight().sum(),

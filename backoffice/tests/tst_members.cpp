@@ -338,7 +338,7 @@ private slots:
         Cells rows{kHeader};
         for (const char *card : {"N1", " N2 ", "", "E1", "N3", "  ", "E2", "N4", "", "N5"})
             rows << memberRow(card);
-        rows[1][6] = QVariant(); // an empty level leaves the member without one
+        rows[1][6] = 1;
         QVERIFY(writeWorkbook(file, rows));
 
         QCOMPARE(Members::importWorkbook(t.db(), kClerk, file).error(),
@@ -352,7 +352,7 @@ private slots:
         QCOMPARE(Members::importedText(count.value()),
                  QStringLiteral("Import is ok, Count: 10. Added 5, skipped 5."));
         QCOMPARE(memberCount(t.db()), 7);
-        QVERIFY(value(t.db(), "SELECT CtLevel FROM CtMember WHERE CtMemberNO = 'N1'").isNull());
+        QCOMPARE(levelOf(t.db(), "N1"), 1);
         QCOMPARE(levelOf(t.db(), "N2"), 3);
         QCOMPARE(readDate(value(t.db(), "SELECT CtAge FROM CtMember WHERE CtMemberNO = 'N2'")),
                  QDate(1990, 4, 2));
@@ -378,15 +378,25 @@ private slots:
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QVariant>("level");
         QTest::addColumn<QVariant>("birthday");
+        QTest::addColumn<QString>("error");
+        const QVariant born(QDate(1990, 1, 1));
+        const QString noLevel =
+            QStringLiteral("Row 4: Level is empty; a member needs a level of 1, 2 or 3.");
         for (const QString &engine : TestDatabase::engines()) {
             const QByteArray e = engine.toUtf8();
-            QTest::newRow(e + " level 4") << engine << QVariant(4) << QVariant(QDate(1990, 1, 1));
-            QTest::newRow(e + " level 0") << engine << QVariant(0) << QVariant(QDate(1990, 1, 1));
+            QTest::newRow(e + " level 4")
+                << engine << QVariant(4) << born << "Row 4: the level 4 is not 1, 2 or 3.";
+            QTest::newRow(e + " level 0")
+                << engine << QVariant(0) << born << "Row 4: the level 0 is not 1, 2 or 3.";
             QTest::newRow(e + " level 2.5")
-                << engine << QVariant(2.5) << QVariant(QDate(1990, 1, 1));
+                << engine << QVariant(2.5) << born << "Row 4: the level 2.5 is not 1, 2 or 3.";
             QTest::newRow(e + " level text")
-                << engine << QVariant("gold") << QVariant(QDate(1990, 1, 1));
-            QTest::newRow(e + " no date") << engine << QVariant(1) << QVariant("31 Febtober");
+                << engine << QVariant("gold") << born << "Row 4: the level gold is not 1, 2 or 3.";
+            // A member without a level cannot be saved in the editor either.
+            QTest::newRow(e + " no level") << engine << QVariant() << born << noLevel;
+            QTest::newRow(e + " level blanks") << engine << QVariant("  ") << born << noLevel;
+            QTest::newRow(e + " no date") << engine << QVariant(1) << QVariant("31 Febtober")
+                                          << "Row 4: the birthday 31 Febtober is no date.";
         }
     }
     void importWithOneBadRowAddsNothing()
@@ -394,6 +404,7 @@ private slots:
         QFETCH(QString, engine);
         QFETCH(QVariant, level);
         QFETCH(QVariant, birthday);
+        QFETCH(QString, error);
         TestDatabase t(engine);
         REQUIRE_DB(t);
         QTemporaryDir dir;
@@ -403,7 +414,7 @@ private slots:
         QVERIFY(writeWorkbook(file, {kHeader, memberRow("N1"), memberRow("N2"), bad}));
         auto count = Members::importWorkbook(t.db(), kAdmin, file);
         QVERIFY(!count.ok());
-        QVERIFY2(count.error().startsWith("Row 4: "), qPrintable(count.error()));
+        QCOMPARE(count.error(), error);
         QCOMPARE(memberCount(t.db()), 0);
         QVERIFY(QFile::exists(file));
         QVERIFY(XlsxReader::readSheet(file).value().cell(0, 25).isEmpty());

@@ -112,14 +112,14 @@ void TstReportDeclarations::declaration_data()
 
     addRow("line viewer", saleLineList(), "Sals Detail", 0,
            {"saledate|Sale Date||80|", "SaleTime|SaleTime||80|", "barcode|Barcode||150|",
-            "goodsname|Description||250|", "number|Quantity||60|sum|right",
+            "goodsname|Description||250|", "soldNumber|Quantity||60|sum|right",
             "saleprice|Price|#.00|80||right", "Amt|Total|#.00|60|sum|right",
             "Taxs|Taxs||64|sum|right", "zhekou|Discount|#.00|80|sum|right",
             "allprice|Acoumt|#.00|80|sum|right", "SaleSeries|SaleNo.||130|", "Memo|Comments||100|"},
            id);
     addRow("line viewer: by category", saleLineList(true), "Sales Details by Produces Report", 0,
            {"saledate|Sale Date||80|", "SaleTime|SaleTime||50|", "barcode|Barcode||120|",
-            "goodsname|Description||220|", "number|Quantity||30|sum|right",
+            "goodsname|Description||220|", "soldNumber|Quantity||30|sum|right",
             "saleprice|Price|#.00|50||right", "Amt|Total|#.00|30|sum|right",
             "Taxs|Taxs||34|sum|right", "zhekou|Discount|#.00|50|sum|right",
             "allprice|Acoumt|#.00|50|sum|right", "SaleSeries|SaleNo.||130|", "Memo|Comments||100|",

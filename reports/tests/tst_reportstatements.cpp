@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <functional>
+#include <tuple>
 
 Q_DECLARE_METATYPE(SaleLineReport)
 Q_DECLARE_METATYPE(SaleLineFilter::Box)
@@ -143,6 +144,8 @@ private slots:
     void categoryLinesCarryStockAndProfit();
     void supplierReports_data();
     void supplierReports();
+    void supplierSalesOfCases_data();
+    void supplierSalesOfCases();
     void shiftHandoversAndLines_data();
     void shiftHandoversAndLines();
     void shiftRowWithoutIds();
@@ -397,14 +400,15 @@ void TstReportStatements::caseSaleShowsItsGross()
         double number, saleprice, allprice;
         const char *memo;
         double gross, discount;
+        double shown; // the quantity in the unit of the price, as the viewer shows it
     };
     const QList<Sold> sold{
-        {"Water    case", 6, 6.5, 6.5, "Retail Sale", 6.5, 0},    // one case
-        {"Water    case", 12, 6.5, 11.7, "Retail Sale", 13, 1.3}, // two cases at 90 percent
-        {"Water    six case", 36, 36, 36, "Retail Sale", 36, 0},  // the bigger pack
-        {"Water    btl", 2, 1.2, 2.4, "Retail Sale", 2.4, 0},     // two bottles
-        {"Water    btl", -1, -1.2, -1.2, "SaleReturn", -1.2, 0},  // a bottle back
-        {"Water", 3, 1.2, 3.6, "Retail Sale", 3.6, 0},            // no unit in the name
+        {"Water    case", 6, 6.5, 6.5, "Retail Sale", 6.5, 0, 1},    // one case
+        {"Water    case", 12, 6.5, 11.7, "Retail Sale", 13, 1.3, 2}, // two cases at 90 percent
+        {"Water    six case", 36, 36, 36, "Retail Sale", 36, 0, 1},  // the bigger pack
+        {"Water    btl", 2, 1.2, 2.4, "Retail Sale", 2.4, 0, 2},     // two bottles
+        {"Water    btl", -1, -1.2, -1.2, "SaleReturn", -1.2, 0, -1}, // a bottle back
+        {"Water", 3, 1.2, 3.6, "Retail Sale", 3.6, 0, 3},            // no unit in the name
     };
     QMap<qlonglong, Sold> ofId;
     for (const Sold &line : sold) {
@@ -424,7 +428,7 @@ void TstReportStatements::caseSaleShowsItsGross()
         QVERIFY_OK(id);
         ofId.insert(id.value(), line);
     }
-    const auto check = [&](const Statement &statement) {
+    const auto check = [&](const Statement &statement, bool viewer = true) {
         int seen = 0;
         for (const QVariantMap &row : readAll(db, statement)) {
             const qlonglong id = row.value("id").toLongLong();
@@ -440,6 +444,10 @@ void TstReportStatements::caseSaleShowsItsGross()
                      qPrintable(QStringLiteral("%1: %2")
                                     .arg(line.goodsname)
                                     .arg(row.value("zhekou").toDouble())));
+            // The stored quantity stays in the row; the viewer's column shows it in packs.
+            QCOMPARE(row.value("number").toDouble(), line.number);
+            if (viewer)
+                QCOMPARE(row.value("soldnumber").toDouble(), line.shown);
         }
         QCOMPARE(seen, int(sold.size()));
     };
@@ -455,25 +463,30 @@ void TstReportStatements::caseSaleShowsItsGross()
     QVERIFY_OK(RebuildStockTables(db));
     viewer.categoryId = QStringLiteral("102");
     check(viewer.statement());
-    check(SaleLineReports::statement(SaleLineReport::Salesperson, kMarch));
-    check(SaleLineReports::statement(SaleLineReport::PaymentType, kMarch));
+    check(SaleLineReports::statement(SaleLineReport::Salesperson, kMarch), false);
+    check(SaleLineReports::statement(SaleLineReport::PaymentType, kMarch), false);
 
     // The footers add up the same gross amounts; the fixture's own lines keep theirs.
     double soldGross = 0;
     double soldDiscount = 0;
+    double soldShown = 0;
     for (const Sold &line : sold) {
         soldGross += line.gross;
         soldDiscount += line.discount;
+        soldShown += line.shown;
     }
     double fixtureGross = 0;
     double fixtureAmount = 0;
+    double fixtureNumber = 0;
     for (const Line &l : linefixture::lines()) {
         if (inMarch(l) && inCatalogue(l)) {
             fixtureGross += gross(l);
             fixtureAmount += l.allprice;
+            fixtureNumber += l.number;
         }
     }
     viewer.categoryId.reset();
+    QCOMPARE(footer(db, viewer.statement(), "soldNumber"), fixtureNumber + soldShown);
     QVERIFY(qFuzzyCompare(1 + footer(db, viewer.statement(), "Amt"), 1 + fixtureGross + soldGross));
     QVERIFY(qFuzzyCompare(1 + footer(db, viewer.statement(), "zhekou"),
                           1 + fixtureGross - fixtureAmount + soldDiscount));
@@ -679,6 +692,124 @@ void TstReportStatements::supplierReports()
     QCOMPARE(footer(f.t.db(), s, report == 0 ? "xiaoji" : "salexiaoji"), total);
     if (report == 1)
         QVERIFY(qFuzzyCompare(1 + footer(f.t.db(), s, "maoliheji"), 1 + profit));
+}
+
+void TstReportStatements::supplierSalesOfCases_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<qlonglong>("supplier"); // 0: all
+    QTest::addColumn<double>("quantity");    // the footers with the fixture's own rows
+    QTest::addColumn<double>("total");
+    QTest::addColumn<double>("profit");
+    for (const QString &e : TestDatabase::engines()) {
+        const QByteArray name = e.toLatin1();
+        // The fixture's rows: 24 sold for 60.00 with a profit of 19.00, Brill's 10 for 25.00
+        // with 5.00.
+        QTest::addRow("%s-all", name.constData())
+            << e << 0LL << 24 + 10.0 << 60 + 41.2 << 19 + 21.8;
+        QTest::addRow("%s-brill", name.constData()) << e << 2LL << 10 + 5.0 << 25 + 20.6 << 5 + 9.9;
+    }
+}
+
+// Water bought by the bottle (btl) at 0.50 from Acme and at 0.60 from Brill, sold by the case of
+// 6 at 6.50 (extra barcode 7001C) and by the bottle at 1.20. The counter stores two cases as 12
+// bottles at the case's price; the report shows the line in cases, so the cost is a case's cost
+// and the profit a case's profit. Each sale meets both purchase lines.
+void TstReportStatements::supplierSalesOfCases()
+{
+    QFETCH(QString, engine);
+    QFETCH(qlonglong, supplier);
+    QFETCH(double, quantity);
+    QFETCH(double, total);
+    QFETCH(double, profit);
+    Fixture f(engine);
+    FILL(f);
+    const QSqlDatabase db = f.t.db();
+    QVERIFY_OK(linefixture::run(db, "INSERT INTO base_table (barcode, goodsname, unit, number, "
+                                    "INprice, price, ProKindId) VALUES ('7001', 'Water', 'btl', 0, "
+                                    "0.5, 1.2, '102')"));
+    auto water = Sql::scalar(db, "water", "SELECT id FROM base_table WHERE barcode = '7001'");
+    QVERIFY_OK(water);
+    // A second pack whose name ends like the case's must not lend the case its name.
+    QVERIFY_OK(linefixture::run(db,
+                                "INSERT INTO BaseDetail (Mid, Barcode, Danwei, huanSuan, xiaojia) "
+                                "VALUES (:mid, '7001C', 'case', 6, 6.5), "
+                                "(:mid2, '7001S', 'six case', 36, 36)",
+                                {{":mid", water.value()}, {":mid2", water.value()}}));
+    for (const auto &[id, sn, supplierId, cost] :
+         {std::tuple{10, "PO0010", 1, 0.5}, std::tuple{11, "PO0011", 2, 0.6}}) {
+        QVERIFY_OK(
+            linefixture::run(db,
+                             "INSERT INTO InProduct (Inpid, Pan_sn, Pan_date, Jinhuo, SuppId) "
+                             "VALUES (:id, :sn, :d, 1, :s)",
+                             {{":id", id},
+                              {":sn", QString::fromLatin1(sn)},
+                              {":d", sqlDate(march(2))},
+                              {":s", supplierId}}));
+        QVERIFY_OK(linefixture::run(db,
+                                    "INSERT INTO InProduct_Salve (InPid, barcode, goodsname, unit, "
+                                    "price, INprice, InNumber) VALUES (:id, '7001', 'Water', "
+                                    "'btl', 1.2, :c, 24)",
+                                    {{":id", id}, {":c", cost}}));
+    }
+    struct Sold
+    {
+        const char *goodsname;
+        double number, saleprice, allprice;
+        const char *memo;
+    };
+    const QList<Sold> sold{
+        {"Water    case", 6, 6.5, 6.5, "Retail Sale"},   // one case
+        {"Water    case", 12, 6.5, 11.7, "Retail Sale"}, // two cases at 90 percent
+        {"Water    btl", 2, 1.2, 2.4, "Retail Sale"},    // two bottles
+        {"Water    btl", -1, -1.2, -1.2, "SaleReturn"},  // a bottle back: no row
+    };
+    for (const Sold &line : sold) {
+        QVERIFY_OK(linefixture::run(
+            db,
+            "INSERT INTO sale_table (barcode, goodsname, number, saleprice, allprice, saledate, "
+            "Memo) VALUES ('7001', :n, :q, :p, :a, :d, :m)",
+            {{":n", line.goodsname},
+             {":q", line.number},
+             {":p", line.saleprice},
+             {":a", line.allprice},
+             {":d", sqlDate(march(18))},
+             {":m", line.memo}}));
+    }
+    // description / unit / cost / quantity / price / subtotal / profit / profit total
+    QStringList expected{
+        "Water    case/case/3.00/1/6.50/6.50/3.50/3.50",
+        "Water    case/case/3.00/2/6.50/11.70/3.50/7.00",
+        "Water    btl/btl/0.50/2/1.20/2.40/0.70/1.40",
+        "Water    case/case/3.60/1/6.50/6.50/2.90/2.90",
+        "Water    case/case/3.60/2/6.50/11.70/2.90/5.80",
+        "Water    btl/btl/0.60/2/1.20/2.40/0.60/1.20",
+    };
+    if (supplier == 2)
+        expected = expected.mid(3);
+    expected.sort();
+    const Statement s =
+        SupplierReports::statement(SupplierReport::Sales, kMarch,
+                                   supplier ? std::optional<qlonglong>(supplier) : std::nullopt);
+    QStringList got;
+    for (const QVariantMap &row : readAll(db, s)) {
+        if (row.value("barcode").toString() != QLatin1String("7001"))
+            continue;
+        QStringList fields{row.value("goodsname").toString(), row.value("unit").toString()};
+        for (const char *field :
+             {"inprice", "salenumber", "saleprice", "salexiaoji", "maoli", "maoliheji"}) {
+            const double v = row.value(field).toDouble();
+            fields << (QByteArray(field) == "salenumber" ? QString::number(v)
+                                                         : QString::number(v, 'f', 2));
+        }
+        got << fields.join(u'/');
+    }
+    got.sort();
+    QCOMPARE(got, expected);
+    QVERIFY(qFuzzyCompare(1 + footer(db, s, "saleNumber"), 1 + quantity));
+    QVERIFY(qFuzzyCompare(1 + footer(db, s, "salexiaoji"), 1 + total));
+    QVERIFY2(qFuzzyCompare(1 + footer(db, s, "maoliheji"), 1 + profit),
+             qPrintable(QString::number(footer(db, s, "maoliheji"))));
 }
 
 void TstReportStatements::shiftHandoversAndLines_data()

@@ -7,13 +7,19 @@
 #include "reports/tests/reportfixture.h"
 #include "reports/ui/tfrm_salechart.h"
 
+#include <QBarCategoryAxis>
+#include <QBarSet>
 #include <QChart>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QProcess>
 #include <QScrollBar>
+#include <QStackedBarSeries>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
 
 class TstSaleChart : public QObject
 {
@@ -32,6 +38,10 @@ private slots:
     void unreadableDateDoesNothing();
     void scrollBeforeQueryDoesNothing();
     void printsToPdf();
+    void axisCategories_data();
+    void axisCategories();
+    void eachDayOverItsOwnDate();
+    void eachItemOverItsOwnName();
 };
 
 namespace {
@@ -48,6 +58,33 @@ Status sellItems(const QSqlDatabase &db, int count, const QString &memo = "Retai
         "INSERT INTO sale_table (barcode, goodsname, number, saleprice, allprice, saledate, Memo) "
         "SELECT 'B' || i, 'Item ' || i, i * :sign, 1, i * :sign, :day, :memo FROM n",
         {{":count", count}, {":sign", sign}, {":day", sqlDate(kDay)}, {":memo", memo}}));
+}
+
+Status sell(const QSqlDatabase &db, const QString &barcode, const QString &name, double number,
+            const QDate &day)
+{
+    return Status::from(Sql::run(
+        db, "chart line",
+        "INSERT INTO sale_table (barcode, goodsname, number, saleprice, allprice, "
+        "saledate, Memo) VALUES (:b, :n, :q, 1, :q2, :d, 'Retail Sale')",
+        {{":b", barcode}, {":n", name}, {":q", number}, {":q2", number}, {":d", sqlDate(day)}}));
+}
+
+// What an axis category reads on the screen: zero-width spaces take no room.
+QString shown(QString category)
+{
+    return category.remove(QChar(0x200B));
+}
+
+// The contrast of a colour against white, as the accessibility guidelines measure it.
+double contrastOnWhite(const QColor &colour)
+{
+    const auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const double luminance = 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+                             0.0722 * linear(colour.blueF());
+    return 1.05 / (luminance + 0.05);
 }
 
 std::function<int(QDialog &)> chooseTexts(const QString &from, const QString &to)
@@ -303,6 +340,151 @@ void TstSaleChart::printsToPdf()
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     QVERIFY2(printed.contains("Chart of Sales Refund"), qPrintable(printed));
     QVERIFY2(printed.contains("Item 2"), qPrintable(printed));
+}
+
+void TstSaleChart::axisCategories_data()
+{
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("distinct") << QStringList{"Tea", "Cola", "Chips"};
+    QTest::newRow("leading point of the daily chart") << QStringList{"", "06/15", "06/16"};
+    QTest::newRow("two items of one name") << QStringList{"Cola", "Tea", "Cola"};
+    QTest::newRow("three of one name, two without") << QStringList{"", "Cola", "", "Cola", "Cola"};
+    QTest::newRow("nothing") << QStringList{};
+}
+
+// One category per point, in the points' order, none null, none twice, each reading as its
+// point's label: the axis keeps them all, so point i stands over category i.
+void TstSaleChart::axisCategories()
+{
+    QFETCH(QStringList, labels);
+    QList<ChartPoint> points;
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        points.append({labels.at(i).isEmpty() ? QString() : labels.at(i), double(i)});
+    const QStringList categories = SaleChart::axisCategories(points);
+    QCOMPARE(categories.size(), labels.size());
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        QVERIFY(!categories.at(i).isEmpty());
+        QCOMPARE(shown(categories.at(i)), labels.at(i));
+    }
+    QStringList distinct = categories;
+    distinct.removeDuplicates();
+    QCOMPARE(distinct.size(), categories.size());
+}
+
+// A week of sales of one item: the line holds a point over every day's date with that day's
+// quantity, the last day included, after the leading 0 over an empty label.
+void TstSaleChart::eachDayOverItsOwnDate()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    const QList<double> week{3, 5, 2, 7, 4, 6, 1};
+    for (int d = 0; d < week.size(); ++d)
+        QVERIFY_OK(sell(t.db(), "6901", "Tea", week.at(d), kDay.addDays(d)));
+    QVERIFY_OK(sell(t.db(), "6902", "Cola", 9, kDay));
+    ScriptedUi ui;
+    TFrm_DanPinChart chart(ui, t.db());
+    chart.openWindow();
+    ui.modalHandlers << chooseTexts(kDay.toString("M/d/yyyy"),
+                                    kDay.addDays(6).toString("M/d/yyyy"));
+    chart.dateFilter();
+    chart.barcodeEdit()->setText("6901");
+    QVERIFY(chart.queryItem(false));
+    const QList<QAbstractSeries *> series = chart.chart()->series();
+    QCOMPARE(series.size(), 1);
+    auto *line = qobject_cast<QLineSeries *>(series.first());
+    QVERIFY(line);
+    const QList<QAbstractAxis *> axes = chart.chart()->axes(Qt::Horizontal, line);
+    QCOMPARE(axes.size(), 1);
+    auto *x = qobject_cast<QBarCategoryAxis *>(axes.first());
+    QVERIFY(x);
+    const QStringList categories = x->categories();
+    QCOMPARE(line->count(), week.size() + 1);
+    QCOMPARE(categories.size(), line->count());
+    QCOMPARE(line->at(0), QPointF(0, 0));
+    QCOMPARE(shown(categories.at(0)), QString());
+    for (int d = 0; d < week.size(); ++d) {
+        const QString day = kDay.addDays(d).toString("MM/dd");
+        qsizetype place = -1;
+        for (qsizetype c = 0; c < categories.size(); ++c) {
+            if (shown(categories.at(c)) == day)
+                place = c;
+        }
+        QVERIFY2(place >= 0, qPrintable(day));
+        bool drawn = false;
+        for (int p = 0; p < line->count(); ++p) {
+            if (qFuzzyCompare(line->at(p).x(), double(place))) {
+                QCOMPARE(line->at(p).y(), week.at(d));
+                drawn = true;
+            }
+        }
+        QVERIFY2(drawn, qPrintable(day));
+    }
+}
+
+// Eight items, two of them of one name: eight bars, each over its own name with its own
+// quantity, and each in a colour that stands out on the white chart and from its neighbours.
+void TstSaleChart::eachItemOverItsOwnName()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    struct Sold
+    {
+        const char *barcode;
+        const char *name;
+        double number;
+    };
+    // By barcode, as the chart reads them.
+    const QList<Sold> sold{{"6901", "Cola", 4},  {"6902", "Tea", 2},     {"6903", "Cola", 9},
+                           {"6904", "Chips", 5}, {"6905", "Nuts", 3},    {"6906", "Water", 8},
+                           {"6907", "Juice", 6}, {"6908", "Biscuits", 7}};
+    for (const Sold &item : sold)
+        QVERIFY_OK(sell(t.db(), item.barcode, item.name, item.number, kDay));
+    ScriptedUi ui;
+    TFrm_SaleChart chart(ui, t.db());
+    QVERIFY(chart.openWindow());
+    ui.modalHandlers << chooseTexts(kDay.toString("M/d/yyyy"), kDay.toString("M/d/yyyy"));
+    chart.dateFilter();
+    const QList<QAbstractSeries *> series = chart.chart()->series();
+    QCOMPARE(series.size(), 1);
+    auto *bars = qobject_cast<QAbstractBarSeries *>(series.first());
+    QVERIFY(bars);
+    const QList<QAbstractAxis *> axes = chart.chart()->axes(Qt::Horizontal, bars);
+    QCOMPARE(axes.size(), 1);
+    auto *x = qobject_cast<QBarCategoryAxis *>(axes.first());
+    QVERIFY(x);
+    const QStringList categories = x->categories();
+    const QList<QBarSet *> sets = bars->barSets();
+    QCOMPARE(sets.size(), sold.size());
+    QCOMPARE(categories.size(), sold.size());
+    for (qsizetype i = 0; i < sold.size(); ++i) {
+        QCOMPARE(shown(categories.at(i)), QString(sold.at(i).name));
+        QCOMPARE(sets.at(i)->count(), sold.size());
+        for (qsizetype j = 0; j < sold.size(); ++j)
+            QCOMPARE(sets.at(i)->at(j), i == j ? sold.at(i).number : 0.0);
+        const QColor colour = sets.at(i)->color();
+        QVERIFY2(contrastOnWhite(colour) >= 3, qPrintable(QStringLiteral("bar %1: %2, contrast %3")
+                                                              .arg(i + 1)
+                                                              .arg(colour.name())
+                                                              .arg(contrastOnWhite(colour))));
+        if (i > 0)
+            QVERIFY(colour != sets.at(i - 1)->color());
+    }
+    // A whole page of 40 bars keeps every one of them readable.
+    QVERIFY_OK(Sql::run(t.db(), "clear", "DELETE FROM sale_table"));
+    QVERIFY_OK(sellItems(t.db(), SaleChart::pageSize));
+    ui.modalHandlers << chooseTexts(kDay.toString("M/d/yyyy"), kDay.toString("M/d/yyyy"));
+    chart.dateFilter();
+    auto *page = qobject_cast<QAbstractBarSeries *>(chart.chart()->series().value(0));
+    QVERIFY(page);
+    const QList<QBarSet *> forty = page->barSets();
+    QCOMPARE(forty.size(), SaleChart::pageSize);
+    for (qsizetype i = 0; i < forty.size(); ++i) {
+        QVERIFY2(
+            contrastOnWhite(forty.at(i)->color()) >= 3,
+            qPrintable(QStringLiteral("bar %1: %2").arg(i + 1).arg(forty.at(i)->color().name())));
+        if (i > 0)
+            QVERIFY(forty.at(i)->color() != forty.at(i - 1)->color());
+    }
 }
 
 QTEST_MAIN(TstSaleChart)

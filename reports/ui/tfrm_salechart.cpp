@@ -136,23 +136,21 @@ void TChartWindow::showPoints(const QList<ChartPoint> &points)
         m_chart->removeAxis(axis);
         delete axis;
     }
-    QStringList labels;
     double top = 0;
-    for (const ChartPoint &point : points) {
-        labels << point.label;
+    for (const ChartPoint &point : points)
         top = qMax(top, point.value);
-    }
     auto *x = new QBarCategoryAxis;
-    x->append(labels);
+    x->append(SaleChart::axisCategories(points));
     x->setGridLineVisible(false);
+    x->setTitleText(m_labelTitle);
     auto *y = new QValueAxis;
     y->setRange(0, top > 0 ? top * 1.1 : 1);
     m_chart->addAxis(x, Qt::AlignBottom);
     m_chart->addAxis(y, Qt::AlignLeft);
     if (m_lineChart) {
-        x->setTitleText(m_labelTitle);
         auto *line = new QLineSeries;
         line->setColor(Qt::red);
+        line->setPointsVisible(true);
         for (int i = 0; i < points.size(); ++i)
             line->append(i, points.at(i).value);
         m_chart->addSeries(line);
@@ -160,7 +158,6 @@ void TChartWindow::showPoints(const QList<ChartPoint> &points)
         line->attachAxis(y);
         return;
     }
-    x->setTitleText(m_labelTitle);
     x->setLabelsAngle(270);
     // One set per bar, each with a value only in its own place, so that every bar has a colour
     // of its own.
@@ -172,8 +169,26 @@ void TChartWindow::showPoints(const QList<ChartPoint> &points)
         bars->append(set);
     }
     m_chart->addSeries(bars);
+    // The theme has five colours and draws every further bar in a paler shade of them, until the
+    // last ones of a page are almost white; the bars take their colours from a list instead.
+    const QList<QBarSet *> sets = bars->barSets();
+    for (int i = 0; i < sets.size(); ++i) {
+        sets.at(i)->setColor(barColour(i));
+        sets.at(i)->setBorderColor(barColour(i));
+    }
     bars->attachAxis(x);
     bars->attachAxis(y);
+}
+
+QColor TChartWindow::barColour(int bar)
+{
+    // Each stands out on white (a contrast of at least 3 to 1) and from the bars beside it.
+    static const QList<QColor> colours{QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28),
+                                       QColor(0x2c, 0xa0, 0x2c), QColor(0x94, 0x67, 0xbd),
+                                       QColor(0x8c, 0x56, 0x4b), QColor(0xe6, 0x55, 0x0d),
+                                       QColor(0x17, 0x86, 0x9e), QColor(0xc2, 0x18, 0x5b),
+                                       QColor(0x5d, 0x6d, 0x7e), QColor(0x82, 0x77, 0x17)};
+    return colours.at(qMax(bar, 0) % colours.size());
 }
 
 void TChartWindow::printChart()

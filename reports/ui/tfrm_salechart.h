@@ -8,6 +8,7 @@
 #include "reports/reportperiod.h"
 #include "reports/salechart.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QSqlDatabase>
 
@@ -42,6 +43,8 @@ public:
     // The points of the page drawn last.
     const QList<ChartPoint> &points() const { return m_points; }
     int pages() const { return m_pages; }
+    // The colour of the bar at `bar` (from 0) of a page: a list of colours in turn.
+    static QColor barColour(int bar);
 
     // The date-range dialog; an unreadable date changes nothing.
     void dateFilter();
