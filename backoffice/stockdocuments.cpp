@@ -485,14 +485,29 @@ Status storeRows(const QSqlDatabase &db, qlonglong documentId, const TextRows &r
     return transaction.commit();
 }
 
-Result<int> importRows(const QSqlDatabase &db, qlonglong documentId, const RowSource &next)
+// Why the source stopped before its end; empty when it read every row.
+using ReadError = std::function<QString()>;
+
+Result<int> importRows(const QSqlDatabase &db, qlonglong documentId, const RowSource &next,
+                       const ReadError &readError = {})
 {
+    const auto unreadable = [&readError]() -> std::optional<Failure> {
+        const QString why = readError ? readError() : QString();
+        if (why.isEmpty())
+            return std::nullopt;
+        return fail(StockDocumentTexts::importError() + u'\n' + why);
+    };
     XlsxRow row;
     if (!readHead(next, row))
-        return fail(StockDocumentTexts::badFormat());
+        return unreadable().value_or(fail(StockDocumentTexts::badFormat()));
     // The checked lines wait as their five texts in one block until every row is checked.
     TextRows rows(5);
-    if (Status checked = checkRows(db, next, row, rows); !checked.ok())
+    const Status checked = checkRows(db, next, row, rows);
+    // A sheet that cannot be read to its end is refused as a whole, whatever its rows held: the
+    // rows before the fault are no document either.
+    if (auto failure = unreadable())
+        return *failure;
+    if (!checked.ok())
         return fail(checked);
     if (Status stored = storeRows(db, documentId, rows); !stored.ok())
         return fail(stored);
@@ -518,10 +533,9 @@ Result<int> importFile(const QSqlDatabase &db, qlonglong documentId, const QStri
     if (!opened.ok())
         return fail(StockDocumentTexts::importError() + u'\n' + opened.error());
     SheetRows &rows = *opened.value();
-    auto imported = importRows(db, documentId, [&rows](XlsxRow &row) { return rows.next(row); });
-    if (rows.failed())
-        return fail(StockDocumentTexts::importError() + u'\n' + rows.error());
-    return imported;
+    return importRows(
+        db, documentId, [&rows](XlsxRow &row) { return rows.next(row); },
+        [&rows] { return rows.failed() ? rows.error() : QString(); });
 }
 
 Result<QList<SupplierChoice>> suppliers(const QSqlDatabase &db)

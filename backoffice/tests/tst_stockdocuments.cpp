@@ -8,6 +8,7 @@
 #include "core/tests/support/records.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
+#include "core/tests/support/workbookfiles.h"
 #include "core/xlsx/xlsxreader.h"
 
 #include <QTemporaryDir>
@@ -276,6 +277,54 @@ private slots:
                                       "AND INprice = 1.5 AND InNumber = 4 AND unit = 'pcs'"),
                      1);
         }
+    }
+
+    // A sheet that cannot be read to its end (a formula without its saved value in row 15 of 20)
+    // stores none of the rows before the fault; once mended, the workbook gives its 20 lines
+    // once.
+    void unreadableRowStoresNothing_data() { TestDatabase::addEngineRows(); }
+    void unreadableRowStoresNothing()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY(catalogue::item(t.db(), "6901"));
+        auto doc = StockDocuments::create(t.db(), 1, QDate(2026, 3, 1));
+        QVERIFY_OK(doc);
+        const auto cell = [](const QString &ref, const QString &text) {
+            return "<c r=\"" + ref.toUtf8() + "\" t=\"inlineStr\"><is><t>" + text.toUtf8() +
+                   "</t></is></c>";
+        };
+        const auto sheet = [&](bool mended) {
+            QByteArray data = "<row r=\"1\">";
+            for (int c = 0; c < kHead.size(); ++c)
+                data += cell(xlsxColumnName(c) + "1", kHead.at(c));
+            data += "</row>";
+            for (int r = 2; r <= 21; ++r) {
+                const QString n = QString::number(r);
+                data += "<row r=\"" + n.toUtf8() + "\">" + cell("A" + n, "6901") +
+                        cell("B" + n, "Tea") + cell("C" + n, "pcs") + cell("D" + n, "1.5");
+                data += r == 16 && !mended ? QByteArray("<c r=\"E16\"><f>1+1</f></c>")
+                                           : "<c r=\"E" + n.toUtf8() + "\"><v>2</v></c>";
+                data += "</row>";
+            }
+            return sheetXml(data);
+        };
+        QTemporaryDir dir;
+        const QString path = dir.filePath("lines.xlsx");
+        QVERIFY(writeZip(path, workbookParts(sheet(false))));
+        auto imported = StockDocuments::importFile(t.db(), doc.value().id, path);
+        QVERIFY(!imported.ok());
+        QVERIFY2(imported.error().startsWith(StockDocumentTexts::importError()),
+                 qPrintable(imported.error()));
+        QVERIFY2(imported.error().contains("E16"), qPrintable(imported.error()));
+        QCOMPARE(lineCount(t.db(), doc.value().id), 0);
+
+        QVERIFY(writeZip(path, workbookParts(sheet(true))));
+        imported = StockDocuments::importFile(t.db(), doc.value().id, path);
+        QVERIFY_OK(imported);
+        QCOMPARE(imported.value(), 20);
+        QCOMPARE(lineCount(t.db(), doc.value().id), 20);
     }
 
     void headerIsSaved_data() { TestDatabase::addEngineRows(); }
