@@ -80,20 +80,12 @@ QString amountText(const QVariant &value)
     return value.isNull() ? QString() : Money::fromVariant(value).toShortest();
 }
 
-// A number as a workbook or a person writes it: exact decimals first, a double's notation else.
+// A number as every entry takes it, typed or imported: a plain decimal written with "." within
+// the money range ("1e3" is no number here, as it is none in a cell or the item editor).
 std::optional<Money> readNumber(const QString &written)
 {
-    const QString trimmed = written.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    if (auto exact = Money::parse(trimmed); exact && exact->isValid())
-        return exact;
-    bool ok = false;
-    const double value = trimmed.toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    const Money money = Money::fromDouble(value);
-    if (!money.isValid())
+    const auto money = Money::parse(written.trimmed());
+    if (!money || !money->isValid())
         return std::nullopt;
     return money;
 }
@@ -327,12 +319,25 @@ QuantityCheck checkQuantity(const QString &text)
     return *number > Money::fromInt(0) ? QuantityCheck::Ok : QuantityCheck::NotPositive;
 }
 
+bool amountInRange(const QString &price, const QString &quantity)
+{
+    const auto p = readNumber(price);
+    const auto q = readNumber(quantity);
+    // What is no number is refused as such, and an empty price is no amount.
+    if (!p || !q)
+        return true;
+    // The amount is shown and summed to the cent, which must be held too.
+    return (*p * *q).rounded(2).isValid();
+}
+
 Status saveLine(const QSqlDatabase &db, qlonglong documentId, DocumentLine &line)
 {
     if (checkQuantity(line.InNumber) != QuantityCheck::Ok)
         return fail(StockDocumentTexts::quantityError());
     if (!line.INprice.trimmed().isEmpty() && !readNumber(line.INprice))
         return fail(QStringLiteral("The price %1 is not a number.").arg(line.INprice));
+    if (!amountInRange(line.INprice, line.InNumber))
+        return fail(StockDocumentTexts::amountTooLarge(line.INprice, line.InNumber));
     SqlValues values{{QStringLiteral(":barcode"), line.barcode.left(60)},
                      {QStringLiteral(":goodsname"), line.goodsname.left(60)},
                      {QStringLiteral(":unit"), line.unit.left(10)},
@@ -442,6 +447,10 @@ Status checkRow(const QSqlDatabase &db, int rowNumber, const QStringList &texts,
         faults.add(QStringLiteral("Row %1: the quantity \"%2\" is not a number above zero.")
                        .arg(rowNumber)
                        .arg(texts.at(4)));
+    else if (!amountInRange(texts.at(3), texts.at(4)))
+        faults.add(QStringLiteral("Row %1: %2")
+                       .arg(rowNumber)
+                       .arg(StockDocumentTexts::amountTooLarge(texts.at(3), texts.at(4))));
     return {};
 }
 
@@ -655,6 +664,8 @@ Status DocumentLineEditor::beforePost()
     }
     if (check != StockDocuments::QuantityCheck::Ok)
         return Status::failure(StockDocumentTexts::quantityError());
+    if (!StockDocuments::amountInRange(l.INprice, l.InNumber))
+        return Status::failure(StockDocumentTexts::amountTooLarge(l.INprice, l.InNumber));
     return {};
 }
 

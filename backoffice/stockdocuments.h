@@ -63,6 +63,11 @@ inline QString importError()
 {
     return QStringLiteral("Import Error!");
 }
+inline QString amountTooLarge(const QString &price, const QString &quantity)
+{
+    return QStringLiteral("The quantity %1 at the price %2 makes a line amount too large to hold.")
+        .arg(quantity.trimmed(), price.trimmed());
+}
 inline QString imported(int rows)
 {
     return QStringLiteral("%1 rows were added.").arg(rows);
@@ -152,9 +157,13 @@ enum class QuantityCheck
     NotNumber,
     NotPositive
 };
+// Numbers as every entry of a line takes them: plain decimals written with ".".
 QuantityCheck checkQuantity(const QString &text);
+// Whether the line amount of a price and a quantity, to the cent, lies within the money range;
+// true while either is no number (that is refused on its own).
+bool amountInRange(const QString &price, const QString &quantity);
 // Stores a new line (its id is set) or changes a stored one. Refuses a quantity that is not a
-// number above zero: the kind alone gives the sign.
+// number above zero (the kind alone gives the sign) and a line amount out of range.
 Status saveLine(const QSqlDatabase &db, qlonglong documentId, DocumentLine &line);
 Status deleteLine(const QSqlDatabase &db, qlonglong lineId);
 // A stored line as it was saved (amounts in their shortest text).

@@ -217,6 +217,75 @@ private slots:
             QCOMPARE(saved.error(), StockDocumentTexts::quantityError());
     }
 
+    // Every line takes its numbers by one rule, whichever way they come: plain decimals with
+    // ".", and a line amount the money range holds to the cent.
+    void lineNumbersFollowOneRule_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("error");
+        for (const QString &engine : TestDatabase::engines()) {
+            const QByteArray e = engine.toLatin1();
+            QTest::newRow(e + " plain") << engine << "2.00"
+                                        << "1000" << QString();
+            QTest::newRow(e + " exponent quantity") << engine << "2.00"
+                                                    << "1e3" << StockDocumentTexts::quantityError();
+            QTest::newRow(e + " exponent price") << engine << "2e0"
+                                                 << "3"
+                                                 << "The price 2e0 is not a number.";
+            QTest::newRow(e + " amount at the limit") << engine << "1"
+                                                      << "9000000000000" << QString();
+            QTest::newRow(e + " amount past the range")
+                << engine << "2.00"
+                << "9000000000000" << StockDocumentTexts::amountTooLarge("2.00", "9000000000000");
+            QTest::newRow(e + " twelve-digit code as quantity")
+                << engine << "100"
+                << "690123456789" << StockDocumentTexts::amountTooLarge("100", "690123456789");
+        }
+    }
+    void lineNumbersFollowOneRule()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, price);
+        QFETCH(QString, quantity);
+        QFETCH(QString, error);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY(catalogue::item(t.db(), "6901"));
+        auto doc = StockDocuments::create(t.db(), 1, QDate(2026, 3, 1));
+        QVERIFY_OK(doc);
+        // Saved as typed in the grid or the quantity dialog.
+        DocumentLine l = line("6901", quantity, price);
+        const Status saved = StockDocuments::saveLine(t.db(), doc.value().id, l);
+        QCOMPARE(saved.ok() ? QString() : saved.error(), error);
+        QCOMPARE(lineCount(t.db(), doc.value().id), error.isEmpty() ? 1 : 0);
+        // Posted from the grid's row.
+        DocumentLineEditor editor(t.db(), doc.value().id);
+        QVERIFY(editor.insert().ok());
+        DocumentLine typed = line("6901", quantity, price);
+        const QVariantMap values = DocumentLineEditor::valuesOf(typed);
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+            editor.setValue(it.key(), it.value());
+        const auto posted = editor.post();
+        QCOMPARE(posted.ok(), error.isEmpty());
+        // A new row whose quantity is no number is dropped as an empty one.
+        if (error.startsWith("The quantity"))
+            QCOMPARE(posted.error(), error);
+        QCOMPARE(lineCount(t.db(), doc.value().id), error.isEmpty() ? 2 : 0);
+        // Imported from a workbook, as text cells.
+        auto other = StockDocuments::create(t.db(), 1, QDate(2026, 3, 2));
+        QVERIFY_OK(other);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("lines.xlsx");
+        QVERIFY(writeWorkbook(path, Cells{kHead, {"6901", "Tea", "pcs", price, quantity}}));
+        auto imported = StockDocuments::importFile(t.db(), other.value().id, path);
+        QCOMPARE(imported.ok(), error.isEmpty());
+        QCOMPARE(lineCount(t.db(), other.value().id), error.isEmpty() ? 1 : 0);
+        if (!error.isEmpty())
+            QVERIFY2(imported.error().contains("Row 2:"), qPrintable(imported.error()));
+    }
+
     void importChecksEveryRowFirst_data()
     {
         QTest::addColumn<QString>("engine");
@@ -240,6 +309,9 @@ private slots:
             QTest::newRow(e + " unreadable quantity")
                 << engine << Cells{kHead, {"6901", "Tea", "pcs", "1", "x"}} << 0
                 << "Row 2: the quantity \"x\" is not a number above zero.";
+            QTest::newRow(e + " exponent quantity")
+                << engine << Cells{kHead, {"6901", "Tea", "pcs", "1", "1e3"}} << 0
+                << "Row 2: the quantity \"1e3\" is not a number above zero.";
             QTest::newRow(e + " lower-case head")
                 << engine
                 << Cells{{"Barcode", "Description", "Unit", "Cost Price", "quantity"},

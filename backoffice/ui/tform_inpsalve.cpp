@@ -341,9 +341,10 @@ void TForm_InPSalve::computeTotal()
     const DocumentLine l = m_editor->line();
     const auto price = Money::parse(l.INprice);
     const auto quantity = Money::parse(l.InNumber);
-    m_editModel->setValue(QStringLiteral("Amt"), price && quantity
-                                                     ? QVariant((*price * *quantity).toString(2))
-                                                     : QVariant());
+    // An amount out of range shows nothing; the line is refused when it is saved.
+    const Money amount = price && quantity ? (*price * *quantity).rounded(2) : Money::invalid();
+    m_editModel->setValue(QStringLiteral("Amt"),
+                          amount.isValid() ? QVariant(amount.toString(2)) : QVariant());
 }
 
 void TForm_InPSalve::refreshLines(qlonglong current)
@@ -386,6 +387,7 @@ void TForm_InPSalve::scan()
         return;
     DocumentLine line = StockDocuments::lineFor(kindOf(DocType), *m_lastItem);
     TfrmPurcharQty quantity(ui(), this);
+    quantity.setPrice(line.INprice);
     ui().runModal(quantity);
     line.InNumber = quantity.quantity();
     fillLine(line);
