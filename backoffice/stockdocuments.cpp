@@ -1,5 +1,6 @@
 #include "backoffice/stockdocuments.h"
 
+#include "core/db/schema.h"
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
 #include "core/helpers.h"
@@ -88,6 +89,36 @@ std::optional<Money> readNumber(const QString &written)
     if (!money || !money->isValid())
         return std::nullopt;
     return money;
+}
+
+// The texts of a line by field, with the title the grid gives each.
+struct LineText
+{
+    const char *field;
+    const char *title;
+    QString DocumentLine::*text;
+};
+constexpr LineText kLineTexts[] = {
+    {"barcode", "Barcode", &DocumentLine::barcode},
+    {"goodsname", "Description", &DocumentLine::goodsname},
+    {"unit", "Spec", &DocumentLine::unit},
+    {"Memo", "Remark", &DocumentLine::Memo},
+};
+
+int lineColumnSize(const char *field)
+{
+    return Schema::columnSize(QStringLiteral("InProduct_Salve"), QString::fromLatin1(field));
+}
+
+// A text longer than its column is refused, never cut: what is stored is what was given.
+QString lineTextRefusal(const DocumentLine &line)
+{
+    for (const LineText &t : kLineTexts) {
+        const int size = lineColumnSize(t.field);
+        if (size > 0 && (line.*t.text).size() > size)
+            return Schema::tooLongText(QLatin1String(t.title), size);
+    }
+    return {};
 }
 
 QVariant numberOrNull(const QString &written)
@@ -245,8 +276,11 @@ Result<DocumentHeader> header(const QSqlDatabase &db, qlonglong id)
 
 Status saveHeader(const QSqlDatabase &db, const DocumentHeader &header)
 {
+    const int memoSize = Schema::columnSize(QStringLiteral("InProduct"), QStringLiteral("Memo"));
+    if (memoSize > 0 && header.memo.size() > memoSize)
+        return fail(Schema::tooLongText(QStringLiteral("Comments"), memoSize));
     SqlValues values{{QStringLiteral(":day"), sqlDate(header.date)},
-                     {QStringLiteral(":memo"), header.memo.left(200)}};
+                     {QStringLiteral(":memo"), header.memo}};
     if (header.supplierId != 0) {
         values << QPair<QString, QVariant>(QStringLiteral(":supp"), header.supplierId)
                << QPair<QString, QVariant>(QStringLiteral(":suppname"), header.supplierName);
@@ -338,12 +372,14 @@ Status saveLine(const QSqlDatabase &db, qlonglong documentId, DocumentLine &line
         return fail(QStringLiteral("The price %1 is not a number.").arg(line.INprice));
     if (!amountInRange(line.INprice, line.InNumber))
         return fail(StockDocumentTexts::amountTooLarge(line.INprice, line.InNumber));
-    SqlValues values{{QStringLiteral(":barcode"), line.barcode.left(60)},
-                     {QStringLiteral(":goodsname"), line.goodsname.left(60)},
-                     {QStringLiteral(":unit"), line.unit.left(10)},
+    if (const QString refusal = lineTextRefusal(line); !refusal.isEmpty())
+        return fail(refusal);
+    SqlValues values{{QStringLiteral(":barcode"), line.barcode},
+                     {QStringLiteral(":goodsname"), line.goodsname},
+                     {QStringLiteral(":unit"), line.unit},
                      {QStringLiteral(":inprice"), numberOrNull(line.INprice)},
                      {QStringLiteral(":qty"), numberOrNull(line.InNumber)},
-                     {QStringLiteral(":memo"), line.Memo.left(200)}};
+                     {QStringLiteral(":memo"), line.Memo}};
     if (line.id != 0) {
         values << QPair<QString, QVariant>(QStringLiteral(":id"), line.id);
         return Status::from(Sql::run(db, kUpdateLine, values));
@@ -413,12 +449,18 @@ private:
     qlonglong m_more = 0;
 };
 
-// Reads the sheet's first row into `row`: whether it is the head of an import sheet.
-bool readHead(const RowSource &next, XlsxRow &row)
+const QStringList &importHead()
 {
     static const QStringList head{QStringLiteral("Barcode"), QStringLiteral("Description"),
                                   QStringLiteral("Unit"), QStringLiteral("Cost Price"),
                                   QStringLiteral("Quantity")};
+    return head;
+}
+
+// Reads the sheet's first row into `row`: whether it is the head of an import sheet.
+bool readHead(const RowSource &next, XlsxRow &row)
+{
+    const QStringList &head = importHead();
     if (!next(row))
         row = {};
     for (int c = 0; c < head.size(); ++c) {
@@ -439,6 +481,15 @@ Status checkRow(const QSqlDatabase &db, int rowNumber, const QStringList &texts,
     if (known.value().toInt() == 0)
         faults.add(
             QStringLiteral("Row %1: no item has the barcode %2.").arg(rowNumber).arg(barcode));
+    // The sheet's own titles name the cells.
+    for (const auto &[column, field] :
+         {std::pair{0, "barcode"}, std::pair{1, "goodsname"}, std::pair{2, "unit"}}) {
+        const int size = lineColumnSize(field);
+        if (size > 0 && texts.at(column).size() > size)
+            faults.add(QStringLiteral("Row %1: %2")
+                           .arg(rowNumber)
+                           .arg(Schema::tooLongText(importHead().at(column), size)));
+    }
     if (!readNumber(texts.at(3)))
         faults.add(QStringLiteral("Row %1: the cost price \"%2\" is not a number.")
                        .arg(rowNumber)

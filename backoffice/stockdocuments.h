@@ -170,13 +170,13 @@ Status deleteLine(const QSqlDatabase &db, qlonglong lineId);
 Result<DocumentLine> line(const QSqlDatabase &db, qlonglong lineId);
 
 // The first row must read "Barcode", "Description", "Unit", "Cost Price", "Quantity" (blanks
-// trimmed). Every row with a barcode is checked first (the barcode names an item, the cost is a
-// number, the quantity a number above zero); then all are stored in one transaction, or none.
-// Gives the number of lines added. A wrong head fails with badFormat(), a bad row with
-// importError() and the rows at fault.
+// trimmed). Every row with a barcode is checked first (the barcode names an item, the texts fit
+// their columns, the cost is a number, the quantity a number above zero, their amount within the
+// money range); then all are stored in one transaction, or none. Gives the number of lines added.
+// A wrong head fails with badFormat(), a bad row with importError() and the rows at fault.
 Result<int> import(const QSqlDatabase &db, qlonglong documentId, const XlsxSheet &sheet);
 // The same from the first sheet of a workbook (.xlsx, or an old .xls), read a row at a time; a
-// workbook that cannot be read fails with importError() and why.
+// workbook that cannot be read to its last row fails with importError() and why, nothing stored.
 Result<int> importFile(const QSqlDatabase &db, qlonglong documentId, const QString &fileName);
 
 Result<QList<SupplierChoice>> suppliers(const QSqlDatabase &db);

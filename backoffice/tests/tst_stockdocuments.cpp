@@ -309,6 +309,16 @@ private slots:
             QTest::newRow(e + " unreadable quantity")
                 << engine << Cells{kHead, {"6901", "Tea", "pcs", "1", "x"}} << 0
                 << "Row 2: the quantity \"x\" is not a number above zero.";
+            // A text longer than its column is refused, never cut.
+            QTest::newRow(e + " long description")
+                << engine
+                << Cells{kHead,
+                         {"6901", QString(60, u'd'), "pcs", "1", "1"},
+                         {"6902", QString(61, u'd'), "pcs", "1", "1"}}
+                << 0 << "Row 3: The text in \"Description\" is longer than 60 characters.";
+            QTest::newRow(e + " long unit")
+                << engine << Cells{kHead, {"6901", "Tea", "Carton of 24", "1", "1"}} << 0
+                << "Row 2: The text in \"Unit\" is longer than 10 characters.";
             QTest::newRow(e + " exponent quantity")
                 << engine << Cells{kHead, {"6901", "Tea", "pcs", "1", "1e3"}} << 0
                 << "Row 2: the quantity \"1e3\" is not a number above zero.";
@@ -397,6 +407,55 @@ private slots:
         QVERIFY_OK(imported);
         QCOMPARE(imported.value(), 20);
         QCOMPARE(lineCount(t.db(), doc.value().id), 20);
+    }
+
+    // The texts of a line and a head take what their columns hold; a longer one is refused in
+    // its field's name, never cut.
+    void longTextsAreRefusedNeverCut_data() { TestDatabase::addEngineRows(); }
+    void longTextsAreRefusedNeverCut()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        auto doc = StockDocuments::create(t.db(), 1, QDate(2026, 3, 1));
+        QVERIFY_OK(doc);
+        const struct
+        {
+            QString DocumentLine::*text;
+            const char *field;
+            int size;
+        } cases[] = {{&DocumentLine::barcode, "Barcode", 60},
+                     {&DocumentLine::goodsname, "Description", 60},
+                     {&DocumentLine::unit, "Spec", 10},
+                     {&DocumentLine::Memo, "Remark", 200}};
+        int stored = 0;
+        for (const auto &c : cases) {
+            for (const int length : {c.size, c.size + 1}) {
+                DocumentLine l = line("6901", "1");
+                l.*c.text = QString(length, u'x');
+                const Status saved = StockDocuments::saveLine(t.db(), doc.value().id, l);
+                if (length == c.size) {
+                    QVERIFY_OK(saved);
+                    ++stored;
+                    auto back = StockDocuments::line(t.db(), l.id);
+                    QVERIFY_OK(back);
+                    QCOMPARE(back.value().*c.text, l.*c.text);
+                } else {
+                    QCOMPARE(saved.error(),
+                             QString("The text in \"%1\" is longer than %2 characters.")
+                                 .arg(QLatin1String(c.field))
+                                 .arg(c.size));
+                }
+            }
+        }
+        QCOMPARE(lineCount(t.db(), doc.value().id), stored);
+        DocumentHeader head = doc.value();
+        head.memo = QString(201, u'm');
+        QCOMPARE(StockDocuments::saveHeader(t.db(), head).error(),
+                 QString("The text in \"Comments\" is longer than 200 characters."));
+        head.memo = QString(200, u'm');
+        QVERIFY_OK(StockDocuments::saveHeader(t.db(), head));
+        QCOMPARE(StockDocuments::header(t.db(), head.id).value().memo, head.memo);
     }
 
     void headerIsSaved_data() { TestDatabase::addEngineRows(); }
