@@ -1,6 +1,7 @@
 #include "backoffice/itemeditor.h"
 
 #include "backoffice/digits.h"
+#include "core/db/schema.h"
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
 #include "core/goods/cataloguelock.h"
@@ -37,6 +38,19 @@ constexpr ItemNumberField kNumberFields[] = {
     {"Min Stock Qty", &ItemRecord::xiaxian}, {"Init Stock", &ItemRecord::number},
 };
 
+struct ItemTextField
+{
+    const char *caption;
+    const char *column;
+    QString ItemRecord::*text;
+};
+constexpr ItemTextField kTextFields[] = {
+    {"Barcode", "barcode", &ItemRecord::barcode},
+    {"Description", "goodsname", &ItemRecord::goodsname},
+    {"Spec", "guige", &ItemRecord::guige},
+    {"Size", "unit", &ItemRecord::unit},
+};
+
 std::optional<Money> parsed(const QString &text)
 {
     const std::optional<Money> money = Money::parse(text.trimmed());
@@ -66,6 +80,28 @@ QString ItemEditor::numberRefusal(const QString &caption, const QString &text)
     if (text.trimmed().isEmpty() || parsed(text))
         return {};
     return ItemTexts::notANumber(caption, text);
+}
+
+int ItemEditor::textSize(const char *column)
+{
+    return Schema::columnSize(QStringLiteral("base_table"), QString::fromLatin1(column));
+}
+
+QString ItemEditor::textRefusal(const ItemRecord &record)
+{
+    for (const ItemTextField &field : kTextFields) {
+        const int size = textSize(field.column);
+        if (size > 0 && (record.*field.text).size() > size)
+            return Schema::tooLongText(QString::fromLatin1(field.caption), size);
+    }
+    return {};
+}
+
+QString ItemEditor::unitRefusal(const QString &name)
+{
+    ItemRecord record;
+    record.unit = name;
+    return textRefusal(record);
 }
 
 ItemEditor::ItemEditor(const QSqlDatabase &db, Mode mode, ItemRecord record)
@@ -108,6 +144,8 @@ Status ItemEditor::check() const
         return Status::failure(ItemTexts::descriptionEmpty());
     if (m_record.price.trimmed().isEmpty())
         return Status::failure(ItemTexts::priceEmpty());
+    if (const QString refusal = textRefusal(m_record); !refusal.isEmpty())
+        return Status::failure(refusal);
     for (const ItemNumberField &field : numberFields()) {
         const QString refusal =
             numberRefusal(QString::fromLatin1(field.caption), m_record.*field.text);

@@ -82,6 +82,13 @@ public:
     // The conversion message for a number field's text; empty when the text converts (an empty
     // text converts to NULL).
     static QString numberRefusal(const QString &caption, const QString &text);
+    // The characters the column of a text field holds ("barcode", "goodsname", "guige", "unit").
+    static int textSize(const char *column);
+    // The refusal of a text longer than its field's column, named by the field's caption; empty
+    // when it fits. A text is refused, never cut.
+    static QString textRefusal(const ItemRecord &record);
+    // The same for a unit name that arrives from the package units ("Size").
+    static QString unitRefusal(const QString &name);
 
     enum class Mode
     {

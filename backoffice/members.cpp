@@ -1,6 +1,7 @@
 #include "backoffice/members.h"
 
 #include "backoffice/workbookimport.h"
+#include "core/db/schema.h"
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
 #include "core/rights.h"
@@ -54,31 +55,43 @@ constexpr SqlStatement kRaise{
 const QStringList kHeader{"MemberNo.", "MemberName", "Sex",    "Birthday", "HomeAddr",
                           "Tel",       "Level",      "Active", "Comments"};
 
-constexpr int kCardLength = 50;
-
+// The texts of a member with the title the list and the workbook give each, the caption of the
+// editor's field, and the column the schema sizes.
 struct FieldLimit
 {
     const char *title;
+    const char *caption;
     const QString Member::*field;
-    int length;
+    const char *column;
 };
 
 const FieldLimit kLimits[] = {
-    {"MemberNo.", &Member::CtMemberNO, kCardLength},
-    {"MemberName", &Member::CtName, 20},
-    {"Sex", &Member::CtSex, 10},
-    {"HomeAddr", &Member::CtHomeAddr, 100},
-    {"Tel", &Member::CtTel, 50},
-    {"Comments", &Member::CtMemo, 100},
+    {"MemberNo.", "MemberNo.", &Member::CtMemberNO, "CtMemberNO"},
+    {"MemberName", "MemberName", &Member::CtName, "CtName"},
+    {"Sex", "Sex", &Member::CtSex, "CtSex"},
+    {"HomeAddr", "HomeAddr", &Member::CtHomeAddr, "CtHomeAddr"},
+    {"Tel", "Tel", &Member::CtTel, "CtTel"},
+    {"Comments", "Remark", &Member::CtMemo, "CtMemo"},
 };
 
-Status checkLengths(const Member &member)
+int cardLength()
+{
+    return Members::textSize("CtMemberNO");
+}
+
+QString tooLong(const char *name, int size)
+{
+    return QStringLiteral("%1 takes at most %2 characters.").arg(QLatin1String(name)).arg(size);
+}
+
+// A text longer than its column is refused, never cut; the editor's fields are named by their
+// captions, the workbook's cells by their titles.
+Status checkLengths(const Member &member, bool editor)
 {
     for (const FieldLimit &limit : kLimits) {
-        if ((member.*limit.field).size() > limit.length)
-            return Status::failure(QStringLiteral("%1 takes at most %2 characters.")
-                                       .arg(QLatin1String(limit.title))
-                                       .arg(limit.length));
+        const int size = Members::textSize(limit.column);
+        if (size > 0 && (member.*limit.field).size() > size)
+            return Status::failure(tooLong(editor ? limit.caption : limit.title, size));
     }
     return {};
 }
@@ -114,6 +127,11 @@ std::optional<Money> number(const QString &text)
 } // namespace
 
 namespace Members {
+
+int textSize(const char *column)
+{
+    return Schema::columnSize(QStringLiteral("CtMember"), QString::fromLatin1(column));
+}
 
 QString importedText(const ImportCount &count)
 {
@@ -213,8 +231,8 @@ Result<QString> checkCard(const QSqlDatabase &db, const QString &typed,
     const QString card = typed.trimmed();
     if (card.isEmpty())
         return fail(emptyCardText());
-    if (card.size() > kCardLength)
-        return fail(QStringLiteral("MemberNo. takes at most %1 characters.").arg(kCardLength));
+    if (card.size() > cardLength())
+        return fail(tooLong("MemberNo.", cardLength()));
     auto used = Sql::scalar(db, kCardUsed, {{":card", card}, {":own", ownId.value_or(-1)}});
     if (!used.ok())
         return fail(used);
@@ -243,7 +261,7 @@ Result<qlonglong> store(const QSqlDatabase &db, Member member)
     if (!card.ok())
         return fail(card);
     member.CtMemberNO = card.value();
-    if (const Status lengths = checkLengths(member); !lengths.ok())
+    if (const Status lengths = checkLengths(member, true); !lengths.ok())
         return fail(lengths);
     qlonglong auid = member.Auid;
     if (isNew) {
@@ -359,7 +377,7 @@ Result<Member> memberOfCells(const QStringList &cells, int row)
         return fail(WorkbookImport::rowError(
             row, QStringLiteral("Active reads %1, not True or False.").arg(active)));
     m.CtMemo = cells.at(8);
-    if (const Status lengths = checkLengths(m); !lengths.ok())
+    if (const Status lengths = checkLengths(m, false); !lengths.ok())
         return fail(WorkbookImport::rowError(row, lengths.error()));
     return m;
 }

@@ -93,6 +93,9 @@ Result<Member> byId(const QSqlDatabase &db, qlonglong auid);
 QString columns();
 Member fromRow(const QVariantList &row);
 
+// The characters a CtMember text column holds ("CtMemo" gives 100): the editor's fields are
+// limited to it, and a longer text is refused by save() and the import.
+int textSize(const char *column);
 // The card number of a member with blanks around removed, refused when empty or when another
 // member (any but `ownId`) has it.
 Result<QString> checkCard(const QSqlDatabase &db, const QString &typed,

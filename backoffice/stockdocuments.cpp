@@ -1,5 +1,6 @@
 #include "backoffice/stockdocuments.h"
 
+#include "core/db/schema.h"
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
 #include "core/helpers.h"
@@ -80,22 +81,44 @@ QString amountText(const QVariant &value)
     return value.isNull() ? QString() : Money::fromVariant(value).toShortest();
 }
 
-// A number as a workbook or a person writes it: exact decimals first, a double's notation else.
+// A number as every entry takes it, typed or imported: a plain decimal written with "." within
+// the money range ("1e3" is no number here, as it is none in a cell or the item editor).
 std::optional<Money> readNumber(const QString &written)
 {
-    const QString trimmed = written.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    if (auto exact = Money::parse(trimmed); exact && exact->isValid())
-        return exact;
-    bool ok = false;
-    const double value = trimmed.toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    const Money money = Money::fromDouble(value);
-    if (!money.isValid())
+    const auto money = Money::parse(written.trimmed());
+    if (!money || !money->isValid())
         return std::nullopt;
     return money;
+}
+
+// The texts of a line by field, with the title the grid gives each.
+struct LineText
+{
+    const char *field;
+    const char *title;
+    QString DocumentLine::*text;
+};
+constexpr LineText kLineTexts[] = {
+    {"barcode", "Barcode", &DocumentLine::barcode},
+    {"goodsname", "Description", &DocumentLine::goodsname},
+    {"unit", "Spec", &DocumentLine::unit},
+    {"Memo", "Remark", &DocumentLine::Memo},
+};
+
+int lineColumnSize(const char *field)
+{
+    return Schema::columnSize(QStringLiteral("InProduct_Salve"), QString::fromLatin1(field));
+}
+
+// A text longer than its column is refused, never cut: what is stored is what was given.
+QString lineTextRefusal(const DocumentLine &line)
+{
+    for (const LineText &t : kLineTexts) {
+        const int size = lineColumnSize(t.field);
+        if (size > 0 && (line.*t.text).size() > size)
+            return Schema::tooLongText(QLatin1String(t.title), size);
+    }
+    return {};
 }
 
 QVariant numberOrNull(const QString &written)
@@ -253,8 +276,11 @@ Result<DocumentHeader> header(const QSqlDatabase &db, qlonglong id)
 
 Status saveHeader(const QSqlDatabase &db, const DocumentHeader &header)
 {
+    const int memoSize = Schema::columnSize(QStringLiteral("InProduct"), QStringLiteral("Memo"));
+    if (memoSize > 0 && header.memo.size() > memoSize)
+        return fail(Schema::tooLongText(QStringLiteral("Comments"), memoSize));
     SqlValues values{{QStringLiteral(":day"), sqlDate(header.date)},
-                     {QStringLiteral(":memo"), header.memo.left(200)}};
+                     {QStringLiteral(":memo"), header.memo}};
     if (header.supplierId != 0) {
         values << QPair<QString, QVariant>(QStringLiteral(":supp"), header.supplierId)
                << QPair<QString, QVariant>(QStringLiteral(":suppname"), header.supplierName);
@@ -327,18 +353,33 @@ QuantityCheck checkQuantity(const QString &text)
     return *number > Money::fromInt(0) ? QuantityCheck::Ok : QuantityCheck::NotPositive;
 }
 
+bool amountInRange(const QString &price, const QString &quantity)
+{
+    const auto p = readNumber(price);
+    const auto q = readNumber(quantity);
+    // What is no number is refused as such, and an empty price is no amount.
+    if (!p || !q)
+        return true;
+    // The amount is shown and summed to the cent, which must be held too.
+    return (*p * *q).rounded(2).isValid();
+}
+
 Status saveLine(const QSqlDatabase &db, qlonglong documentId, DocumentLine &line)
 {
     if (checkQuantity(line.InNumber) != QuantityCheck::Ok)
         return fail(StockDocumentTexts::quantityError());
     if (!line.INprice.trimmed().isEmpty() && !readNumber(line.INprice))
         return fail(QStringLiteral("The price %1 is not a number.").arg(line.INprice));
-    SqlValues values{{QStringLiteral(":barcode"), line.barcode.left(60)},
-                     {QStringLiteral(":goodsname"), line.goodsname.left(60)},
-                     {QStringLiteral(":unit"), line.unit.left(10)},
+    if (!amountInRange(line.INprice, line.InNumber))
+        return fail(StockDocumentTexts::amountTooLarge(line.INprice, line.InNumber));
+    if (const QString refusal = lineTextRefusal(line); !refusal.isEmpty())
+        return fail(refusal);
+    SqlValues values{{QStringLiteral(":barcode"), line.barcode},
+                     {QStringLiteral(":goodsname"), line.goodsname},
+                     {QStringLiteral(":unit"), line.unit},
                      {QStringLiteral(":inprice"), numberOrNull(line.INprice)},
                      {QStringLiteral(":qty"), numberOrNull(line.InNumber)},
-                     {QStringLiteral(":memo"), line.Memo.left(200)}};
+                     {QStringLiteral(":memo"), line.Memo}};
     if (line.id != 0) {
         values << QPair<QString, QVariant>(QStringLiteral(":id"), line.id);
         return Status::from(Sql::run(db, kUpdateLine, values));
@@ -408,12 +449,18 @@ private:
     qlonglong m_more = 0;
 };
 
-// Reads the sheet's first row into `row`: whether it is the head of an import sheet.
-bool readHead(const RowSource &next, XlsxRow &row)
+const QStringList &importHead()
 {
     static const QStringList head{QStringLiteral("Barcode"), QStringLiteral("Description"),
                                   QStringLiteral("Unit"), QStringLiteral("Cost Price"),
                                   QStringLiteral("Quantity")};
+    return head;
+}
+
+// Reads the sheet's first row into `row`: whether it is the head of an import sheet.
+bool readHead(const RowSource &next, XlsxRow &row)
+{
+    const QStringList &head = importHead();
     if (!next(row))
         row = {};
     for (int c = 0; c < head.size(); ++c) {
@@ -434,6 +481,15 @@ Status checkRow(const QSqlDatabase &db, int rowNumber, const QStringList &texts,
     if (known.value().toInt() == 0)
         faults.add(
             QStringLiteral("Row %1: no item has the barcode %2.").arg(rowNumber).arg(barcode));
+    // The sheet's own titles name the cells.
+    for (const auto &[column, field] :
+         {std::pair{0, "barcode"}, std::pair{1, "goodsname"}, std::pair{2, "unit"}}) {
+        const int size = lineColumnSize(field);
+        if (size > 0 && texts.at(column).size() > size)
+            faults.add(QStringLiteral("Row %1: %2")
+                           .arg(rowNumber)
+                           .arg(Schema::tooLongText(importHead().at(column), size)));
+    }
     if (!readNumber(texts.at(3)))
         faults.add(QStringLiteral("Row %1: the cost price \"%2\" is not a number.")
                        .arg(rowNumber)
@@ -442,6 +498,10 @@ Status checkRow(const QSqlDatabase &db, int rowNumber, const QStringList &texts,
         faults.add(QStringLiteral("Row %1: the quantity \"%2\" is not a number above zero.")
                        .arg(rowNumber)
                        .arg(texts.at(4)));
+    else if (!amountInRange(texts.at(3), texts.at(4)))
+        faults.add(QStringLiteral("Row %1: %2")
+                       .arg(rowNumber)
+                       .arg(StockDocumentTexts::amountTooLarge(texts.at(3), texts.at(4))));
     return {};
 }
 
@@ -485,14 +545,29 @@ Status storeRows(const QSqlDatabase &db, qlonglong documentId, const TextRows &r
     return transaction.commit();
 }
 
-Result<int> importRows(const QSqlDatabase &db, qlonglong documentId, const RowSource &next)
+// Why the source stopped before its end; empty when it read every row.
+using ReadError = std::function<QString()>;
+
+Result<int> importRows(const QSqlDatabase &db, qlonglong documentId, const RowSource &next,
+                       const ReadError &readError = {})
 {
+    const auto unreadable = [&readError]() -> std::optional<Failure> {
+        const QString why = readError ? readError() : QString();
+        if (why.isEmpty())
+            return std::nullopt;
+        return fail(StockDocumentTexts::importError() + u'\n' + why);
+    };
     XlsxRow row;
     if (!readHead(next, row))
-        return fail(StockDocumentTexts::badFormat());
+        return unreadable().value_or(fail(StockDocumentTexts::badFormat()));
     // The checked lines wait as their five texts in one block until every row is checked.
     TextRows rows(5);
-    if (Status checked = checkRows(db, next, row, rows); !checked.ok())
+    const Status checked = checkRows(db, next, row, rows);
+    // A sheet that cannot be read to its end is refused as a whole, whatever its rows held: the
+    // rows before the fault are no document either.
+    if (auto failure = unreadable())
+        return *failure;
+    if (!checked.ok())
         return fail(checked);
     if (Status stored = storeRows(db, documentId, rows); !stored.ok())
         return fail(stored);
@@ -518,10 +593,9 @@ Result<int> importFile(const QSqlDatabase &db, qlonglong documentId, const QStri
     if (!opened.ok())
         return fail(StockDocumentTexts::importError() + u'\n' + opened.error());
     SheetRows &rows = *opened.value();
-    auto imported = importRows(db, documentId, [&rows](XlsxRow &row) { return rows.next(row); });
-    if (rows.failed())
-        return fail(StockDocumentTexts::importError() + u'\n' + rows.error());
-    return imported;
+    return importRows(
+        db, documentId, [&rows](XlsxRow &row) { return rows.next(row); },
+        [&rows] { return rows.failed() ? rows.error() : QString(); });
 }
 
 Result<QList<SupplierChoice>> suppliers(const QSqlDatabase &db)
@@ -641,6 +715,8 @@ Status DocumentLineEditor::beforePost()
     }
     if (check != StockDocuments::QuantityCheck::Ok)
         return Status::failure(StockDocumentTexts::quantityError());
+    if (!StockDocuments::amountInRange(l.INprice, l.InNumber))
+        return Status::failure(StockDocumentTexts::amountTooLarge(l.INprice, l.InNumber));
     return {};
 }
 

@@ -63,6 +63,11 @@ inline QString importError()
 {
     return QStringLiteral("Import Error!");
 }
+inline QString amountTooLarge(const QString &price, const QString &quantity)
+{
+    return QStringLiteral("The quantity %1 at the price %2 makes a line amount too large to hold.")
+        .arg(quantity.trimmed(), price.trimmed());
+}
 inline QString imported(int rows)
 {
     return QStringLiteral("%1 rows were added.").arg(rows);
@@ -152,22 +157,26 @@ enum class QuantityCheck
     NotNumber,
     NotPositive
 };
+// Numbers as every entry of a line takes them: plain decimals written with ".".
 QuantityCheck checkQuantity(const QString &text);
+// Whether the line amount of a price and a quantity, to the cent, lies within the money range;
+// true while either is no number (that is refused on its own).
+bool amountInRange(const QString &price, const QString &quantity);
 // Stores a new line (its id is set) or changes a stored one. Refuses a quantity that is not a
-// number above zero: the kind alone gives the sign.
+// number above zero (the kind alone gives the sign) and a line amount out of range.
 Status saveLine(const QSqlDatabase &db, qlonglong documentId, DocumentLine &line);
 Status deleteLine(const QSqlDatabase &db, qlonglong lineId);
 // A stored line as it was saved (amounts in their shortest text).
 Result<DocumentLine> line(const QSqlDatabase &db, qlonglong lineId);
 
 // The first row must read "Barcode", "Description", "Unit", "Cost Price", "Quantity" (blanks
-// trimmed). Every row with a barcode is checked first (the barcode names an item, the cost is a
-// number, the quantity a number above zero); then all are stored in one transaction, or none.
-// Gives the number of lines added. A wrong head fails with badFormat(), a bad row with
-// importError() and the rows at fault.
+// trimmed). Every row with a barcode is checked first (the barcode names an item, the texts fit
+// their columns, the cost is a number, the quantity a number above zero, their amount within the
+// money range); then all are stored in one transaction, or none. Gives the number of lines added.
+// A wrong head fails with badFormat(), a bad row with importError() and the rows at fault.
 Result<int> import(const QSqlDatabase &db, qlonglong documentId, const XlsxSheet &sheet);
 // The same from the first sheet of a workbook (.xlsx, or an old .xls), read a row at a time; a
-// workbook that cannot be read fails with importError() and why.
+// workbook that cannot be read to its last row fails with importError() and why, nothing stored.
 Result<int> importFile(const QSqlDatabase &db, qlonglong documentId, const QString &fileName);
 
 Result<QList<SupplierChoice>> suppliers(const QSqlDatabase &db);

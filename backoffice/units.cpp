@@ -1,5 +1,6 @@
 #include "backoffice/units.h"
 
+#include "core/db/schema.h"
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
 #include "core/money.h"
@@ -44,6 +45,11 @@ QString numberText(const QVariant &value)
 } // namespace
 
 namespace Units {
+
+int nameSize()
+{
+    return Schema::columnSize(QStringLiteral("base_table"), QStringLiteral("unit"));
+}
 
 Result<QList<UnitRow>> all(const QSqlDatabase &db)
 {
@@ -98,6 +104,8 @@ Status save(const QSqlDatabase &db, const QString &numberText, const QString &na
         return Status::failure(repeatedText());
     if (name.trimmed().isEmpty())
         return Status::failure(nameEmptyText());
+    if (name.size() > nameSize())
+        return Status::failure(Schema::tooLongText(QStringLiteral("Unit"), nameSize()));
     auto written =
         originalNo ? Sql::run(db, kUpdate,
                               {{QStringLiteral(":no"), number},

@@ -40,6 +40,9 @@ inline QString deleteQuestion()
     return QStringLiteral("Are you sure you want to delete?");
 }
 
+// The longest unit name: what an item's unit column holds, as a unit name becomes an item's unit.
+int nameSize();
+
 Result<QList<UnitRow>> all(const QSqlDatabase &db);
 // The list of units as the unit window shows it, by number.
 Statement listStatement();
@@ -47,7 +50,8 @@ ListDeclaration list();
 // One more than the largest unit number; 1 when there is none.
 Result<int> nextNumber(const QSqlDatabase &db);
 // Stores a new unit (originalNo empty) or changes the unit that had number originalNo, after the
-// editor's checks: the number is a whole number not used by another unit, the name not blank.
+// editor's checks: the number is a whole number not used by another unit, the name not blank
+// and not longer than nameSize().
 Status save(const QSqlDatabase &db, const QString &numberText, const QString &name,
             std::optional<int> originalNo = std::nullopt);
 Status remove(const QSqlDatabase &db, int unitNo);

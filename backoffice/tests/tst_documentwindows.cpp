@@ -336,6 +336,63 @@ private slots:
                  1);
     }
 
+    // A quantity whose line amount leaves the money range is refused by the quantity dialog and
+    // by the grid's cell, with the same message; the editing line never shows "NaN".
+    void amountPastTheRangeIsRefused_data() { TestDatabase::addEngineRows(); }
+    void amountPastTheRangeIsRefused()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        CatalogueItem tea;
+        tea.barcode = "6901";
+        tea.goodsname = "Tea";
+        tea.INprice = 2;
+        QVERIFY_OK(CatalogueBuilder(t.db()).item(tea));
+        const QString huge = "9000000000000";
+        const QString refusal = StockDocumentTexts::amountTooLarge("2", huge);
+        ScriptedUi ui;
+        {
+            TfrmPurcharQty dialog(ui);
+            dialog.setPrice("2");
+            dialog.show();
+            dialog.edit()->setText(huge);
+            dialog.done(QDialog::Accepted);
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(ui.lastMessage(), refusal);
+            dialog.edit()->setText("4");
+            dialog.done(QDialog::Accepted);
+            QVERIFY(!dialog.isVisible());
+        }
+        TForm_InPSalve editor(t.dm(), ui, "1", 1);
+        QVERIFY(editor.openWindow());
+        ui.modalHandlers << quantity(huge);
+        editor.scanEdit()->setText("6901");
+        editor.scan();
+        QCOMPARE(ui.lastMessage(), refusal);
+        QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM InProduct_Salve"), 0);
+        EditGridModel *lines = editor.editModel();
+        QVERIFY(!lines->data(lines->index(lines->editRow(), lines->columnOf("Amt")))
+                     .toString()
+                     .contains("NaN"));
+        editor.editGrid()->cancel();
+        ui.modalHandlers << quantity("4");
+        editor.scanEdit()->setText("6901");
+        editor.scan();
+        QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM InProduct_Salve"), 1);
+        editor.grid()->setCurrentRow(0);
+        editor.modifyRow();
+        QVERIFY(lines->setData(lines->index(0, lines->columnOf("InNumber")), huge));
+        QCOMPARE(lines->data(lines->index(0, lines->columnOf("Amt"))).toString(), QString());
+        QVERIFY(!editor.saveLine());
+        QCOMPARE(ui.lastMessage(), refusal);
+        QCOMPARE(
+            catalogue::count(t.db(), "SELECT COUNT(*) FROM InProduct_Salve WHERE InNumber = 4"), 1);
+        editor.editGrid()->cancel();
+        const GridProbe probe(*editor.model(), editor.grid());
+        QCOMPARE(probe.footer("Total"), QStringLiteral("8.00"));
+    }
+
     void sharedCodeAsksWhichItem()
     {
         TestDatabase t(QStringLiteral("sqlite"));

@@ -45,6 +45,8 @@ private slots:
     void editorRefusesNumberOnLeavingField();
     void editorModifyKeepsNulls();
     void unitPickerOnlyPicks();
+    void longUnitNameIsRefusedNeverCut_data();
+    void longUnitNameIsRefusedNeverCut();
     void barcodeChangeDialog();
     void categoriesWindowDepth();
     void exportCarriesHiddenColumnsAndMasks();
@@ -549,6 +551,54 @@ void TstGoodsWindow::unitPickerOnlyPicks()
     QCOMPARE(ui2.messages(), QStringList{"Save succeed!"});
     QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM UnitInfo WHERE UnitNO = 4"), 1);
     QCOMPARE(manager.grid()->countLabel()->text(), QString("Count: 2"));
+}
+
+void TstGoodsWindow::longUnitNameIsRefusedNeverCut_data()
+{
+    TestDatabase::addEngineRows();
+}
+
+// The item's "Size" holds ten characters: a longer unit name, picked or looked up by its number,
+// is refused with a message and the field keeps what it had; the unit editor takes no more.
+void TstGoodsWindow::longUnitNameIsRefusedNeverCut()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    const QString carton = "Carton of 24 cans";
+    QVERIFY(catalogue::unit(t.db(), 3, carton));
+    const QString refusal = "The text in \"Size\" is longer than 10 characters.";
+    ScriptedUi ui;
+    ItemRecord record;
+    record.ProKindId = "1";
+    TForm_BaseNew editor(ui, t.db(), "1", ItemEditor::Mode::New, record, false);
+    editor.unitEdit()->setText("3");
+    QTest::keyClick(editor.unitEdit(), Qt::Key_Return);
+    QCOMPARE(ui.lastMessage(), refusal);
+    QCOMPARE(editor.unitEdit()->text(), QString("3"));
+    editor.unitEdit()->setText("pcs");
+    ui.modalHandlers << [](QDialog &d) {
+        auto *units = qobject_cast<TFrm_GoodsUnit *>(&d);
+        if (!units)
+            return int(QDialog::Rejected);
+        units->pickRow(0);
+        return int(QDialog::Accepted);
+    };
+    editor.pickUnit();
+    QCOMPARE(ui.messages().size(), 2);
+    QCOMPARE(ui.lastMessage(), refusal);
+    QCOMPARE(editor.unitEdit()->text(), QString("pcs"));
+
+    // The unit editor shows a stored longer name whole and keeps it until it fits.
+    TFrm_UnitManagerEdit unitEditor(ui, t.db(), 3, carton);
+    QCOMPARE(unitEditor.nameEdit()->text(), carton);
+    unitEditor.okButton()->click();
+    QCOMPARE(ui.lastMessage(), "The text in \"Unit\" is longer than 10 characters.");
+    QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM UnitInfo WHERE UnitName = :n",
+                              {{":n", carton}}),
+             1);
+    TFrm_UnitManagerEdit fresh(ui, t.db(), std::nullopt, {});
+    QCOMPARE(fresh.nameEdit()->maxLength(), 10);
 }
 
 void TstGoodsWindow::barcodeChangeDialog()

@@ -17,6 +17,8 @@ private slots:
     void usedBarcodeRefused();
     void requiredFields_data() { TestDatabase::addEngineRows(); }
     void requiredFields();
+    void longTextsRefusedNeverCut_data();
+    void longTextsRefusedNeverCut();
     void variantNumbers_data();
     void variantNumbers();
     void variantMarksMainItemOnSave_data() { TestDatabase::addEngineRows(); }
@@ -119,6 +121,51 @@ void TstItemEditor::requiredFields()
     ItemEditor b(t.db(), ItemEditor::Mode::New, noPrice);
     QCOMPARE(b.save().error(), ItemTexts::priceEmpty());
     QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM base_table"), 1);
+}
+
+void TstItemEditor::longTextsRefusedNeverCut_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("size");
+    for (const QString &engine : TestDatabase::engines()) {
+        const QByteArray e = engine.toLatin1();
+        QTest::addRow("%s barcode", e.data()) << engine << "Barcode" << 50;
+        QTest::addRow("%s description", e.data()) << engine << "Description" << 50;
+        QTest::addRow("%s spec", e.data()) << engine << "Spec" << 20;
+        QTest::addRow("%s size", e.data()) << engine << "Size" << 10;
+    }
+}
+
+void TstItemEditor::longTextsRefusedNeverCut()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, field);
+    QFETCH(int, size);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    const int before = catalogue::count(t.db(), "SELECT count(*) FROM base_table");
+    for (const int length : {size, size + 1}) {
+        ItemRecord r = newItem(QString::number(length));
+        QString &text = field == "Barcode"       ? r.barcode
+                        : field == "Description" ? r.goodsname
+                        : field == "Spec"        ? r.guige
+                                                 : r.unit;
+        text = QString(length, u'7');
+        ItemEditor editor(t.db(), ItemEditor::Mode::New, r);
+        const Status saved = editor.save();
+        if (length == size) {
+            QVERIFY_OK(saved);
+        } else {
+            QCOMPARE(
+                saved.error(),
+                QString("The text in \"%1\" is longer than %2 characters.").arg(field).arg(size));
+        }
+    }
+    QCOMPARE(ItemEditor::unitRefusal("Carton of 24 cans"),
+             QString("The text in \"Size\" is longer than 10 characters."));
+    QVERIFY(ItemEditor::unitRefusal("Carton 24c").isEmpty());
+    QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM base_table"), before + 1);
 }
 
 void TstItemEditor::variantNumbers_data()

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -67,6 +68,42 @@ private slots:
         editor.sexEdit()->setText(QStringLiteral("2"));
         QTest::keyClick(editor.sexEdit(), Qt::Key_Return);
         QCOMPARE(editor.sexEdit()->text(), QStringLiteral("Woman"));
+    }
+
+    // The remark takes what its column holds where it is typed or pasted; a longer one that
+    // arrives otherwise is refused by Save in the field's name, never cut and said saved.
+    void remarkIsLimitedNeverCut_data() { TestDatabase::addEngineRows(); }
+    void remarkIsLimitedNeverCut()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const qlonglong id = addMember(t.db(), "M1");
+        auto stored = Members::byId(t.db(), id);
+        QVERIFY_OK(stored);
+        Member member = stored.value();
+        member.CtSex = QStringLiteral("Woman");
+        member.CtHomeAddr = QStringLiteral("High Street 1");
+        member.CtMemo = QString(150, u'r');
+        ScriptedUi ui;
+        TFrm_MemberEdit editor(ui, t.db(), member);
+        QCOMPARE(editor.memoEdit()->toPlainText(), member.CtMemo);
+        editor.modifyButton()->click();
+        editor.saveButton()->click();
+        QCOMPARE(ui.lastMessage(), QStringLiteral("Remark takes at most 100 characters."));
+        QVERIFY(!ui.messages().contains(Members::savedText()));
+        QVERIFY(value(t.db(), "SELECT CtMemo FROM CtMember").toString().isEmpty());
+
+        editor.memoEdit()->setPlainText(QString(99, u'r'));
+        editor.memoEdit()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor.memoEdit(), QStringLiteral("abc"));
+        QCOMPARE(editor.memoEdit()->toPlainText(), QString(99, u'r') + u'a');
+        editor.memoEdit()->moveCursor(QTextCursor::Start);
+        editor.memoEdit()->insertPlainText(QStringLiteral("pasted"));
+        QCOMPARE(editor.memoEdit()->toPlainText(), QString(99, u'r') + u'a');
+        editor.saveButton()->click();
+        QCOMPARE(ui.lastMessage(), Members::savedText());
+        QCOMPARE(value(t.db(), "SELECT CtMemo FROM CtMember").toString(), QString(99, u'r') + u'a');
     }
 
     void rulesWindowChecksTheDiscount()

@@ -8,6 +8,7 @@
 #include "core/tests/support/records.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
+#include "core/tests/support/workbookfiles.h"
 #include "core/xlsx/xlsxreader.h"
 
 #include <QTemporaryDir>
@@ -216,6 +217,75 @@ private slots:
             QCOMPARE(saved.error(), StockDocumentTexts::quantityError());
     }
 
+    // Every line takes its numbers by one rule, whichever way they come: plain decimals with
+    // ".", and a line amount the money range holds to the cent.
+    void lineNumbersFollowOneRule_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("error");
+        for (const QString &engine : TestDatabase::engines()) {
+            const QByteArray e = engine.toLatin1();
+            QTest::newRow(e + " plain") << engine << "2.00"
+                                        << "1000" << QString();
+            QTest::newRow(e + " exponent quantity") << engine << "2.00"
+                                                    << "1e3" << StockDocumentTexts::quantityError();
+            QTest::newRow(e + " exponent price") << engine << "2e0"
+                                                 << "3"
+                                                 << "The price 2e0 is not a number.";
+            QTest::newRow(e + " amount at the limit") << engine << "1"
+                                                      << "9000000000000" << QString();
+            QTest::newRow(e + " amount past the range")
+                << engine << "2.00"
+                << "9000000000000" << StockDocumentTexts::amountTooLarge("2.00", "9000000000000");
+            QTest::newRow(e + " twelve-digit code as quantity")
+                << engine << "100"
+                << "690123456789" << StockDocumentTexts::amountTooLarge("100", "690123456789");
+        }
+    }
+    void lineNumbersFollowOneRule()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, price);
+        QFETCH(QString, quantity);
+        QFETCH(QString, error);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY(catalogue::item(t.db(), "6901"));
+        auto doc = StockDocuments::create(t.db(), 1, QDate(2026, 3, 1));
+        QVERIFY_OK(doc);
+        // Saved as typed in the grid or the quantity dialog.
+        DocumentLine l = line("6901", quantity, price);
+        const Status saved = StockDocuments::saveLine(t.db(), doc.value().id, l);
+        QCOMPARE(saved.ok() ? QString() : saved.error(), error);
+        QCOMPARE(lineCount(t.db(), doc.value().id), error.isEmpty() ? 1 : 0);
+        // Posted from the grid's row.
+        DocumentLineEditor editor(t.db(), doc.value().id);
+        QVERIFY(editor.insert().ok());
+        DocumentLine typed = line("6901", quantity, price);
+        const QVariantMap values = DocumentLineEditor::valuesOf(typed);
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+            editor.setValue(it.key(), it.value());
+        const auto posted = editor.post();
+        QCOMPARE(posted.ok(), error.isEmpty());
+        // A new row whose quantity is no number is dropped as an empty one.
+        if (error.startsWith("The quantity"))
+            QCOMPARE(posted.error(), error);
+        QCOMPARE(lineCount(t.db(), doc.value().id), error.isEmpty() ? 2 : 0);
+        // Imported from a workbook, as text cells.
+        auto other = StockDocuments::create(t.db(), 1, QDate(2026, 3, 2));
+        QVERIFY_OK(other);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("lines.xlsx");
+        QVERIFY(writeWorkbook(path, Cells{kHead, {"6901", "Tea", "pcs", price, quantity}}));
+        auto imported = StockDocuments::importFile(t.db(), other.value().id, path);
+        QCOMPARE(imported.ok(), error.isEmpty());
+        QCOMPARE(lineCount(t.db(), other.value().id), error.isEmpty() ? 1 : 0);
+        if (!error.isEmpty())
+            QVERIFY2(imported.error().contains("Row 2:"), qPrintable(imported.error()));
+    }
+
     void importChecksEveryRowFirst_data()
     {
         QTest::addColumn<QString>("engine");
@@ -239,6 +309,19 @@ private slots:
             QTest::newRow(e + " unreadable quantity")
                 << engine << Cells{kHead, {"6901", "Tea", "pcs", "1", "x"}} << 0
                 << "Row 2: the quantity \"x\" is not a number above zero.";
+            // A text longer than its column is refused, never cut.
+            QTest::newRow(e + " long description")
+                << engine
+                << Cells{kHead,
+                         {"6901", QString(60, u'd'), "pcs", "1", "1"},
+                         {"6902", QString(61, u'd'), "pcs", "1", "1"}}
+                << 0 << "Row 3: The text in \"Description\" is longer than 60 characters.";
+            QTest::newRow(e + " long unit")
+                << engine << Cells{kHead, {"6901", "Tea", "Carton of 24", "1", "1"}} << 0
+                << "Row 2: The text in \"Unit\" is longer than 10 characters.";
+            QTest::newRow(e + " exponent quantity")
+                << engine << Cells{kHead, {"6901", "Tea", "pcs", "1", "1e3"}} << 0
+                << "Row 2: the quantity \"1e3\" is not a number above zero.";
             QTest::newRow(e + " lower-case head")
                 << engine
                 << Cells{{"Barcode", "Description", "Unit", "Cost Price", "quantity"},
@@ -276,6 +359,103 @@ private slots:
                                       "AND INprice = 1.5 AND InNumber = 4 AND unit = 'pcs'"),
                      1);
         }
+    }
+
+    // A sheet that cannot be read to its end (a formula without its saved value in row 15 of 20)
+    // stores none of the rows before the fault; once mended, the workbook gives its 20 lines
+    // once.
+    void unreadableRowStoresNothing_data() { TestDatabase::addEngineRows(); }
+    void unreadableRowStoresNothing()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY(catalogue::item(t.db(), "6901"));
+        auto doc = StockDocuments::create(t.db(), 1, QDate(2026, 3, 1));
+        QVERIFY_OK(doc);
+        const auto cell = [](const QString &ref, const QString &text) {
+            return "<c r=\"" + ref.toUtf8() + "\" t=\"inlineStr\"><is><t>" + text.toUtf8() +
+                   "</t></is></c>";
+        };
+        const auto sheet = [&](bool mended) {
+            QByteArray data = "<row r=\"1\">";
+            for (int c = 0; c < kHead.size(); ++c)
+                data += cell(xlsxColumnName(c) + "1", kHead.at(c));
+            data += "</row>";
+            for (int r = 2; r <= 21; ++r) {
+                const QString n = QString::number(r);
+                data += "<row r=\"" + n.toUtf8() + "\">" + cell("A" + n, "6901") +
+                        cell("B" + n, "Tea") + cell("C" + n, "pcs") + cell("D" + n, "1.5");
+                data += r == 16 && !mended ? QByteArray("<c r=\"E16\"><f>1+1</f></c>")
+                                           : "<c r=\"E" + n.toUtf8() + "\"><v>2</v></c>";
+                data += "</row>";
+            }
+            return sheetXml(data);
+        };
+        QTemporaryDir dir;
+        const QString path = dir.filePath("lines.xlsx");
+        QVERIFY(writeZip(path, workbookParts(sheet(false))));
+        auto imported = StockDocuments::importFile(t.db(), doc.value().id, path);
+        QVERIFY(!imported.ok());
+        QVERIFY2(imported.error().startsWith(StockDocumentTexts::importError()),
+                 qPrintable(imported.error()));
+        QVERIFY2(imported.error().contains("E16"), qPrintable(imported.error()));
+        QCOMPARE(lineCount(t.db(), doc.value().id), 0);
+
+        QVERIFY(writeZip(path, workbookParts(sheet(true))));
+        imported = StockDocuments::importFile(t.db(), doc.value().id, path);
+        QVERIFY_OK(imported);
+        QCOMPARE(imported.value(), 20);
+        QCOMPARE(lineCount(t.db(), doc.value().id), 20);
+    }
+
+    // The texts of a line and a head take what their columns hold; a longer one is refused in
+    // its field's name, never cut.
+    void longTextsAreRefusedNeverCut_data() { TestDatabase::addEngineRows(); }
+    void longTextsAreRefusedNeverCut()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        auto doc = StockDocuments::create(t.db(), 1, QDate(2026, 3, 1));
+        QVERIFY_OK(doc);
+        const struct
+        {
+            QString DocumentLine::*text;
+            const char *field;
+            int size;
+        } cases[] = {{&DocumentLine::barcode, "Barcode", 60},
+                     {&DocumentLine::goodsname, "Description", 60},
+                     {&DocumentLine::unit, "Spec", 10},
+                     {&DocumentLine::Memo, "Remark", 200}};
+        int stored = 0;
+        for (const auto &c : cases) {
+            for (const int length : {c.size, c.size + 1}) {
+                DocumentLine l = line("6901", "1");
+                l.*c.text = QString(length, u'x');
+                const Status saved = StockDocuments::saveLine(t.db(), doc.value().id, l);
+                if (length == c.size) {
+                    QVERIFY_OK(saved);
+                    ++stored;
+                    auto back = StockDocuments::line(t.db(), l.id);
+                    QVERIFY_OK(back);
+                    QCOMPARE(back.value().*c.text, l.*c.text);
+                } else {
+                    QCOMPARE(saved.error(),
+                             QString("The text in \"%1\" is longer than %2 characters.")
+                                 .arg(QLatin1String(c.field))
+                                 .arg(c.size));
+                }
+            }
+        }
+        QCOMPARE(lineCount(t.db(), doc.value().id), stored);
+        DocumentHeader head = doc.value();
+        head.memo = QString(201, u'm');
+        QCOMPARE(StockDocuments::saveHeader(t.db(), head).error(),
+                 QString("The text in \"Comments\" is longer than 200 characters."));
+        head.memo = QString(200, u'm');
+        QVERIFY_OK(StockDocuments::saveHeader(t.db(), head));
+        QCOMPARE(StockDocuments::header(t.db(), head.id).value().memo, head.memo);
     }
 
     void headerIsSaved_data() { TestDatabase::addEngineRows(); }

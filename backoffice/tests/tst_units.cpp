@@ -50,6 +50,14 @@ void TstUnits::saveChecks_data()
                                              << "Box" << Units::notNumberText();
         QTest::addRow("%s blank name", e.data()) << engine << "3"
                                                  << "   " << Units::nameEmptyText();
+        // A unit name becomes an item's unit, which holds ten characters: never cut there.
+        QTest::addRow("%s name of ten", e.data()) << engine << "3"
+                                                  << "Carton 24c"
+                                                  << "";
+        QTest::addRow("%s name too long", e.data())
+            << engine << "3"
+            << "Carton of 24 cans"
+            << "The text in \"Unit\" is longer than 10 characters.";
     }
 }
 

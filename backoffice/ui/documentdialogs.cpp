@@ -1,5 +1,6 @@
 #include "backoffice/ui/documentdialogs.h"
 
+#include "backoffice/stockdocuments.h"
 #include "core/money.h"
 #include "core/ui/ui.h"
 
@@ -57,6 +58,13 @@ void TfrmPurcharQty::done(int result)
 {
     if (m_edit->text().trimmed().isEmpty())
         m_edit->setText(QStringLiteral("0"));
+    // However it closes, the caller takes the box's text.
+    if (!StockDocuments::amountInRange(m_price, m_edit->text())) {
+        ui().message(StockDocumentTexts::amountTooLarge(m_price, m_edit->text()));
+        m_edit->selectAll();
+        m_edit->setFocus();
+        return;
+    }
     TFrm_Base::done(result);
 }
 

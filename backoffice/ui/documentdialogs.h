@@ -11,7 +11,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// "Input Quantity": digits and "." only; a blank box reads "0" however the dialog closes.
+// "Input Quantity": digits and "." only; a blank box reads "0" however the dialog closes. With
+// the line's price given, a quantity whose line amount leaves the money range is refused with a
+// message and the dialog stays open.
 class TfrmPurcharQty : public TFrm_Base
 {
     Q_OBJECT
@@ -21,11 +23,13 @@ public:
 
     QLineEdit *edit() const { return m_edit; }
     QString quantity() const;
+    void setPrice(const QString &price) { m_price = price; }
 
     void done(int result) override;
 
 private:
     QLineEdit *m_edit = nullptr;
+    QString m_price;
 };
 
 // "Change Unit of rate": Rate times the count typed, "0.00", handed back in ResultQty with the

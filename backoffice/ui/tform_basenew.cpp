@@ -84,7 +84,7 @@ void TForm_BaseNew::buildUi()
     auto *barcodeRow = new QHBoxLayout;
     m_barcodeEdit = new QLineEdit(this);
     m_barcodeEdit->setObjectName(QStringLiteral("edtBarcode"));
-    m_barcodeEdit->setMaxLength(50);
+    m_barcodeEdit->setMaxLength(ItemEditor::textSize("barcode"));
     m_barcodeEdit->installEventFilter(this);
     m_chain << m_barcodeEdit;
     m_changeButton = new QPushButton(QStringLiteral("Change"), this);
@@ -92,11 +92,11 @@ void TForm_BaseNew::buildUi()
     barcodeRow->addWidget(m_changeButton);
     form->addRow(QStringLiteral("Barcode"), barcodeRow);
     m_nameEdit = edit("edtGoodsname", QStringLiteral("Description"));
-    m_nameEdit->setMaxLength(50);
+    m_nameEdit->setMaxLength(ItemEditor::textSize("goodsname"));
     m_specEdit = edit("edtGuige", QStringLiteral("Spec"));
-    m_specEdit->setMaxLength(20);
+    m_specEdit->setMaxLength(ItemEditor::textSize("guige"));
     m_unitEdit = edit("edtUnit", QStringLiteral("Size"));
-    m_unitEdit->setMaxLength(10);
+    m_unitEdit->setMaxLength(ItemEditor::textSize("unit"));
     m_costEdit = edit("edtInprice", QStringLiteral("Cost Price"));
     m_priceEdit = edit("edtPrice", QStringLiteral("Selling Price"));
     m_wholesaleEdit = edit("edtPifajia", QStringLiteral("Wholesale"));
@@ -245,8 +245,19 @@ void TForm_BaseNew::enterBarcode()
 
 void TForm_BaseNew::enterUnit()
 {
-    m_unitEdit->setText(ItemEditor::unitNameOf(m_db, m_unitEdit->text()));
-    m_costEdit->setFocus();
+    if (takeUnit(ItemEditor::unitNameOf(m_db, m_unitEdit->text())))
+        m_costEdit->setFocus();
+}
+
+bool TForm_BaseNew::takeUnit(const QString &name)
+{
+    // The field would cut a longer name to its length without a word.
+    if (const QString refusal = ItemEditor::unitRefusal(name); !refusal.isEmpty()) {
+        m_ui.message(refusal, {}, Ui::Icon::Warning);
+        return false;
+    }
+    m_unitEdit->setText(name);
+    return true;
 }
 
 void TForm_BaseNew::toggleSameBarcode()
@@ -302,7 +313,7 @@ void TForm_BaseNew::pickUnit()
         return;
     m_ui.runModal(units);
     if (!units.pickedName().isEmpty())
-        m_unitEdit->setText(units.pickedName());
+        takeUnit(units.pickedName());
 }
 
 bool TForm_BaseNew::refuseNumber(QLineEdit *field)

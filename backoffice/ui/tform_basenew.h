@@ -67,6 +67,8 @@ private:
     void enterIn(QLineEdit *field);
     // A number field whose text does not convert: the message, and the focus back in it.
     bool refuseNumber(QLineEdit *field);
+    // Puts a unit name into the unit field; refuses, with a message, one the field cannot hold.
+    bool takeUnit(const QString &name);
 
     Ui &m_ui;
     QSqlDatabase m_db;

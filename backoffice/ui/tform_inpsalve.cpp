@@ -2,6 +2,7 @@
 
 #include "backoffice/ui/documentdialogs.h"
 #include "backoffice/ui/documentprint.h"
+#include "core/db/schema.h"
 #include "core/tdm.h"
 #include "core/ui/busyguard.h"
 #include "core/ui/datebox.h"
@@ -121,13 +122,15 @@ void TForm_InPSalve::buildEditor()
             this),
         0, 0, 1, 6);
     m_numberEdit = edit("edtSaleNo", true);
-    m_numberEdit->setMaxLength(60);
+    m_numberEdit->setMaxLength(
+        Schema::columnSize(QStringLiteral("InProduct"), QStringLiteral("Pan_sn")));
     m_dateEdit = new DateBox(&ui(), this);
     m_dateEdit->setObjectName(QStringLiteral("dtpSaleDate"));
     m_dateEdit->setFormat(m_dm.ShortDateFmt);
     m_dateEdit->setDate(QDate::currentDate());
     m_commentsEdit = edit("edtComments");
-    m_commentsEdit->setMaxLength(200);
+    m_commentsEdit->setMaxLength(
+        Schema::columnSize(QStringLiteral("InProduct"), QStringLiteral("Memo")));
     m_supplierLabel = new QLabel(QStringLiteral("Supplier:"), this);
     m_supplierBox = new QComboBox(this);
     m_supplierBox->setObjectName(QStringLiteral("dblcbSupp"));
@@ -177,12 +180,25 @@ void TForm_InPSalve::buildEditor()
     m_editModel->setReadOnlyText([this](int column, const QVariant &value) {
         return model()->columns().value(column).text(value);
     });
-    m_editModel->setColumn(
-        {QStringLiteral("barcode"), CellKind::Text, QStringLiteral("Barcode"), {}, {}, false, 60});
+    const auto lineSize = [](const char *field) {
+        return Schema::columnSize(QStringLiteral("InProduct_Salve"), QString::fromLatin1(field));
+    };
+    m_editModel->setColumn({QStringLiteral("barcode"),
+                            CellKind::Text,
+                            QStringLiteral("Barcode"),
+                            {},
+                            {},
+                            false,
+                            lineSize("barcode")});
     m_editModel->setColumn({QStringLiteral("INprice"), CellKind::Money});
     m_editModel->setColumn({QStringLiteral("InNumber"), CellKind::Number});
-    m_editModel->setColumn(
-        {QStringLiteral("Memo"), CellKind::Text, QStringLiteral("Remark"), {}, {}, false, 200});
+    m_editModel->setColumn({QStringLiteral("Memo"),
+                            CellKind::Text,
+                            QStringLiteral("Remark"),
+                            {},
+                            {},
+                            false,
+                            lineSize("Memo")});
     grid()->setShownModel(m_editModel);
     m_grid = new EditGrid(ui(), grid()->view(), m_editModel, this);
     m_grid->setEnterHandler([this](int, const QString &field) {
@@ -341,9 +357,10 @@ void TForm_InPSalve::computeTotal()
     const DocumentLine l = m_editor->line();
     const auto price = Money::parse(l.INprice);
     const auto quantity = Money::parse(l.InNumber);
-    m_editModel->setValue(QStringLiteral("Amt"), price && quantity
-                                                     ? QVariant((*price * *quantity).toString(2))
-                                                     : QVariant());
+    // An amount out of range shows nothing; the line is refused when it is saved.
+    const Money amount = price && quantity ? (*price * *quantity).rounded(2) : Money::invalid();
+    m_editModel->setValue(QStringLiteral("Amt"),
+                          amount.isValid() ? QVariant(amount.toString(2)) : QVariant());
 }
 
 void TForm_InPSalve::refreshLines(qlonglong current)
@@ -386,6 +403,7 @@ void TForm_InPSalve::scan()
         return;
     DocumentLine line = StockDocuments::lineFor(kindOf(DocType), *m_lastItem);
     TfrmPurcharQty quantity(ui(), this);
+    quantity.setPrice(line.INprice);
     ui().runModal(quantity);
     line.InNumber = quantity.quantity();
     fillLine(line);

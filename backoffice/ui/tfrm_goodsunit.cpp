@@ -126,6 +126,8 @@ TFrm_UnitManagerEdit::TFrm_UnitManagerEdit(Ui &ui, const QSqlDatabase &db,
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
     m_numberEdit->installEventFilter(this);
     m_nameEdit->installEventFilter(this);
+    // A stored name longer than a unit may be is shown whole, to be shortened before it is saved.
+    m_nameEdit->setMaxLength(qMax(Units::nameSize(), int(name.size())));
     if (originalNo) {
         m_numberEdit->setText(QString::number(*originalNo));
         m_nameEdit->setText(name);

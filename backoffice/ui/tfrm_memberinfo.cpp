@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace {
@@ -233,7 +234,7 @@ void TFrm_MemberEdit::buildUi()
         return edit;
     };
     m_cardEdit = line("edtMemberNo");
-    m_cardEdit->setMaxLength(50);
+    m_cardEdit->setMaxLength(Members::textSize("CtMemberNO"));
     m_modifyButton = new QPushButton(QStringLiteral("Modify"), this);
     m_modifyButton->setAutoDefault(false);
     auto *cardRow = new QHBoxLayout;
@@ -241,10 +242,10 @@ void TFrm_MemberEdit::buildUi()
     cardRow->addWidget(m_modifyButton);
     form->addRow(QStringLiteral("MemberNo."), cardRow);
     m_nameEdit = line("edtName");
-    m_nameEdit->setMaxLength(20);
+    m_nameEdit->setMaxLength(Members::textSize("CtName"));
     form->addRow(QStringLiteral("MemberName"), m_nameEdit);
     m_sexEdit = line("edtSex");
-    m_sexEdit->setMaxLength(10);
+    m_sexEdit->setMaxLength(Members::textSize("CtSex"));
     form->addRow(QStringLiteral("Sex"), m_sexEdit);
     m_birthdayEdit = new DateBox(&m_ui, this);
     m_birthdayEdit->setObjectName(QStringLiteral("dtpBirthday"));
@@ -253,10 +254,10 @@ void TFrm_MemberEdit::buildUi()
     m_birthdayEdit->installEventFilter(this);
     form->addRow(QStringLiteral("Birthday"), m_birthdayEdit);
     m_addressEdit = line("edtHomeAddr");
-    m_addressEdit->setMaxLength(100);
+    m_addressEdit->setMaxLength(Members::textSize("CtHomeAddr"));
     form->addRow(QStringLiteral("HomeAddr"), m_addressEdit);
     m_telEdit = line("edtTel");
-    m_telEdit->setMaxLength(50);
+    m_telEdit->setMaxLength(Members::textSize("CtTel"));
     form->addRow(QStringLiteral("Tel"), m_telEdit);
     m_levelBox = new QComboBox(this);
     m_levelBox->setObjectName(QStringLiteral("cbbType"));
@@ -267,6 +268,22 @@ void TFrm_MemberEdit::buildUi()
     form->addRow(QString(), m_activeBox);
     m_memoEdit = new QPlainTextEdit(this);
     m_memoEdit->setObjectName(QStringLiteral("mmoRemark"));
+    // The remark is limited where it is typed, as the line fields are: an edit (a key, a paste)
+    // that would take it past its column's length is undone. A longer stored remark is shown
+    // whole and may only shrink; Save refuses it until it fits.
+    connect(m_memoEdit, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = m_memoEdit->toPlainText();
+        if (text.size() <= Members::textSize("CtMemo") || text.size() <= m_memoShown.size()) {
+            m_memoShown = text;
+            return;
+        }
+        const qsizetype at =
+            m_memoEdit->textCursor().position() - (text.size() - m_memoShown.size());
+        m_memoEdit->setPlainText(m_memoShown);
+        QTextCursor cursor = m_memoEdit->textCursor();
+        cursor.setPosition(int(qBound<qsizetype>(0, at, m_memoShown.size())));
+        m_memoEdit->setTextCursor(cursor);
+    });
     form->addRow(QStringLiteral("Remark"), m_memoEdit);
     auto *buttons = new QHBoxLayout;
     layout->addLayout(buttons);
@@ -295,6 +312,7 @@ void TFrm_MemberEdit::show(const Member &m)
     m_levelBox->setCurrentIndex(m.CtLevel && *m.CtLevel >= 1 && *m.CtLevel <= 3 ? *m.CtLevel - 1
                                                                                 : -1);
     m_activeBox->setChecked(m.CtActivate);
+    m_memoShown = m.CtMemo;
     m_memoEdit->setPlainText(m.CtMemo);
 }
 
@@ -310,7 +328,7 @@ Member TFrm_MemberEdit::entered() const
     if (m_levelBox->currentIndex() >= 0)
         m.CtLevel = m_levelBox->currentIndex() + 1;
     m.CtActivate = m_activeBox->isChecked();
-    m.CtMemo = m_memoEdit->toPlainText().left(100);
+    m.CtMemo = m_memoEdit->toPlainText();
     return m;
 }
 

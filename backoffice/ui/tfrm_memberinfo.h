@@ -58,6 +58,7 @@ public:
     DateBox *birthdayEdit() const { return m_birthdayEdit; }
     QLineEdit *addressEdit() const { return m_addressEdit; }
     QComboBox *levelBox() const { return m_levelBox; }
+    QPlainTextEdit *memoEdit() const { return m_memoEdit; }
     QPushButton *saveButton() const { return m_saveButton; }
     QPushButton *modifyButton() const { return m_modifyButton; }
     int savedCount() const { return m_saved; }
@@ -88,6 +89,7 @@ private:
     QComboBox *m_levelBox = nullptr;
     QCheckBox *m_activeBox = nullptr;
     QPlainTextEdit *m_memoEdit = nullptr;
+    QString m_memoShown; // the remark before the last edit, which an edit past its length undoes
     QPushButton *m_saveButton = nullptr;
     QPushButton *m_exitButton = nullptr;
     QPushButton *m_modifyButton = nullptr;

@@ -5,6 +5,8 @@
 #include "core/db/transaction.h"
 
 #include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSqlError>
 
 namespace {
@@ -35,6 +37,38 @@ QString script(Engine engine)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll());
+}
+
+int columnSize(const QString &table, const QString &column)
+{
+    // Read once from the embedded engine's script: both scripts declare the same sizes.
+    static const QHash<QString, int> sizes = [] {
+        QHash<QString, int> found;
+        static const QRegularExpression create(QStringLiteral(R"(^CREATE TABLE (\w+)\s*\((.*)\)$)"),
+                                               QRegularExpression::DotMatchesEverythingOption |
+                                                   QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression sized(
+            QStringLiteral(R"(^\s*(\w+)\s+(?:VARCHAR|CHARACTER VARYING)\s*\((\d+)\))"),
+            QRegularExpression::CaseInsensitiveOption);
+        for (const QString &statement : statements(script(Engine::Sqlite))) {
+            const QRegularExpressionMatch created = create.match(statement);
+            if (!created.hasMatch())
+                continue;
+            for (const QString &line : created.captured(2).split(u'\n')) {
+                const QRegularExpressionMatch c = sized.match(line);
+                if (c.hasMatch())
+                    found.insert(created.captured(1).toLower() + u'.' + c.captured(1).toLower(),
+                                 c.captured(2).toInt());
+            }
+        }
+        return found;
+    }();
+    return sizes.value(table.toLower() + u'.' + column.toLower(), 0);
+}
+
+QString tooLongText(const QString &field, int size)
+{
+    return QStringLiteral("The text in \"%1\" is longer than %2 characters.").arg(field).arg(size);
 }
 
 QStringList statements(const QString &script)

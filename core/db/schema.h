@@ -14,6 +14,12 @@ namespace Schema {
 QString script(Engine engine);
 // A script's statements: each ends with ';' at the end of a line; comment lines are dropped.
 QStringList statements(const QString &script);
+// The number of characters a text column holds as the schema declares it (VARCHAR(10) gives 10),
+// for the inputs that write it: SQLite does not enforce sizes. 0 for a column of any length and
+// for a name the schema does not hold. Table and column match without case.
+int columnSize(const QString &table, const QString &column);
+// The refusal of a text longer than the `size` characters its field's column holds.
+QString tooLongText(const QString &field, int size);
 // Creates every table, index and seed row in one transaction, stamped with the current version.
 Status apply(const QSqlDatabase &db, Engine engine);
 // Writes a new embedded database file (which must not hold tables yet) on a connection of its own.

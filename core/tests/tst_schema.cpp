@@ -141,6 +141,61 @@ private slots:
         QSqlDatabase::removeDatabase(connection);
     }
 
+    // The inputs take their lengths from the schema: every text column's size as the database
+    // holds it, on each engine.
+    void columnSizesAreTheCatalogues_data() { TestDatabase::addEngineRows(); }
+    void columnSizesAreTheCatalogues()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QCOMPARE(Schema::columnSize("InProduct_Salve", "goodsname"), 60);
+        QCOMPARE(Schema::columnSize("BASE_TABLE", "Unit"), 10);
+        QCOMPARE(Schema::columnSize("CtMember", "CtMemo"), 100);
+        QCOMPARE(Schema::columnSize("UnitInfo", "UnitName"), 0);
+        QCOMPARE(Schema::columnSize("base_table", "price"), 0);
+        QCOMPARE(Schema::columnSize("nosuch", "barcode"), 0);
+        QList<std::tuple<QString, QString, int>> sizes;
+        if (engine == QLatin1String("postgres")) {
+            QSqlQuery info(t.db());
+            QVERIFY(info.exec(QStringLiteral(
+                "SELECT table_name, column_name, coalesce(character_maximum_length, 0) FROM "
+                "information_schema.columns WHERE table_schema = 'public' AND table_name IN "
+                "(SELECT table_name FROM information_schema.tables WHERE table_schema = 'public' "
+                "AND table_type = 'BASE TABLE')")));
+            while (info.next())
+                sizes.append(
+                    {info.value(0).toString(), info.value(1).toString(), info.value(2).toInt()});
+        } else {
+            QSqlQuery tables(t.db());
+            QVERIFY(tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = "
+                                               "'table' AND name NOT LIKE 'sqlite_%'")));
+            static const QRegularExpression sized(QStringLiteral(R"(^VARCHAR\((\d+)\)$)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+            while (tables.next()) {
+                QSqlQuery info(t.db());
+                QVERIFY(info.exec(
+                    QStringLiteral("PRAGMA table_info(%1)").arg(tables.value(0).toString())));
+                while (info.next()) {
+                    const auto m = sized.match(info.value(2).toString().trimmed());
+                    sizes.append({tables.value(0).toString(), info.value(1).toString(),
+                                  m.hasMatch() ? m.captured(1).toInt() : 0});
+                }
+            }
+        }
+        QVERIFY(sizes.size() > 150);
+        int sized = 0;
+        for (const auto &[table, column, size] : sizes) {
+            QVERIFY2(Schema::columnSize(table, column) == size,
+                     qPrintable(QStringLiteral("%1.%2: %3 against %4")
+                                    .arg(table, column)
+                                    .arg(Schema::columnSize(table, column))
+                                    .arg(size)));
+            sized += size > 0;
+        }
+        QVERIFY(sized > 30);
+    }
+
     void seedRows_data() { TestDatabase::addEngineRows(); }
     void seedRows()
     {

@@ -1,5 +1,6 @@
 #include "core/ui/editgrid.h"
 
+#include "core/db/schema.h"
 #include "core/money.h"
 #include "core/ui/ui.h"
 
@@ -216,9 +217,7 @@ Result<QVariant> EditGridModel::convert(int column, const QString &text) const
     switch (c->kind) {
     case CellKind::Text:
         if (c->maxLength > 0 && text.size() > c->maxLength)
-            return fail(QStringLiteral("The text in \"%1\" is longer than %2 characters.")
-                            .arg(titleOf(column))
-                            .arg(c->maxLength));
+            return fail(Schema::tooLongText(titleOf(column), c->maxLength));
         return QVariant(text);
     case CellKind::Lookup: {
         if (trimmed.isEmpty())
