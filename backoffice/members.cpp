@@ -13,11 +13,13 @@ namespace {
 
 const QString kColumns = QStringLiteral(
     "Auid, CtMemberNO, CtName, CtSex, CtAge, CtHomeAddr, CtTel, CtLevel, CtActivate, CtMemo");
-// The level shows by its name; any other value as empty text.
+// The level shows by its name; any other value as empty text. The flag shows as the import reads
+// it, so an exported list imports again.
 const QString kList = QStringLiteral(
     "SELECT Auid, CtMemberNO, CtName, CtSex, CtAge, CtHomeAddr, CtTel, CtLevel, CASE CtLevel "
     "WHEN 1 THEN 'Gold member' WHEN 2 THEN 'Argentine member' WHEN 3 THEN 'Public member' ELSE '' "
-    "END AS LevelName, CtActivate, CtMemo FROM CtMember %1");
+    "END AS LevelName, CtActivate, CASE WHEN CtActivate <> 0 THEN 'True' ELSE 'False' END AS "
+    "ActiveText, CtMemo FROM CtMember %1");
 const QString kById =
     QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM CtMember WHERE Auid = :auid");
 constexpr SqlStatement kCardUsed{
@@ -188,7 +190,7 @@ ListDeclaration list(bool withoutBirthday)
                 Column("CtHomeAddr", "HomeAddr").width(200),
                 Column("CtTel", "Tel").width(100),
                 Column("LevelName", "Level").width(120),
-                Column("CtActivate", "Active").width(50),
+                Column("ActiveText", "Active").width(50),
                 Column("CtMemo", "Comments").width(200),
             }};
 }

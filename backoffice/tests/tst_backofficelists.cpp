@@ -117,7 +117,7 @@ void TstBackOfficeLists::declaresItsList_data()
                               col("CtHomeAddr", "HomeAddr", "", "", 0, 200),
                               col("CtTel", "Tel", "", "", 0, 100),
                               col("LevelName", "Level", "", "", 0, 120),
-                              col("CtActivate", "Active", "", "", 0, 50),
+                              col("ActiveText", "Active", "", "", 0, 50),
                               col("CtMemo", "Comments", "", "", 0, 200)};
     QTest::newRow("members") << Members::list() << "Member" << Right::AddClients << members
                              << "CtMemberNO, Auid";

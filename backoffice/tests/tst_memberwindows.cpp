@@ -50,6 +50,33 @@ private slots:
         QCOMPARE(GridProbe(*list.model()).cell(0, "Level"), QStringLiteral("Gold member"));
     }
 
+    // An empty list refuses the commands that need members with the list's own words; the active
+    // flag reads as the import takes it.
+    void emptyListAndActiveFlag_data() { TestDatabase::addEngineRows(); }
+    void emptyListAndActiveFlag()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        ScriptedUi ui;
+        Tfrm_MemberInfo list(ui, t.db(), QStringLiteral("1"));
+        QVERIFY(list.openWindow());
+        for (const int key : {Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8})
+            QVERIFY(!list.runKey(key));
+        QCOMPARE(ui.messages(), QStringList(5, QStringLiteral("No Data")));
+
+        addMember(t.db(), "M1", 3);
+        addMember(t.db(), "M2", 3);
+        QVERIFY_OK(Sql::run(t.db(), "inactive",
+                            "UPDATE CtMember SET CtActivate = 0 WHERE CtMemberNO = 'M2'"));
+        QVERIFY_OK(Sql::run(t.db(), "active",
+                            "UPDATE CtMember SET CtActivate = 1 WHERE CtMemberNO = 'M1'"));
+        QVERIFY(list.runKey(Qt::Key_F9));
+        GridProbe probe(*list.model());
+        QCOMPARE(probe.cell(0, "Active"), QStringLiteral("True"));
+        QCOMPARE(probe.cell(1, "Active"), QStringLiteral("False"));
+    }
+
     void editorChecksTheCardOnEnter()
     {
         TestDatabase t(QStringLiteral("sqlite"));

@@ -48,6 +48,7 @@ Tfrm_MemberInfo::Tfrm_MemberInfo(Ui &ui, const QSqlDatabase &db, const QString &
 {
     setObjectName(QStringLiteral("frm_MemberInfo"));
     setWindowState(Qt::WindowMaximized);
+    setNoDataText(noDataText());
     setCommands({{Qt::Key_F2, QStringLiteral("F2-New"), Right::MemberNew, false,
                   [this] {
                       newMember();

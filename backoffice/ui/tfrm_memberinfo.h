@@ -26,6 +26,8 @@ public:
 
     // Opens the list, then raises levels (silently nothing without Right::MemberNew).
     bool openWindow();
+    // What a command that needs members says on an empty list.
+    static QString noDataText() { return QStringLiteral("No Data"); }
 
     void newMember();
     void modifyMember();

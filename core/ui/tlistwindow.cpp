@@ -129,7 +129,7 @@ QPushButton *TListWindow::commandButton(const QString &caption) const
 bool TListWindow::run(const FKeyCommand &command)
 {
     if (command.needsRows && m_grid->isEmpty()) {
-        m_ui.message(noDataText());
+        m_ui.message(m_noDataText);
         return false;
     }
     if (command.right != 0 && !AllowedOrSay(m_ui, m_db, m_loginUser, command.right))

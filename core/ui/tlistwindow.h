@@ -50,6 +50,8 @@ public:
     ~TListWindow() override;
 
     static QString noDataText() { return QStringLiteral("No Data,don't try it!"); }
+    // What a command that needs rows says on an empty list, when a window says it otherwise.
+    void setNoDataText(const QString &text) { m_noDataText = text; }
 
     ShopGrid *grid() const { return m_grid; }
     QueryModel *model() const { return m_model; }
@@ -105,6 +107,7 @@ private:
     QString m_loginUser;
     ListDeclaration m_list;
     QList<FKeyCommand> m_commands;
+    QString m_noDataText = noDataText();
     QList<QPushButton *> m_buttons;
     QHBoxLayout *m_buttonRow = nullptr;
     QVBoxLayout *m_topLayout = nullptr;
