@@ -730,6 +730,77 @@ private slots:
         QCOMPARE(next.form->saleNumberLabel()->text(), QStringLiteral("# SA0400001"));
     }
 
+    // What "Set Tax" saves reaches the open bill: the next line is taxed at the new rate, the
+    // total shows the new decimals, the next sale takes the new POS ID and a label of the newly
+    // set scale type is read as one. Lines already rung up keep their amounts.
+    void savedOptionsApplyToTheNextLine_data() { TestDatabase::addEngineRows(); }
+    void savedOptionsApplyToTheNextLine()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY_OK(addSaleItem(
+            t.db(), SaleItem{.barcode = "1", .goodsname = "Tea", .price = 10, .tax1 = true}));
+        QVERIFY_OK(addSaleItem(t.db(), "123456", "Cheese", 9));
+        QVERIFY(t.writeFile("Option.ini", "[SeleteOPtion]\r\nPrint=1\r\nXiaoShuWei=1\r\n"
+                                          "[Tax]\r\nTax1Rate=20.000\r\nTaxType=1\r\n"));
+        Screen s(t);
+        s.type("1");
+        QCOMPARE(s.form->bill().line(0).LineTaxs, QStringLiteral("2.00"));
+        QCOMPARE(s.form->totalBox()->text(), QStringLiteral("12.0"));
+        QCOMPARE(s.form->saleNumberLabel()->text(), QStringLiteral("# SA0100001"));
+
+        s.ui.modalHandlers << [](QDialog &dialog) {
+            auto &options = static_cast<TForm_AllOption &>(dialog);
+            options.taxRateEdit(0)->setText(QStringLiteral("10.000"));
+            options.decimalsBox()->setCurrentIndex(options.decimalsBox()->findText("2"));
+            options.posIdBox()->setEditText(QStringLiteral("05"));
+            options.scaleTypeBox()->setCurrentIndex(1); // 13 digits with the total price
+            options.positionEdit(0)->setText(QStringLiteral("22"));
+            return options.save() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        QTest::mouseClick(s.form->setTaxLabel(), Qt::LeftButton);
+        QCOMPARE(s.ui.messages(), QStringList{"Save Ok!"});
+        QCOMPARE(s.form->totalBox()->text(), QStringLiteral("12.00"));
+        QCOMPARE(s.form->saleNumberLabel()->text(), QStringLiteral("# SA0500001"));
+
+        s.type("1");
+        QCOMPARE(s.form->bill().line(0).LineTaxs, QStringLiteral("2.00"));
+        QCOMPARE(s.form->bill().line(1).LineTaxs, QStringLiteral("1.00"));
+        QCOMPARE(s.form->totalBox()->text(), QStringLiteral("23.00"));
+        s.type("2212345600750");
+        QCOMPARE(s.form->billModel()->rowCount(), 3);
+        QCOMPARE(s.cell(2, BillModel::LineTotal), QStringLiteral("0.75"));
+        QCOMPARE(s.form->totalBox()->text(), QStringLiteral("23.75"));
+        QCOMPARE(s.ui.messages(), QStringList{"Save Ok!"});
+
+        s.ui.modalHandlers << [](QDialog &dialog) {
+            auto &tender = static_cast<TSqForm &>(dialog);
+            tender.tenderedEdit()->setText("30");
+            tender.confirm();
+            return tender.result();
+        };
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F10);
+        QCOMPARE(Sql::scalar(t.db(), "n",
+                             "SELECT count(*) FROM sale_table WHERE SaleSeries = 'SA0500001' "
+                             "AND ComputerNo = '05'")
+                     .value()
+                     .toInt(),
+                 3);
+        QCOMPARE(s.form->saleNumberLabel()->text(), QStringLiteral("# SA0500002"));
+
+        // A dialog closed without saving changes nothing.
+        s.ui.modalHandlers << [](QDialog &dialog) {
+            auto &options = static_cast<TForm_AllOption &>(dialog);
+            options.taxRateEdit(0)->setText(QStringLiteral("30.000"));
+            options.cancelButton()->click();
+            return options.result();
+        };
+        QTest::mouseClick(s.form->setTaxLabel(), Qt::LeftButton);
+        s.type("1");
+        QCOMPARE(s.form->bill().line(0).LineTaxs, QStringLiteral("1.00"));
+    }
+
     void failingRightsQueryShowsOneBox()
     {
         TestDatabase t(QStringLiteral("sqlite"));
