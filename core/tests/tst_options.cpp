@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(v.OutMonery, QStringLiteral("27 112 0 100 127"));
         // The receipt cuts nothing until a command is saved.
         QCOMPARE(v.CutPage, QString());
-        // The receipt then goes to the CUPS default printer.
+        // No receipt prints until a printer is chosen.
         QCOMPARE(v.PrintPort, QString());
         QCOMPARE(v.GuXian, 0);
         QCOMPARE(v.GuXianPort, QStringLiteral("COM1"));

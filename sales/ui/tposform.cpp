@@ -909,9 +909,10 @@ void TPosForm::checkout()
 
     clearAfterSale();
     if (!m_options.Print) {
+        // A till without a receipt printer set prints nothing and says nothing.
         if (auto printed = m_printer->PrintReceipt(ReceiptPrinter::Print, *m_lastReceipt,
                                                    m_receiptTemplate, this);
-            !printed)
+            !printed && printed.kind() != ErrorKind::Cancelled)
             m_boxes.message(
                 QStringLiteral("Windwos print error,Please check equipment\nThe sale "
                                "was saved. Press F8 to print its receipt again once the "
