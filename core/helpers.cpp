@@ -11,6 +11,8 @@
 #include <QSqlError>
 #include <QSqlQueryModel>
 
+#include <algorithm>
+
 namespace {
 
 // Each reads the highest number backwards down the index that holds it, whatever the history's
@@ -21,16 +23,19 @@ constexpr SqlStatement kMaxPanSn{"the highest stocktaking number",
 constexpr SqlStatement kMaxInProductSn{"the highest document number",
                                        R"(SELECT Pan_sn FROM InProduct WHERE Jinhuo = :type
     AND Pan_sn IS NOT NULL ORDER BY Pan_sn DESC LIMIT 1)"};
-// The terminal's numbers of the day as a range on its prefix, on (saledate, SaleSeries); the
-// sale's lines share its number, so the first row down the range is the highest number.
+// The terminal's numbers of the day: the prefix and five more characters, as a range on
+// (saledate, SaleSeries). The sale's lines share its number, so the first row down the range is
+// the highest number; numbers of a longer prefix that begins with this one (terminal "1" and
+// terminal "10") lie in the range too but are of another length.
 constexpr auto kMaxSaleSeries = R"(SELECT SaleSeries FROM sale_table
-    WHERE saledate = :today AND SaleSeries >= :prefix AND SaleSeries < :after
-    ORDER BY SaleSeries DESC LIMIT 1)";
-constexpr auto kMaxSaleSeriesOpen = R"(SELECT SaleSeries FROM sale_table
-    WHERE saledate = :today AND SaleSeries >= :prefix ORDER BY SaleSeries DESC LIMIT 1)";
+    WHERE saledate = :today AND SaleSeries >= :lowest AND SaleSeries <= :highest
+    AND length(SaleSeries) = :size ORDER BY SaleSeries DESC LIMIT 1)";
 constexpr SqlStatement kKindChildren{"the categories",
                                      R"(SELECT selfid, Parentid, NameInfo FROM ProKind
     WHERE Parentid = :PID ORDER BY selfid)"};
+
+// A sale number is its prefix and a counter of this many digits.
+constexpr int kSaleCounterSize = 5;
 
 const char *const kDocPrefixes[] = {"PO", "FH", "SS", "SI", "PR", "WS", "WR", "RS", "DS"};
 
@@ -40,17 +45,20 @@ Result<QString> nextNumber(const QVariant &maximum, const QString &prefix, int f
     if (maximum.isNull() || maximum.toString().isEmpty())
         return prefix + QString(width - 1, u'0') + u'1';
     const QString stored = maximum.toString();
-    bool ok = false;
-    const int counter = stored.mid(from, width).toInt(&ok);
-    if (!ok)
+    const QString digits = stored.mid(from, width);
+    // Only digits: toInt() would also take blanks or a sign, and the number after such a counter
+    // need not sort above it.
+    const bool counted =
+        !digits.isEmpty() &&
+        std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!counted)
         return fail(QStringLiteral("The stored number %1 does not end in a counter.").arg(stored));
-    const int next = counter + 1;
-    const QString digits = QString::number(next);
-    if (digits.size() > width)
+    const QString next = QString::number(digits.toInt() + 1);
+    if (next.size() > width)
         return fail(QStringLiteral("The numbers of %1 have reached %2; no further number can be "
                                    "given.")
                         .arg(prefix, stored));
-    return prefix + digits.rightJustified(width, u'0');
+    return prefix + next.rightJustified(width, u'0');
 }
 
 } // namespace
@@ -104,16 +112,13 @@ Result<QString> NextSaleSeries(const QSqlDatabase &db, const QString &prefix, co
     if (auto locked = LockNumbering(db, QStringLiteral("sale_table ") + prefix); !locked)
         return fail(locked);
     // Made once: every sale asks, and the same text finds its prepared statement at once.
-    static const QString ranged = QString::fromUtf8(kMaxSaleSeries);
-    static const QString open = QString::fromUtf8(kMaxSaleSeriesOpen);
-    const QString after = Sql::prefixSuccessor(prefix);
-    auto maximum = after.isNull() ? Sql::scalar(db, "the highest sale number of today", open,
-                                                {{QStringLiteral(":today"), sqlDate(today)},
-                                                 {QStringLiteral(":prefix"), prefix}})
-                                  : Sql::scalar(db, "the highest sale number of today", ranged,
-                                                {{QStringLiteral(":today"), sqlDate(today)},
-                                                 {QStringLiteral(":prefix"), prefix},
-                                                 {QStringLiteral(":after"), after}});
+    static const QString statement = QString::fromUtf8(kMaxSaleSeries);
+    auto maximum =
+        Sql::scalar(db, "the highest sale number of today", statement,
+                    {{QStringLiteral(":today"), sqlDate(today)},
+                     {QStringLiteral(":lowest"), prefix + QString(kSaleCounterSize, u'0')},
+                     {QStringLiteral(":highest"), prefix + QString(kSaleCounterSize, u'9')},
+                     {QStringLiteral(":size"), int(prefix.size()) + kSaleCounterSize}});
     if (!maximum)
         return fail(maximum);
     // The range holds only numbers that begin with the prefix; a stray row says the order of the
@@ -122,7 +127,7 @@ Result<QString> NextSaleSeries(const QSqlDatabase &db, const QString &prefix, co
         return fail(QStringLiteral("The sale numbers of %1 are not in code order in the "
                                    "database.")
                         .arg(prefix));
-    return nextNumber(maximum.value(), prefix, 4, 5);
+    return nextNumber(maximum.value(), prefix, int(prefix.size()), kSaleCounterSize);
 }
 
 Result<QString> SaleSeriesAfter(const QString &series, const QString &prefix)
@@ -130,7 +135,10 @@ Result<QString> SaleSeriesAfter(const QString &series, const QString &prefix)
     if (!series.startsWith(prefix))
         return fail(
             QStringLiteral("The sale number %1 does not begin with %2.").arg(series, prefix));
-    return nextNumber(series, prefix, 4, 5);
+    if (series.size() != prefix.size() + kSaleCounterSize)
+        return fail(
+            QStringLiteral("The sale number %1 is not %2 and a counter.").arg(series, prefix));
+    return nextNumber(series, prefix, int(prefix.size()), kSaleCounterSize);
 }
 
 QString ReadIniStr(const QString &fileName, const QString &section, const QString &key)

@@ -25,10 +25,11 @@ Status LockNumbering(const QSqlDatabase &db, const QString &series);
 Result<QString> NextPanSn(const QSqlDatabase &db, const QString &prefix);
 // The next stock document number of the type the two-letter prefix names ("PO" 1 ... "DS" 9).
 Result<QString> NextInProductSn(const QSqlDatabase &db, const QString &prefix);
-// The next sale number of today for Prefix ("SA" + terminal mark): Prefix + five digits.
+// The next sale number of today for Prefix ("SA" + terminal mark): Prefix + five digits, one past
+// the highest of today's numbers that are Prefix and five characters, whatever Prefix's size.
 // Called inside the sale's transaction, it keeps the number to that transaction until it ends.
 Result<QString> NextSaleSeries(const QSqlDatabase &db, const QString &prefix, const QDate &today);
-// The sale number that follows `series` of Prefix, without asking the database.
+// The sale number that follows `series` (Prefix and five digits), without asking the database.
 Result<QString> SaleSeriesAfter(const QString &series, const QString &prefix);
 // The document type a number prefix stands for, 0 when it names none.
 int DocTypeOfPrefix(const QString &prefix);

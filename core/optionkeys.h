@@ -69,7 +69,7 @@ inline constexpr OptionKey OutMoneryOnRequest{"Hand", "OutMonery", OptionType::T
 inline constexpr OptionKey OutMoneryOfDialog{"Hand", "OutMonery", OptionType::Text,
                                              "27 112 0 100 127", "dialog"};
 inline constexpr OptionKey CutPage{"Hand", "CutPage", OptionType::Text, "", "receipt"};
-// Empty: the CUPS default destination.
+// Empty: no receipt, drawer pulse or cut; the shift sheet goes to the CUPS default destination.
 inline constexpr OptionKey PrintPort{"Hand", "PrintPort", OptionType::Text, "",
                                      "receipt, drawer, handover"};
 inline constexpr OptionKey GuXian{"Hand", "GuXian", OptionType::Integer, "0", "pole display"};

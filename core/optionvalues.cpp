@@ -97,6 +97,19 @@ QString OptionValues::rateText(Money percent)
     return percent.toString(3).rightJustified(6, u'0');
 }
 
+bool OptionValues::isPosId(const QString &text)
+{
+    // Two digits, as the sale numbers count after "SA" and the mark: a mark of another size
+    // would read its counter from a neighbour's numbers.
+    const auto digit = [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    };
+    if (text.size() != 2 || !digit(text[0]) || !digit(text[1]))
+        return false;
+    const int id = text.toInt();
+    return id >= 1 && id <= 20;
+}
+
 QString OptionValues::defaultBackupFolder()
 {
     return optionFolder(IniFile(QString()), Opt::backpath);
@@ -169,6 +182,12 @@ std::optional<OptionValues::Problem> OptionValues::check() const
                        QStringLiteral("The member discount %1 must be a number above 0 and at "
                                       "most 1, such as 0.8.")
                            .arg(caption(Opt::HuiZKED))};
+    }
+
+    if (!isPosId(ComputerMark.trimmed())) {
+        return Problem{
+            Opt::ComputerMark.keyName(),
+            QStringLiteral("The %1 must be one of 01 to 20.").arg(caption(Opt::ComputerMark))};
     }
 
     for (std::size_t i = 0; i < positions.size(); ++i) {

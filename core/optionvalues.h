@@ -56,6 +56,8 @@ struct OptionValues
     static const std::array<const OptionKey *, 3> &taxRateKeys();
     // "05.000" for 5.
     static QString rateText(Money percent);
+    // A terminal mark "01" to "20".
+    static bool isPosId(const QString &text);
     // The "backup" folder beside the program.
     static QString defaultBackupFolder();
     static QString drawerDefault();

@@ -71,6 +71,9 @@ void Bill::setOptions(const PosOptions &options)
 {
     m_options = options;
     m_exactTotal.reset();
+    // An empty bill's boxes still show the sale just finished.
+    if (!m_lines.isEmpty())
+        addprice();
 }
 
 void Bill::setCurrentLine(int row)

@@ -84,7 +84,9 @@ class Bill
 public:
     explicit Bill(const PosOptions &options = {});
 
-    // Takes the tax, member discount and total-format settings (the screen reads them on show).
+    // Takes the tax, member discount and total-format settings: the screen reads them on show
+    // and again after the options are saved. New lines follow them, and the total of the lines
+    // on the bill is shown under them at once.
     void setOptions(const PosOptions &options);
     const PosOptions &options() const { return m_options; }
 

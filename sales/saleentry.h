@@ -44,6 +44,9 @@ public:
     // Today's date for the dated prices; the machine's date unless a test sets it.
     std::function<QDate()> today;
 
+    // The scale layout and the price dialog setting of the entries that follow.
+    void setOptions(const PosOptions &options) { m_options = options; }
+
     // Runs the entry for the text as typed. An empty text does nothing.
     EntryResult run(const QString &text);
 

@@ -178,26 +178,39 @@ private slots:
 
     void badValueWritesNothingAndStaysOpen_data()
     {
-        QTest::addColumn<int>("edit");
+        QTest::addColumn<QString>("field"); // "position N", or the ini key of the field
         QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("mended");
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("message");
         QTest::newRow("prefix abc")
-            << 0 << "abc" << 2
+            << "position 0"
+            << "abc"
+            << "16" << 2
             << "There are no electronic scales filled out correctly!\nThe value of \"Sign:\" is "
                "not a whole number.";
         QTest::newRow("second value empty")
-            << 8 << "" << 2
+            << "position 8"
+            << ""
+            << "16" << 2
             << "There are no electronic scales filled out correctly!\nThe value of \"Second "
                "value to\" is not a whole number.";
-        QTest::newRow("factor 8") << -1 << "8" << 0
+        QTest::newRow("factor 8") << "HuiZKED"
+                                  << "8"
+                                  << "0.8" << 0
                                   << "The member discount \"discount:\" must be a number above 0 "
                                      "and at most 1, such as 0.8.";
+        for (const char *mark : {"", "1", "00", "21"}) {
+            QTest::addRow("POS ID \"%s\"", mark)
+                << "ComputerMark" << QString::fromLatin1(mark) << "20" << 1
+                << "The \"POS ID\" must be one of 01 to 20.";
+        }
     }
     void badValueWritesNothingAndStaysOpen()
     {
-        QFETCH(int, edit);
+        QFETCH(QString, field);
         QFETCH(QString, value);
+        QFETCH(QString, mended);
         QFETCH(int, page);
         QFETCH(QString, message);
         const QByteArray before = "[Tax]\r\nTax1Rate=01.000\r\n";
@@ -205,23 +218,25 @@ private slots:
         ScriptedUi ui;
         TForm_AllOption d(ui);
         d.show();
+        const auto set = [&](const QString &text) {
+            if (field == QLatin1String("HuiZKED"))
+                d.memberFactorEdit()->setText(text);
+            else if (field == QLatin1String("ComputerMark"))
+                d.posIdBox()->setEditText(text);
+            else
+                d.positionEdit(std::size_t(field.mid(9).toInt()))->setText(text);
+        };
         d.noPrintBox()->setChecked(true);
         d.taxRateEdit(0)->setText(QStringLiteral("09.000"));
         d.showPage(TForm_AllOption::Page::Taxes);
-        if (edit < 0)
-            d.memberFactorEdit()->setText(value);
-        else
-            d.positionEdit(std::size_t(edit))->setText(value);
+        set(value);
         d.saveButton()->click();
         QCOMPARE(ui.messages(), QStringList{message});
         QVERIFY(d.isVisible());
         QCOMPARE(d.pages()->currentIndex(), page);
         QCOMPARE(readAll(path()), before);
         // Mended, the same dialog saves.
-        if (edit < 0)
-            d.memberFactorEdit()->setText(QStringLiteral("0.8"));
-        else
-            d.positionEdit(std::size_t(edit))->setText(QStringLiteral("16"));
+        set(mended);
         d.saveButton()->click();
         QCOMPARE(ui.lastMessage(), QStringLiteral("Save Ok!"));
         QCOMPARE(readOptionText(Opt::Tax1Rate), QStringLiteral("09.000"));

@@ -93,6 +93,64 @@ private slots:
         QCOMPARE(NextSaleSeries(t.db(), "SA6:", today).value(), QStringLiteral("SA6:00010"));
     }
 
+    // Whatever the mark and whatever today's numbers hold, each number drawn is new: the counter
+    // is read after the prefix, and numbers of another prefix that begins with it are left out.
+    void saleSeriesNeverRepeats_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("drawn");
+        QStringList engines = TestDatabase::engines();
+        engines << TestDatabase::languageLocaleEngine();
+        for (const QString &engine : engines) {
+            const QByteArray e = engine.toLatin1();
+            // Without a mark the thousandth sale of a day went back to "SA00001"; the other
+            // terminals' numbers begin with "SA" too.
+            QTest::addRow("%s no mark", e.constData())
+                << engine << ""
+                << QStringList{"SA00001", "SA00999", "SA0100005", "SA2000012", "SA100003"}
+                << QStringList{"SA01000", "SA01001", "SA01002"};
+            // Terminal 10 to 19's numbers begin with "SA1".
+            QTest::addRow("%s mark 1", e.constData())
+                << engine << "1" << QStringList{"SA100007", "SA1000003", "SA1900001"}
+                << QStringList{"SA100008", "SA100009", "SA100010"};
+            // A number of another size sorts above the terminal's own.
+            QTest::addRow("%s mark 01", e.constData())
+                << engine << "01" << QStringList{"SA0100041", "SA01000410", "SA019999", "SA0200007"}
+                << QStringList{"SA0100042", "SA0100043", "SA0100044"};
+            // Terminal 2's numbers begin with "SA20" when their counter does.
+            QTest::addRow("%s mark 20", e.constData())
+                << engine << "20" << QStringList{"SA2000099", "SA209999", "SA2100005"}
+                << QStringList{"SA2000100", "SA2000101", "SA2000102"};
+        }
+    }
+    void saleSeriesNeverRepeats()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, mark);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, drawn);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const QDate today(2026, 3, 4);
+        for (const QString &series : stored)
+            addSale(t.db(), series, today);
+        QStringList got;
+        for (int i = 0; i < drawn.size(); ++i) {
+            auto next = NextSaleSeries(t.db(), QStringLiteral("SA") + mark, today);
+            QVERIFY_OK(next);
+            QVERIFY2(!stored.contains(next.value()), qPrintable(next.value()));
+            got << next.value();
+            stored << next.value();
+            addSale(t.db(), next.value(), today);
+        }
+        QCOMPARE(got, drawn);
+        // The screen counts on from the number just taken in the same way.
+        QCOMPARE(SaleSeriesAfter(drawn.last(), QStringLiteral("SA") + mark).value(),
+                 NextSaleSeries(t.db(), QStringLiteral("SA") + mark, today).value());
+    }
+
     // A terminal that sold more on an earlier day than today counts on from today's highest.
     void saleSeriesWithHistory_data() { TestDatabase::addLocaleEngineRows(); }
     void saleSeriesWithHistory()

@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(v.OutMonery, QStringLiteral("27 112 0 100 127"));
         // The receipt cuts nothing until a command is saved.
         QCOMPARE(v.CutPage, QString());
-        // The receipt then goes to the CUPS default printer.
+        // No receipt prints until a printer is chosen.
         QCOMPARE(v.PrintPort, QString());
         QCOMPARE(v.GuXian, 0);
         QCOMPARE(v.GuXianPort, QStringLiteral("COM1"));
@@ -282,6 +282,12 @@ private slots:
                                        << "Tax1Rate"
                                        << "The rate \"Tax 1 Rate\" must be a number from 0 to "
                                           "99.999.";
+        // Sale numbers are "SA", the mark and a five-digit counter: only "01" to "20".
+        for (const char *mark : {"", "1", "00", "21", "ab", "1 ", "\u0661\u0662"}) {
+            QTest::addRow("POS ID \"%s\"", mark)
+                << "ComputerMark" << QString::fromUtf8(mark) << "ComputerMark"
+                << "The \"POS ID\" must be one of 01 to 20.";
+        }
         QTest::newRow("printer with a line break")
             << "PrintPort"
             << "x\r\n[Tax]\r\nTax1Rate=50"
@@ -311,6 +317,8 @@ private slots:
             v.taxNames[std::size_t(field.mid(7).toInt())] = value;
         else if (field == QLatin1String("HuiZKED"))
             v.HuiZKED = value;
+        else if (field == QLatin1String("ComputerMark"))
+            v.ComputerMark = value;
         else
             v.PrintPort = value;
         const auto problem = v.check();
@@ -391,18 +399,23 @@ private slots:
     {
         QTest::addColumn<QString>("factor");
         QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("mark");
         QTest::newRow("highest") << "1"
-                                 << "99.999";
+                                 << "99.999"
+                                 << "20";
         QTest::newRow("lowest") << "0.01"
-                                << "00.000";
+                                << "00.000"
+                                << "01";
     }
     void goodBoundsAreAccepted()
     {
         QFETCH(QString, factor);
         QFETCH(QString, rate);
+        QFETCH(QString, mark);
         OptionValues v = OptionValues::inEffect(IniFile(path()));
         v.HuiZKED = factor;
         v.taxRates[0] = rate;
+        v.ComputerMark = mark;
         QVERIFY(!v.check());
     }
 };

@@ -183,7 +183,7 @@ class TstPosForm : public QObject
 private slots:
     void initTestCase()
     {
-        // A default printer of the caller's environment would stand in for an empty PrintPort.
+        // The tests choose the default destination themselves.
         qunsetenv("LPDEST");
         qunsetenv("PRINTER");
     }
@@ -464,17 +464,8 @@ private slots:
         QCOMPARE(s.form->lastReceipt()->saleNumber, QStringLiteral("SA0400001"));
     }
 
-    // An empty PrintPort means the CUPS default destination, as an empty printer name meant the
-    // default printer.
-    void checkoutDrivesThePrinter_data()
-    {
-        QTest::addColumn<bool>("byDefault");
-        QTest::newRow("named") << false;
-        QTest::newRow("default destination") << true;
-    }
     void checkoutDrivesThePrinter()
     {
-        QFETCH(bool, byDefault);
         const QString printer = qEnvironmentVariable("SHOPDESK_TEST_PRINTER");
         REQUIRE_PRINTER(printer);
         TestDatabase t(QStringLiteral("sqlite"));
@@ -482,13 +473,8 @@ private slots:
         QVERIFY(QFile::copy(qEnvironmentVariable("SHOPDESK_BIN_DIR") + "/Ticket58.html",
                             t.folder() + "Ticket58.html"));
         QVERIFY_OK(addSaleItem(t.db(), "1", "Green tea", 4));
-        // The default of this process only: the other tests on the same cupsd keep none.
-        if (byDefault)
-            qputenv("LPDEST", printer.toUtf8());
-        const auto noDefault = qScopeGuard([] { qunsetenv("LPDEST"); });
-        const QByteArray port = byDefault ? QByteArray() : printer.toUtf8();
         QVERIFY(t.writeFile("Option.ini",
-                            "[Hand]\r\nPrintPort=" + port +
+                            "[Hand]\r\nPrintPort=" + printer.toUtf8() +
                                 "\r\nOutMonery=27 112 0 100 127\r\nCutPage=27 74 5 27 105\r\n"));
         Screen s(t);
         s.type("1");
@@ -521,16 +507,16 @@ private slots:
         QCOMPARE(printedSince(third), QByteArray("\x1b\x70\x00\x64\x7f", 5));
     }
 
-    void noPrinterAtAllSaysSo()
+    // A printer that does not take the receipt: the cashier hears that the sale is in, and how
+    // to get its receipt or stop printing.
+    void unknownPrinterSaysSo()
     {
         const QString printer = qEnvironmentVariable("SHOPDESK_TEST_PRINTER");
         REQUIRE_PRINTER(printer);
-        if (!PrinterOfPort(QString()).isEmpty())
-            QSKIP("This user has a default printer.");
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
         QVERIFY_OK(addSaleItem(t.db(), "1", "Green tea", 4));
-        QVERIFY(t.writeFile("Option.ini", "[Hand]\r\nPrintPort=\r\n"));
+        QVERIFY(t.writeFile("Option.ini", "[Hand]\r\nPrintPort=no-such-printer\r\n"));
         Screen s(t);
         s.type("1");
         s.ui.modalHandlers << [](QDialog &dialog) {
@@ -540,13 +526,57 @@ private slots:
             return tender.result();
         };
         QTest::keyClick(s.form->entryEdit(), Qt::Key_F10);
-        // The cashier hears that the sale is in, and how to get its receipt or stop printing.
-        QCOMPARE(s.ui.messages(),
-                 QStringList{QStringLiteral(
+        QCOMPARE(s.ui.lastMessage(),
+                 QStringLiteral(
                      "Windwos print error,Please check equipment\nThe sale was saved. Press F8 "
                      "to print its receipt again once the printer works, or tick \"Pos Not "
-                     "print\" in the options to sell without a receipt.")});
+                     "print\" in the options to sell without a receipt."));
         QCOMPARE(Sql::scalar(t.db(), "n", "SELECT count(*) FROM sale_table").value().toInt(), 1);
+    }
+
+    // Without a receipt printer set, a sale prints no receipt and sends no drawer pulse or cut,
+    // and "/33" and Home open nothing, whatever the system's default printer: the default queue
+    // receives nothing and the cashier sees no message.
+    void emptyPrintPortPrintsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("hand");
+        QTest::newRow("empty") << QByteArray("PrintPort=\r\n");
+        QTest::newRow("missing") << QByteArray();
+    }
+    void emptyPrintPortPrintsNothing()
+    {
+        QFETCH(QByteArray, hand);
+        const QString printer = qEnvironmentVariable("SHOPDESK_TEST_PRINTER");
+        REQUIRE_PRINTER(printer);
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(QFile::copy(qEnvironmentVariable("SHOPDESK_BIN_DIR") + "/Ticket58.html",
+                            t.folder() + "Ticket58.html"));
+        QVERIFY_OK(addSaleItem(t.db(), "1", "Green tea", 4));
+        QVERIFY(t.writeFile("Option.ini", "[Hand]\r\n" + hand +
+                                              "OutMonery=27 112 0 100 127\r\n"
+                                              "CutPage=27 74 5 27 105\r\n"));
+        // The test queue is this process's default destination; the other tests on the same
+        // cupsd keep none.
+        qputenv("LPDEST", printer.toUtf8());
+        const auto noDefault = qScopeGuard([] { qunsetenv("LPDEST"); });
+        Screen s(t);
+        const qint64 before = QFileInfo(qEnvironmentVariable("SHOPDESK_PRINTER_CAPTURE")).size();
+        for (int sale = 0; sale < 2; ++sale) {
+            s.type("1");
+            s.ui.modalHandlers << [](QDialog &dialog) {
+                auto &tender = static_cast<TSqForm &>(dialog);
+                tender.tenderedEdit()->setText("5");
+                tender.confirm();
+                return tender.result();
+            };
+            QTest::keyClick(s.form->entryEdit(), Qt::Key_F10);
+        }
+        QCOMPARE(Sql::scalar(t.db(), "n", "SELECT count(*) FROM sale_table").value().toInt(), 2);
+        s.type("/33");
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_Home);
+        QVERIFY2(s.ui.messages().isEmpty(), qPrintable(s.ui.messages().join("; ")));
+        QCOMPARE(printedSince(before), QByteArray());
     }
 
     void posNotPrintSendsNothing()
@@ -784,6 +814,77 @@ private slots:
         QCOMPARE(next.form->options().scale.Biaoshi, 23);
         QCOMPARE(next.form->options().scale.by1, 0);
         QCOMPARE(next.form->saleNumberLabel()->text(), QStringLiteral("# SA0400001"));
+    }
+
+    // What "Set Tax" saves reaches the open bill: the next line is taxed at the new rate, the
+    // total shows the new decimals, the next sale takes the new POS ID and a label of the newly
+    // set scale type is read as one. Lines already rung up keep their amounts.
+    void savedOptionsApplyToTheNextLine_data() { TestDatabase::addEngineRows(); }
+    void savedOptionsApplyToTheNextLine()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY_OK(addSaleItem(
+            t.db(), SaleItem{.barcode = "1", .goodsname = "Tea", .price = 10, .tax1 = true}));
+        QVERIFY_OK(addSaleItem(t.db(), "123456", "Cheese", 9));
+        QVERIFY(t.writeFile("Option.ini", "[SeleteOPtion]\r\nPrint=1\r\nXiaoShuWei=1\r\n"
+                                          "[Tax]\r\nTax1Rate=20.000\r\nTaxType=1\r\n"));
+        Screen s(t);
+        s.type("1");
+        QCOMPARE(s.form->bill().line(0).LineTaxs, QStringLiteral("2.00"));
+        QCOMPARE(s.form->totalBox()->text(), QStringLiteral("12.0"));
+        QCOMPARE(s.form->saleNumberLabel()->text(), QStringLiteral("# SA0100001"));
+
+        s.ui.modalHandlers << [](QDialog &dialog) {
+            auto &options = static_cast<TForm_AllOption &>(dialog);
+            options.taxRateEdit(0)->setText(QStringLiteral("10.000"));
+            options.decimalsBox()->setCurrentIndex(options.decimalsBox()->findText("2"));
+            options.posIdBox()->setEditText(QStringLiteral("05"));
+            options.scaleTypeBox()->setCurrentIndex(1); // 13 digits with the total price
+            options.positionEdit(0)->setText(QStringLiteral("22"));
+            return options.save() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        QTest::mouseClick(s.form->setTaxLabel(), Qt::LeftButton);
+        QCOMPARE(s.ui.messages(), QStringList{"Save Ok!"});
+        QCOMPARE(s.form->totalBox()->text(), QStringLiteral("12.00"));
+        QCOMPARE(s.form->saleNumberLabel()->text(), QStringLiteral("# SA0500001"));
+
+        s.type("1");
+        QCOMPARE(s.form->bill().line(0).LineTaxs, QStringLiteral("2.00"));
+        QCOMPARE(s.form->bill().line(1).LineTaxs, QStringLiteral("1.00"));
+        QCOMPARE(s.form->totalBox()->text(), QStringLiteral("23.00"));
+        s.type("2212345600750");
+        QCOMPARE(s.form->billModel()->rowCount(), 3);
+        QCOMPARE(s.cell(2, BillModel::LineTotal), QStringLiteral("0.75"));
+        QCOMPARE(s.form->totalBox()->text(), QStringLiteral("23.75"));
+        QCOMPARE(s.ui.messages(), QStringList{"Save Ok!"});
+
+        s.ui.modalHandlers << [](QDialog &dialog) {
+            auto &tender = static_cast<TSqForm &>(dialog);
+            tender.tenderedEdit()->setText("30");
+            tender.confirm();
+            return tender.result();
+        };
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F10);
+        QCOMPARE(Sql::scalar(t.db(), "n",
+                             "SELECT count(*) FROM sale_table WHERE SaleSeries = 'SA0500001' "
+                             "AND ComputerNo = '05'")
+                     .value()
+                     .toInt(),
+                 3);
+        QCOMPARE(s.form->saleNumberLabel()->text(), QStringLiteral("# SA0500002"));
+
+        // A dialog closed without saving changes nothing.
+        s.ui.modalHandlers << [](QDialog &dialog) {
+            auto &options = static_cast<TForm_AllOption &>(dialog);
+            options.taxRateEdit(0)->setText(QStringLiteral("30.000"));
+            options.cancelButton()->click();
+            return options.result();
+        };
+        QTest::mouseClick(s.form->setTaxLabel(), Qt::LeftButton);
+        s.type("1");
+        QCOMPARE(s.form->bill().line(0).LineTaxs, QStringLiteral("1.00"));
     }
 
     void failingRightsQueryShowsOneBox()

@@ -550,10 +550,11 @@ private slots:
         QCOMPARE(receivedSince(before), kDrawer);
     }
 
-    void emptyPortMeansTheDefaultPrinter()
+    // An empty PrintPort prints, previews and pulses nothing, even with a default destination,
+    // and says nothing; the receipt call tells its caller it was left out.
+    void emptyPortPrintsNothing()
     {
         REQUIRE_PRINTER();
-        QCOMPARE(PrinterOfPort(QStringLiteral("Front till")), QStringLiteral("Front till"));
         Folder folder;
         folder.setHand(
             {{"PrintPort", ""}, {"OutMonery", "27 112 0 100 127"}, {"CutPage", "27 74 5 27 105"}});
@@ -561,23 +562,23 @@ private slots:
         // cupsd keep seeing none.
         qputenv("LPDEST", testPrinter().toUtf8());
         const auto noDefault = qScopeGuard([] { qunsetenv("LPDEST"); });
+        // The shift sheet still goes where an empty name has always sent it.
+        QCOMPARE(PrinterOfPort(QStringLiteral("Front till")), QStringLiteral("Front till"));
         QCOMPARE(PrinterOfPort(QString()), testPrinter());
 
         ScriptedUi ui;
         ReceiptPrinter printer(ui);
-        qint64 before = captureSize();
+        const qint64 before = captureSize();
         const Status printed = printer.PrintReceipt(ReceiptPrinter::Print, sampleSale(),
                                                     QStringLiteral("Ticket58.html"));
-        QVERIFY2(printed, qPrintable(printed.error()));
-        QVERIFY(ui.shown.isEmpty());
-        const QByteArray got = receivedSince(before);
-        QVERIFY2(got.startsWith(kDrawer + "%PDF"), got.left(40).toHex().constData());
-        QVERIFY2(got.endsWith(kCut), got.right(40).toHex().constData());
-
-        before = captureSize();
+        QVERIFY(!printed);
+        QCOMPARE(printed.kind(), ErrorKind::Cancelled);
+        const Status previewed = printer.PrintReceipt(ReceiptPrinter::Preview, sampleSale(),
+                                                      QStringLiteral("Ticket58.html"));
+        QCOMPARE(previewed.kind(), ErrorKind::Cancelled);
         QVERIFY(printer.OpenDrawer());
-        QCOMPARE(ui.lastMessage(), QStringLiteral("Open Cash Drawer"));
-        QCOMPARE(receivedSince(before), kDrawer);
+        QVERIFY(ui.shown.isEmpty());
+        QCOMPARE(receivedSince(before), QByteArray());
     }
 
     void previewPulsesNothing()

@@ -104,11 +104,12 @@ Status ReceiptPrinter::PrintReceipt(int mode, const ReceiptData &data, const QSt
         return {};
     }
 
-    // Without a receipt printer (none set and no default one) nothing is shown or printed and
-    // the drawer stays shut.
-    const QString port = PrinterOfPort(settings.PrintPort);
+    // Without a receipt printer set nothing is shown or printed and the drawer stays shut; the
+    // system's default printer is as likely to be the office's, and a shop without a receipt
+    // printer is not told so at every sale.
+    const QString port = settings.PrintPort;
     if (port.isEmpty())
-        return fail(QStringLiteral("No receipt printer is set."));
+        return fail(QStringLiteral("No receipt printer is set."), ErrorKind::Cancelled);
     const auto renderer = prepare(data, name);
 
     if (mode == Preview) {
@@ -138,7 +139,7 @@ Status ReceiptPrinter::OpenDrawer()
         m_ui.message(bytes.error(), kErrorTitle, Ui::Icon::Critical);
         return fail(bytes);
     }
-    const QString port = PrinterOfPort(settings.PrintPort);
+    const QString port = settings.PrintPort;
     if (port.isEmpty())
         return {};
     if (Status sent = WritePrinterRaw(port, *bytes); !sent) {

@@ -26,16 +26,14 @@ public:
 
     explicit ReceiptPrinter(Ui &ui);
 
-    // Print: the drawer pulse, the receipt on PrintPort (empty: the CUPS default destination),
-    // the paper cut. Preview shows the receipt
-    // and pulses nothing. Design opens the template editor on the template. A failure means the
-    // receipt did not reach the spooler whole (no printer set nor a default one, template missing,
-    // job refused); a malformed drawer or cut command is shown and skipped, and the receipt still
-    // prints.
+    // Print: the drawer pulse, the receipt on PrintPort, the paper cut. Preview shows the receipt
+    // and pulses nothing. With an empty PrintPort neither does anything and the call fails as
+    // Cancelled, without a message. Design opens the template editor on the template. Another
+    // failure means the receipt did not reach the spooler whole (template missing, job refused);
+    // a malformed drawer or cut command is shown and skipped, and the receipt still prints.
     Status PrintReceipt(int mode, const ReceiptData &data, const QString &templateName,
                         QWidget *parent = nullptr);
-    // The drawer opened on request. An empty PrintPort means the default printer; with none
-    // nothing happens.
+    // The drawer opened on request. With an empty PrintPort nothing happens.
     Status OpenDrawer();
     // The receipt as a PDF file instead of on the printer; no drawer pulse, no cut.
     Status printToPdf(const ReceiptData &data, const QString &templateName, const QString &pdfPath);

@@ -909,9 +909,10 @@ void TPosForm::checkout()
 
     clearAfterSale();
     if (!m_options.Print) {
+        // A till without a receipt printer set prints nothing and says nothing.
         if (auto printed = m_printer->PrintReceipt(ReceiptPrinter::Print, *m_lastReceipt,
                                                    m_receiptTemplate, this);
-            !printed)
+            !printed && printed.kind() != ErrorKind::Cancelled)
             m_boxes.message(
                 QStringLiteral("Windwos print error,Please check equipment\nThe sale "
                                "was saved. Press F8 to print its receipt again once the "
@@ -1025,8 +1026,34 @@ void TPosForm::setTax()
         return;
     TForm_AllOption options(m_ui, this);
     options.showPage(TForm_AllOption::Page::Taxes);
-    m_ui.runModal(options);
+    if (m_ui.runModal(options) == QDialog::Accepted)
+        applyOptions(PosOptions::load());
     m_entryEdit->setFocus();
+}
+
+void TPosForm::applyOptions(PosOptions options)
+{
+    options.lianwang = m_options.lianwang;
+    const bool markChanged = options.ComputerMark != m_options.ComputerMark;
+    const bool displayChanged =
+        options.GuXian != m_options.GuXian || options.GuXianPort != m_options.GuXianPort ||
+        options.Bosh_bote != m_options.Bosh_bote || options.LanPos_bote != m_options.LanPos_bote;
+    m_options = std::move(options);
+    m_bill.setOptions(m_options);
+    if (m_entry)
+        m_entry->setOptions(m_options);
+    if (!m_bill.isEmpty())
+        showTotals();
+    // The number shown is the one the next checkout takes.
+    if (markChanged)
+        NextSaleNumber();
+    if (displayChanged) {
+        if (auto opened = m_display.OpenDisplay(m_options.GuXian, m_options.GuXianPort,
+                                                m_options.Bosh_bote, m_options.LanPos_bote);
+            !opened)
+            m_boxes.message(opened.error(), QString(), Ui::Icon::Warning);
+        m_display.ShowOnDisplay(PoleDisplay::Initialise, QString());
+    }
 }
 
 void TPosForm::toggleFullScreen()

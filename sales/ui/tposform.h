@@ -92,8 +92,12 @@ public:
     void printerSettings();
     // "/99", F11 and "F11-Return".
     void saleReturns();
-    // "Set Tax": the options dialog on its taxes page, behind Right::Options.
+    // "Set Tax": the options dialog on its taxes page, behind Right::Options. What it saved
+    // applies from the next line on.
     void setTax();
+    // Takes options read anew: the next line, the next total, the next sale number and the pole
+    // display follow them. The link state stays this screen's own until it closes.
+    void applyOptions(PosOptions options);
     void toggleFullScreen();
     // Esc: asks first when the bill has lines.
     void closeAsking();
