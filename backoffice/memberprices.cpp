@@ -68,6 +68,9 @@ Status checkShape(const MemberPrice &p)
             QStringLiteral("Comments take at most %1 characters.").arg(kMemoLength));
     if (!p.Tprice.isValid())
         return Status::failure(QStringLiteral("The price is not a number."));
+    // A price under nothing would pay the customer for taking the item.
+    if (p.Tprice.isNegative())
+        return Status::failure(QStringLiteral("The price must not be below 0."));
     if (!p.BeginDate.isValid() || !p.EndDate.isValid())
         return Status::failure(QStringLiteral("Both the start and the end date are needed."));
     if (p.BeginDate > p.EndDate)

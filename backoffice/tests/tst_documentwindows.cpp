@@ -7,6 +7,7 @@
 #include "backoffice/ui/tform_inpsalve.h"
 #include "backoffice/ui/tfrm_jinhuo.h"
 #include "backoffice/ui/tfrm_suppliers.h"
+#include "core/dateformats.h"
 #include "core/programfolder.h"
 #include "core/tests/support/gridprobe.h"
 #include "core/tests/support/scriptedui.h"
@@ -560,6 +561,11 @@ private slots:
             QVERIFY2(text.contains(expected), qPrintable(expected + " in:\n" + text));
         for (const QString &hidden : absent)
             QVERIFY2(!text.contains(hidden), qPrintable(hidden + " in:\n" + text));
+        // The date as every window shows it.
+        const QDate day = editor.currentHeader().date;
+        QVERIFY2(text.contains("Date: " + DateFormats::text(day)), qPrintable(text));
+        if (DateFormats::userFormat() != QLatin1String("yyyy-MM-dd"))
+            QVERIFY2(!text.contains(day.toString(Qt::ISODate)), qPrintable(text));
         setProgramFolder({});
     }
 

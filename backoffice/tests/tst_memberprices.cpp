@@ -212,6 +212,30 @@ private slots:
         QCOMPARE(priceCount(t.db()), 0);
         QVERIFY(XlsxReader::readSheet(file).value().cell(0, 25).isEmpty());
     }
+
+    // A price below 0, typed or imported, is refused with its reason; 0 is a price.
+    void negativePriceIsRefused_data() { TestDatabase::addEngineRows(); }
+    void negativePriceIsRefused()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        MemberPrice typed = price("690", "-5", kToday, kToday);
+        typed.TypePrice = 1;
+        auto saved = MemberPrices::save(t.db(), typed, 1);
+        QVERIFY(!saved.ok());
+        QCOMPARE(saved.error(), QStringLiteral("The price must not be below 0."));
+        QCOMPARE(priceCount(t.db()), 0);
+        QVERIFY_OK(MemberPrices::save(t.db(), price("690", "0", kToday, kToday), 3));
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath("prices.xlsx");
+        QVERIFY(writeWorkbook(file, {header("MPrice"), priceRow("691"), priceRow("692", -5)}));
+        auto count = MemberPrices::importWorkbook(t.db(), kAdmin, file, 1);
+        QVERIFY(!count.ok());
+        QCOMPARE(count.error(), QStringLiteral("Row 3: The price must not be below 0."));
+        QCOMPARE(priceCount(t.db()), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_MemberPrices)

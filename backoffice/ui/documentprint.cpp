@@ -1,5 +1,6 @@
 #include "backoffice/ui/documentprint.h"
 
+#include "core/dateformats.h"
 #include "core/grid/rowtexts.h"
 #include "core/programfolder.h"
 #include "core/ui/ui.h"
@@ -39,7 +40,7 @@ Result<TemplateRenderer> DocumentPrint::prepare() const
     renderer.setDataset(QStringLiteral("lines"), records);
     renderer.setDataset(QStringLiteral("head"),
                         {{{QStringLiteral("Pan_sn"), m_header.number},
-                          {QStringLiteral("Pan_date"), m_header.date.toString(Qt::ISODate)},
+                          {QStringLiteral("Pan_date"), DateFormats::text(m_header.date)},
                           {QStringLiteral("SuppName"), m_header.supplierName},
                           {QStringLiteral("Memo"), m_header.memo},
                           {QStringLiteral("PriceTitle"), type->priceTitle()}}});
