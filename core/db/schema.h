@@ -6,6 +6,7 @@
 #include "core/db/dialect.h"
 #include "core/result.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QStringList>
 
@@ -14,6 +15,13 @@ namespace Schema {
 QString script(Engine engine);
 // A script's statements: each ends with ';' at the end of a line; comment lines are dropped.
 QStringList statements(const QString &script);
+// The identifiers an SQL text writes, string literals and comments left out, by their lower-case
+// form: each spelling once, in the order of first appearance.
+QHash<QString, QStringList> identifierSpellings(const QString &sql);
+// The spellings under which the schema declares each name of its tables, views and columns
+// ("Tax1" for "tax1"), by the lower-case form. PostgreSQL gives a result's names in lower case,
+// so this is where a reader of a row finds the name the schema gave a column.
+const QHash<QString, QStringList> &declaredSpellings();
 // Creates every table, index and seed row in one transaction, stamped with the current version.
 Status apply(const QSqlDatabase &db, Engine engine);
 // Writes a new embedded database file (which must not hold tables yet) on a connection of its own.
