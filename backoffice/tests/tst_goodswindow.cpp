@@ -46,7 +46,7 @@ private slots:
     void editorModifyMasksCost();
     void editorRefusesNumberOnLeavingField();
     void editorModifyKeepsNulls();
-    void modifySavedUnchangedKeepsEveryColumn_data() { TestDatabase::addEngineRows(); }
+    void modifySavedUnchangedKeepsEveryColumn_data();
     void modifySavedUnchangedKeepsEveryColumn();
     void newItemsStartUntaxed_data() { TestDatabase::addEngineRows(); }
     void newItemsStartUntaxed();
@@ -531,13 +531,28 @@ QStringList catalogueTexts(const QSqlDatabase &db)
 
 } // namespace
 
+void TstGoodsWindow::modifySavedUnchangedKeepsEveryColumn_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("costHidden");
+    for (const QString &engine : TestDatabase::engines()) {
+        const QByteArray e = engine.toLatin1();
+        QTest::addRow("%s", e.data()) << engine << false;
+        QTest::addRow("%s cost hidden", e.data()) << engine << true;
+    }
+}
+
 // Every item opened with F3 and saved without a change keeps every column as it was: the
-// taxes, the fields the editor never shows and those it shows alike.
+// taxes, the fields the editor never shows and those it shows alike, the cost also where the
+// user may not see it.
 void TstGoodsWindow::modifySavedUnchangedKeepsEveryColumn()
 {
     QFETCH(QString, engine);
+    QFETCH(bool, costHidden);
     TestDatabase t(engine);
     REQUIRE_DB(t);
+    if (costHidden)
+        userWith(t.db(), {203, 20301, 20302});
     QVERIFY(catalogue::kind(t.db(), "101", "1", "Drinks"));
     QVERIFY(catalogue::kind(t.db(), "102", "1", "Food"));
     struct Stored
@@ -582,14 +597,18 @@ void TstGoodsWindow::modifySavedUnchangedKeepsEveryColumn()
              {":pinyin", QString("shui%1").arg(n)}}));
     }
     ScriptedUi ui;
-    TForm_goodsBase w(ui, t.db(), "1");
+    TForm_goodsBase w(ui, t.db(), costHidden ? kUser : QString("1"));
     QVERIFY(w.openWindow());
+    QCOMPARE(w.costHidden(), costHidden);
     const QStringList before = catalogueTexts(t.db());
     QCOMPARE(before.size(), 5);
     QStringList shownTaxes;
     const auto saveUnchanged = [&](QDialog &d) {
         auto *editor = qobject_cast<TForm_BaseNew *>(&d);
         if (!editor)
+            return int(QDialog::Rejected);
+        if (editor->costEdit()->echoMode() !=
+            (costHidden ? QLineEdit::Password : QLineEdit::Normal))
             return int(QDialog::Rejected);
         shownTaxes << QString("%1 %2%3")
                           .arg(editor->barcodeEdit()->text())
