@@ -795,6 +795,26 @@ void tst_ListLayer::rowFieldsFoundByDeclaredName()
     const QVariantMap row = model.rowValues(0);
     for (const char *name : {"Tax1", "tax1"})
         QCOMPARE(row.value(name).toInt(), 1);
+    // A record editor over the row binds the value set under one spelling whichever spelling its
+    // statement writes.
+    RecordEditor editor(t.db(), {"unused insert",
+                                 "SELECT 1",
+                                 {},
+                                 "tax update",
+                                 "UPDATE base_table SET Tax1 = :Tax1, Tax2 = :tax2 WHERE id = "
+                                 ":old_id",
+                                 {"id"}});
+    QVERIFY_OK(editor.edit(row));
+    editor.setValue("tax1", 0);
+    editor.setValue("TAX2", 1);
+    QCOMPARE(editor.value("Tax1").toInt(), 0);
+    QVERIFY_OK(editor.post());
+    QCOMPARE(Sql::scalar(t.db(), "taxes",
+                         "SELECT Tax1 * 10 + Tax2 FROM base_table WHERE "
+                         "barcode = 'T1'")
+                 .valueOr(QVariant(-1))
+                 .toInt(),
+             1);
     for (const char *name : {"Tax2", "tax2"}) {
         QVERIFY2(row.contains(name), name);
         QCOMPARE(row.value(name).toInt(), 0);
