@@ -104,6 +104,14 @@ QString ItemEditor::unitRefusal(const QString &name)
     return textRefusal(record);
 }
 
+ItemRecord ItemEditor::newRecord(const QString &kind)
+{
+    ItemRecord record;
+    record.ProKindId = kind;
+    record.INprice = record.pifajia = record.number = QStringLiteral("0");
+    return record;
+}
+
 ItemEditor::ItemEditor(const QSqlDatabase &db, Mode mode, ItemRecord record)
     : m_db(db), m_mode(mode), m_record(std::move(record))
 {}
@@ -229,14 +237,8 @@ Status ItemEditor::save()
 {
     if (Status stored = store(); !stored)
         return stored;
-    if (m_mode == Mode::New) {
-        ItemRecord next;
-        next.ProKindId = m_record.ProKindId;
-        next.Tax1 = true;
-        next.Tax2 = false;
-        next.INprice = next.pifajia = next.number = QStringLiteral("0");
-        m_record = next;
-    }
+    if (m_mode == Mode::New)
+        m_record = newRecord(m_record.ProKindId);
     setSameBarcodeMode(false);
     return {};
 }

@@ -96,6 +96,10 @@ public:
         Modify
     };
 
+    // A new item of category `kind` as it starts, the first of a series and every next one:
+    // untaxed, with cost, wholesale price and initial stock 0.
+    static ItemRecord newRecord(const QString &kind);
+
     ItemEditor(const QSqlDatabase &db, Mode mode, ItemRecord record);
 
     Mode mode() const { return m_mode; }

@@ -22,6 +22,13 @@ public:
     static Result<std::optional<LabelRow>> entryOfBarcode(const QSqlDatabase &db,
                                                           const QString &barcode);
     static QString noSuchBarcodeText() { return QStringLiteral("No this barcode"); }
+    // A "Qty" text that setNumber refuses.
+    static QString numberRefusedText(const QString &text)
+    {
+        return QStringLiteral("'%1' is not a valid number of labels for \"Qty\". Type digits "
+                              "with \".\" as the decimal point.")
+            .arg(text);
+    }
 
     const QList<LabelRow> &rows() const { return m_rows; }
     bool isEmpty() const { return m_rows.isEmpty(); }

@@ -5,6 +5,7 @@
 #include "backoffice/ui/tfrm_prodking.h"
 #include "backoffice/ui/tfrmbarcodemodify.h"
 #include "core/tests/support/gridprobe.h"
+#include "core/tests/support/records.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
@@ -13,6 +14,7 @@
 #include "core/xlsx/xlsxreader.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -44,6 +46,10 @@ private slots:
     void editorModifyMasksCost();
     void editorRefusesNumberOnLeavingField();
     void editorModifyKeepsNulls();
+    void modifySavedUnchangedKeepsEveryColumn_data();
+    void modifySavedUnchangedKeepsEveryColumn();
+    void newItemsStartUntaxed_data() { TestDatabase::addEngineRows(); }
+    void newItemsStartUntaxed();
     void unitPickerOnlyPicks();
     void longUnitNameIsRefusedNeverCut_data();
     void longUnitNameIsRefusedNeverCut();
@@ -504,6 +510,160 @@ void TstGoodsWindow::editorModifyKeepsNulls()
                                       "'Renamed' AND INprice IS NULL AND pifajia IS NULL AND "
                                       "shangxian IS NULL AND xiaxian IS NULL AND price = 2"),
              1);
+}
+
+namespace {
+
+// Every column of every row of base_table in id order, NULL written "null".
+QStringList catalogueTexts(const QSqlDatabase &db)
+{
+    auto rows = records(db, "SELECT * FROM base_table ORDER BY id");
+    if (!rows.ok())
+        return {rows.error()};
+    QStringList out;
+    for (const QSqlRecord &row : rows.value()) {
+        QStringList fields;
+        for (int i = 0; i < row.count(); ++i)
+            fields << row.fieldName(i).toLower() + u'=' +
+                          (row.isNull(i) ? QStringLiteral("null") : row.value(i).toString());
+        out << fields.join(u'|');
+    }
+    return out;
+}
+
+} // namespace
+
+void TstGoodsWindow::modifySavedUnchangedKeepsEveryColumn_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("costHidden");
+    for (const QString &engine : TestDatabase::engines()) {
+        const QByteArray e = engine.toLatin1();
+        QTest::addRow("%s", e.data()) << engine << false;
+        QTest::addRow("%s cost hidden", e.data()) << engine << true;
+    }
+}
+
+// Every item opened with F3 and saved without a change keeps every column as it was: the
+// taxes, the fields the editor never shows and those it shows alike, the cost also where the
+// user may not see it.
+void TstGoodsWindow::modifySavedUnchangedKeepsEveryColumn()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, costHidden);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    if (costHidden)
+        userWith(t.db(), {203, 20301, 20302});
+    QVERIFY(catalogue::kind(t.db(), "101", "1", "Drinks"));
+    QVERIFY(catalogue::kind(t.db(), "102", "1", "Food"));
+    struct Stored
+    {
+        const char *barcode;
+        int tax1;
+        int tax2;
+        const char *kind;
+    };
+    const Stored items[] = {
+        {"6901", 1, 0, "101"}, {"6902", 0, 1, "102"}, {"6903", 1, 1, "101"}, {"6904", 0, 0, "1"}};
+    int n = 0;
+    // A short decimal as typed, its whole part the item's number.
+    const auto decimal = [&n](const char *pattern) {
+        return QString(pattern).arg(n).toDouble();
+    };
+    for (const Stored &item : items) {
+        ++n;
+        QVERIFY_OK(Sql::run(
+            t.db(), "full_item",
+            "INSERT INTO base_table (barcode, goodsname, unit, number, INprice, price, Tprice, "
+            "Cprice, Mprice, pifajia, ProKindId, guige, unit2, beilv, shangxian, xiaxian, Tax1, "
+            "Tax2, Ypdm, Pinyin) VALUES (:barcode, :name, 'btl', :number, :cost, :price, :special, "
+            ":promotion, :member, :wholesale, :kind, '500ml', 'Case', :rate, :max, :min, :tax1, "
+            ":tax2, :ypdm, :pinyin)",
+            {{":barcode", item.barcode},
+             {":name", QString("Water %1").arg(n)},
+             {":number", decimal("%1.5")},
+             {":cost", decimal("%1.125")},
+             {":price", decimal("%1.75")},
+             {":special", decimal("%1.6")},
+             {":promotion", decimal("%1.45")},
+             {":member", decimal("%1.7")},
+             {":wholesale", decimal("%1.3")},
+             {":kind", item.kind},
+             {":rate", 6 * n},
+             {":max", 40 + n},
+             {":min", decimal("%1.1")},
+             {":tax1", item.tax1},
+             {":tax2", item.tax2},
+             {":ypdm", n % 2},
+             {":pinyin", QString("shui%1").arg(n)}}));
+    }
+    ScriptedUi ui;
+    TForm_goodsBase w(ui, t.db(), costHidden ? kUser : QString("1"));
+    QVERIFY(w.openWindow());
+    QCOMPARE(w.costHidden(), costHidden);
+    const QStringList before = catalogueTexts(t.db());
+    QCOMPARE(before.size(), 5);
+    QStringList shownTaxes;
+    const auto saveUnchanged = [&](QDialog &d) {
+        auto *editor = qobject_cast<TForm_BaseNew *>(&d);
+        if (!editor)
+            return int(QDialog::Rejected);
+        if (editor->costEdit()->echoMode() !=
+            (costHidden ? QLineEdit::Password : QLineEdit::Normal))
+            return int(QDialog::Rejected);
+        shownTaxes << QString("%1 %2%3")
+                          .arg(editor->barcodeEdit()->text())
+                          .arg(int(editor->tax1Box()->isChecked()))
+                          .arg(int(editor->tax2Box()->isChecked()));
+        editor->saveButton()->click();
+        return int(QDialog::Rejected);
+    };
+    // The pseudo item is the first row; the four items follow in barcode order.
+    QCOMPARE(w.model()->rowCount(), 5);
+    for (int row = 1; row <= 4; ++row) {
+        ui.modalHandlers << saveUnchanged;
+        w.grid()->setCurrentRow(row);
+        QVERIFY(w.runKey(Qt::Key_F3));
+    }
+    QCOMPARE(shownTaxes, QStringList({"6901 10", "6902 01", "6903 11", "6904 00"}));
+    QCOMPARE(ui.messages(), QStringList(4, ItemTexts::saved()));
+    QCOMPARE(catalogueTexts(t.db()), before);
+}
+
+// A new item starts untaxed, and so does each next one after a Save.
+void TstGoodsWindow::newItemsStartUntaxed()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    ScriptedUi ui;
+    TForm_goodsBase w(ui, t.db(), "1");
+    QVERIFY(w.openWindow());
+    QStringList shownTaxes;
+    ui.modalHandlers << [&](QDialog &d) {
+        auto *editor = qobject_cast<TForm_BaseNew *>(&d);
+        if (!editor)
+            return int(QDialog::Rejected);
+        for (const char *code : {"N1", "N2"}) {
+            shownTaxes << QString("%1%2")
+                              .arg(int(editor->tax1Box()->isChecked()))
+                              .arg(int(editor->tax2Box()->isChecked()));
+            editor->barcodeEdit()->setText(code);
+            editor->nameEdit()->setText(QString("Item ") + code);
+            editor->priceEdit()->setText("2");
+            editor->saveButton()->click();
+        }
+        shownTaxes << QString("%1%2")
+                          .arg(int(editor->tax1Box()->isChecked()))
+                          .arg(int(editor->tax2Box()->isChecked()));
+        return int(QDialog::Rejected);
+    };
+    QVERIFY(w.runKey(Qt::Key_F2));
+    QCOMPARE(shownTaxes, QStringList({"00", "00", "00"}));
+    QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM base_table WHERE barcode IN ('N1', "
+                                      "'N2') AND Tax1 = 0 AND Tax2 = 0"),
+             2);
 }
 
 void TstGoodsWindow::unitPickerOnlyPicks()

@@ -256,11 +256,12 @@ void TstItemEditor::seriesOfNewItems()
                             "base_table WHERE barcode LIKE 'N%' ORDER BY barcode");
     QVERIFY_OK(rows);
     QCOMPARE(rows.value().size(), 3);
-    const QList<int> tax1{0, 1, 1};
+    // Each next item starts untaxed, as the first did.
+    QVERIFY(!editor.record().Tax1 && !editor.record().Tax2);
     for (int i = 0; i < 3; ++i) {
         const QSqlRecord &r = rows.value().at(i);
         QCOMPARE(r.value("ProKindId").toString(), QString("101"));
-        QCOMPARE(r.value("Tax1").toInt(), tax1.at(i));
+        QCOMPARE(r.value("Tax1").toInt(), 0);
         QCOMPARE(r.value("Tax2").toInt(), 0);
         QCOMPARE(r.value("Tprice").toDouble(), 0.0);
     }

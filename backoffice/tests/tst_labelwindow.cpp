@@ -88,6 +88,9 @@ private slots:
     void scanAddsARowEachTime_data() { TestDatabase::addEngineRows(); }
     void scanAddsARowEachTime();
     void fourScansShowFourRows();
+    void qtyThatIsNoNumberIsRefused_data();
+    void qtyThatIsNoNumberIsRefused();
+    void enterReachesNoButton();
     void printBuildsWhatTheDialogsSay_data() { TestDatabase::addEngineRows(); }
     void printBuildsWhatTheDialogsSay();
     void printStopsBeforeBuilding_data();
@@ -300,6 +303,98 @@ void TstLabelWindow::fourScansShowFourRows()
     QCOMPARE(window.printList().rows().size(), 3);
     QCOMPARE(view->model()->index(0, 4).data().toString(), QStringLiteral("3"));
     QCOMPARE(window.qtySumLabel()->text(), QStringLiteral("Qty: 5"));
+}
+
+void TstLabelWindow::qtyThatIsNoNumberIsRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("qty"); // the count afterwards
+    QTest::newRow("letters") << "abc"
+                             << "1";
+    QTest::newRow("exponent") << "1e3"
+                              << "1";
+    QTest::newRow("comma") << "2,5"
+                           << "1";
+    QTest::newRow("trailing letters") << "3x"
+                                      << "1";
+    QTest::newRow("decimal") << "2.5"
+                             << "2.5";
+    QTest::newRow("whole") << "4"
+                           << "4";
+}
+
+// A "Qty" typed in the grid that is no number is refused with a message, once, and the row
+// keeps its count; a number is taken without a word.
+void TstLabelWindow::qtyThatIsNoNumberIsRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, qty);
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    setProgramFolder(m_dir.path());
+    QVERIFY(catalogue::item(t.db(), "6901234567892"));
+    ScriptedUi ui;
+    TFrmPrnBarCode window(ui, t.db());
+    QVERIFY(window.openWindow());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.barcodeEdit()->setText(QStringLiteral("6901234567892"));
+    QTest::keyClick(window.barcodeEdit(), Qt::Key_Return);
+    QTableView *view = window.printView();
+    const QModelIndex cell = view->model()->index(0, 4);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto *editor = view->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    const bool refused = qty != typed;
+    if (refused)
+        QTRY_COMPARE(ui.messages(), QStringList{LabelPrintList::numberRefusedText(typed)});
+    QTest::qWait(50);
+    QCOMPARE(window.printList().rows().at(0).number.toShortest(), qty);
+    QCOMPARE(cell.data().toString(), qty);
+    QCOMPARE(window.qtySumLabel()->text(), QStringLiteral("Qty: ") + qty);
+    QCOMPARE(ui.messages().size(), refused ? 1 : 0);
+}
+
+// Enter in the barcode box and in the goods reaches no button of the window: with a row of the
+// print list current, scans and Enter in the goods add rows and remove none.
+void TstLabelWindow::enterReachesNoButton()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    setProgramFolder(m_dir.path());
+    for (const char *code : {"6901234567892", "6920000000017"})
+        QVERIFY(catalogue::item(t.db(), code));
+    ScriptedUi ui;
+    TFrmPrnBarCode window(ui, t.db());
+    QVERIFY(window.openWindow());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (QPushButton *button :
+         {window.deleteButton(), window.settingButton(), window.printButton()})
+        QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->text()));
+    window.barcodeEdit()->setText(QStringLiteral("6901234567892"));
+    QTest::keyClick(window.barcodeEdit(), Qt::Key_Return);
+    window.printView()->setCurrentIndex(window.printView()->model()->index(0, 0));
+    for (const char *code : {"6920000000017", "6901234567892"}) {
+        window.barcodeEdit()->setText(QString::fromLatin1(code));
+        QTest::keyClick(window.barcodeEdit(), Qt::Key_Return);
+    }
+    QCOMPARE(window.printList().rows().size(), 3);
+    window.goodsGrid()->setCurrentRow(2);
+    QTest::keyClick(window.goodsGrid()->view(), Qt::Key_Return);
+    QTest::keyClick(window.goodsGrid()->view(), Qt::Key_Enter);
+    QCOMPARE(window.printList().rows().size(), 5);
+    QCOMPARE(window.printList().rows().at(4).barcode, QStringLiteral("6920000000017"));
+    QTest::keyClick(window.printView(), Qt::Key_Return);
+    QCOMPARE(window.printList().rows().size(), 5);
+    QVERIFY(window.isVisible());
+    QTest::keyClick(window.printView(), Qt::Key_Delete);
+    QCOMPARE(window.printList().rows().size(), 4);
+    QVERIFY(ui.messages().isEmpty());
 }
 
 void TstLabelWindow::printBuildsWhatTheDialogsSay()

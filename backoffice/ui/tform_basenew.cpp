@@ -41,8 +41,6 @@ TForm_BaseNew::TForm_BaseNew(Ui &ui, const QSqlDatabase &db, const QString &logi
                                                  : QStringLiteral("Modify"));
     buildUi();
     if (mode == ItemEditor::Mode::New) {
-        m_editor.record().Tax1 = false;
-        m_editor.record().Tax2 = false;
         m_modifyButton->setEnabled(false);
         m_changeButton->hide();
     } else {

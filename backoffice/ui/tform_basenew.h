@@ -40,6 +40,8 @@ public:
     QLineEdit *minStockEdit() const { return m_minStockEdit; }
     QLineEdit *stockEdit() const { return m_stockEdit; }
     QComboBox *categoryBox() const { return m_categoryBox; }
+    QCheckBox *tax1Box() const { return m_tax1Box; }
+    QCheckBox *tax2Box() const { return m_tax2Box; }
     QLabel *sameBarcodeLabel() const { return m_sameBarcodeLabel; }
     QPushButton *saveButton() const { return m_saveButton; }
     QPushButton *modifyButton() const { return m_modifyButton; }

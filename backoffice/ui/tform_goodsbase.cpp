@@ -282,10 +282,7 @@ void TForm_goodsBase::newItem()
     if (kind.isEmpty())
         kind = m_tree->topLevelItemCount() > 0 ? KindData(m_tree->topLevelItem(0)).selfid
                                                : GoodsList::rootKindId();
-    ItemRecord record;
-    record.ProKindId = kind;
-    record.INprice = record.pifajia = record.number = QStringLiteral("0");
-    runEditor(ItemEditor::Mode::New, record);
+    runEditor(ItemEditor::Mode::New, ItemEditor::newRecord(kind));
 }
 
 void TForm_goodsBase::modifyItem()

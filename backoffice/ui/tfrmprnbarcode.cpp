@@ -15,8 +15,10 @@
 #include <QAbstractTableModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -41,8 +43,10 @@ public:
         ColumnCount
     };
 
-    LabelListModel(LabelPrintList &list, QObject *parent)
-        : QAbstractTableModel(parent), m_list(list)
+    // `refused` hears of every "Qty" text that is not a number; the count stays as it was.
+    LabelListModel(LabelPrintList &list, std::function<void(const QString &)> refused,
+                   QObject *parent)
+        : QAbstractTableModel(parent), m_list(list), m_refused(std::move(refused))
     {}
 
     // Every change of the list's rows goes through here, so the grid hears of it.
@@ -108,15 +112,19 @@ public:
     }
     bool setData(const QModelIndex &index, const QVariant &value, int role) override
     {
-        if (role != Qt::EditRole || index.column() != Qty ||
-            !m_list.setNumber(index.row(), value.toString()))
+        if (role != Qt::EditRole || index.column() != Qty || index.row() >= m_list.rows().size())
             return false;
+        if (!m_list.setNumber(index.row(), value.toString())) {
+            m_refused(value.toString());
+            return false;
+        }
         emit dataChanged(index, index);
         return true;
     }
 
 private:
     LabelPrintList &m_list;
+    std::function<void(const QString &)> m_refused;
 };
 
 TFrmPrnBarCode::TFrmPrnBarCode(Ui &ui, const QSqlDatabase &db, QWidget *parent)
@@ -158,6 +166,8 @@ void TFrmPrnBarCode::buildUi()
     m_goodsGrid->setExtendedSelection(true);
     connect(m_goodsGrid->view(), &QAbstractItemView::doubleClicked, this,
             [this] { addSelected(); });
+    // Enter in the goods adds the current item rather than reaching a button of the window.
+    m_goodsGrid->view()->installEventFilter(this);
 
     m_addButton = new QToolButton(this);
     m_addButton->setObjectName(QStringLiteral("SpeedButton1"));
@@ -169,13 +179,26 @@ void TFrmPrnBarCode::buildUi()
     m_barcodeEdit->setObjectName(QStringLiteral("edtBarcode"));
     connect(m_barcodeEdit, &QLineEdit::returnPressed, this, [this] { scanBarcode(); });
 
-    m_printModel = new LabelListModel(m_printList, this);
+    m_printModel = new LabelListModel(
+        m_printList,
+        [this](const QString &text) {
+            // Said once the cell's editor has closed: a box over an open editor would take its
+            // focus and have it give the same text back again.
+            QMetaObject::invokeMethod(
+                this,
+                [this, text] {
+                    m_ui.message(LabelPrintList::numberRefusedText(text), {}, Ui::Icon::Warning);
+                },
+                Qt::QueuedConnection);
+        },
+        this);
     m_printView = new QTableView(this);
     m_printView->setObjectName(QStringLiteral("DBGridEh2"));
     m_printView->setModel(m_printModel);
     m_printView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_printView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_printView->horizontalHeader()->setStretchLastSection(true);
+    m_printView->installEventFilter(this);
     connect(m_printModel, &QAbstractItemModel::dataChanged, this, [this] { listChanged(); });
     m_qtySumLabel = new QLabel(this);
     m_qtySumLabel->setObjectName(QStringLiteral("lblQtySum"));
@@ -187,6 +210,12 @@ void TFrmPrnBarCode::buildUi()
     m_settingButton->setObjectName(QStringLiteral("btnSetting"));
     m_printButton = new QPushButton(QStringLiteral("Print"), this);
     m_printButton->setObjectName(QStringLiteral("btnPrint"));
+    // No button is the window's default: Enter belongs to the barcode box and the goods, and
+    // a row leaves the list only by the Delete key or button.
+    for (QPushButton *button : {m_deleteButton, m_settingButton, m_printButton}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
     connect(m_deleteButton, &QPushButton::clicked, this, [this] { deleteSelected(); });
     connect(m_settingButton, &QPushButton::clicked, this, [this] { openSettings(); });
     connect(m_printButton, &QPushButton::clicked, this, [this] { PrintBarcodeLabels(); });
@@ -264,6 +293,32 @@ void TFrmPrnBarCode::addSelected()
             [this, row](const QString &field) { return m_goodsModel->rawValue(row, field); }));
     }
     listChanged();
+}
+
+void TFrmPrnBarCode::addCurrent()
+{
+    const int row = m_goodsGrid->currentRow();
+    if (row < 0)
+        return;
+    m_printModel->append(LabelPrintList::entryOf(
+        [this, row](const QString &field) { return m_goodsModel->rawValue(row, field); }));
+    listChanged();
+}
+
+bool TFrmPrnBarCode::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (watched == m_goodsGrid->view() && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            addCurrent();
+            return true;
+        }
+        if (watched == m_printView && key == Qt::Key_Delete) {
+            deleteSelected();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFrmPrnBarCode::scanBarcode()

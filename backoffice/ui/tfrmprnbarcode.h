@@ -47,6 +47,8 @@ public:
     void PrintBarcodeLabels();
 
     void addSelected();
+    // Enter in the goods: the current item.
+    void addCurrent();
     void scanBarcode();
     void deleteSelected();
     void openSettings();
@@ -73,6 +75,9 @@ public:
     static QString noDataText() { return QStringLiteral("No Data."); }
     static QString manyLabelsText(qint64 count);
     static QString copiesNotWholeText(const QString &text);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildUi();

@@ -94,6 +94,32 @@ QStringList statements(const QString &script)
     return result;
 }
 
+QHash<QString, QStringList> identifierSpellings(const QString &sql)
+{
+    static const QRegularExpression literalsAndComments(
+        QStringLiteral(R"('(?:[^']|'')*'|--[^\n]*|/\*.*?\*/)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression identifier(
+        QStringLiteral(R"((?<![A-Za-z0-9_$])[A-Za-z_][A-Za-z0-9_$]*)"));
+    const QString plain = QString(sql).replace(literalsAndComments, QStringLiteral(" "));
+    QHash<QString, QStringList> spellings;
+    for (auto words = identifier.globalMatch(plain); words.hasNext();) {
+        const QString word = words.next().captured();
+        QStringList &known = spellings[word.toLower()];
+        if (!known.contains(word))
+            known << word;
+    }
+    return spellings;
+}
+
+const QHash<QString, QStringList> &declaredSpellings()
+{
+    // Both scripts spell every name alike; the embedded one is the reference.
+    static const QHash<QString, QStringList> spellings =
+        identifierSpellings(script(Engine::Sqlite));
+    return spellings;
+}
+
 Status apply(const QSqlDatabase &db, Engine engine)
 {
     const QStringList all = statements(script(engine));

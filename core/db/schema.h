@@ -6,6 +6,7 @@
 #include "core/db/dialect.h"
 #include "core/result.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QStringList>
 
@@ -20,6 +21,13 @@ QStringList statements(const QString &script);
 int columnSize(const QString &table, const QString &column);
 // The refusal of a text longer than the `size` characters its field's column holds.
 QString tooLongText(const QString &field, int size);
+// The identifiers an SQL text writes, string literals and comments left out, by their lower-case
+// form: each spelling once, in the order of first appearance.
+QHash<QString, QStringList> identifierSpellings(const QString &sql);
+// The spellings under which the schema declares each name of its tables, views and columns
+// ("Tax1" for "tax1"), by the lower-case form. PostgreSQL gives a result's names in lower case,
+// so this is where a reader of a row finds the name the schema gave a column.
+const QHash<QString, QStringList> &declaredSpellings();
 // Creates every table, index and seed row in one transaction, stamped with the current version.
 Status apply(const QSqlDatabase &db, Engine engine);
 // Writes a new embedded database file (which must not hold tables yet) on a connection of its own.

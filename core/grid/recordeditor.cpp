@@ -36,6 +36,12 @@ Status RecordEditor::edit(const QVariantMap &current)
 
 void RecordEditor::setValue(const QString &field, const QVariant &value)
 {
+    // A list's row gives a field under each of its spellings (declared and lower case): all of
+    // them take the new value, so a statement binds it whichever spelling it writes.
+    for (auto it = m_values.begin(); it != m_values.end(); ++it) {
+        if (it.key().compare(field, Qt::CaseInsensitive) == 0)
+            it.value() = value;
+    }
     m_values.insert(field, value);
 }
 

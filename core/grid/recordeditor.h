@@ -54,6 +54,7 @@ public:
     void cancel();
 
     QVariant value(const QString &field) const { return m_values.value(field); }
+    // The field's value under every spelling the record holds it by, and under `field` itself.
     void setValue(const QString &field, const QVariant &value);
     const QVariantMap &values() const { return m_values; }
     // The row's values when editing began (empty for an insert).

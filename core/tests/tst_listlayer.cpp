@@ -178,6 +178,8 @@ private slots:
     void recordEditorInsertsAndUpdates_data() { TestDatabase::addEngineRows(); }
     void recordEditorInsertsAndUpdates();
     void heldRowsShowAsTheirColumnsSay();
+    void rowFieldsFoundByDeclaredName_data();
+    void rowFieldsFoundByDeclaredName();
 };
 
 void tst_ListLayer::modelNeverLoadsTheWholeList()
@@ -753,6 +755,82 @@ void tst_ListLayer::recordEditorInsertsAndUpdates()
 
 // Rows a window holds show through the same columns as rows read from the database: formats,
 // masks, fixed and summed footers, check boxes the window alone decides on.
+void tst_ListLayer::rowFieldsFoundByDeclaredName_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("select");
+    for (const QString &engine : TestDatabase::engines()) {
+        const QByteArray e = engine.toLatin1();
+        QTest::addRow("%s named", e.data())
+            << engine << "SELECT id, barcode, INprice, ProKindId, Tax1, Tax2 FROM base_table";
+        QTest::addRow("%s lower case", e.data())
+            << engine << "SELECT id, barcode, inprice, prokindid, tax1, tax2 FROM base_table";
+        QTest::addRow("%s star", e.data()) << engine << "SELECT * FROM base_table";
+        QTest::addRow("%s aliased", e.data())
+            << engine
+            << "SELECT id, barcode, INprice, ProKindId, Tax1, Tax2, Tax1 + Tax2 AS TaxCount "
+               "FROM base_table";
+    }
+}
+
+// A row's fields, grid columns or not, are found by the names the schema (or the statement's
+// own alias) gives them, and in lower case, on both engines.
+void tst_ListLayer::rowFieldsFoundByDeclaredName()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, select);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    CatalogueItem item;
+    item.barcode = "T1";
+    item.goodsname = "Taxed";
+    item.INprice = 1.25;
+    item.kind = "101";
+    QVERIFY_OK(CatalogueBuilder(t.db()).item(item));
+    QVERIFY_OK(Sql::run(t.db(), "taxed", "UPDATE base_table SET Tax1 = 1 WHERE barcode = 'T1'"));
+    QueryModel model(t.db(), {GridColumn{"barcode", "Barcode"}});
+    QVERIFY_OK(model.setStatement(Statement("declared names", select + " WHERE barcode = 'T1'")
+                                      .ordered({{"barcode", false, true}}, {"id"})));
+    QCOMPARE(model.rowCount(), 1);
+    const QVariantMap row = model.rowValues(0);
+    for (const char *name : {"Tax1", "tax1"})
+        QCOMPARE(row.value(name).toInt(), 1);
+    // A record editor over the row binds the value set under one spelling whichever spelling its
+    // statement writes.
+    RecordEditor editor(t.db(), {"unused insert",
+                                 "SELECT 1",
+                                 {},
+                                 "tax update",
+                                 "UPDATE base_table SET Tax1 = :Tax1, Tax2 = :tax2 WHERE id = "
+                                 ":old_id",
+                                 {"id"}});
+    QVERIFY_OK(editor.edit(row));
+    editor.setValue("tax1", 0);
+    editor.setValue("TAX2", 1);
+    QCOMPARE(editor.value("Tax1").toInt(), 0);
+    QVERIFY_OK(editor.post());
+    QCOMPARE(Sql::scalar(t.db(), "taxes",
+                         "SELECT Tax1 * 10 + Tax2 FROM base_table WHERE "
+                         "barcode = 'T1'")
+                 .valueOr(QVariant(-1))
+                 .toInt(),
+             1);
+    for (const char *name : {"Tax2", "tax2"}) {
+        QVERIFY2(row.contains(name), name);
+        QCOMPARE(row.value(name).toInt(), 0);
+    }
+    for (const char *name : {"ProKindId", "prokindid"})
+        QCOMPARE(row.value(name).toString(), QString("101"));
+    for (const char *name : {"INprice", "inprice"})
+        QCOMPARE(row.value(name).toDouble(), 1.25);
+    QCOMPARE(row.value("barcode").toString(), QString("T1"));
+    QVERIFY(row.value("id").toLongLong() > 0);
+    if (select.contains("TaxCount")) {
+        QCOMPARE(row.value("TaxCount").toInt(), 1);
+        QCOMPARE(row.value("taxcount").toInt(), 1);
+    }
+}
+
 void tst_ListLayer::heldRowsShowAsTheirColumnsSay()
 {
     HeldListModel model({Column("name", "Name"), Column("price", "Price").format("0.00").sum(),

@@ -1,5 +1,6 @@
 #include "core/ui/querymodel.h"
 
+#include "core/db/schema.h"
 #include "core/grid/prefixfind.h"
 
 #include <QMetaObject>
@@ -10,10 +11,43 @@
 
 namespace {
 
-// Field names by statement text (bound values do not change them), lower case.
-QHash<QString, QStringList> &fieldNamesByText()
+// A result's field names: lower case, which every lookup uses, and for each the other spellings
+// under which a reader finds it in a row.
+struct FieldNames
 {
-    static QHash<QString, QStringList> names;
+    QStringList lower;
+    QList<QStringList> spellings;
+};
+
+// Field names by statement text (bound values do not change them).
+QHash<QString, FieldNames> &fieldNamesByText()
+{
+    static QHash<QString, FieldNames> names;
+    return names;
+}
+
+// The names of a result as the driver gives them (PostgreSQL: lower case; SQLite: as the
+// statement or the table writes them), each also under the spellings the statement text and
+// the schema give it, so a row's field is found by its declared name on either engine.
+FieldNames fieldNamesOf(const QSqlRecord &record, const QString &text)
+{
+    const QHash<QString, QStringList> written = Schema::identifierSpellings(text);
+    const QHash<QString, QStringList> &declared = Schema::declaredSpellings();
+    FieldNames names;
+    for (int i = 0; i < record.count(); ++i) {
+        const QString given = record.fieldName(i);
+        const QString lower = given.toLower();
+        QStringList spellings;
+        for (const QStringList &from :
+             {QStringList{given}, written.value(lower), declared.value(lower)}) {
+            for (const QString &spelling : from) {
+                if (spelling != lower && !spellings.contains(spelling))
+                    spellings << spelling;
+            }
+        }
+        names.lower << lower;
+        names.spellings << spellings;
+    }
     return names;
 }
 
@@ -84,6 +118,7 @@ Status QueryModel::reread()
     m_total = 0;
     m_sums.clear();
     m_resultFields.clear();
+    m_fieldSpellings.clear();
     placeColumns();
     Status status;
     if (!m_shown.isEmpty())
@@ -167,19 +202,16 @@ Status QueryModel::readFieldNames()
 {
     const QString text = m_shown.body();
     auto known = fieldNamesByText().constFind(text);
-    if (known != fieldNamesByText().constEnd()) {
-        m_resultFields = *known;
-    } else {
+    if (known == fieldNamesByText().constEnd()) {
         auto query = Statement(m_shown.name(), text, m_shown.values())
                          .withCondition(QStringLiteral("1 = 0"))
                          .exec(m_db);
         if (!query.ok())
             return fail(query);
-        const QSqlRecord record = query.value().record();
-        for (int i = 0; i < record.count(); ++i)
-            m_resultFields << record.fieldName(i).toLower();
-        fieldNamesByText().insert(text, m_resultFields);
+        known = fieldNamesByText().insert(text, fieldNamesOf(query.value().record(), text));
     }
+    m_resultFields = known->lower;
+    m_fieldSpellings = known->spellings;
     placeColumns();
     m_orderIndex.clear();
     for (const OrderColumn &c : m_shown.order().columns()) {
@@ -577,9 +609,12 @@ QVariantMap QueryModel::rowValues(int row) const
     const QVariantList *cells = rowAt(row);
     if (!cells)
         return values;
-    for (qsizetype i = 0; i < m_resultFields.size() && i < cells->size(); ++i)
+    for (qsizetype i = 0; i < m_resultFields.size() && i < cells->size(); ++i) {
         values.insert(m_resultFields.at(i), cells->at(i));
-    // The description's own spelling of each field as well, since PostgreSQL lowers names.
+        for (const QString &spelling : m_fieldSpellings.value(i))
+            values.insert(spelling, cells->at(i));
+    }
+    // The description's own spelling of each field as well.
     for (const GridColumn &column : m_columns) {
         const qsizetype i = m_resultFields.indexOf(column.field.toLower());
         if (i >= 0 && i < cells->size())

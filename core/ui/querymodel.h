@@ -62,6 +62,8 @@ public:
 
     // A cell or a row by field, read through the page cache; an invalid QVariant past the end.
     QVariant rawValue(int row, const QString &field) const override;
+    // A row by field: each field under its lower-case name and under every spelling the
+    // statement, the schema and the description give it, the same on both engines.
     QVariantMap rowValues(int row) const override;
     // Places the window on the first row, in the list's order, whose field begins with prefix
     // (an index range on the field) and gives its row; nullopt when none does. The window then
@@ -133,9 +135,10 @@ private:
     int m_growPage = 0;      // the page of a growing list; 0 for a counted one
     bool m_fetching = false; // the view is being told of a change: no page is read meanwhile
     QHash<QString, Money> m_sums;
-    QStringList m_resultFields;
-    QList<int> m_orderIndex; // result position of each order column
-    QList<int> m_keyIndex;   // result position of each key column
+    QStringList m_resultFields;          // lower case
+    QList<QStringList> m_fieldSpellings; // the other spellings of each result field
+    QList<int> m_orderIndex;             // result position of each order column
+    QList<int> m_keyIndex;               // result position of each key column
     // The window: consecutive rows of the list from view row m_first on.
     // Each made values when the view or a seek first reads it.
     mutable SqlRows m_rows;
