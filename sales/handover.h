@@ -97,7 +97,20 @@ public:
     {
         return QStringLiteral("It be used,dont print,now,please next tiem again!");
     }
-    static QString savedText() { return QStringLiteral("Print completed, Save Ok"); }
+    // The sheet prints twice: one copy for the cashier, one for the manager.
+    static constexpr int copies() { return 2; }
+    // Said once the handover is stored, after the copies that printed: the record stands either
+    // way, and the sheet can be printed again from the window or the shift report.
+    static QString savedText(int copiesPrinted)
+    {
+        if (copiesPrinted >= copies())
+            return QStringLiteral("Print completed, Save Ok");
+        if (copiesPrinted <= 0)
+            return QStringLiteral("Print failed, Save Ok");
+        return QStringLiteral("Print failed after %1 of %2 copies, Save Ok")
+            .arg(copiesPrinted)
+            .arg(copies());
+    }
     static QString shiftClosedText()
     {
         return QStringLiteral("The shift was handed over on another counter meanwhile; nothing "

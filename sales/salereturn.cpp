@@ -72,6 +72,7 @@ SaleReturns::SaleReturns(const QSqlDatabase &db, QString user, QString computerM
 Result<std::optional<ReturnItem>> SaleReturns::lookUp(const QString &barcodeText)
 {
     m_item.reset();
+    m_lookedUp.clear();
     const auto found = GoodsLookup(m_db).findByBarcode(barcodeText);
     if (!found.ok())
         return fail(found);
@@ -80,7 +81,13 @@ Result<std::optional<ReturnItem>> SaleReturns::lookUp(const QString &barcodeText
     const GoodsItem &goods = *found.value();
     m_item =
         ReturnItem{goods.barcode, goods.goodsname, goods.unit, goods.price, goods.Tax1, goods.Tax2};
+    m_lookedUp = barcodeText.trimmed();
     return m_item;
+}
+
+bool SaleReturns::isLookedUp(const QString &barcodeText) const
+{
+    return m_item.has_value() && barcodeText.trimmed() == m_lookedUp;
 }
 
 QString SaleReturns::unitTaxText(const ReturnItem &item, Money price) const
@@ -125,6 +132,10 @@ Result<QStringList> SaleReturns::save(const ReturnEntry &entry)
     m_memberNo.clear();
     if (!m_item)
         return fail(notFoundText());
+    // An extra or variant barcode finds an item under its main barcode, so the box is compared
+    // with what was looked up, not with the item's barcode.
+    if (!isLookedUp(entry.barcode))
+        return fail(notLookedUpText(entry.barcode.trimmed()), ErrorKind::Refused);
     const auto figures = figuresOf(entry);
     if (!figures.ok())
         return fail(figures);

@@ -57,6 +57,9 @@ public:
     // nullopt, and no item kept, when there is none.
     Result<std::optional<ReturnItem>> lookUp(const QString &barcodeText);
     const std::optional<ReturnItem> &item() const { return m_item; }
+    // Whether the item kept is the one looked up for this barcode box text: a code typed over
+    // the found one and not yet looked up is not.
+    bool isLookedUp(const QString &barcodeText) const;
     // The tax of one unit of the item at the price, "0.00", as a sale line of one unit carries.
     QString unitTaxText(const ReturnItem &item, Money price) const;
 
@@ -70,7 +73,8 @@ public:
     // The shape of the boxes: the message to show when a number is not one or the quantity is
     // not above zero.
     Status checkEntry(const ReturnEntry &entry) const;
-    // Writes the row; on success the journal lines of the save. The member is cleared either way.
+    // Writes the row of the item looked up for the entry's barcode; on success the journal lines
+    // of the save. The member is cleared either way.
     Result<QStringList> save(const ReturnEntry &entry);
 
     static QString notFoundText() { return QStringLiteral("Barcode not found!"); }
@@ -78,6 +82,10 @@ public:
     static QString notAboveZeroText()
     {
         return QStringLiteral("The quantity returned must be above zero.");
+    }
+    static QString notLookedUpText(const QString &barcode)
+    {
+        return QStringLiteral("The barcode %1 has not been looked up yet.").arg(barcode);
     }
     static QString memberNotFoundText() { return QStringLiteral("Member not found!"); }
     static QString succeededText() { return QStringLiteral("Sale return succeed!"); }
@@ -93,6 +101,7 @@ private:
     QString m_computerMark;
     TaxSettings m_tax;
     std::optional<ReturnItem> m_item;
+    QString m_lookedUp; // the barcode box text m_item was found for, trimmed
     QString m_memberId;
     QString m_memberNo; // the card number m_memberId was found for
 };

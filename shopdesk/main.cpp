@@ -22,7 +22,8 @@ int main(int argc, char **argv)
     SingleInstance instance;
     if (!instance.acquire()) {
         ui.message(SingleInstance::runningText(), QStringLiteral("Warning"), Ui::Icon::Warning);
-        return 0;
+        // Refused, not done: a start-up check must not read this as a start that worked.
+        return 1;
     }
     TMainForm::setUpApplication();
 

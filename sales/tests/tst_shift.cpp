@@ -265,6 +265,31 @@ private slots:
         QCOMPARE(memberOfSave(), QString());
     }
 
+    // A save stores the item looked up for the code in the box, never one found for another.
+    void returnStoresTheItemOfTheBox_data() { TestDatabase::addEngineRows(); }
+    void returnStoresTheItemOfTheBox()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        addItem(t.db(), "T1", "10", false, false);
+        addItem(t.db(), "T2", "7.5", false, false);
+        SaleReturns returns(t.db(), "3", "01", TaxSettings());
+        QVERIFY_OK(returns.lookUp("T1"));
+        const auto refused = returns.save(entry("T2", "10", "0", "1"));
+        QVERIFY(!refused.ok());
+        QCOMPARE(refused.kind(), ErrorKind::Refused);
+        QCOMPARE(count(t.db(), "sale_table"), 0);
+
+        QVERIFY_OK(returns.lookUp("T2"));
+        QVERIFY_OK(returns.save(entry("T2", "7.5", "0", "1")));
+        // A code that is not found leaves no item for the next save.
+        QVERIFY_OK(returns.lookUp("NOPE"));
+        QVERIFY(!returns.save(entry("T2", "7.5", "0", "1")).ok());
+        QCOMPARE(rows(t.db(), "SELECT barcode, number FROM sale_table"),
+                 QList<QStringList>({{"T2", "-1"}}));
+    }
+
     void returnNameFitsTheColumn_data() { TestDatabase::addEngineRows(); }
     void returnNameFitsTheColumn()
     {

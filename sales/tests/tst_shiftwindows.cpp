@@ -435,6 +435,74 @@ private slots:
         setProgramFolder({});
     }
 
+    // A print that fails leaves the handover stored and says that the sheet did not print.
+    void handoverStoredThoughThePrintFails_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("failure"); // "no such printer", "no template", "second copy"
+        QTest::addColumn<QString>("printError");
+        QTest::addColumn<QString>("said");
+        const QString noPrinter = QStringLiteral("The printer NoSuchQueue is not installed.");
+        for (const QString &engine : TestDatabase::engines()) {
+            const auto row = [&](const QString &failure) -> QTestData & {
+                return QTest::addRow("%s, %s", qPrintable(engine), qPrintable(failure))
+                       << engine << failure;
+            };
+            row("no such printer") << noPrinter << QStringLiteral("Print failed, Save Ok");
+            row("no template") << QString() << QStringLiteral("Print failed, Save Ok");
+            row("second copy") << QStringLiteral("The printer is out of paper.")
+                               << QStringLiteral("Print failed after 1 of 2 copies, Save Ok");
+        }
+    }
+    void handoverStoredThoughThePrintFails()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, failure);
+        QFETCH(QString, printError);
+        QFETCH(QString, said);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QTemporaryDir folder;
+        if (failure != QLatin1String("no template"))
+            QVERIFY(QFile::copy(shippedFolder() + "/jjb.html", folder.filePath("jjb.html")));
+        QFile ini(folder.filePath("Option.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Hand]\r\nPrintPort=NoSuchQueue\r\n");
+        ini.close();
+        setProgramFolder(folder.path());
+        workedShift(t);
+        ScriptedUi ui;
+        TFrm_jiaojieban window(t.dm(), ui);
+        window.now = [] {
+            return kEvening;
+        };
+        int copies = 0;
+        if (failure == QLatin1String("second copy")) {
+            window.PrintHandover = [&](const QString &) {
+                return ++copies == 1 ? Status() : Status::failure("The printer is out of paper.");
+            };
+        }
+        window.cashierBox()->setCurrentIndex(window.cashierBox()->findText("Ann"));
+        window.passwordEdit()->setText("pw");
+        window.sectionBox()->setCurrentText("Morning");
+        window.query();
+        QVERIFY2(window.saveButton()->isEnabled(), qPrintable(ui.lastMessage()));
+        window.saveAndPrint();
+
+        const QStringList messages = ui.messages();
+        QVERIFY2(!messages.contains("Print completed, Save Ok"), qPrintable(messages.join('|')));
+        QCOMPARE(messages.size(), 2);
+        if (!printError.isEmpty())
+            QCOMPARE(messages.first(), printError);
+        QCOMPARE(messages.last(), said);
+        QCOMPARE(ui.shown.last().icon, Ui::Icon::Warning);
+        // The record stands and the shift is closed; the sheet is kept for the history.
+        QCOMPARE(Sql::scalar(t.db(), "n", "SELECT count(*) FROM JiaoJieban").value().toInt(), 1);
+        QCOMPARE(Sql::scalar(t.db(), "n", "SELECT ispass FROM AcrossWork").value().toInt(), 1);
+        QVERIFY(QFileInfo::exists(folder.filePath("3.txt")));
+        setProgramFolder({});
+    }
+
     void sheetAsPdfShowsTheFigures()
     {
         TestDatabase t(QStringLiteral("sqlite"));

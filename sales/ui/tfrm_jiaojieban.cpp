@@ -160,16 +160,19 @@ void TFrm_jiaojieban::saveAndPrint()
         m_stored = true;
     }
     const QString text = m_query->sheet.join(u'\n');
-    for (int copy = 0; copy < 2; ++copy) {
-        if (const Status printed = PrintHandover(text); !printed) {
-            m_ui.message(printed.error(), {}, Ui::Icon::Warning);
+    int printed = 0;
+    for (; printed < Handover::copies(); ++printed) {
+        if (const Status done = PrintHandover(text); !done) {
+            m_ui.message(done.error(), {}, Ui::Icon::Warning);
             break;
         }
     }
     if (const Status kept = Handover::writeSheetFile(m_query->cashier, m_query->sheet); !kept)
         m_ui.message(kept.error(), {}, Ui::Icon::Warning);
-    if (storing)
-        m_ui.message(Handover::savedText());
+    if (storing) {
+        m_ui.message(Handover::savedText(printed), {},
+                     printed < Handover::copies() ? Ui::Icon::Warning : Ui::Icon::Information);
+    }
 }
 
 void TFrm_jiaojieban::history()

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -31,6 +32,11 @@ SaleReturns returnsOf(const QSqlDatabase &db, const QString &user)
 bool isEnter(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+bool isTab(int key)
+{
+    return key == Qt::Key_Tab || key == Qt::Key_Backtab;
 }
 
 } // namespace
@@ -157,14 +163,21 @@ bool TFrm_tuihuo::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         const QString text = key->text();
-        const bool allowedKey = key->key() == Qt::Key_Backspace || text.isEmpty() ||
+        const bool allowedKey = key->key() == Qt::Key_Backspace || isTab(key->key()) ||
+                                text.isEmpty() ||
                                 (text.size() == 1 && (text[0].isDigit() || text[0] == u'.'));
         return !allowedKey;
     }
     if (watched == m_taxEdit) {
-        // The key still reaches the tax box; the next one goes to the quantity.
+        // Tab and Shift+Tab move along the boxes' order, which puts the quantity next.
+        if (isTab(key->key()))
+            return false;
+        // The tax comes from the item. A key typed after the price is the quantity's: it moves
+        // the focus on and is typed there, never into the tax.
         m_quantityEdit->setFocus();
-        return false;
+        if (!enter)
+            QCoreApplication::sendEvent(m_quantityEdit, key);
+        return true;
     }
     if (watched == m_quantityEdit && enter) {
         m_salespersonBox->setFocus();
@@ -243,6 +256,14 @@ ReturnEntry TFrm_tuihuo::entryOfBoxes() const
 void TFrm_tuihuo::save()
 {
     const ReturnEntry e = entryOfBoxes();
+    if (e.barcode.trimmed().isEmpty())
+        return;
+    // A code typed over the found one is looked up as Enter would, and its item, price and tax
+    // are shown for the cashier to check before a save stores them.
+    if (!m_returns.isLookedUp(e.barcode)) {
+        lookUpBarcode();
+        return;
+    }
     if (!m_returns.canSave(e) || m_descriptionEdit->text().isEmpty())
         return;
     if (const Status checked = m_returns.checkEntry(e); !checked) {

@@ -210,6 +210,58 @@ private slots:
         }
     }
 
+    // A second start while a copy runs is refused with the box and a failing status, and the
+    // running copy goes on.
+    void secondStartIsRefused()
+    {
+        const QString bin = qEnvironmentVariable("SHOPDESK_BIN_DIR");
+        QVERIFY2(QFile::exists(bin + "/Shopdesk"), "SHOPDESK_BIN_DIR names no built program.");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.path() + "/";
+        QVERIFY(QFile::copy(bin + "/Shopdesk", folder + "Shopdesk"));
+        QVERIFY(QDir(folder).mkpath("DATA"));
+        QVERIFY(QFile::copy(bin + "/DATA/Torvel.db", folder + "DATA/Torvel.db"));
+        QVERIFY(
+            QFile::setPermissions(folder + "DATA/Torvel.db", QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(writeFile(folder + "db.ini", "[db]\r\nLocal=1\r\n"));
+        QVERIFY(writeFile(folder + "secret.ini", secretIni()));
+        QVERIFY(::chmod(QFile::encodeName(folder + "secret.ini").constData(), 0600) == 0);
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_RUNTIME_DIR", runtime.path());
+        environment.remove("SHOPDESK_UNATTENDED");
+
+        // The first copy waits in its login box, holding the lock, until the test ends it.
+        QProcess first;
+        first.setProcessEnvironment(environment);
+        first.setWorkingDirectory(folder);
+        first.start(folder + "Shopdesk", {});
+        QVERIFY(first.waitForStarted());
+        const QString lock = runtime.path() + "/Application.Title.lock";
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(lock).size() > 0, 60000);
+
+        environment.insert("SHOPDESK_UNATTENDED", "1");
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.setWorkingDirectory(folder);
+        second.start(folder + "Shopdesk", {});
+        QVERIFY(second.waitForStarted());
+        QVERIFY(second.waitForFinished(60000));
+        const QString errors = QString::fromUtf8(second.readAllStandardError());
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(errors.contains("System has been running!"), qPrintable(errors));
+        QVERIFY2(!errors.contains("window [LongIn]"), qPrintable(errors));
+        QVERIFY2(second.exitCode() != 0, qPrintable(errors));
+
+        QCOMPARE(first.state(), QProcess::Running);
+        QVERIFY(QFileInfo(lock).size() > 0);
+        first.kill();
+        QVERIFY(first.waitForFinished(60000));
+    }
+
     // The module in the program folder gives every menu item its window, and those windows run on
     // the program's own data module and Ui (one copy of the core in the process); without the
     // module the start ends after the login with a message and status 1.
