@@ -79,6 +79,8 @@ QString ItemEditor::numberRefusal(const QString &caption, const QString &text)
 {
     if (text.trimmed().isEmpty() || parsed(text))
         return {};
+    if (Money::outOfRange(text.trimmed()))
+        return Money::outOfRangeText(text.trimmed(), caption);
     return ItemTexts::notANumber(caption, text);
 }
 

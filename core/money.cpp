@@ -120,6 +120,13 @@ bool Money::outOfRange(const QString &text)
     return parseText(text, raw) == Parsed::OutOfRange;
 }
 
+QString Money::outOfRangeText(const QString &text, const QString &field)
+{
+    return QStringLiteral("The number %1 in \"%2\" is too large: an amount lies between -%3 and "
+                          "%3.")
+        .arg(text, field, max().toShortest());
+}
+
 Money Money::fromDouble(double value)
 {
     if (!std::isfinite(value))

@@ -40,6 +40,8 @@ public:
     static std::optional<Money> parse(const QString &text);
     // True when the text is a plain decimal number whose value the range cannot hold.
     static bool outOfRange(const QString &text);
+    // The refusal of such a text typed into the field `field`.
+    static QString outOfRangeText(const QString &text, const QString &field);
     // 15 significant digits, as the database's doubles are meant. Invalid for infinities, NaN
     // and values out of range.
     static Money fromDouble(double value);

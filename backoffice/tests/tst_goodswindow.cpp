@@ -625,6 +625,8 @@ void TstGoodsWindow::modifySavedUnchangedKeepsEveryColumn()
         ui.modalHandlers << saveUnchanged;
         w.grid()->setCurrentRow(row);
         QVERIFY(w.runKey(Qt::Key_F3));
+        // The list stays on the item saved.
+        QCOMPARE(w.grid()->currentRow(), row);
     }
     QCOMPARE(shownTaxes, QStringList({"6901 10", "6902 01", "6903 11", "6904 00"}));
     QCOMPARE(ui.messages(), QStringList(4, ItemTexts::saved()));

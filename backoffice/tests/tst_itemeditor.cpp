@@ -1,5 +1,6 @@
 #include "backoffice/itemeditor.h"
 #include "backoffice/tests/catalogue.h"
+#include "core/money.h"
 #include "core/tests/support/records.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
@@ -362,10 +363,13 @@ void TstItemEditor::badNumbersRefused_data()
         const char *caption;
         const char *typed;
     } cases[] = {
-        {"Selling Price", "abc"},   {"Cost Price", "1,5"},    {"Max Stock Qty", "ten"},
-        {"Init Stock", "1e3"},      {"Wholesale", "1.2.3"},   {"Min Stock Qty", "5-"},
-        {"Selling Price", "$2.50"}, {"Cost Price", "0x10"},   {"Max Stock Qty", "1 000"},
-        {"Min Stock Qty", "nan"},   {"Selling Price", "inf"}, {"Wholesale", "99999999999999999"},
+        {"Selling Price", "abc"},         {"Cost Price", "1,5"},
+        {"Max Stock Qty", "ten"},         {"Init Stock", "1e3"},
+        {"Wholesale", "1.2.3"},           {"Min Stock Qty", "5-"},
+        {"Selling Price", "$2.50"},       {"Cost Price", "0x10"},
+        {"Max Stock Qty", "1 000"},       {"Min Stock Qty", "nan"},
+        {"Selling Price", "inf"},         {"Wholesale", "99999999999999999"},
+        {"Cost Price", "99999999999999"},
     };
     for (const QString &engine : TestDatabase::engines()) {
         for (const auto &c : cases) {
@@ -380,7 +384,8 @@ void TstItemEditor::badNumbersRefused_data()
 }
 
 // Every number field refuses a text that is no number, naming the field and the text, and
-// nothing is written: not a new item, not a change of a stored one.
+// nothing is written: not a new item, not a change of a stored one. A number past the range of
+// an amount is refused as too large.
 void TstItemEditor::badNumbersRefused()
 {
     QFETCH(QString, engine);
@@ -395,8 +400,11 @@ void TstItemEditor::badNumbersRefused()
             field = &f;
     }
     QVERIFY(field);
-    const QString message = ItemTexts::notANumber(caption, typed);
-    QVERIFY(message.contains(caption) && message.contains("'" + typed + "'"));
+    const bool tooLarge = QString(typed).startsWith("9999");
+    const QString message =
+        tooLarge ? Money::outOfRangeText(typed, caption) : ItemTexts::notANumber(caption, typed);
+    QVERIFY(message.contains(caption) && message.contains(typed));
+    QCOMPARE(message.contains("too large"), tooLarge);
     QCOMPARE(ItemEditor::numberRefusal(caption, typed), message);
 
     ItemRecord r = newItem("N1");

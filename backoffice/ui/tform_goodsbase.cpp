@@ -270,10 +270,24 @@ ItemRecord TForm_goodsBase::recordOfRow(int row) const
 
 void TForm_goodsBase::runEditor(ItemEditor::Mode mode, const ItemRecord &record)
 {
+    const int row = grid()->currentRow();
+    const QVariant current = row >= 0 ? model()->rawValue(row, QStringLiteral("id")) : QVariant();
     TForm_BaseNew editor(ui(), db(), loginUser(), mode, record, m_costHidden, this);
     ui().runModal(editor);
-    if (Status refreshed = model()->refresh(); !refreshed)
+    if (Status refreshed = model()->refresh(); !refreshed) {
         showFailure(refreshed.error());
+        return;
+    }
+    // The list stays on the item it was on, wherever the refresh puts it (a changed barcode
+    // moves it).
+    if (current.isNull())
+        return;
+    for (int r = 0; r < model()->rowCount(); ++r) {
+        if (model()->rawValue(r, QStringLiteral("id")) == current) {
+            grid()->setCurrentRow(r);
+            return;
+        }
+    }
 }
 
 void TForm_goodsBase::newItem()

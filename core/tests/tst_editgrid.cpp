@@ -1,5 +1,6 @@
 #include "core/grid/listdeclaration.h"
 #include "core/grid/recordeditor.h"
+#include "core/money.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
@@ -165,6 +166,7 @@ void TestEditGrid::convert_data()
     QTest::newRow("number exponent") << number << "1e3" << false << QVariant();
     QTest::newRow("money") << money << "3.20" << true << QVariant("3.20");
     QTest::newRow("money comma") << money << "1,5" << false << QVariant();
+    QTest::newRow("money past the range") << money << "99999999999999" << false << QVariant();
     QTest::newRow("date") << date << "29.02.1988" << true << QVariant(QDate(1988, 2, 29));
     QTest::newRow("date that does not exist") << date << "31.02.2026" << false << QVariant();
     QTest::newRow("date not leap") << date << "29.02.2026" << false << QVariant();
@@ -194,6 +196,8 @@ void TestEditGrid::convert()
     if (!taken) {
         QVERIFY(converted.error().contains(text));
         QVERIFY(converted.error().contains("Field"));
+        // A number the range cannot hold is named as too large, not as no number.
+        QCOMPARE(converted.error().contains("too large"), Money::outOfRange(text));
         return;
     }
     QCOMPARE(converted.value(), value);

@@ -229,6 +229,8 @@ Result<QVariant> EditGridModel::convert(int column, const QString &text) const
     case CellKind::Money:
         if (trimmed.isEmpty())
             return QVariant();
+        if (Money::outOfRange(trimmed))
+            return fail(Money::outOfRangeText(trimmed, titleOf(column)));
         if (!Money::parse(trimmed))
             return fail(QStringLiteral("The text \"%1\" in \"%2\" is not a number; write digits, "
                                        "with a \".\" before any decimals.")
