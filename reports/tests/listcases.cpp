@@ -26,3 +26,8 @@ QList<ListCase> documentCases()
     }
     return out;
 }
+
+ListDeclaration purchaseLinesOfMarch()
+{
+    return DocumentLineReport::list(1).over(DocumentLineReport::statement(1, march(1), march(31)));
+}

@@ -34,3 +34,5 @@ inline ListMaker over(const ListDeclaration &list, const Statement &statement)
 
 // The stock document lists, line lists and line reports of every kind.
 QList<ListCase> documentCases();
+// The purchase line report over March, as its window opens it.
+ListDeclaration purchaseLinesOfMarch();

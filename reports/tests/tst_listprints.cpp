@@ -29,10 +29,13 @@
 #include "reports/tests/linefixture.h"
 #include "reports/tests/listcases.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <algorithm>
 #include <functional>
@@ -197,6 +200,8 @@ private slots:
     void printsAndExports_data();
     void printsAndExports();
     void everyRowOnOneLine();
+    void spreadsheetShowsWhatTheGridShows_data() { TestDatabase::addEngineRows(); }
+    void spreadsheetShowsWhatTheGridShows();
 };
 
 void TstListPrints::printsAndExports_data()
@@ -223,6 +228,8 @@ void TstListPrints::printsAndExports()
     auto ids = linefixture::fill(db);
     QVERIFY_OK(ids);
     QVERIFY_OK(linefixture::handovers(db, ids.value()));
+    // A line whose value, 0.145 * 3, is 0.43499999999999994 as a double: .44 on the screen.
+    QVERIFY_OK(linefixture::purchase(db, 5, "PO0004", 1, march(8), 2, "6905", "Nuts", 3, 0.145));
     QVERIFY_OK(RebuildStockTables(db));
     auto made = cases().at(list).make(db);
     QVERIFY_OK(made);
@@ -316,6 +323,47 @@ void TstListPrints::everyRowOnOneLine()
         // The last column of the row, on the same line.
         QVERIFY2(found->trimmed().endsWith(u'0'), qPrintable(*found));
     }
+}
+
+// LibreOffice reads the exported line report and shows each amount as the grid does, a line worth
+// 0.145 * 3 as .44.
+void TstListPrints::spreadsheetShowsWhatTheGridShows()
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        QSKIP("LibreOffice (soffice) is not installed; scripts/setup installs it.");
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    const QSqlDatabase db = t.db();
+    QVERIFY_OK(linefixture::fill(db));
+    QVERIFY_OK(linefixture::purchase(db, 5, "PO0004", 1, march(8), 2, "6905", "Nuts", 3, 0.145));
+    const ListDeclaration list = purchaseLinesOfMarch();
+    QueryModel model(db, list.columns);
+    QVERIFY_OK(model.setStatement(list.statement));
+    QTemporaryDir dir;
+    const QString book = dir.filePath("lines.xlsx");
+    QVERIFY_OK(exportXlsx(db, model.shownStatement(), model.columns(), book));
+    QProcess convert;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), dir.path());
+    convert.setProcessEnvironment(environment);
+    convert.setProcessChannelMode(QProcess::MergedChannels);
+    // The cells as shown (the ninth option), in the program's own profile for this run.
+    convert.start(soffice, {"-env:UserInstallation=" +
+                                QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+                            "--headless", "--norestore", "--nologo", "--convert-to",
+                            "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true",
+                            "--outdir", dir.path(), book});
+    QVERIFY(convert.waitForFinished(240000));
+    QFile csv(dir.filePath("lines.csv"));
+    QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(QString::fromLocal8Bit(convert.readAll())));
+    const QStringList rows = QString::fromUtf8(csv.readAll()).split(u'\n');
+    const auto nuts = std::find_if(rows.cbegin(), rows.cend(),
+                                   [](const QString &row) { return row.contains("PO0004"); });
+    QVERIFY(nuts != rows.cend());
+    // Cost Price and Total as the grid shows them.
+    QVERIFY2(nuts->contains(",.15,3,.44,"), qPrintable(*nuts));
 }
 
 QTEST_MAIN(TstListPrints)
