@@ -43,6 +43,7 @@ private slots:
     void stockWindowMasksWithoutRights();
     void inventoryPrintMasksWithoutRights_data();
     void inventoryPrintMasksWithoutRights();
+    void inventoryPrintNumbersItsPages();
     void ledgerOpensOnTheCurrentRow();
     void alertKeepsItsStartUpChoice();
     void alertColoursQuantityBySide();
@@ -170,6 +171,42 @@ void TstStockWindows::inventoryPrintMasksWithoutRights()
     QCOMPARE(text.contains("7.00"), rights);
     QCOMPARE(text.contains("***"), !rights);
     QVERIFY(text.contains("14.00"));
+}
+
+// The count sheet of a stock longer than a page: each page numbered and under the table's head,
+// every item printed once.
+void TstStockWindows::inventoryPrintNumbersItsPages()
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext is not installed");
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY_OK(CatalogueBuilder(t.db()).items(90));
+    ScriptedUi ui;
+    TCkForm w(ui, t.db(), "1");
+    QVERIFY(w.openWindow());
+    QCOMPARE(w.model()->totalRows(), 90);
+    const QString shipped = QFINDTESTDATA("../../dist/pandiandan.html");
+    QVERIFY(!shipped.isEmpty());
+    auto sheet =
+        TCkForm::inventorySheet(t.db(), w.model()->shownStatement(), w.model()->columns(), shipped);
+    QVERIFY_OK(sheet);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("inventory.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    QVERIFY_OK(sheet.value().print(printer));
+    const QString whole = pdfText(file);
+    const int pages = int(whole.count(QChar(u'\f')));
+    QVERIFY2(pages >= 2, qPrintable(whole));
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = pdfText(file, page);
+        QVERIFY2(text.contains(QStringLiteral("Page %1 of %2").arg(page).arg(pages)),
+                 qPrintable(text));
+        QVERIFY2(text.contains("Description") && text.contains("Counted"), qPrintable(text));
+    }
+    QCOMPARE(whole.count("Item "), 90);
 }
 
 void TstStockWindows::ledgerOpensOnTheCurrentRow()

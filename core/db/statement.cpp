@@ -125,11 +125,6 @@ QString withoutOwnOrder(const QString &text)
     return withoutOrder(text).trimmed();
 }
 
-bool hasTopLevelWord(const QString &text, QLatin1StringView w)
-{
-    return scanTopLevel(text, [&](qsizetype i) { return wordAt(text, i, w); }) < text.size();
-}
-
 // Where NULLs go in one column read in one direction: as the smallest value, so first when the
 // column is read ascending and last when descending (SQLite's own order; PostgreSQL is told).
 QString direction(bool descending, bool nullable)
@@ -316,11 +311,11 @@ QString Statement::text() const
 {
     if (!m_order.isUnique())
         return m_text;
-    if (hasTopLevelWord(m_text, QLatin1StringView("LIMIT")) ||
-        hasTopLevelWord(m_text, QLatin1StringView("OFFSET")))
-        return QStringLiteral("SELECT * FROM (%1) shop_l ORDER BY %2")
-            .arg(m_text, orderClause(QStringLiteral("shop_l"), true, 0));
-    return m_text + QStringLiteral(" ORDER BY ") + orderClause(QString(), true, 0);
+    // The order names result columns, which a bare ORDER BY after a join may find ambiguous
+    // (SQLite takes "Inpid" for either table's column): ordered from outside, as the grid reads
+    // its pages, the names are the result's alone, so every reader of a list sees one statement.
+    return QStringLiteral("SELECT shop_l.* FROM (%1) shop_l ORDER BY %2")
+        .arg(m_text, orderClause(QStringLiteral("shop_l"), true, 0));
 }
 
 QString Statement::orderClause(const QString &qualifier, bool forward, qsizetype from) const

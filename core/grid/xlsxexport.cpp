@@ -49,12 +49,17 @@ private:
 constexpr qsizetype kMaxCellText = 32767;
 
 // The number a value is: a number read from the database, or, in a column the grid shows as a
-// number, a text that reads as one.
+// number, a text that reads as one. A double goes as the grid takes it, to 15 significant digits:
+// the binary noise of a product (0.145 * 3 gives 0.43499999999999994) would otherwise be written
+// out and rounded by the spreadsheet to the other side of a half (.43 where the grid shows .44).
 std::optional<double> numberOf(const QVariant &value, bool numericColumn)
 {
     switch (value.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float:
+    case QMetaType::Float: {
+        const Money amount = Money::fromDouble(value.toDouble());
+        return amount.isValid() ? amount.toDouble() : value.toDouble();
+    }
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:

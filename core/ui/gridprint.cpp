@@ -25,37 +25,6 @@ QString alignAttribute(Qt::Alignment alignment)
     return {};
 }
 
-// Lays the page content out on the printer's pages, a footer line with the page number under
-// each; the table's head repeats on every page.
-void paintPages(QPrinter *printer, const QString &html)
-{
-    QTextDocument document;
-    document.documentLayout()->setPaintDevice(printer);
-    document.setHtml(html);
-    const QRectF body = printer->pageLayout().paintRectPixels(printer->resolution());
-    const QFont footerFont = document.defaultFont();
-    const qreal footerHeight = QFontMetricsF(footerFont, printer).height() * 2;
-    const QSizeF pageSize(body.width(), body.height() - footerHeight);
-    document.setPageSize(pageSize);
-    const int pages = document.pageCount();
-    QPainter painter(printer);
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0)
-            printer->newPage();
-        const QRectF shown(0, page * pageSize.height(), pageSize.width(), pageSize.height());
-        painter.save();
-        painter.setClipRect(QRectF(QPointF(0, 0), pageSize));
-        painter.translate(0, -shown.top());
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = shown;
-        document.documentLayout()->draw(&painter, context);
-        painter.restore();
-        painter.setFont(footerFont);
-        painter.drawText(QRectF(0, pageSize.height(), pageSize.width(), footerHeight),
-                         Qt::AlignCenter, GridPrint::pageFooterText(page + 1, pages));
-    }
-}
-
 void preparePrinter(QPrinter &printer, const GridPrintLayout &layout)
 {
     printer.setPageMargins(layout.marginsMm, QPageLayout::Millimeter);
@@ -64,7 +33,69 @@ void preparePrinter(QPrinter &printer, const GridPrintLayout &layout)
     printer.setDocName(GridPrint::fileNameOf(layout.title));
 }
 
+// Lays `html` out for the printer and turns the page to landscape when its rows are clearly wider
+// than the page is upright.
+void orientFor(QPrinter &printer, const QString &html)
+{
+    if (printer.pageLayout().orientation() != QPageLayout::Portrait)
+        return;
+    QTextDocument document;
+    document.documentLayout()->setPaintDevice(&printer);
+    document.setHtml(html);
+    const QRectF body = printer.pageLayout().paintRectPixels(printer.resolution());
+    document.setTextWidth(body.width());
+    // A list a little too wide is only drawn a little smaller.
+    if (contentWidth(document) > body.width() * 1.05)
+        printer.setPageOrientation(QPageLayout::Landscape);
+}
+
 } // namespace
+
+qreal contentWidth(QTextDocument &document)
+{
+    return std::max(document.documentLayout()->documentSize().width(), document.idealWidth());
+}
+
+Status paintPages(QPrinter &printer, QTextDocument &document)
+{
+    document.documentLayout()->setPaintDevice(&printer);
+    const QRectF body = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QFont footerFont = document.defaultFont();
+    const qreal footerHeight = QFontMetricsF(footerFont, &printer).height() * 2;
+    const QSizeF printed(body.width(), body.height() - footerHeight);
+    // Content wider than the page (rows that do not wrap) is drawn smaller until it fits.
+    document.setTextWidth(printed.width());
+    const qreal needed = contentWidth(document);
+    const qreal scale = needed > printed.width() + 0.5 ? printed.width() / needed : 1.0;
+    const QSizeF pageSize(printed.width() / scale, printed.height() / scale);
+    document.setPageSize(pageSize);
+    const int pages = document.pageCount();
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        return fail(QStringLiteral("The printer %1 did not accept the pages.")
+                        .arg(printer.outputFileName().isEmpty() ? printer.printerName()
+                                                                : printer.outputFileName()));
+    }
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0 && !printer.newPage())
+            return fail(QStringLiteral("The printer refused a new page."));
+        const QRectF shown(0, page * pageSize.height(), pageSize.width(), pageSize.height());
+        painter.save();
+        painter.setClipRect(QRectF(QPointF(0, 0), printed));
+        painter.scale(scale, scale);
+        painter.translate(0, -shown.top());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = shown;
+        document.documentLayout()->draw(&painter, context);
+        painter.restore();
+        painter.setFont(footerFont);
+        painter.drawText(QRectF(0, printed.height(), printed.width(), footerHeight),
+                         Qt::AlignCenter, GridPrint::pageFooterText(page + 1, pages));
+    }
+    if (!painter.end())
+        return fail(QStringLiteral("The pages could not be finished on the printer."));
+    return {};
+}
 
 QString GridPrint::pageFooterText(int page, int pages)
 {
@@ -101,7 +132,11 @@ Result<QString> GridPrint::html() const
     QSqlQuery &rows = query.value();
     const RowFormatter formatter(m_columns, rows.record(), RowFormatter::Columns::Shown);
     QString out;
-    out += QStringLiteral("<html><body><p align=\"center\" style=\"font-size:14pt\"><b>%1</b></p>")
+    // A row keeps to one line, as on the screen: a code broken over lines no longer reads as one,
+    // and a row of one line never straddles a page break. A list too wide for the page is printed
+    // narrower instead (paintPages).
+    out += QStringLiteral("<html><head><style>th, td { white-space: nowrap; }</style></head><body>"
+                          "<p align=\"center\" style=\"font-size:14pt\"><b>%1</b></p>")
                .arg(m_layout.title.toHtmlEscaped());
     if (!m_layout.subtitle.isEmpty())
         out += QStringLiteral("<p>%1</p>").arg(m_layout.subtitle.toHtmlEscaped());
@@ -121,6 +156,24 @@ Result<QString> GridPrint::html() const
     }
     if (rows.lastError().isValid())
         return Sql::failure(m_db, m_statement.name().constData(), rows.lastError());
+    // The footer row the grid shows under the rows (sums over the whole list, fixed texts), once,
+    // after the last row.
+    const bool hasFooter =
+        std::any_of(m_columns.cbegin(), m_columns.cend(), [](const GridColumn &column) {
+            return column.shown() && column.footer != GridColumn::Footer::None;
+        });
+    if (hasFooter) {
+        auto footers = footerTexts(m_db, m_statement, m_columns);
+        if (!footers.ok())
+            return fail(footers);
+        out += QStringLiteral("<tr>");
+        for (qsizetype i = 0; i < formatter.size(); ++i) {
+            out += QStringLiteral("<td%1><b>%2</b></td>")
+                       .arg(alignAttribute(formatter.column(i).alignment),
+                            footers.value().value(formatter.listColumn(i)).toHtmlEscaped());
+        }
+        out += QStringLiteral("</tr>");
+    }
     out += QStringLiteral("</tbody></table></body></html>");
     return out;
 }
@@ -131,8 +184,11 @@ Status GridPrint::print(QPrinter &printer) const
     if (!content.ok())
         return fail(content);
     preparePrinter(printer, m_layout);
-    paintPages(&printer, content.value());
-    return {};
+    orientFor(printer, content.value());
+    QTextDocument document;
+    document.documentLayout()->setPaintDevice(&printer);
+    document.setHtml(content.value());
+    return paintPages(printer, document);
 }
 
 Status GridPrint::printToPdf(const QString &fileName) const
@@ -150,11 +206,18 @@ Status GridPrint::preview(Ui &ui, QWidget *parent) const
         return fail(content);
     QPrinter printer(QPrinter::HighResolution);
     preparePrinter(printer, m_layout);
+    const QString page = content.value();
+    orientFor(printer, page);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(m_layout.title);
-    const QString page = content.value();
+    Status painted;
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [page](QPrinter *target) { paintPages(target, page); });
+                     [&painted, page](QPrinter *target) {
+                         QTextDocument document;
+                         document.documentLayout()->setPaintDevice(target);
+                         document.setHtml(page);
+                         painted = paintPages(*target, document);
+                     });
     ui.runModal(dialog);
-    return {};
+    return painted;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 // The print of a list: a title line above the grid's shown columns (masked cells "***", formats
-// applied) and every row of the list, on pages with the given margins, the table head repeated
-// and the page number in each page's footer. preview() opens the QPrintPreviewDialog through the
-// Ui seam; printToPdf() writes the same pages to a file.
+// applied), every row of the list on one line each and, after the last, the footer row the grid
+// shows (its sums over the whole list and its fixed texts), on pages with the given margins, the
+// table head repeated and the page number in each page's footer. A list wider than an upright
+// page is printed across it, and narrower still when it needs more. preview() opens the
+// QPrintPreviewDialog through the Ui seam; printToPdf() writes the same pages to a file.
 
 #include "core/db/statement.h"
 #include "core/grid/gridcolumn.h"
@@ -14,8 +16,17 @@
 #include <QString>
 
 class QPrinter;
+class QTextDocument;
 class QWidget;
 class Ui;
+
+// Paints a document on the printer's pages with "Page 1 of 2" under each; a table's head
+// (<thead>) repeats on every page. Content wider than the page (rows that keep to one line) is
+// drawn smaller to fit its width.
+Status paintPages(QPrinter &printer, QTextDocument &document);
+// The width the document's content takes at its current text width (more than it when a line
+// or a table cannot be narrowed).
+qreal contentWidth(QTextDocument &document);
 
 struct GridPrintLayout
 {

@@ -1,6 +1,7 @@
 #include "core/ui/templaterenderer.h"
 
 #include "core/dateformats.h"
+#include "core/ui/gridprint.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
@@ -287,27 +288,18 @@ Status TemplateRenderer::print(QPrinter &printer) const
         printer.setPageMargins(margins, QPageLayout::Millimeter);
     }
 
+    if (widthMm <= 0) {
+        // A sheet on pages: numbered and with its table heads repeated, as every list prints.
+        return paintPages(printer, document);
+    }
+
     QPainter painter;
     if (!painter.begin(&printer)) {
         return fail(QStringLiteral("The printer %1 did not accept the sheet.")
                         .arg(printer.outputFileName().isEmpty() ? printer.printerName()
                                                                 : printer.outputFileName()));
     }
-    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
-    if (widthMm > 0) {
-        document.drawContents(&painter);
-    } else {
-        document.setPageSize(page.size());
-        for (int i = 0; i < document.pageCount(); ++i) {
-            if (i > 0 && !printer.newPage())
-                return fail(QStringLiteral("The printer refused a new page."));
-            painter.save();
-            painter.translate(0, -i * page.height());
-            document.drawContents(&painter,
-                                  QRectF(0, i * page.height(), page.width(), page.height()));
-            painter.restore();
-        }
-    }
+    document.drawContents(&painter);
     if (!painter.end())
         return fail(QStringLiteral("The sheet could not be finished on the printer."));
     return {};

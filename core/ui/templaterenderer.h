@@ -65,7 +65,7 @@ public:
     void fillDocument(QTextDocument &document) const;
     // Paints the sheet on the printer. With a page width the page is that wide and as tall as the
     // content (a receipt roll); without one the printer's page size is kept and the content runs
-    // over as many pages as it needs.
+    // over as many pages as it needs, each numbered, a table's head (<thead>) repeated on each.
     Status print(QPrinter &printer) const;
 
     static QString escaped(const QString &value);
