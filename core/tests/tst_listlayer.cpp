@@ -27,6 +27,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 namespace {
 
@@ -173,6 +174,7 @@ private slots:
     void commandsAreGuarded();
     void exportAsksForAnXlsxName();
     void printShowsTitleAndMaskedCells();
+    void printKeepsRunsOfBlanks();
     void busyGuardShowsOnceAndHidesOnEveryPath();
     void reportWindowTitleAndPeriod();
     void recordEditorInsertsAndUpdates_data() { TestDatabase::addEngineRows(); }
@@ -654,6 +656,26 @@ void tst_ListLayer::printShowsTitleAndMaskedCells()
     };
     QVERIFY_OK(print.preview(ui, nullptr));
     QCOMPARE(ui.shown.last().kind, QString("modal"));
+}
+
+// The blanks of a value or a title are its own: the printed page keeps every one of them, as the
+// screen does.
+void tst_ListLayer::printKeepsRunsOfBlanks()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY_OK(CatalogueBuilder(t.db()).items(2, "69"));
+    QVERIFY_OK(Sql::run(t.db(), "name", "UPDATE base_table SET goodsname = 'Water 500ml    btl'"));
+    GridPrintLayout layout;
+    layout.title = "Sales  , all";
+    layout.subtitle = "From  1  to  2";
+    auto html = GridPrint(t.db(), goodsList(), goodsColumns(), layout).html();
+    QVERIFY_OK(html);
+    QTextDocument page;
+    page.setHtml(html.value());
+    const QString text = page.toPlainText().replace(QChar(0xA0), u' ');
+    for (const char *kept : {"Water 500ml    btl", "Sales  , all", "From  1  to  2"})
+        QVERIFY2(text.contains(kept), qPrintable(kept + (" in: " + text)));
 }
 
 void tst_ListLayer::busyGuardShowsOnceAndHidesOnEveryPath()

@@ -134,8 +134,9 @@ Result<QString> GridPrint::html() const
     QString out;
     // A row keeps to one line, as on the screen: a code broken over lines no longer reads as one,
     // and a row of one line never straddles a page break. A list too wide for the page is printed
-    // narrower instead (paintPages).
-    out += QStringLiteral("<html><head><style>th, td { white-space: nowrap; }</style></head><body>"
+    // narrower instead (paintPages). The blanks of a value or a title are its own (the four
+    // between an item's name and its unit), so none are folded.
+    out += QStringLiteral("<html><head><style>th, td, p { white-space: pre; }</style></head><body>"
                           "<p align=\"center\" style=\"font-size:14pt\"><b>%1</b></p>")
                .arg(m_layout.title.toHtmlEscaped());
     if (!m_layout.subtitle.isEmpty())
