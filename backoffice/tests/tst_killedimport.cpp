@@ -115,7 +115,9 @@ private slots:
 
         QRandomGenerator random(20261217);
         qsizetype leftBehind = 0;
-        for (int round = 0; round < 12; ++round) {
+        // Twelve rounds at least, more while none has yet been killed as it wrote its copy (a slow
+        // machine may spend a short round reading the workbook).
+        for (int round = 0; round < 12 || (leftBehind == 0 && round < 40); ++round) {
             QProcess program;
             program.start(QCoreApplication::applicationFilePath(),
                           {kImportingProgram, t.folder(), books});
@@ -136,7 +138,7 @@ private slots:
         QVERIFY(leftBehind > 0);
 
         // Every workbook is whole; a marked one has each of its rows stored.
-        int markedBooks = 0;
+        QString unmarked;
         for (int book = 0; book < kBooks; ++book) {
             QString file = QDir(books).filePath(bookName(book));
             if (!QFileInfo::exists(file))
@@ -144,16 +146,22 @@ private slots:
             auto sheet = XlsxReader::readSheet(file);
             QVERIFY_OK(sheet);
             QCOMPARE(sheet.value().cell(kRows, 0), cardOf(book, kRows - 1));
-            if (sheet.value().cell(0, 25).isEmpty())
+            if (sheet.value().cell(0, 25).isEmpty()) {
+                if (unmarked.isEmpty())
+                    unmarked = file;
                 continue;
-            ++markedBooks;
+            }
             QCOMPARE(memberfixture::value(
                          t.db(), "SELECT count(*) FROM CtMember WHERE CtMemberNO LIKE :cards",
                          {{":cards", QStringLiteral("K%1-%").arg(book)}})
                          .toInt(),
                      kRows);
         }
-        QVERIFY(markedBooks > 0);
+        // Nothing a killed import left stands in the way of the next one.
+        QVERIFY(!unmarked.isEmpty());
+        auto imported = Members::importWorkbook(t.db(), kAdmin, unmarked);
+        QVERIFY_OK(imported);
+        QCOMPARE(hiddenFiles(books), QStringList());
     }
 };
 
