@@ -198,6 +198,13 @@ void TFrmPrnBarCode::buildUi()
     m_printView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_printView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_printView->horizontalHeader()->setStretchLastSection(true);
+    // A code and a name read whole on one line, as in the goods above, not cut to "6901234567...".
+    m_printView->setWordWrap(false);
+    m_printView->setColumnWidth(LabelListModel::Barcode,
+                                fontMetrics().horizontalAdvance(QStringLiteral("00000000000000")) +
+                                    12);
+    m_printView->setColumnWidth(LabelListModel::Description,
+                                fontMetrics().horizontalAdvance(QString(30, QLatin1Char('n'))));
     m_printView->installEventFilter(this);
     connect(m_printModel, &QAbstractItemModel::dataChanged, this, [this] { listChanged(); });
     m_qtySumLabel = new QLabel(this);
