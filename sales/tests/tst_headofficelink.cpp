@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
@@ -570,6 +571,43 @@ private slots:
         QCOMPARE(stateOf(t, posted->rows[0].GuidSign), 1);
         QCOMPARE(stateOf(t, posted->rows[1].GuidSign), 2);
         QCOMPARE(stateOf(t, posted->rows[2].GuidSign), 2);
+    }
+
+    // Acknowledgements that reached the till but that the link had not read yet when it went
+    // offline ("/22") or the sale screen closed are applied all the same.
+    void acknowledgementsThatArrivedOutlastTheLink_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("closed"); // the sale screen closes, taking the link with it
+        for (const QString &engine : TestDatabase::engines()) {
+            QTest::addRow("%s, gone offline", qPrintable(engine)) << engine << false;
+            QTest::addRow("%s, screen closed", qPrintable(engine)) << engine << true;
+        }
+    }
+    void acknowledgementsThatArrivedOutlastTheLink()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, closed);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const QStringList guids{guidNo(1), guidNo(2), guidNo(3)};
+        QVERIFY_OK(addLines(t, guids));
+        TestHeadOffice office{TestHeadOffice::Answer::Silent};
+        auto link = std::make_unique<HeadOfficeLink>(HeadOfficeLink::DbSettings::of(t.db()),
+                                                     HeadOfficeLink::Offline);
+        CONNECT_LINK(*link, office);
+        // Sent and on their way in, while the till runs no event that would read them.
+        QVERIFY(office.send(ackOf(guids[0]) + ackOf(guids[1]) + ackOf(guids[2])));
+        QThread::msleep(100);
+        if (closed) {
+            link.reset();
+        } else {
+            link->goOffline();
+            QCOMPARE(link->labelText(), QStringLiteral("SERVICE STATE:DISCON"));
+            QCOMPARE(link->acknowledged(), 3);
+            QTRY_COMPARE_WITH_TIMEOUT(link->pendingAcks(), 0, 20000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(uploaded(t, 2), 3, 20000);
     }
 
     void queueHasNoLimitAndDropsOnlyItsBatch()
