@@ -20,8 +20,8 @@ WHERE GuidSign IN (SELECT value FROM json_each(:guids)))";
 constexpr auto kMarkUploadedPostgres = R"(UPDATE sale_table SET ShangZhuan = 2
 WHERE GuidSign IN (SELECT json_array_elements_text(CAST(:guids AS json))))";
 
-// How long the worker waits before it tries a refused batch again, and before it opens its
-// connection again after it could not.
+// How long the worker waits before it tries a batch again when the database could not be
+// reached, and before it opens its connection again after it could not.
 constexpr auto kRetryPause = std::chrono::milliseconds(500);
 
 } // namespace
@@ -77,25 +77,68 @@ qsizetype AckWorker::pending() const
     return qsizetype(m_queue.size()) + m_inFlight;
 }
 
-bool AckWorker::apply(const QSqlDatabase &db, const QStringList &batch)
+bool AckWorker::comparable(const QString &guidSign)
 {
+    return !guidSign.contains(QChar(u'\0'));
+}
+
+AckWorker::Outcome AckWorker::apply(const QSqlDatabase &db, const QStringList &batch)
+{
+    QStringList guids;
+    guids.reserve(batch.size());
+    for (const QString &guidSign : batch) {
+        if (comparable(guidSign))
+            guids.append(guidSign);
+    }
+    if (guids.isEmpty())
+        return Outcome::Applied;
     // On SQLite the transaction takes the write lock first, so a busy file is waited for
     // (the busy timeout) instead of failing at the first read.
     Transaction transaction(db);
     if (auto begun = transaction.begun(); !begun) {
         qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(begun.error()));
-        return false;
+        return Outcome::Unreached;
     }
     auto done = Sql::run(db, "the uploaded sale lines", sqlMarkUploaded(db),
-                         {{QStringLiteral(":guids"), guidList(batch)}});
+                         {{QStringLiteral(":guids"), guidList(guids)}});
     if (!done.ok()) {
         qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(done.error()));
-        return false;
+        return done.kind() == ErrorKind::ConnectionLost ? Outcome::Unreached : Outcome::Refused;
     }
     if (auto committed = transaction.commit(); !committed) {
         qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(committed.error()));
-        return false;
+        return Outcome::Unreached;
     }
+    return Outcome::Applied;
+}
+
+bool AckWorker::applySplitting(const QSqlDatabase &db, QStringList &batch, QStringList &done)
+{
+    // Halves of a refused batch are tried in their place until each part is applied or is one
+    // acknowledgement, which the database then refuses alone.
+    std::deque<QStringList> parts{batch};
+    while (!parts.empty()) {
+        QStringList part = std::move(parts.front());
+        parts.pop_front();
+        const Outcome outcome = apply(db, part);
+        if (outcome == Outcome::Unreached) {
+            batch = part;
+            for (const QStringList &rest : parts)
+                batch += rest;
+            return false;
+        }
+        if (outcome == Outcome::Applied || part.size() == 1) {
+            if (outcome == Outcome::Refused)
+                qWarning("%s:%d: an acknowledgement the database refuses is left out", __FILE__,
+                         __LINE__);
+            done += part;
+            continue;
+        }
+        const qsizetype half = part.size() / 2;
+        parts.push_front(part.mid(half));
+        parts.push_front(part.first(half));
+    }
+    batch.clear();
     return true;
 }
 
@@ -126,14 +169,16 @@ Status AckWorker::applyQueued(const QSqlDatabase &db, QStringList &batch, bool &
     while (true) {
         if (batch.isEmpty() && !takeBatch(batch, stopping))
             return {}; // stopping, and nothing left
-        if (!apply(db, batch))
-            return fail(QStringLiteral("the update was refused"));
-        const QStringList done = std::exchange(batch, {});
+        QStringList done;
+        const bool whole = applySplitting(db, batch, done);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_inFlight = 0;
+            m_inFlight = batch.size();
         }
-        QMetaObject::invokeMethod(this, [this, done] { emit applied(done); });
+        if (!done.isEmpty())
+            QMetaObject::invokeMethod(this, [this, done] { emit applied(done); });
+        if (!whole)
+            return fail(QStringLiteral("the database could not be reached"));
     }
 }
 
@@ -141,7 +186,8 @@ bool AckWorker::waitToRetry(bool stopping)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (stopping || m_stopping) {
-        // Closing, and the database refused once more: what is left keeps ShangZhuan 1.
+        // Closing, and the database could not be reached once more: what is left keeps
+        // ShangZhuan 1.
         m_queue.clear();
         m_queued.clear();
         m_inFlight = 0;

@@ -2,6 +2,8 @@
 
 #include "sales/ackworker.h"
 
+#include <QSignalBlocker>
+
 namespace {
 
 // Bounds what the socket reads ahead of the link: a flood waits in the kernel's buffers.
@@ -51,6 +53,7 @@ HeadOfficeLink::HeadOfficeLink(DbSettings settings, int initialState, QObject *p
 HeadOfficeLink::~HeadOfficeLink()
 {
     m_socket.disconnect(this);
+    takeArrived(true);
     m_socket.abort();
     m_acks.reset();
 }
@@ -102,6 +105,7 @@ void HeadOfficeLink::goOnline(const QString &address, const QString &portText)
 
 void HeadOfficeLink::goOffline()
 {
+    takeArrived(true);
     m_socket.abort();
     goneOffline();
     m_state = Offline;
@@ -121,6 +125,7 @@ void HeadOfficeLink::onError(QAbstractSocket::SocketError error)
 {
     const bool wasConnected = m_wasConnected;
     const QString detail = m_socket.errorString();
+    takeArrived(false);
     m_socket.abort();
     goneOffline();
     m_state = Offline;
@@ -169,10 +174,26 @@ void HeadOfficeLink::SendQueuedRecords()
     m_socket.flush();
 }
 
+void HeadOfficeLink::takeArrived(bool fromSystem)
+{
+    if (fromSystem && isConnected()) {
+        // What the system has received for the socket and not handed to it yet; the link is
+        // being closed, so an error found meanwhile tells nothing.
+        const QSignalBlocker quiet(m_socket);
+        (void)m_socket.waitForReadyRead(0);
+    }
+    readAcks(false);
+}
+
 void HeadOfficeLink::onReadyRead()
 {
+    readAcks(true);
+}
+
+void HeadOfficeLink::readAcks(bool bounded)
+{
     // Past the bound, the rest stays in the socket until the worker caught up (onApplied()).
-    while (pendingAcks() < kMostWaiting && m_socket.bytesAvailable() > 0) {
+    while ((!bounded || pendingAcks() < kMostWaiting) && m_socket.bytesAvailable() > 0) {
         const QByteArray bytes = m_socket.read(qint64(UploadAck::kSize) * 64);
         QStringList received;
         for (const UploadAck &ack : m_framer.take(bytes)) {

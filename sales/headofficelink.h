@@ -5,7 +5,9 @@
 // one worker thread with a database connection of its own (AckWorker), made at the first
 // acknowledgement. However fast acknowledgements come, threads, connections and memory stay
 // bounded: past a number of acknowledgements waiting for the worker, the link stops reading
-// the socket until the worker caught up, so the head office is held back and nothing is dropped.
+// the socket until the worker caught up, so the head office is held back and nothing is dropped;
+// what reached the till before the link goes down (offline, an error, the screen closing) is
+// still applied.
 // Everything but the worker runs on the thread that owns the object (the user-interface thread). No
 // widgets: the sale screen shows labelChanged(), noticeWanted() and message() as it sees fit.
 
@@ -43,7 +45,8 @@ public:
     static constexpr qsizetype kMostWaiting = 20000;
 
     HeadOfficeLink(DbSettings settings, int initialState, QObject *parent = nullptr);
-    // Applies the acknowledgements still waiting, then ends the worker.
+    // Applies the acknowledgements that reached the till and are still waiting, then ends the
+    // worker.
     ~HeadOfficeLink() override;
 
     static QString onlineText() { return QStringLiteral("SERVICE STATE:ONLINE"); }
@@ -93,6 +96,12 @@ private:
     void goneOffline();
     void onError(QAbstractSocket::SocketError error);
     void onReadyRead();
+    // Reads the acknowledgements in the socket, as far as the bound on waiting ones allows.
+    void readAcks(bool bounded);
+    // Before the link goes down: every acknowledgement that reached the till is still applied,
+    // past the bound (a socket buffer's worth at most); `fromSystem` also takes in what the system
+    // holds for a socket that is still connected.
+    void takeArrived(bool fromSystem);
     void onApplied(const QStringList &guidSigns);
 
     struct Queued

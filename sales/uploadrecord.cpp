@@ -124,12 +124,64 @@ QByteArray UploadAck::encode(qint32 type, const QString &guidSign)
     return bytes;
 }
 
+namespace {
+
+// A GuidSign as the till makes them: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", hexadecimal.
+constexpr qsizetype kGuidLength = 38;
+// The type, the length byte and the braced GUID of an acknowledgement.
+constexpr qsizetype kAckHead = 4 + 1 + kGuidLength;
+
+bool isBracedGuid(QByteArrayView text)
+{
+    if (text.size() != kGuidLength || text.front() != '{' || text.back() != '}')
+        return false;
+    for (qsizetype i = 1; i < kGuidLength - 1; ++i) {
+        const char c = text[i];
+        const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+        if (dash ? c != '-' : !hex)
+            return false;
+    }
+    return true;
+}
+
+qint32 typeAt(const QByteArray &bytes, qsizetype at)
+{
+    return qFromLittleEndian<qint32>(bytes.constData() + at);
+}
+
+// Whether a whole acknowledgement begins at `at`: type 201 and a braced GUID, all of it there.
+bool ackBeginsAt(const QByteArray &bytes, qsizetype at)
+{
+    return bytes.size() - at >= kAckHead && typeAt(bytes, at) == UploadAck::kReceived &&
+           quint8(bytes[at + kAckGuidSign]) == kGuidLength &&
+           isBracedGuid(QByteArrayView(bytes).sliced(at + kAckGuidSign + 1, kGuidLength));
+}
+
+} // namespace
+
 QList<UploadAck> AckFramer::take(QByteArrayView received)
 {
     m_buffer.append(received.data(), received.size());
     QList<UploadAck> acks;
     qsizetype at = 0;
     while (m_buffer.size() - at >= UploadAck::kSize) {
+        if (typeAt(m_buffer, at) != UploadAck::kReceived) {
+            // A record of another type, or bytes that put the stream out of step: the next
+            // acknowledgement that begins within it is where the stream goes on; with none, it
+            // was a record of its own, which is known once every place in it can be looked at.
+            const qsizetype last = at + UploadAck::kSize - 1;
+            const qsizetype seen = std::min(last, m_buffer.size() - kAckHead);
+            qsizetype next = at + 1;
+            while (next <= seen && !ackBeginsAt(m_buffer, next))
+                ++next;
+            if (next <= seen) {
+                at = next;
+                continue;
+            }
+            if (seen < last)
+                break;
+        }
         acks.append(UploadAck::decode(QByteArrayView(m_buffer).sliced(at, UploadAck::kSize)));
         at += UploadAck::kSize;
     }

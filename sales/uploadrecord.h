@@ -52,7 +52,9 @@ qint32 recordUserNumber(const QString &text);
 double recordDate(const QDate &date);
 
 // Cuts whole acknowledgements out of the received stream, however TCP splits or joins them; a
-// remainder waits for the bytes that complete it.
+// remainder waits for the bytes that complete it. Records follow one another; where one is not
+// of type 201, the stream goes on at the next whole acknowledgement (type 201 and a braced GUID)
+// that begins within it, so stray bytes cost no later acknowledgement.
 class AckFramer
 {
 public:

@@ -41,9 +41,13 @@ class BoxUi : public ScriptedUi
 {
 public:
     QList<Step> steps;
+    // When given, each box works the next list in place of `steps`.
+    QList<QList<Step>> stepsOfBox;
     QWidget *codeBox = nullptr;
     int closedAfter = -1; // 1-based step after which the box was gone; -1: it stayed
     Answer answer = Answer::Cancel;
+    // What the code box held when each box appeared.
+    QStringList codeAtBox;
 
     void message(const QString &text, const QString &title, Icon) override
     {
@@ -63,8 +67,11 @@ private:
     {
         box.setWindowModality(Qt::ApplicationModal);
         box.show();
-        for (int i = 0; i < steps.size(); ++i) {
-            const Step &step = steps.at(i);
+        if (codeBox)
+            codeAtBox << static_cast<QLineEdit *>(codeBox)->text();
+        const QList<Step> work = stepsOfBox.isEmpty() ? steps : stepsOfBox.takeFirst();
+        for (int i = 0; i < work.size(); ++i) {
+            const Step &step = work.at(i);
             QWidget *onBox = box.focusWidget()     ? box.focusWidget()
                              : box.defaultButton() ? static_cast<QWidget *>(box.defaultButton())
                                                    : box.buttons().first();
@@ -83,9 +90,30 @@ private:
     }
 };
 
+// The code box of a window, and the keys that reach it in order.
+struct CodeWindow
+{
+    CodeWindow()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        codeBox = new QLineEdit(&window);
+        layout->addWidget(codeBox);
+        QObject::connect(codeBox, &QLineEdit::returnPressed, codeBox, [this] {
+            entered << codeBox->text();
+            codeBox->clear();
+        });
+        window.show();
+    }
+
+    QWidget window;
+    QLineEdit *codeBox = nullptr;
+    QStringList entered; // the codes that Enter confirmed
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Step>)
+Q_DECLARE_METATYPE(QList<QList<Step>>)
 
 class TstKeyKeepingUi : public QObject
 {
@@ -157,6 +185,61 @@ private slots:
         QFETCH(QString, answer);
         if (question)
             QCOMPARE(given, answer == QLatin1String("Yes") ? Ui::Answer::Yes : Ui::Answer::No);
+    }
+
+    // Two boxes right after one another (a link that fails: its own message, then the error's),
+    // keys coming while each is up: the keys of both reach the code box once, in order, and only
+    // when the second has closed, as a caller that shows boxes in turn expects.
+    void keysOfConsecutiveBoxesComeOnceAfterTheLast_data()
+    {
+        QTest::addColumn<QList<QList<Step>>>("boxes");
+        QTest::addColumn<QStringList>("entered"); // the codes confirmed in the code box
+        QTest::addColumn<QString>("left");        // what it holds at the end
+
+        const auto box = [](const char *key) {
+            return Step{"box", key};
+        };
+        const auto code = [](const char *key) {
+            return Step{"code", key};
+        };
+        QTest::newRow("typing on through both")
+            << QList<QList<Step>>{{box("12"), box("Escape")}, {box("34"), box("Escape")}}
+            << QStringList{} << "1234";
+        QTest::newRow("a code in each")
+            << QList<QList<Step>>{{box("12"), box("Return"), box("Escape")},
+                                  {box("34"), box("Return"), box("Escape")}}
+            << QStringList{"12", "34"} << "";
+        QTest::newRow("typed ahead of the first, then on the second")
+            << QList<QList<Step>>{{code("5"), code("Return"), box("Escape")},
+                                  {box("6"), box("Escape")}}
+            << QStringList{"5"} << "6";
+        QTest::newRow("three boxes") << QList<QList<Step>>{{box("7"), box("Escape")},
+                                                           {box("8"), box("Escape")},
+                                                           {box("9"), box("Return"), box("Escape")}}
+                                     << QStringList{"789"} << "";
+    }
+    void keysOfConsecutiveBoxesComeOnceAfterTheLast()
+    {
+        QFETCH(QList<QList<Step>>, boxes);
+        CodeWindow w;
+        BoxUi inner;
+        inner.stepsOfBox = boxes;
+        inner.codeBox = w.codeBox;
+        KeyKeepingUi ui(inner);
+        ui.setCodeBox(w.codeBox);
+        for (qsizetype i = 0; i < boxes.size(); ++i)
+            ui.message(QStringLiteral("Box %1").arg(i + 1), QStringLiteral("Error"));
+        // Nothing reached the code box while the boxes followed one another.
+        QCOMPARE(inner.codeAtBox, QStringList(boxes.size(), QString()));
+        QCOMPARE(w.entered, QStringList());
+        QCOMPARE(w.codeBox->text(), QString());
+        QTRY_COMPARE(ui.keptKeys(), 0);
+        QTEST(w.entered, "entered");
+        QTEST(w.codeBox->text(), "left");
+        // And nothing comes twice later on.
+        QTest::qWait(100);
+        QTEST(w.entered, "entered");
+        QTEST(w.codeBox->text(), "left");
     }
 };
 

@@ -210,6 +210,10 @@ template <typename Box> auto KeyKeepingUi::keeping(Box &&box)
 void KeyKeepingUi::handOn()
 {
     m_handOnQueued = false;
+    // A box that followed the last one serves the queued call in its own wait: the keys would
+    // only be kept again. They go once the last box of the run has closed.
+    if (m_boxesUp > 0)
+        return;
     m_handingOn = true;
     while (!m_kept.empty()) {
         std::unique_ptr<QKeyEvent> key = std::move(m_kept.front());

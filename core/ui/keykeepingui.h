@@ -2,10 +2,11 @@
 
 // A Ui for a window that takes scanned codes into one box: while one of its message boxes or
 // questions is up, the keys that arrive (a scanner's next code, typed-ahead keys) are kept from
-// the box and, once it has closed, handed to the code box in the order they came. The box only
-// closes by a click or by a key pressed on it after it appeared: Enter, Space or Escape (and Tab
-// and the arrows to move between its buttons), where Enter and Space count only when they do
-// not end a code typed meanwhile. Everything else goes to the Ui it wraps unchanged.
+// the box and, once it has closed (the last of boxes that follow one another), handed to the code
+// box once, in the order they came. The box only closes by a click or by a key pressed on it
+// after it appeared: Enter, Space or Escape (and Tab and the arrows to move between its buttons),
+// where Enter and Space count only when they do not end a code typed meanwhile. Everything else
+// goes to the Ui it wraps unchanged.
 // User-interface thread only.
 
 #include "core/ui/ui.h"

@@ -51,6 +51,18 @@ public:
             m_client->abort();
     }
 
+    // Writes `bytes` to the client and waits until they have left this side.
+    bool send(const QByteArray &bytes)
+    {
+        if (!m_client || m_client->write(bytes) != bytes.size())
+            return false;
+        while (m_client->bytesToWrite() > 0) {
+            if (!m_client->waitForBytesWritten(5000))
+                return false;
+        }
+        return true;
+    }
+
     // Sends `total` acknowledgements of type 201 to the client, cycling through `guids`, as fast
     // as the client takes them; at most a few writes are held in this side's buffer at a time,
     // so what the process holds is the client's.

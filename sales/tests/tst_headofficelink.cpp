@@ -2,6 +2,7 @@
 #include "core/db/transaction.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
+#include "sales/ackworker.h"
 #include "sales/bill.h"
 #include "sales/checkout.h"
 #include "sales/headofficelink.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QtEndian>
 
 #include <cstring>
@@ -142,6 +145,39 @@ int saleRows(const TestDatabase &t)
         QTRY_COMPARE((office).connections, 1);                                                     \
     } while (false)
 
+// A GuidSign as the till makes them, the n-th of a test.
+QString guidNo(int n)
+{
+    return QStringLiteral("{%1-0000-4000-8000-00000000ABCD}").arg(n, 8, 10, QChar(u'0'));
+}
+
+QByteArray ackOf(const QString &guid)
+{
+    return UploadAck::encode(UploadAck::kReceived, guid);
+}
+
+// Sale lines with these GuidSigns, not uploaded yet.
+Status addLines(const TestDatabase &t, const QStringList &guids)
+{
+    for (const QString &guid : guids) {
+        auto added = Sql::run(t.db(), "line",
+                              "INSERT INTO sale_table (barcode, number, GuidSign, ShangZhuan) "
+                              "VALUES ('G', 1, :g, 1)",
+                              {{":g", guid}});
+        if (!added.ok())
+            return fail(added);
+    }
+    return {};
+}
+
+int stateOf(const TestDatabase &t, const QString &guid)
+{
+    return Sql::scalar(t.db(), "state", "SELECT ShangZhuan FROM sale_table WHERE GuidSign = :g",
+                       {{":g", guid}})
+        .value()
+        .toInt();
+}
+
 SaleUploadRecord sampleRecord()
 {
     return {QStringLiteral("6901234"),
@@ -246,6 +282,100 @@ private slots:
         QCOMPARE(acks.size(), 1);
         QCOMPARE(acks[0].GuidSign, QStringLiteral("{D}"));
         QCOMPARE(joined.pending(), 0);
+    }
+
+    // Bytes that do not belong to any record put the reader out of step no longer: it goes on
+    // at the next whole acknowledgement, however TCP splits the stream.
+    void acknowledgementsAreFoundAgainAfterStrayBytes_data()
+    {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<QStringList>("acknowledged"); // the GUIDs of type 201 read, in order
+        const QString g1 = guidNo(1);
+        const QString g2 = guidNo(2);
+        const QString g3 = guidNo(3);
+        QTest::newRow("three stray bytes between two")
+            << ackOf(g1) + QByteArray("\x01\x02\x03", 3) + ackOf(g2) + ackOf(g3)
+            << QStringList{g1, g2, g3};
+        QTest::newRow("NUL bytes before the first")
+            << QByteArray(5, '\0') + ackOf(g1) + ackOf(g2) << QStringList{g1, g2};
+        QTest::newRow("a stray byte that reads as the type")
+            << QByteArray("\xc9", 1) + ackOf(g1) + ackOf(g2) << QStringList{g1, g2};
+        QTest::newRow("more stray bytes than a record")
+            << QByteArray(600, 'x') + ackOf(g1) + ackOf(g2) + ackOf(g3) << QStringList{g1, g2, g3};
+        QTest::newRow("stray bytes after every one")
+            << ackOf(g1) + QByteArray(7, '\0') + ackOf(g2) + QByteArray("\xff", 1) + ackOf(g3) +
+                   QByteArray(2, '\0')
+            << QStringList{g1, g2, g3};
+        QTest::newRow("a record of another type, read whole")
+            << UploadAck::encode(202, g1) + ackOf(g2) + ackOf(g3) << QStringList{g2, g3};
+    }
+    void acknowledgementsAreFoundAgainAfterStrayBytes()
+    {
+        QFETCH(QByteArray, stream);
+        QFETCH(QStringList, acknowledged);
+        const auto received = [](const QList<UploadAck> &acks) {
+            QStringList guids;
+            for (const UploadAck &ack : acks) {
+                if (ack.type == UploadAck::kReceived)
+                    guids << ack.GuidSign;
+            }
+            return guids;
+        };
+        AckFramer joined;
+        QCOMPARE(received(joined.take(stream)), acknowledged);
+        AckFramer bytewise;
+        QList<UploadAck> acks;
+        for (const char byte : std::as_const(stream))
+            acks += bytewise.take(QByteArrayView(&byte, 1));
+        QCOMPARE(received(acks), acknowledged);
+    }
+
+    // An acknowledgement marks the line whose GuidSign is its text, exactly: not one whose
+    // GuidSign its text begins with (a NUL byte once cut it there on SQLite, and PostgreSQL
+    // refused the batch with it for ever, marking nothing again).
+    void onlyTheAcknowledgedTextMarksALine_data() { TestDatabase::addEngineRows(); }
+    void onlyTheAcknowledgedTextMarksALine()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const QStringList guids{guidNo(1), guidNo(2), guidNo(3), guidNo(4), guidNo(5)};
+        QVERIFY_OK(addLines(t, guids));
+        AckWorker worker(ConnectionSettings::of(t.db()));
+        QSignalSpy applied(&worker, &AckWorker::applied);
+        worker.add(QStringList{guids[0] + QChar(u'\0') + u'x', guids[1], guids[2] + u' ',
+                               guids[3].toLower(), QStringLiteral("{}") + QChar(u'\0')});
+        worker.add(guids[4]);
+        QTRY_COMPARE_WITH_TIMEOUT(worker.pending(), 0, 20000);
+        QTRY_VERIFY(!applied.isEmpty());
+        QCOMPARE(stateOf(t, guids[0]), 1);
+        QCOMPARE(stateOf(t, guids[1]), 2);
+        QCOMPARE(stateOf(t, guids[2]), 1);
+        QCOMPARE(stateOf(t, guids[3]), 1);
+        QCOMPARE(stateOf(t, guids[4]), 2);
+    }
+
+    // A batch the database refuses (here PostgreSQL, for a text it cannot hold) is split, so the
+    // other acknowledgements of the batch and the batches after it are applied.
+    void refusedAcknowledgementCostsOnlyItself_data() { TestDatabase::addEngineRows(); }
+    void refusedAcknowledgementCostsOnlyItself()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QStringList guids;
+        for (int i = 0; i < 9; ++i)
+            guids << guidNo(i);
+        QVERIFY_OK(addLines(t, guids));
+        AckWorker worker(ConnectionSettings::of(t.db()));
+        QStringList batch = guids.mid(0, 8);
+        // A lone surrogate: no character at all.
+        batch.insert(5, QString(QChar(0xd800)));
+        worker.add(batch);
+        QTRY_COMPARE_WITH_TIMEOUT(worker.pending(), 0, 20000);
+        worker.add(guids[8]);
+        QTRY_COMPARE_WITH_TIMEOUT(uploaded(t, 2), 9, 20000);
+        QTRY_COMPARE(worker.pending(), 0);
     }
 
     void portText_data()
@@ -393,6 +523,91 @@ private slots:
         QCOMPARE(applied.first().first().toString(), QStringLiteral("{NOT-A-SALE-LINE}"));
         QCOMPARE(link.acknowledged(), 1);
         QCOMPARE(uploaded(t, 1), 1);
+    }
+
+    // A head office that answers one line with a NUL byte in its GUID and puts stray bytes
+    // around the others, then drops the link: the other lines are marked, that one is not, and
+    // what came before the link went down is applied.
+    void strayAndNulBytesCostNoOtherLine_data() { TestDatabase::addEngineRows(); }
+    void strayAndNulBytesCostNoOtherLine()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        TestHeadOffice office;
+        int answered = 0;
+        office.answerFor = [&office, &answered](const QByteArray &record) {
+            const QString guid = TestHeadOffice::guidOf(record);
+            QByteArray answer;
+            switch (answered++) {
+            case 0:
+                answer = ackOf(guid + QChar(u'\0') + u'x') + QByteArray("\x00\x00\x07", 3);
+                break;
+            case 1:
+                answer = ackOf(guid) + QByteArray(2, '\0');
+                break;
+            default:
+                answer = QByteArray("\xc9\x01", 2) + ackOf(guid);
+                QTimer::singleShot(0, [&office] { office.dropClient(); });
+                break;
+            }
+            return answer;
+        };
+        HeadOfficeLink link(HeadOfficeLink::DbSettings::of(t.db()), HeadOfficeLink::Offline);
+        CONNECT_LINK(link, office);
+        Bill bill;
+        QVERIFY_OK(bill.addLine(line("A", "a", "1")));
+        QVERIFY_OK(bill.addLine(line("B", "b", "1")));
+        QVERIFY_OK(bill.addLine(line("C", "c", "1")));
+        Checkout checkout(t.db());
+        checkout.link = &link;
+        auto posted = checkout.post(bill, context());
+        QVERIFY_OK(posted);
+        QTRY_COMPARE(office.records.size(), 3);
+        QTRY_COMPARE(link.state(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(uploaded(t, 2), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(link.pendingAcks(), 0, 20000);
+        QCOMPARE(link.acknowledged(), 3);
+        QCOMPARE(stateOf(t, posted->rows[0].GuidSign), 1);
+        QCOMPARE(stateOf(t, posted->rows[1].GuidSign), 2);
+        QCOMPARE(stateOf(t, posted->rows[2].GuidSign), 2);
+    }
+
+    // Acknowledgements that reached the till but that the link had not read yet when it went
+    // offline ("/22") or the sale screen closed are applied all the same.
+    void acknowledgementsThatArrivedOutlastTheLink_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("closed"); // the sale screen closes, taking the link with it
+        for (const QString &engine : TestDatabase::engines()) {
+            QTest::addRow("%s, gone offline", qPrintable(engine)) << engine << false;
+            QTest::addRow("%s, screen closed", qPrintable(engine)) << engine << true;
+        }
+    }
+    void acknowledgementsThatArrivedOutlastTheLink()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, closed);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const QStringList guids{guidNo(1), guidNo(2), guidNo(3)};
+        QVERIFY_OK(addLines(t, guids));
+        TestHeadOffice office{TestHeadOffice::Answer::Silent};
+        auto link = std::make_unique<HeadOfficeLink>(HeadOfficeLink::DbSettings::of(t.db()),
+                                                     HeadOfficeLink::Offline);
+        CONNECT_LINK(*link, office);
+        // Sent and on their way in, while the till runs no event that would read them.
+        QVERIFY(office.send(ackOf(guids[0]) + ackOf(guids[1]) + ackOf(guids[2])));
+        QThread::msleep(100);
+        if (closed) {
+            link.reset();
+        } else {
+            link->goOffline();
+            QCOMPARE(link->labelText(), QStringLiteral("SERVICE STATE:DISCON"));
+            QCOMPARE(link->acknowledged(), 3);
+            QTRY_COMPARE_WITH_TIMEOUT(link->pendingAcks(), 0, 20000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(uploaded(t, 2), 3, 20000);
     }
 
     void queueHasNoLimitAndDropsOnlyItsBatch()

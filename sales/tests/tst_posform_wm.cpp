@@ -9,6 +9,8 @@
 #include "core/tests/support/verify.h"
 #include "core/tests/support/xkeys.h"
 #include "core/ui/ui.h"
+#include "sales/headofficelink.h"
+#include "sales/tests/testheadoffice.h"
 #include "sales/ui/tposform.h"
 #include "sales/ui/tsqform.h"
 
@@ -162,6 +164,112 @@ struct BoxCashier
         } else if (clock.elapsed() > 1000) {
             stage = Stage::Done;
         }
+    }
+};
+
+// The cashier scans on while the head office drops the link: the link's two boxes follow one
+// another ("Disconnect the server network accident." and the socket error), the cashier scans a
+// code while each is up and closes it; then scans once more. Played from a timer, as BoxCashier.
+struct LinkDropCashier
+{
+    enum class Stage
+    {
+        Drop,
+        FirstBox,
+        SecondBox,
+        AfterBoxes,
+        Answer,
+        Done
+    };
+
+    LinkDropCashier(TPosForm &posForm, TestHeadOffice &headOffice)
+        : form(posForm), office(headOffice)
+    {}
+
+    TPosForm &form;
+    TestHeadOffice &office;
+    Stage stage = Stage::Drop;
+    QStringList boxTexts;
+    QStringList billAfterBoxes; // the bill's barcodes once the kept keys were handed on
+    qint64 answeredAfter = -1;  // milliseconds from the last scan to its line
+    QMessageBox *up = nullptr;
+    bool scannedOnBox = false;
+    QElapsedTimer clock;
+
+    QStringList barcodes() const
+    {
+        QStringList codes;
+        for (const BillLine &line : form.bill().lines())
+            codes << line.barcode;
+        return codes;
+    }
+
+    void step()
+    {
+        switch (stage) {
+        case Stage::Drop:
+            office.dropClient();
+            // The scanner's next two codes are on their way as the link goes.
+            scanCodes({QStringLiteral("1"), QStringLiteral("2")});
+            stage = Stage::FirstBox;
+            clock.start();
+            return;
+        case Stage::FirstBox:
+            workBox(Stage::SecondBox, QStringLiteral("1"));
+            return;
+        case Stage::SecondBox:
+            workBox(Stage::AfterBoxes, QStringLiteral("2"));
+            return;
+        case Stage::AfterBoxes:
+            if (BoxCashier::boxUp()) {
+                if (clock.elapsed() > 5000)
+                    stage = Stage::Done;
+                return;
+            }
+            if (barcodes().size() < 4 && clock.elapsed() < 3000)
+                return;
+            billAfterBoxes = barcodes();
+            scanCodes({QStringLiteral("1")});
+            clock.start();
+            stage = Stage::Answer;
+            return;
+        case Stage::Answer:
+            if (barcodes().size() > billAfterBoxes.size()) {
+                answeredAfter = clock.elapsed();
+                stage = Stage::Done;
+            } else if (clock.elapsed() > 5000) {
+                stage = Stage::Done;
+            }
+            return;
+        case Stage::Done:
+            return;
+        }
+    }
+
+    // Waits for a new box, scans `code` while it is up, then closes it.
+    void workBox(Stage next, const QString &code)
+    {
+        QMessageBox *box = BoxCashier::boxUp();
+        if (!up) {
+            if (box) {
+                up = box;
+                boxTexts << box->text();
+                scanCodes({code});
+                clock.start();
+            } else if (clock.elapsed() > 5000) {
+                stage = Stage::Done;
+            }
+            return;
+        }
+        if (box == up && clock.elapsed() < 300)
+            return;
+        if (box == up) {
+            pressKeys(QStringLiteral("Escape"));
+            return;
+        }
+        up = nullptr;
+        stage = next;
+        clock.start();
     }
 };
 
@@ -468,6 +576,59 @@ private slots:
         QCOMPARE(form.bill().count(), 1);
         QCOMPARE(form.bill().line(0).barcode, QStringLiteral("123456"));
         QCOMPARE(form.bill().line(0).quantity, QStringLiteral("0.75"));
+        QVERIFY(form.entryEdit()->text().isEmpty());
+    }
+
+    // The head office drops the link while the cashier scans: its two boxes follow one another,
+    // every code scanned before and while they are up becomes a line once, in order, and the
+    // screen takes the next scan at once.
+    void linkDroppedWhileScanningKeepsEveryCode()
+    {
+        REQUIRE_WM();
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "A", 4));
+        QVERIFY_OK(addSaleItem(t.db(), "2", "B", 5));
+        TestHeadOffice office;
+        QVERIFY(office.listening());
+        QVERIFY(t.writeFile("Option.ini", QStringLiteral("[other]\r\nlianwang=2\r\n[SocketInfo]\r\n"
+                                                         "serverIP=127.0.0.1\r\nSFileProt=%1\r\n")
+                                              .arg(office.portText())
+                                              .toUtf8()));
+        WidgetUi ui;
+        Session session;
+        session.LoginUser = QStringLiteral("1");
+        TPosForm form(t.dm(), ui, session);
+        ModalRun modal{form};
+        LinkDropCashier cashier(form, office);
+        bool connected = false;
+        QTimer ticks;
+        ticks.setInterval(50);
+        QObject::connect(&ticks, &QTimer::timeout, [&cashier] { cashier.step(); });
+        modal.run([&] {
+            QTest::keyClicks(form.entryEdit(), QStringLiteral("/21"));
+            QTest::keyClick(form.entryEdit(), Qt::Key_Return);
+            connected = QTest::qWaitFor([&] { return office.connections == 1; }, 5000) &&
+                        QTest::qWaitFor([&] { return form.link()->isConnected(); }, 5000);
+            if (!connected)
+                return;
+            ticks.start();
+            (void)QTest::qWaitFor([&] { return cashier.stage == LinkDropCashier::Stage::Done; },
+                                  30000);
+            ticks.stop();
+        });
+        QVERIFY(!modal.returnedEarly);
+        QVERIFY(connected);
+        QCOMPARE(cashier.boxTexts.size(), 2);
+        QCOMPARE(cashier.boxTexts.first(),
+                 QStringLiteral("Disconnect the server network accident."));
+        QVERIFY2(cashier.boxTexts.last().contains(QStringLiteral("10053")),
+                 qPrintable(cashier.boxTexts.last()));
+        QCOMPARE(cashier.billAfterBoxes, (QStringList{"1", "2", "1", "2"}));
+        QVERIFY2(cashier.answeredAfter >= 0 && cashier.answeredAfter < 1000,
+                 qPrintable(QString::number(cashier.answeredAfter)));
+        QCOMPARE(cashier.barcodes(), (QStringList{"1", "2", "1", "2", "1"}));
+        QCOMPARE(form.link()->state(), 2);
         QVERIFY(form.entryEdit()->text().isEmpty());
     }
 
