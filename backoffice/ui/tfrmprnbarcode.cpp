@@ -204,7 +204,10 @@ void TFrmPrnBarCode::buildUi()
                                 fontMetrics().horizontalAdvance(QStringLiteral("00000000000000")) +
                                     12);
     m_printView->setColumnWidth(LabelListModel::Description,
-                                fontMetrics().horizontalAdvance(QString(30, QLatin1Char('n'))));
+                                fontMetrics().horizontalAdvance(QString(20, QLatin1Char('n'))));
+    for (const int column : {LabelListModel::Price, LabelListModel::VipPrice})
+        m_printView->setColumnWidth(
+            column, fontMetrics().horizontalAdvance(QStringLiteral("VIP Price")) + 16);
     m_printView->installEventFilter(this);
     connect(m_printModel, &QAbstractItemModel::dataChanged, this, [this] { listChanged(); });
     m_qtySumLabel = new QLabel(this);
