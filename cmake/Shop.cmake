@@ -26,6 +26,16 @@ if(SHOPDESK_SANITIZE)
     add_link_options(${sanitize})
 endif()
 
+# A symbol left undefined in a shared library is an error of its link, not of the first call at
+# run time. Not so in clang's sanitizer and fuzz build: clang links the sanitizer runtimes and
+# libFuzzer, which define the __asan_* and __sanitizer_cov_* symbols the instrumented objects
+# call, into the executable alone, so a shared library can only leave them undefined. Any other
+# symbol a library leaves undefined still fails that build, when an executable linking it links.
+set(SHOPDESK_NO_UNDEFINED -Wl,--no-undefined)
+if((SHOPDESK_SANITIZE OR SHOPDESK_FUZZ) AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(SHOPDESK_NO_UNDEFINED "")
+endif()
+
 # Parsing the Qt and standard headers is about half of every file's compile time, so GCC reads
 # them from a precompiled header made once per build: one for the logic layers (Qt Core and Sql),
 # one for windows, tests and programs (with Qt Widgets). A precompiled header only holds headers
@@ -95,8 +105,7 @@ function(shop_shared_library name)
     set_target_properties(${name} PROPERTIES
         DEFINE_SYMBOL ""
         LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-    # A symbol left undefined is an error of the link, not of the first call at run time.
-    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    target_link_options(${name} PRIVATE ${SHOPDESK_NO_UNDEFINED})
     shop_program_folder_rpath(${name})
     shop_use_pch(${name})
 endfunction()

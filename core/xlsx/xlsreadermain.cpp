@@ -32,8 +32,10 @@ namespace {
 
 using XlsStream::Failure;
 
+#ifndef SHOPDESK_ASAN
 // Far more than a full old sheet (65,536 rows of 256 cells) takes.
 constexpr rlim_t kMemoryLimit = rlim_t(2) << 30;
+#endif
 constexpr rlim_t kSecondsLimit = 120;
 constexpr qsizetype kFlushAt = qsizetype(256) << 10;
 
