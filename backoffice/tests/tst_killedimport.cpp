@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -115,21 +116,25 @@ private slots:
 
         QRandomGenerator random(20261217);
         qsizetype leftBehind = 0;
-        // Twelve rounds at least, more while none has yet been killed as it wrote its copy (a slow
-        // machine may spend a short round reading the workbook).
-        for (int round = 0; round < 12 || (leftBehind == 0 && round < 40); ++round) {
+        // Twelve rounds at least, more while none has yet been killed as it wrote its copy; a slow
+        // machine (or a sanitized build) spends a short round reading the workbook, so the rounds
+        // grow longer until one reaches the copy.
+        int span = 400;
+        for (int round = 0; round < 12 || (leftBehind == 0 && round < 30); ++round) {
             QProcess program;
             program.start(QCoreApplication::applicationFilePath(),
                           {kImportingProgram, t.folder(), books});
             QVERIFY(program.waitForStarted());
             QCOMPARE(readLine(program), QString("started"));
-            QTest::qWait(20 + int(random.bounded(400)));
+            QTest::qWait(20 + int(random.bounded(span)));
             program.kill();
             QVERIFY(program.waitForFinished());
             QVERIFY2(program.exitStatus() == QProcess::CrashExit,
                      qPrintable(QString::fromUtf8(program.readAll())));
 
             leftBehind += hiddenFiles(books).size();
+            if (leftBehind == 0 && round >= 2)
+                span = std::min(span * 2, 10000);
             // The next start clears what the killed import left.
             QVERIFY_OK(OpenInstallation(t.dm()));
             QCOMPARE(hiddenFiles(books), QStringList());
