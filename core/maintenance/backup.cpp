@@ -388,8 +388,12 @@ Result<QString> DatabaseBackup::backup(const QString &folder, const QDate &day)
         settings = ConnectionSettings::of(db);
         return settings.isSqlite() ? Status() : checkToolReaches(db);
     });
-    if (!ready.ok())
-        return fail(BackupTexts::folderUnwritable(folder, ready.error()));
+    if (!ready.ok()) {
+        qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(ready.error()));
+        return fail(ready.kind() == ErrorKind::ConnectionLost
+                        ? BackupTexts::serverUnreachable()
+                        : BackupTexts::notMade(ready.error()));
+    }
     // A fresh installation has no backup folder yet.
     if (!QDir().mkpath(folder))
         return fail(BackupTexts::folderUnwritable(

@@ -431,6 +431,39 @@ private slots:
         QCOMPARE(window.memo()->toPlainText(), QString());
     }
 
+    // A server that cannot be reached is named as the cause, not the folder, in one sentence.
+    void stoppedServerIsNamed()
+    {
+        TestDatabase t("postgres");
+        REQUIRE_DB(t);
+        const QString folder = makeFolder(t, "backup");
+        QVERIFY(t.writeFile("Option.ini", "[other]\r\nbackpath=backup\r\n"));
+        // The server is gone: nobody listens where the connection goes now.
+        QSqlDatabase db = t.db();
+        const QString host = db.hostName();
+        const int port = db.port();
+        t.dm().closeConnection();
+        db.setHostName("127.0.0.1");
+        db.setPort(1);
+        ScriptedUi ui;
+        ui.answers << Ui::Answer::Yes;
+        TFrm_BkDbs window(t.dm(), ui, "1");
+        QSignalSpy finished(&window, &TFrm_BkDbs::workFinished);
+        window.backupButton()->click();
+        QVERIFY(finished.wait(60000));
+        const QString reason = "The backup could not be made: the database server could not be "
+                               "reached.";
+        QCOMPARE(ui.messages(), QStringList{"backup miss!,please a again\n" + reason});
+        QCOMPARE(window.memo()->toPlainText(),
+                 "running...\nbackup miss!\n" + reason + "\n-------------------");
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+        t.dm().closeConnection();
+        db.setHostName(host);
+        db.setPort(port);
+        QVERIFY_OK(t.dm().reopen());
+    }
+
     // The work runs off the window's thread: while a backup of a large database runs, the
     // window's events go on (a timer fires), it shows that it works and its buttons are off.
     void windowKeepsRunningDuringABackup()
