@@ -19,8 +19,10 @@
 #include <xlsxwriter.h>
 
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -274,6 +276,90 @@ private slots:
         const auto imported = GoodsImport::importFile(t.db(), file);
         QVERIFY(!imported.ok());
         QCOMPARE(imported.error(), QString("Other Wrong!  At Count: 3."));
+        QCOMPARE(itemCount(t.db()), before);
+    }
+
+    // The database cannot take the rows (the file cannot grow, as on a full disk; the server
+    // ends the session midway): the message says so under the count, and nothing was added.
+    void storeFailureSaysWhy_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("diskFull"); // else the server ends the session
+        QTest::newRow("sqlite/disk full") << "sqlite" << true;
+        QTest::newRow("postgres/session ended") << "postgres" << false;
+    }
+    void storeFailureSaysWhy()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, diskFull);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const int before = itemCount(t.db());
+        const QString file = QDir(t.folder()).filePath("goods.xlsx");
+        QList<Row> rows{titleRow()};
+        for (int i = 1; i <= 20000; ++i)
+            rows << item(QStringLiteral("69%1").arg(i, 8, 10, QChar('0')),
+                         QStringLiteral("An item with a long enough name %1").arg(i));
+        QVERIFY(writeWorkbook(file, rows));
+
+        QSqlDatabase killer;
+        GoodsImport::ImportProgress progress;
+        if (!diskFull) {
+            killer = QSqlDatabase::cloneDatabase(t.db(), "killer");
+            QVERIFY(killer.open());
+            const QVariant pid = Sql::scalar(t.db(), "pid", "SELECT pg_backend_pid()").value();
+            progress = [&killer, pid](qlonglong read) {
+                if (read != 500)
+                    return true;
+                (void)Sql::scalar(killer, "kill", "SELECT pg_terminate_backend(:pid)",
+                                  {{":pid", pid}});
+                for (int i = 0; i < 100; ++i) {
+                    const auto left = Sql::scalar(
+                        killer, "gone", "SELECT count(*) FROM pg_stat_activity WHERE pid = :pid",
+                        {{":pid", pid}});
+                    if (left.ok() && left.value().toInt() == 0)
+                        break;
+                    QThread::msleep(50);
+                }
+                return true;
+            };
+        }
+        rlimit unlimited{};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &unlimited) == 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        if (diskFull) {
+            // No file of the process grows past 512 KB: the database's journal fills up first.
+            rlimit small = unlimited;
+            small.rlim_cur = 512 * 1024;
+            QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        }
+        const auto imported = GoodsImport::importFile(t.db(), file, progress);
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        std::signal(SIGXFSZ, previous);
+        if (killer.isValid()) {
+            Sql::forgetStatements(killer);
+            killer.close();
+            killer = QSqlDatabase();
+            QSqlDatabase::removeDatabase("killer");
+        }
+
+        QVERIFY(!imported.ok());
+        const QStringList lines = imported.error().split('\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.at(0).startsWith("Other Wrong!  At Count: "), qPrintable(lines.at(0)));
+        QVERIFY2(lines.at(0).endsWith("."), qPrintable(lines.at(0)));
+        const QString why = GoodsImportTexts::notStored(QString());
+        QVERIFY2(lines.at(1).startsWith(why), qPrintable(lines.at(1)));
+        const QString cause = lines.at(1).mid(why.size());
+        if (diskFull) {
+            QVERIFY2(cause.startsWith("The database refused import: add items: ") ||
+                         cause.startsWith("The database refused the commit: "),
+                     qPrintable(cause));
+            QVERIFY2(cause.contains("disk"), qPrintable(cause));
+        } else {
+            QCOMPARE(lines.at(0), GoodsImportTexts::otherWrong(600));
+            QCOMPARE(cause, Sql::connectionLostText());
+        }
         QCOMPARE(itemCount(t.db()), before);
     }
 
