@@ -88,6 +88,16 @@ inline QString restoreMissBox()
 {
     return QStringLiteral("Restore Miss,please a again");
 }
+// Why a restore failed, between "Restore Miss,Database may be used" and what became of the
+// database.
+inline QString restoreCause(const QString &error)
+{
+    return QStringLiteral("The restore could not be done: %1.").arg(withoutFullStop(error));
+}
+inline QString databaseInUse()
+{
+    return QStringLiteral("another program still has the database open");
+}
 inline QString restoreUnfinished()
 {
     return QStringLiteral("The restore did not end: the program stopped while it ran. Check that "
@@ -122,6 +132,8 @@ struct RestoreOutcome
 
     // The sentence after the failure box: what became of the database.
     QString failureNote(const QString &file) const;
+    // The sentence before it: why the restore failed; empty when nothing says.
+    QString cause() const;
 };
 
 class DatabaseBackup
