@@ -720,7 +720,7 @@ private slots:
         rlimit unlimited{};
         QVERIFY(::getrlimit(RLIMIT_FSIZE, &unlimited) == 0);
         rlimit small = unlimited;
-        small.rlim_cur = 64 * 1024;
+        small.rlim_cur = rlim_t(64) * 1024;
         const auto previous = std::signal(SIGXFSZ, SIG_IGN);
         QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
         window.restoreButton()->click();
@@ -733,7 +733,7 @@ private slots:
         const QStringList box = ui.lastMessage().split('\n');
         QCOMPARE(box.size(), 3);
         QCOMPARE(box.at(0), QString("Restore Miss,please a again"));
-        const QString cause = box.at(1);
+        const QString &cause = box.at(1);
         QVERIFY2(cause.startsWith("The restore could not be done: ") && cause.endsWith(".") &&
                      !cause.endsWith(".."),
                  qPrintable(cause));

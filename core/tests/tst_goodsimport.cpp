@@ -330,7 +330,7 @@ private slots:
         if (diskFull) {
             // No file of the process grows past 512 KB: the database's journal fills up first.
             rlimit small = unlimited;
-            small.rlim_cur = 512 * 1024;
+            small.rlim_cur = rlim_t(512) * 1024;
             QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
         }
         const auto imported = GoodsImport::importFile(t.db(), file, progress);
