@@ -22,7 +22,10 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <pwd.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -122,6 +125,74 @@ int importChild(const QString &database, const QString &folder, int first, int r
     std::fprintf(stdout, "rows %d added %d skipped %d\n", total.rows, total.added, total.skipped);
     return 0;
 }
+
+// The catalogue of a server database moved onto a disk of 1 MB of its own (a tmpfs mounted for
+// the test, a tablespace on it), and back when the test ends. Mounting needs root; elsewhere
+// `skip` says why.
+class SmallServerDisk
+{
+public:
+    explicit SmallServerDisk(const QSqlDatabase &db)
+        : m_db(db), m_name(QStringLiteral("shop_small_%1").arg(::getpid()))
+    {
+        if (::geteuid() != 0) {
+            skip = QStringLiteral("A small disk is mounted only by root.");
+            return;
+        }
+        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ExeGroup | QFile::ExeOther);
+        m_mount = QDir(m_dir.path()).filePath("disk");
+        const passwd *postgres = ::getpwnam("postgres");
+        if (!postgres || !QDir().mkpath(m_mount) ||
+            QProcess::execute("mount",
+                              {"-t", "tmpfs", "-o", "size=1m,mode=0700", "tmpfs", m_mount}) != 0) {
+            skip = QStringLiteral("A tmpfs cannot be mounted here.");
+            return;
+        }
+        m_mounted = true;
+        if (::chown(QFile::encodeName(m_mount).constData(), postgres->pw_uid, postgres->pw_gid) !=
+            0) {
+            error = QStringLiteral("The small disk cannot be given to the server.");
+            return;
+        }
+        // CREATE TABLESPACE takes no parameters; the name and the folder are the test's own.
+        if (auto made =
+                Sql::run(m_db, "small tablespace",
+                         QStringLiteral("CREATE TABLESPACE %1 LOCATION '%2'").arg(m_name, m_mount));
+            !made.ok()) {
+            error = made.error();
+            return;
+        }
+        m_made = true;
+        if (auto moved = Sql::run(m_db, "catalogue onto it",
+                                  "ALTER TABLE base_table SET TABLESPACE " + m_name);
+            !moved.ok())
+            error = moved.error();
+    }
+    ~SmallServerDisk()
+    {
+        if (m_made) {
+            (void)Sql::run(m_db, "catalogue back",
+                           "ALTER TABLE base_table SET TABLESPACE pg_default");
+            (void)Sql::run(m_db, "small tablespace goes", "DROP TABLESPACE " + m_name);
+        }
+        if (m_mounted)
+            QProcess::execute("umount", {m_mount});
+    }
+    SmallServerDisk(const SmallServerDisk &) = delete;
+    SmallServerDisk &operator=(const SmallServerDisk &) = delete;
+
+    QString skip;
+    QString error;
+
+private:
+    QSqlDatabase m_db;
+    QString m_name;
+    QTemporaryDir m_dir;
+    QString m_mount;
+    bool m_mounted = false;
+    bool m_made = false;
+};
 
 } // namespace
 
@@ -286,6 +357,7 @@ private slots:
         QTest::addColumn<QString>("engine");
         QTest::addColumn<bool>("diskFull"); // else the server ends the session
         QTest::newRow("sqlite/disk full") << "sqlite" << true;
+        QTest::newRow("postgres/disk full") << "postgres" << true;
         QTest::newRow("postgres/session ended") << "postgres" << false;
     }
     void storeFailureSaysWhy()
@@ -324,10 +396,17 @@ private slots:
                 return true;
             };
         }
+        std::optional<SmallServerDisk> serverDisk;
+        if (diskFull && engine == "postgres") {
+            serverDisk.emplace(t.db());
+            if (!serverDisk->skip.isEmpty())
+                QSKIP(qPrintable(serverDisk->skip));
+            QVERIFY2(serverDisk->error.isEmpty(), qPrintable(serverDisk->error));
+        }
         rlimit unlimited{};
         QVERIFY(::getrlimit(RLIMIT_FSIZE, &unlimited) == 0);
         const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        if (diskFull) {
+        if (diskFull && engine == "sqlite") {
             // No file of the process grows past 512 KB: the database's journal fills up first.
             rlimit small = unlimited;
             small.rlim_cur = rlim_t(512) * 1024;
@@ -344,19 +423,23 @@ private slots:
         }
 
         QVERIFY(!imported.ok());
+        // The driver's words may take more than one line.
         const QStringList lines = imported.error().split('\n');
-        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.size() >= 2, qPrintable(imported.error()));
         QVERIFY2(lines.at(0).startsWith("Other Wrong!  At Count: "), qPrintable(lines.at(0)));
         QVERIFY2(lines.at(0).endsWith("."), qPrintable(lines.at(0)));
         const QString why = GoodsImportTexts::notStored(QString());
         QVERIFY2(lines.at(1).startsWith(why), qPrintable(lines.at(1)));
-        const QString cause = lines.at(1).mid(why.size());
+        const QString cause = lines.mid(1).join('\n').mid(why.size());
         if (diskFull) {
             QVERIFY2(cause.startsWith("The database refused import: add items: ") ||
                          cause.startsWith("The database refused the commit: "),
                      qPrintable(cause));
-            QVERIFY2(cause.contains("disk"), qPrintable(cause));
+            QVERIFY2(
+                cause.contains(engine == "sqlite" ? "disk I/O error" : "No space left on device"),
+                qPrintable(cause));
         } else {
+            QCOMPARE(lines.size(), 2);
             QCOMPARE(lines.at(0), GoodsImportTexts::otherWrong(600));
             QCOMPARE(cause, Sql::connectionLostText());
         }
