@@ -120,13 +120,14 @@ Status readTitles(SheetRows &rows, XlsxRow &row)
     return {};
 }
 
-// Stores the items of `batch` whose barcode neither the catalogue nor an earlier item holds, in
-// workbook order; counts them added, the others skipped. A failure's error is the message to show.
+// The message of an import the database refused at the row count `row`, with the reason.
 QString failedAt(int row, const QString &why)
 {
     return GoodsImportTexts::otherWrong(row) + u'\n' + GoodsImportTexts::notStored(why);
 }
 
+// Stores the items of `batch` whose barcode neither the catalogue nor an earlier item holds, in
+// workbook order; counts them added, the others skipped. A failure's error is the message to show.
 Status storeBatch(const QSqlDatabase &db, const std::vector<PendingItem> &batch,
                   GoodsImportCount &count)
 {
