@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 namespace {
@@ -66,6 +67,22 @@ QString SecretSettings::missingText()
                "it holds, so a new one would lock every user out. Restore the file from "
                "a backup of this installation and start the program again.")
         .arg(path());
+}
+
+QString SecretSettings::damagedText()
+{
+    return QStringLiteral(
+               "The file %1 is damaged: it holds no key text that can be read. The stored "
+               "passwords are enciphered under the key it held, so a new one would lock every "
+               "user out. Restore the file from a backup of this installation and start the "
+               "program again.")
+        .arg(path());
+}
+
+QString SecretSettings::withoutKeyText()
+{
+    const QFileInfo file(path());
+    return file.exists() || file.isSymLink() ? damagedText() : missingText();
 }
 
 Result<std::optional<SecretSettings>> SecretSettings::read()

@@ -33,4 +33,8 @@ struct SecretSettings
 
     // Refusing to start without the file, as a new key would lock everyone out.
     static QString missingText();
+    // The same for a file that is there but holds no key text (damaged, or not this file).
+    static QString damagedText();
+    // Whichever of the two the program folder's file calls for.
+    static QString withoutKeyText();
 };

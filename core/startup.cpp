@@ -33,7 +33,7 @@ Result<DbIniSettings> OpenInstallation(TDM &dm)
         return fail(settings);
     DbIniSettings ini = settings.value();
     if (keyMissing && ini.Local == QLatin1String("0") && !ini.Password.isEmpty())
-        return fail(SecretSettings::missingText());
+        return fail(SecretSettings::withoutKeyText());
     dm.LocalFlag = ini.Local;
 
     const QString dataSource = ini.Local == QLatin1String("1")
@@ -58,7 +58,7 @@ Result<DbIniSettings> OpenInstallation(TDM &dm)
     auto stored = AnyPasswordStored(dm.MainConn());
     if (!stored.ok() || stored.value()) {
         dm.close();
-        return fail(stored.ok() ? SecretSettings::missingText() : stored.error());
+        return fail(stored.ok() ? SecretSettings::withoutKeyText() : stored.error());
     }
     auto made = SecretSettings::create();
     if (!made.ok()) {

@@ -63,6 +63,7 @@ void TForm_Pan_Salve::buildUi()
     m_editor = std::make_unique<StocktakeLineEditor>(m_db, nullptr);
     const GridColumns columns = StocktakeSheet::lineColumns();
     m_rows = new QueryModel(m_db, columns, this);
+    reportPageFailures(*m_rows, m_ui);
     QStringList fields;
     for (const GridColumn &column : columns)
         fields << column.field;

@@ -47,6 +47,7 @@ TFrmMemberBirthday::TFrmMemberBirthday(Ui &ui, const QSqlDatabase &db, QWidget *
     for (Birthdays::Page page : kPages) {
         const ListDeclaration list = Birthdays::pageList(m_db, page, QDateTime::currentDateTime());
         auto *model = new QueryModel(m_db, list.columns, this);
+        reportPageFailures(*model, ui);
         auto *grid = new ShopGrid(this);
         grid->setPickerLook();
         grid->setModel(model);

@@ -188,21 +188,40 @@ Status checkOurFile(const QString &file)
                      });
 }
 
+// The system's words for the last failure of a call.
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Written straight to the descriptor: the file's own buffer would hide why a write failed (a
+// full disk) behind a later flush that names no cause.
 Status copyFile(const QString &from, QFile &to)
 {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
-        return fail(source.errorString());
+        return fail(QStringLiteral("%1 cannot be read: %2").arg(from, source.errorString()));
+    const QString target = to.fileName();
+    if (!to.flush())
+        return fail(QStringLiteral("%1 cannot be written: %2").arg(target, to.errorString()));
+    const int fd = to.handle();
     constexpr qint64 kChunk = 1 << 20;
     while (!source.atEnd()) {
         const QByteArray chunk = source.read(kChunk);
         if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
-            return fail(source.errorString());
-        if (to.write(chunk) != chunk.size())
-            return fail(to.errorString());
+            return fail(QStringLiteral("%1 cannot be read: %2").arg(from, source.errorString()));
+        for (qsizetype done = 0; done < chunk.size();) {
+            const ssize_t wrote =
+                ::write(fd, chunk.constData() + done, size_t(chunk.size() - done));
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0)
+                return fail(QStringLiteral("%1 cannot be written: %2").arg(target, systemError()));
+            done += wrote;
+        }
     }
-    if (!to.flush() || ::fsync(to.handle()) != 0)
-        return fail(to.errorString());
+    if (::fsync(fd) != 0)
+        return fail(QStringLiteral("%1 cannot be written: %2").arg(target, systemError()));
     return {};
 }
 
@@ -308,6 +327,11 @@ Status replaceWith(const QString &source, const QString &target)
 
 } // namespace
 
+QString RestoreOutcome::cause() const
+{
+    return error.trimmed().isEmpty() ? QString() : BackupTexts::restoreCause(error);
+}
+
 QString RestoreOutcome::failureNote(const QString &file) const
 {
     if (notOurs)
@@ -388,8 +412,12 @@ Result<QString> DatabaseBackup::backup(const QString &folder, const QDate &day)
         settings = ConnectionSettings::of(db);
         return settings.isSqlite() ? Status() : checkToolReaches(db);
     });
-    if (!ready.ok())
-        return fail(BackupTexts::folderUnwritable(folder, ready.error()));
+    if (!ready.ok()) {
+        qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(ready.error()));
+        return fail(ready.kind() == ErrorKind::ConnectionLost
+                        ? BackupTexts::serverUnreachable()
+                        : BackupTexts::notMade(ready.error()));
+    }
     // A fresh installation has no backup folder yet.
     if (!QDir().mkpath(folder))
         return fail(BackupTexts::folderUnwritable(
@@ -606,7 +634,8 @@ RestoreOutcome DatabaseBackup::restoreFile(const ConnectionSettings &settings, c
         QTemporaryFile copy(folder + QLatin1Char('/') + kIncomingPrefix + QStringLiteral("XXXXXX") +
                             kIncomingSuffix);
         if (!copy.open()) {
-            outcome.error = copy.errorString();
+            outcome.error = QStringLiteral("No copy of the backup can be made in %1: %2")
+                                .arg(folder, copy.errorString());
             return outcome;
         }
         incoming = copy.fileName();
@@ -652,7 +681,7 @@ RestoreOutcome DatabaseBackup::restoreFile(const ConnectionSettings &settings, c
     // The last connection to close folds the journal back into the file and removes it; a
     // journal left means another program still has the database open.
     if (QFileInfo::exists(live + QStringLiteral("-wal")))
-        return reopenAfter(fail(BackupTexts::restoreMissMemo()));
+        return reopenAfter(fail(BackupTexts::databaseInUse()));
     if (auto s = step(QStringLiteral("closed")); !s.ok())
         return reopenAfter(s);
 
@@ -797,9 +826,10 @@ RestoreOutcome DatabaseBackup::restoreServer(const ConnectionSettings &settings,
     if (kept.ok())
         kept = dumpServer(settings, outcome.kept);
     if (!kept.ok()) {
+        outcome.error = QStringLiteral("The current database could not be kept as %1: %2")
+                            .arg(outcome.kept, kept.error());
         QFile::remove(outcome.kept);
         outcome.kept.clear();
-        outcome.error = kept.error();
         return outcome;
     }
     if (auto s = step(QStringLiteral("kept")); !s.ok()) {

@@ -40,11 +40,29 @@ inline QString backupMissBox()
 {
     return QStringLiteral("backup miss!,please a again");
 }
+// A reason that ends a sentence of ours: without its own full stop.
+inline QString withoutFullStop(QString reason)
+{
+    reason = reason.trimmed();
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    return reason;
+}
 // What the window adds to "backup miss!,please a again": which folder, and why.
 inline QString folderUnwritable(const QString &folder, const QString &reason)
 {
     return QStringLiteral("The backup could not be written to the folder %1: %2.")
-        .arg(folder, reason);
+        .arg(folder, withoutFullStop(reason));
+}
+// The same when the database could not be read for the backup, the folder not being the cause.
+inline QString serverUnreachable()
+{
+    return QStringLiteral("The backup could not be made: the database server could not be "
+                          "reached.");
+}
+inline QString notMade(const QString &reason)
+{
+    return QStringLiteral("The backup could not be made: %1.").arg(withoutFullStop(reason));
 }
 inline QString fileChecked()
 {
@@ -69,6 +87,16 @@ inline QString restoreMissMemo()
 inline QString restoreMissBox()
 {
     return QStringLiteral("Restore Miss,please a again");
+}
+// Why a restore failed, between "Restore Miss,Database may be used" and what became of the
+// database.
+inline QString restoreCause(const QString &error)
+{
+    return QStringLiteral("The restore could not be done: %1.").arg(withoutFullStop(error));
+}
+inline QString databaseInUse()
+{
+    return QStringLiteral("another program still has the database open");
 }
 inline QString restoreUnfinished()
 {
@@ -104,6 +132,8 @@ struct RestoreOutcome
 
     // The sentence after the failure box: what became of the database.
     QString failureNote(const QString &file) const;
+    // The sentence before it: why the restore failed; empty when nothing says.
+    QString cause() const;
 };
 
 class DatabaseBackup

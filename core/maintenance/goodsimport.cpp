@@ -120,6 +120,12 @@ Status readTitles(SheetRows &rows, XlsxRow &row)
     return {};
 }
 
+// The message of an import the database refused at the row count `row`, with the reason.
+QString failedAt(int row, const QString &why)
+{
+    return GoodsImportTexts::otherWrong(row) + u'\n' + GoodsImportTexts::notStored(why);
+}
+
 // Stores the items of `batch` whose barcode neither the catalogue nor an earlier item holds, in
 // workbook order; counts them added, the others skipped. A failure's error is the message to show.
 Status storeBatch(const QSqlDatabase &db, const std::vector<PendingItem> &batch,
@@ -141,11 +147,16 @@ Status storeBatch(const QSqlDatabase &db, const std::vector<PendingItem> &batch,
     }
     insert += kInsertTail;
     const auto stored = Sql::run(db, "import: add items", insert, values);
+    const QString why = stored.ok() ? QStringLiteral("The database reported %1 items added of %2.")
+                                          .arg(stored.value())
+                                          .arg(batch.size())
+                                    : stored.error();
     if (!stored.ok() || stored.value() < 0 || size_t(stored.value()) > batch.size()) {
-        qWarning("%s:%d: %s", __FILE__, __LINE__,
-                 qPrintable(stored.ok() ? QStringLiteral("rows added: %1").arg(stored.value())
-                                        : stored.error()));
-        return fail(GoodsImportTexts::otherWrong(batch.front().row));
+        qWarning("%s:%d: rows %d to %d: %s", __FILE__, __LINE__, batch.front().row,
+                 batch.back().row, qPrintable(why));
+        // A batch fails as a whole (a full disk, a lost connection), never for one of its rows,
+        // whose cells were checked before: the count is where the reading had got to.
+        return fail(failedAt(batch.back().row, why));
     }
     count.added += stored.value();
     count.skipped += int(batch.size()) - stored.value();
@@ -205,13 +216,13 @@ Result<GoodsImportCount> GoodsImport::importFile(const QSqlDatabase &db, const Q
     Transaction transaction(db);
     if (!transaction.begun()) {
         qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(transaction.begun().error()));
-        return fail(GoodsImportTexts::otherWrong(0));
+        return fail(failedAt(0, transaction.begun().error()));
     }
     // Another import or editor between a row's "not in the catalogue yet" and its insert would
     // store the barcode twice; the writers of new items take turns.
     if (auto locked = LockCatalogue(db); !locked.ok()) {
         qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(locked.error()));
-        return fail(GoodsImportTexts::otherWrong(0));
+        return fail(failedAt(0, locked.error()));
     }
     std::vector<PendingItem> batch;
     batch.reserve(kBatchRows);
@@ -240,7 +251,7 @@ Result<GoodsImportCount> GoodsImport::importFile(const QSqlDatabase &db, const Q
         return fail(GoodsImportTexts::otherWrong(count.rows + 1) + u'\n' + rows.error());
     if (auto committed = transaction.commit(); !committed.ok()) {
         qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(committed.error()));
-        return fail(GoodsImportTexts::otherWrong(count.rows));
+        return fail(failedAt(count.rows, committed.error()));
     }
     return count;
 }

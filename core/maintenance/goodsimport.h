@@ -29,6 +29,12 @@ inline QString otherWrong(int row)
 {
     return QStringLiteral("Other Wrong!  At Count: %1.").arg(row);
 }
+// The line under otherWrong() when the database could not take the items: why, and that the
+// import left the catalogue as it was.
+inline QString notStored(const QString &why)
+{
+    return QStringLiteral("The items could not be stored, so none of them was added: %1").arg(why);
+}
 QString succeeded(const GoodsImportCount &count);
 inline QString fileUsed()
 {

@@ -30,9 +30,11 @@
 #include <QTimer>
 
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
+#include <csignal>
 #include <iostream>
 #include <string>
 
@@ -431,6 +433,39 @@ private slots:
         QCOMPARE(window.memo()->toPlainText(), QString());
     }
 
+    // A server that cannot be reached is named as the cause, not the folder, in one sentence.
+    void stoppedServerIsNamed()
+    {
+        TestDatabase t("postgres");
+        REQUIRE_DB(t);
+        const QString folder = makeFolder(t, "backup");
+        QVERIFY(t.writeFile("Option.ini", "[other]\r\nbackpath=backup\r\n"));
+        // The server is gone: nobody listens where the connection goes now.
+        QSqlDatabase db = t.db();
+        const QString host = db.hostName();
+        const int port = db.port();
+        t.dm().closeConnection();
+        db.setHostName("127.0.0.1");
+        db.setPort(1);
+        ScriptedUi ui;
+        ui.answers << Ui::Answer::Yes;
+        TFrm_BkDbs window(t.dm(), ui, "1");
+        QSignalSpy finished(&window, &TFrm_BkDbs::workFinished);
+        window.backupButton()->click();
+        QVERIFY(finished.wait(60000));
+        const QString reason = "The backup could not be made: the database server could not be "
+                               "reached.";
+        QCOMPARE(ui.messages(), QStringList{"backup miss!,please a again\n" + reason});
+        QCOMPARE(window.memo()->toPlainText(),
+                 "running...\nbackup miss!\n" + reason + "\n-------------------");
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+        t.dm().closeConnection();
+        db.setHostName(host);
+        db.setPort(port);
+        QVERIFY_OK(t.dm().reopen());
+    }
+
     // The work runs off the window's thread: while a backup of a large database runs, the
     // window's events go on (a timer fires), it shows that it works and its buttons are off.
     void windowKeepsRunningDuringABackup()
@@ -638,12 +673,85 @@ private slots:
         QVERIFY(finished.wait(60000));
         QCOMPARE(sales(t.db()), before);
         QCOMPARE(window.statusText()->text(), QString("Restore Miss"));
-        QCOMPARE(ui.lastMessage(),
-                 QString("Restore Miss,please a again\n") + BackupTexts::previousInPlace());
-        QVERIFY(window.memo()->toPlainText().endsWith("Restore Miss,Database may be used\n" +
-                                                      BackupTexts::previousInPlace() +
-                                                      "\n-------------------"));
+        const QString cause =
+            "The restore could not be done: injected failure at " + failingStep + ".";
+        QCOMPARE(ui.lastMessage(), QString("Restore Miss,please a again\n") + cause + '\n' +
+                                       BackupTexts::previousInPlace());
+        QVERIFY(window.memo()->toPlainText().endsWith(
+            "Restore Miss,Database may be used\n" + cause + '\n' + BackupTexts::previousInPlace() +
+            "\n-------------------"));
         QVERIFY(logLines(t).value(0).endsWith("Restore Miss"));
+    }
+
+    // A restore that cannot write (the files cannot grow, as on a full disk) says why in its
+    // box and its memo, above what became of the database.
+    void fullDiskRestoreSaysWhy_data() { TestDatabase::addEngineRows(); }
+    void fullDiskRestoreSaysWhy()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY(t.writeFile("Option.ini", "[other]\r\nbackpath=backup\r\n"));
+        const QString folder = makeFolder(t, "backup");
+        QVERIFY_OK(Sql::run(t.db(), "filler",
+                            "INSERT INTO sale_table (barcode, number, SaleSeries) SELECT "
+                            "'filler' || CAST(i AS VARCHAR(20)), 1, 'SA1' FROM (WITH RECURSIVE "
+                            "n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                            "SELECT i FROM n) m"));
+        DatabaseBackup first(t.dm());
+        auto file = first.backup(folder, kDay);
+        QVERIFY_OK(file);
+        QVERIFY(addSale(t.db(), "SA2", "222"));
+        const QStringList before = sales(t.db());
+
+        ScriptedUi ui;
+        ui.fileNames << file.value();
+        ui.answers << Ui::Answer::Ok;
+        ui.modalHandlers << [](QDialog &dialog) {
+            auto *admin = qobject_cast<TfrmAdminCheck *>(&dialog);
+            if (!admin)
+                return 0;
+            admin->passwordEdit()->setText(QString());
+            admin->okButton()->click();
+            return admin->result();
+        };
+        TFrm_BkDbs window(t.dm(), ui, "1");
+        QSignalSpy finished(&window, &TFrm_BkDbs::workFinished);
+        rlimit unlimited{};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &unlimited) == 0);
+        rlimit small = unlimited;
+        small.rlim_cur = rlim_t(64) * 1024;
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        window.restoreButton()->click();
+        const bool ended = finished.wait(60000);
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        std::signal(SIGXFSZ, previous);
+        QVERIFY(ended);
+        QCOMPARE(sales(t.db()), before);
+        QCOMPARE(ui.messages().size(), 1);
+        const QStringList box = ui.lastMessage().split('\n');
+        QCOMPARE(box.size(), 3);
+        QCOMPARE(box.at(0), QString("Restore Miss,please a again"));
+        const QString &cause = box.at(1);
+        QVERIFY2(cause.startsWith("The restore could not be done: ") && cause.endsWith(".") &&
+                     !cause.endsWith(".."),
+                 qPrintable(cause));
+        QVERIFY2(cause.contains("File too large"), qPrintable(cause));
+        QVERIFY2(cause.contains(engine == "sqlite" ? "cannot be written"
+                                                   : "The current database could not be kept"),
+                 qPrintable(cause));
+        QCOMPARE(box.at(2), BackupTexts::previousInPlace());
+        QVERIFY(window.memo()->toPlainText().endsWith(
+            "Restore Miss,Database may be used\n" + cause + '\n' + BackupTexts::previousInPlace() +
+            "\n-------------------"));
+        QVERIFY(logLines(t).value(0).endsWith("Restore Miss"));
+        // Nothing half-written is left: not the copy beside the database, nor a kept dump.
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(file.value()).fileName()});
+        QCOMPARE(QDir(QDir(t.folder()).filePath("DATA"))
+                     .entryList({"restore-*"}, QDir::Files | QDir::Hidden),
+                 QStringList());
     }
 
     // The administrator's password comes first: a cancelled check restores nothing and logs

@@ -19,8 +19,13 @@
 #include <xlsxwriter.h>
 
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -120,6 +125,74 @@ int importChild(const QString &database, const QString &folder, int first, int r
     std::fprintf(stdout, "rows %d added %d skipped %d\n", total.rows, total.added, total.skipped);
     return 0;
 }
+
+// The catalogue of a server database moved onto a disk of 1 MB of its own (a tmpfs mounted for
+// the test, a tablespace on it), and back when the test ends. Mounting needs root; elsewhere
+// `skip` says why.
+class SmallServerDisk
+{
+public:
+    explicit SmallServerDisk(const QSqlDatabase &db)
+        : m_db(db), m_name(QStringLiteral("shop_small_%1").arg(::getpid()))
+    {
+        if (::geteuid() != 0) {
+            skip = QStringLiteral("A small disk is mounted only by root.");
+            return;
+        }
+        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ExeGroup | QFile::ExeOther);
+        m_mount = QDir(m_dir.path()).filePath("disk");
+        const passwd *postgres = ::getpwnam("postgres");
+        if (!postgres || !QDir().mkpath(m_mount) ||
+            QProcess::execute("mount",
+                              {"-t", "tmpfs", "-o", "size=1m,mode=0700", "tmpfs", m_mount}) != 0) {
+            skip = QStringLiteral("A tmpfs cannot be mounted here.");
+            return;
+        }
+        m_mounted = true;
+        if (::chown(QFile::encodeName(m_mount).constData(), postgres->pw_uid, postgres->pw_gid) !=
+            0) {
+            error = QStringLiteral("The small disk cannot be given to the server.");
+            return;
+        }
+        // CREATE TABLESPACE takes no parameters; the name and the folder are the test's own.
+        if (auto made =
+                Sql::run(m_db, "small tablespace",
+                         QStringLiteral("CREATE TABLESPACE %1 LOCATION '%2'").arg(m_name, m_mount));
+            !made.ok()) {
+            error = made.error();
+            return;
+        }
+        m_made = true;
+        if (auto moved = Sql::run(m_db, "catalogue onto it",
+                                  "ALTER TABLE base_table SET TABLESPACE " + m_name);
+            !moved.ok())
+            error = moved.error();
+    }
+    ~SmallServerDisk()
+    {
+        if (m_made) {
+            (void)Sql::run(m_db, "catalogue back",
+                           "ALTER TABLE base_table SET TABLESPACE pg_default");
+            (void)Sql::run(m_db, "small tablespace goes", "DROP TABLESPACE " + m_name);
+        }
+        if (m_mounted)
+            QProcess::execute("umount", {m_mount});
+    }
+    SmallServerDisk(const SmallServerDisk &) = delete;
+    SmallServerDisk &operator=(const SmallServerDisk &) = delete;
+
+    QString skip;
+    QString error;
+
+private:
+    QSqlDatabase m_db;
+    QString m_name;
+    QTemporaryDir m_dir;
+    QString m_mount;
+    bool m_mounted = false;
+    bool m_made = false;
+};
 
 } // namespace
 
@@ -274,6 +347,102 @@ private slots:
         const auto imported = GoodsImport::importFile(t.db(), file);
         QVERIFY(!imported.ok());
         QCOMPARE(imported.error(), QString("Other Wrong!  At Count: 3."));
+        QCOMPARE(itemCount(t.db()), before);
+    }
+
+    // The database cannot take the rows (the file cannot grow, as on a full disk; the server
+    // ends the session midway): the message says so under the count, and nothing was added.
+    void storeFailureSaysWhy_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("diskFull"); // else the server ends the session
+        QTest::newRow("sqlite/disk full") << "sqlite" << true;
+        QTest::newRow("postgres/disk full") << "postgres" << true;
+        QTest::newRow("postgres/session ended") << "postgres" << false;
+    }
+    void storeFailureSaysWhy()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, diskFull);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        const int before = itemCount(t.db());
+        const QString file = QDir(t.folder()).filePath("goods.xlsx");
+        QList<Row> rows{titleRow()};
+        for (int i = 1; i <= 20000; ++i)
+            rows << item(QStringLiteral("69%1").arg(i, 8, 10, QChar('0')),
+                         QStringLiteral("An item with a long enough name %1").arg(i));
+        QVERIFY(writeWorkbook(file, rows));
+
+        QSqlDatabase killer;
+        GoodsImport::ImportProgress progress;
+        if (!diskFull) {
+            killer = QSqlDatabase::cloneDatabase(t.db(), "killer");
+            QVERIFY(killer.open());
+            const QVariant pid = Sql::scalar(t.db(), "pid", "SELECT pg_backend_pid()").value();
+            progress = [&killer, pid](qlonglong read) {
+                if (read != 500)
+                    return true;
+                (void)Sql::scalar(killer, "kill", "SELECT pg_terminate_backend(:pid)",
+                                  {{":pid", pid}});
+                for (int i = 0; i < 100; ++i) {
+                    const auto left = Sql::scalar(
+                        killer, "gone", "SELECT count(*) FROM pg_stat_activity WHERE pid = :pid",
+                        {{":pid", pid}});
+                    if (left.ok() && left.value().toInt() == 0)
+                        break;
+                    QThread::msleep(50);
+                }
+                return true;
+            };
+        }
+        std::optional<SmallServerDisk> serverDisk;
+        if (diskFull && engine == "postgres") {
+            serverDisk.emplace(t.db());
+            if (!serverDisk->skip.isEmpty())
+                QSKIP(qPrintable(serverDisk->skip));
+            QVERIFY2(serverDisk->error.isEmpty(), qPrintable(serverDisk->error));
+        }
+        rlimit unlimited{};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &unlimited) == 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        if (diskFull && engine == "sqlite") {
+            // No file of the process grows past 512 KB: the database's journal fills up first.
+            rlimit small = unlimited;
+            small.rlim_cur = rlim_t(512) * 1024;
+            QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        }
+        const auto imported = GoodsImport::importFile(t.db(), file, progress);
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        std::signal(SIGXFSZ, previous);
+        if (killer.isValid()) {
+            Sql::forgetStatements(killer);
+            killer.close();
+            killer = QSqlDatabase();
+            QSqlDatabase::removeDatabase("killer");
+        }
+
+        QVERIFY(!imported.ok());
+        // The driver's words may take more than one line.
+        const QStringList lines = imported.error().split('\n');
+        QVERIFY2(lines.size() >= 2, qPrintable(imported.error()));
+        QVERIFY2(lines.at(0).startsWith("Other Wrong!  At Count: "), qPrintable(lines.at(0)));
+        QVERIFY2(lines.at(0).endsWith("."), qPrintable(lines.at(0)));
+        const QString why = GoodsImportTexts::notStored(QString());
+        QVERIFY2(lines.at(1).startsWith(why), qPrintable(lines.at(1)));
+        const QString cause = lines.mid(1).join('\n').mid(why.size());
+        if (diskFull) {
+            QVERIFY2(cause.startsWith("The database refused import: add items: ") ||
+                         cause.startsWith("The database refused the commit: "),
+                     qPrintable(cause));
+            QVERIFY2(
+                cause.contains(engine == "sqlite" ? "disk I/O error" : "No space left on device"),
+                qPrintable(cause));
+        } else {
+            QCOMPARE(lines.size(), 2);
+            QCOMPARE(lines.at(0), GoodsImportTexts::otherWrong(600));
+            QCOMPARE(cause, Sql::connectionLostText());
+        }
         QCOMPARE(itemCount(t.db()), before);
     }
 

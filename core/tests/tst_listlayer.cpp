@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -182,6 +183,8 @@ private slots:
     void heldRowsShowAsTheirColumnsSay();
     void rowFieldsFoundByDeclaredName_data();
     void rowFieldsFoundByDeclaredName();
+    void aPageThatCannotBeReadIsReported_data();
+    void aPageThatCannotBeReadIsReported();
 };
 
 void tst_ListLayer::modelNeverLoadsTheWholeList()
@@ -904,6 +907,90 @@ void tst_ListLayer::heldRowsShowAsTheirColumnsSay()
     QCOMPARE(grid.footerText(1), QString("3.50"));
     QCOMPARE(grid.countLabel()->text(), countText(2));
     QVERIFY(!grid.findFirst("name", "T"));
+}
+
+void tst_ListLayer::aPageThatCannotBeReadIsReported_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("serverEndsTheSession");
+    QTest::newRow("postgres/session ended") << "postgres" << true;
+    QTest::newRow("sqlite/table gone") << "sqlite" << false;
+    QTest::newRow("postgres/table gone") << "postgres" << false;
+}
+
+// A page read that fails says why, once, through the window's messages: a session the server
+// ended as every other read does, and the rows come back with the connection; a list whose
+// table is gone is reported again and then reads nothing more until it is opened again.
+void tst_ListLayer::aPageThatCannotBeReadIsReported()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, serverEndsTheSession);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    QVERIFY_OK(CatalogueBuilder(t.db()).items(2000, "69"));
+    ScriptedUi ui;
+    GoodsWindow window(ui, t.db(), "1");
+    QVERIFY(window.open(goodsList()));
+    QueryModel &model = *window.model();
+    QCOMPARE(model.rowCount(), 2000);
+    QCOMPARE(model.rawValue(0, "barcode").toString(), QString("690000001"));
+
+    const QString otherName = QStringLiteral("tst-listlayer-other");
+    {
+        QSqlDatabase other = QSqlDatabase::cloneDatabase(t.db(), otherName);
+        QVERIFY2(other.open(), qPrintable(other.lastError().text()));
+        if (serverEndsTheSession) {
+            const QVariant pid =
+                Sql::scalar(t.db(), "the backend", "SELECT pg_backend_pid()").valueOr(QVariant());
+            QVERIFY_OK(Sql::scalar(other, "the end of the backend",
+                                   "SELECT pg_terminate_backend(:pid)", {{":pid", pid}}));
+            for (int i = 0; i < 100; ++i) {
+                const auto left = Sql::scalar(
+                    other, "the backend left",
+                    "SELECT count(*) FROM pg_stat_activity WHERE pid = :pid", {{":pid", pid}});
+                if (left.ok() && left.value().toInt() == 0)
+                    break;
+                QTest::qWait(50);
+            }
+        } else {
+            QVERIFY_OK(Sql::exec(other, "the table goes",
+                                 "ALTER TABLE base_table RENAME TO base_table_gone"));
+        }
+        Sql::forgetStatements(other);
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(otherName);
+
+    // The next page, and every other cell the view reads meanwhile, shows empty.
+    QVERIFY(!model.rawValue(1500, "barcode").isValid());
+    QVERIFY(!model.rawValue(1501, "barcode").isValid());
+    QVERIFY(ui.messages().isEmpty());
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QTRY_COMPARE(ui.messages().size(), 1);
+    QCOMPARE(ui.messages().front().isEmpty(), false);
+    if (serverEndsTheSession) {
+        QCOMPARE(ui.messages(), QStringList{Sql::connectionLostText()});
+        // The view is told to read the rows again, and that read reopens the connection.
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(model.rawValue(1500, "barcode").toString(), QString("690001501"));
+        QTest::qWait(50);
+        QCOMPARE(ui.messages().size(), 1);
+        return;
+    }
+    QVERIFY2(ui.messages().front().contains("base_table"), qPrintable(ui.messages().front()));
+    QCOMPARE(changed.size(), 1);
+    // Failing again at once: reported, and no more reads (nor messages) until it opens again.
+    QVERIFY(!model.rawValue(1500, "barcode").isValid());
+    QTRY_COMPARE(ui.messages().size(), 2);
+    QVERIFY(!model.rawValue(1700, "barcode").isValid());
+    QTest::qWait(50);
+    QCOMPARE(ui.messages().size(), 2);
+    QCOMPARE(changed.size(), 1);
+    QVERIFY_OK(
+        Sql::exec(t.db(), "the table is back", "ALTER TABLE base_table_gone RENAME TO base_table"));
+    QVERIFY(window.open(goodsList()));
+    QCOMPARE(model.rawValue(1500, "barcode").toString(), QString("690001501"));
+    QCOMPARE(ui.messages().size(), 2);
 }
 
 QTEST_MAIN(tst_ListLayer)

@@ -199,6 +199,48 @@ private slots:
         QCOMPARE(SecretSettings::read().value()->CipherKeyText, t.dm().secrets.CipherKeyText);
     }
 
+    // A key file that is there but holds no key text is called damaged, not missing, and is
+    // left as it is for whoever mends it.
+    void damagedKeyFile_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QByteArray>("contents");
+        const QByteArray garbage("\x8f\x02\xff\x00PK\x03\x04\xe9\xc0=\x1b[\x7f", 16);
+        for (const QString &engine : TestDatabase::engines()) {
+            QTest::addRow("%s/bytes", qPrintable(engine)) << engine << garbage;
+            QTest::addRow("%s/empty", qPrintable(engine)) << engine << QByteArray();
+            QTest::addRow("%s/other section", qPrintable(engine))
+                << engine << QByteArray("[other]\r\nCipherKeyText=testkey\r\n");
+        }
+    }
+    void damagedKeyFile()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QByteArray, contents);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY(t.writeDbIni());
+        QVERIFY_OK(Sql::run(t.db(), "password",
+                            "UPDATE worker_table SET password = :p WHERE workername = '1'",
+                            {{":p", EncryptString("boss", "testkey").value()}}));
+        const QString secret = t.folder() + "secret.ini";
+        QVERIFY(t.writeFile("secret.ini", contents));
+        QVERIFY(QFile::setPermissions(secret, QFile::ReadOwner | QFile::WriteOwner));
+        t.dm().secrets = {};
+        ScriptedUi ui;
+        TMainForm form(t.dm(), ui, {});
+        QVERIFY(!form.create());
+        QVERIFY(form.startFailed());
+        QCOMPARE(ui.messages(), QStringList{SecretSettings::damagedText()});
+        QVERIFY(ui.lastMessage().contains(secret));
+        QVERIFY(ui.lastMessage().contains("damaged"));
+        QVERIFY(!ui.lastMessage().contains("missing"));
+        QVERIFY(!t.dm().isOpen());
+        QFile kept(secret);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), contents);
+    }
+
     // Without the key the server password of db.ini cannot be read either.
     void missingKeyFileWithAServerPassword()
     {

@@ -2,12 +2,14 @@
 
 #include "core/db/schema.h"
 #include "core/grid/prefixfind.h"
+#include "core/ui/ui.h"
 
 #include <QMetaObject>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -115,6 +117,9 @@ Status QueryModel::reread()
     m_pendingShift = 0;
     m_pendingExact = false;
     m_lastError.clear();
+    m_pendingFailure.clear();
+    m_readsHeld = false;
+    m_failuresInARow = 0;
     m_total = 0;
     m_sums.clear();
     m_resultFields.clear();
@@ -275,9 +280,10 @@ bool QueryModel::extend(bool forward, qlonglong rows) const
     const int want = int(std::max<qlonglong>(rows, pageSize));
     auto read = m_shown.rowsFrom(m_db, boundary, forward, want);
     if (!read.ok()) {
-        m_lastError = read.error();
+        pageReadFailed(read.error());
         return false;
     }
+    m_failuresInARow = 0;
     const SqlRows &got = read.value();
     if (forward) {
         m_rows.append(got);
@@ -351,7 +357,7 @@ bool QueryModel::jumpTo(qlonglong row) const
             break;
         }
         if (!at.ok()) {
-            m_lastError = at.error();
+            pageReadFailed(at.error());
             return false;
         }
         if (!at.value())
@@ -360,9 +366,10 @@ bool QueryModel::jumpTo(qlonglong row) const
     }
     auto read = m_shown.rowsFrom(m_db, boundary, true, pageSize);
     if (!read.ok()) {
-        m_lastError = read.error();
+        pageReadFailed(read.error());
         return false;
     }
+    m_failuresInARow = 0;
     m_rows = read.value();
     m_first = start;
     m_exact = true;
@@ -404,9 +411,51 @@ const QVariantList *QueryModel::rowAt(qlonglong row) const
     };
     if (const QVariantList *found = held())
         return found;
+    // The other cells of a view's reading would repeat the failed read, and its report.
+    if (m_readsHeld)
+        return nullptr;
     if (!readAround(row))
         return nullptr;
     return held();
+}
+
+void QueryModel::pageReadFailed(const QString &error) const
+{
+    m_lastError = error;
+    m_pendingFailure = error;
+    m_readsHeld = true;
+    ++m_failuresInARow;
+    if (m_failureQueued)
+        return;
+    m_failureQueued = true;
+    // Reported once the view's reading is over: a message box opened inside a paint would paint
+    // the grid again under it.
+    QMetaObject::invokeMethod(
+        const_cast<QueryModel *>(this), [this] { const_cast<QueryModel *>(this)->reportFailure(); },
+        Qt::QueuedConnection);
+}
+
+void QueryModel::reportFailure()
+{
+    m_failureQueued = false;
+    if (m_pendingFailure.isEmpty())
+        return;
+    const QString error = std::exchange(m_pendingFailure, QString());
+    emit pageFailed(error);
+    // A second failure in a row (the server still away): no more reads, and so no more
+    // messages, until the list is opened or read again.
+    if (m_failuresInARow > 1)
+        return;
+    m_readsHeld = false;
+    // The rows shown empty are read again; a lost connection is reopened by that read.
+    if (m_total > 0)
+        emit dataChanged(index(0, 0), index(int(m_total - 1), columnCount() - 1));
+}
+
+void reportPageFailures(QueryModel &model, Ui &ui)
+{
+    QObject::connect(&model, &QueryModel::pageFailed, &model,
+                     [&ui](const QString &error) { ui.message(error, {}, Ui::Icon::Warning); });
 }
 
 // The view is told of a move of every row in one layout change, after the read that found it.

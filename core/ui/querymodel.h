@@ -16,6 +16,11 @@
 // the next pages read as the view scrolls to the end (Qt's fetchMore), each by a seek from the
 // last row read. Such a list holds every row it has read, has no footer, and counts only the
 // rows read so far; finds by prefix or key are for counted lists.
+//
+// A page that cannot be read (the server connection lost, say) shows its rows empty and is
+// reported once through pageFailed(), after the view's reading is over; the view is then told to
+// read the rows again, which reopens a lost connection. A page that fails again at once is
+// reported and the list reads no more pages until it is opened or read again.
 
 #include "core/db/statement.h"
 #include "core/grid/gridcolumn.h"
@@ -95,8 +100,8 @@ public:
     void fetchMore(const QModelIndex &parent) override;
 
 signals:
-    // A growing list's page read on scrolling failed with `error`; the list stops growing and
-    // keeps the rows it has.
+    // A page read failed with `error` (for a lost connection, Sql::connectionLostText()). A
+    // growing list then stops growing and keeps the rows it has.
     void pageFailed(const QString &error);
 
 protected:
@@ -121,6 +126,9 @@ private:
     Result<std::optional<qlonglong>> placeOn(const QVariantList &row, Placement placement);
     qlonglong windowRowOf(const QVariantList &row) const;
     void queueShift(qlonglong delta, bool exact) const;
+    // A page read that failed: no page is read until the failure was reported.
+    void pageReadFailed(const QString &error) const;
+    void reportFailure();
     void applyShift();
     void placeColumns();
 
@@ -150,4 +158,12 @@ private:
     mutable bool m_pendingExact = false;
     mutable bool m_shiftQueued = false;
     mutable QString m_lastError;
+    mutable QString m_pendingFailure; // a failed read's error, waiting to be reported
+    mutable bool m_readsHeld = false; // a failure waits to be reported, or failed twice
+    mutable int m_failuresInARow = 0; // failed page reads since the last that succeeded
+    mutable bool m_failureQueued = false;
 };
+
+class Ui;
+// Shows every failed page read of `model` through `ui`, as the window's other failures are.
+void reportPageFailures(QueryModel &model, Ui &ui);

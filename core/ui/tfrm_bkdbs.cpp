@@ -182,7 +182,9 @@ void TFrm_BkDbs::restoreClicked()
                     addLine(BackupTexts::restoreOk());
                     m_ui.message(BackupTexts::restoreOk(), QStringLiteral("Prompt"));
                 } else {
-                    const QString what = outcome->failureNote(file);
+                    QString what = outcome->failureNote(file);
+                    if (const QString cause = outcome->cause(); !cause.isEmpty())
+                        what = cause + QLatin1Char('\n') + what;
                     m_statusText->setText(BackupTexts::restoreMiss());
                     addLine(BackupTexts::restoreMissMemo());
                     addLine(what);

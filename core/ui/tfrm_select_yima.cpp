@@ -26,6 +26,7 @@ TFrm_Select_YiMa::TFrm_Select_YiMa(TDM &dm, Ui &ui, QWidget *parent)
 void TFrm_Select_YiMa::buildUi()
 {
     m_model = new QueryModel(m_db, GoodsFinder::prefixList({}).columns, this);
+    reportPageFailures(*m_model, ui());
     m_grid = new ShopGrid(this);
     m_grid->view()->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setPickerLook();

@@ -48,6 +48,7 @@ void TListWindow::buildUi(GridColumns columns)
     m_topLayout = new QVBoxLayout;
     layout->addLayout(m_topLayout);
     m_model = new QueryModel(m_db, std::move(columns), this);
+    reportPageFailures(*m_model, m_ui);
     m_grid = new ShopGrid(this);
     m_grid->setModel(m_model);
     layout->addWidget(m_grid, 1);

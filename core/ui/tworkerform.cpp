@@ -45,6 +45,7 @@ void TWorkerForm::buildUi()
     m_permissionButton->setPalette(red);
 
     m_model = new QueryModel(m_dm.MainConn(), Users::userList().columns, this);
+    reportPageFailures(*m_model, m_ui);
     m_grid = new ShopGrid(this);
     m_grid->view()->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setPickerLook();

@@ -17,6 +17,7 @@ TFrm_GuadanShow::TFrm_GuadanShow(HeldBills &heldBills, Ui &ui, const QString &da
     setObjectName(QStringLiteral("Frm_GuadanShow"));
     setWindowTitle(m_list.caption);
     m_model = new QueryModel(heldBills.db(), m_list.columns, this);
+    reportPageFailures(*m_model, ui);
     buildUi();
 }
 
