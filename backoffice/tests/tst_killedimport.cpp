@@ -40,6 +40,16 @@ QString cardOf(int book, int row)
     return QStringLiteral("K%1-%2").arg(book).arg(row);
 }
 
+bool writeBook(const QString &file, int book)
+{
+    memberfixture::Cells rows{{"MemberNo.", "MemberName", "Sex", "Birthday", "HomeAddr", "Tel",
+                               "Level", "Active", "Comments"}};
+    for (int row = 0; row < kRows; ++row)
+        rows.append(QVariantList{cardOf(book, row), "Ann", "Woman", QDate(1990, 4, 2), "High St",
+                                 "555", 3, "True", "memo"});
+    return memberfixture::writeWorkbook(file, rows);
+}
+
 // An import renames the workbook it marked.
 QString importedName(int book)
 {
@@ -105,14 +115,8 @@ private slots:
         QVERIFY(t.writeDbIni());
         const QString books = t.folder() + QStringLiteral("books");
         QVERIFY(QDir().mkpath(books));
-        for (int book = 0; book < kBooks; ++book) {
-            memberfixture::Cells rows{{"MemberNo.", "MemberName", "Sex", "Birthday", "HomeAddr",
-                                       "Tel", "Level", "Active", "Comments"}};
-            for (int row = 0; row < kRows; ++row)
-                rows.append(QVariantList{cardOf(book, row), "Ann", "Woman", QDate(1990, 4, 2),
-                                         "High St", "555", 3, "True", "memo"});
-            QVERIFY(memberfixture::writeWorkbook(QDir(books).filePath(bookName(book)), rows));
-        }
+        for (int book = 0; book < kBooks; ++book)
+            QVERIFY(writeBook(QDir(books).filePath(bookName(book)), book));
 
         QRandomGenerator random(20261217);
         qsizetype leftBehind = 0;
@@ -143,7 +147,6 @@ private slots:
         QVERIFY(leftBehind > 0);
 
         // Every workbook is whole; a marked one has each of its rows stored.
-        QString unmarked;
         for (int book = 0; book < kBooks; ++book) {
             QString file = QDir(books).filePath(bookName(book));
             if (!QFileInfo::exists(file))
@@ -151,11 +154,8 @@ private slots:
             auto sheet = XlsxReader::readSheet(file);
             QVERIFY_OK(sheet);
             QCOMPARE(sheet.value().cell(kRows, 0), cardOf(book, kRows - 1));
-            if (sheet.value().cell(0, 25).isEmpty()) {
-                if (unmarked.isEmpty())
-                    unmarked = file;
+            if (sheet.value().cell(0, 25).isEmpty())
                 continue;
-            }
             QCOMPARE(memberfixture::value(
                          t.db(), "SELECT count(*) FROM CtMember WHERE CtMemberNO LIKE :cards",
                          {{":cards", QStringLiteral("K%1-%").arg(book)}})
@@ -163,9 +163,11 @@ private slots:
                      kRows);
         }
         // Nothing a killed import left stands in the way of the next one.
-        QVERIFY(!unmarked.isEmpty());
-        auto imported = Members::importWorkbook(t.db(), kAdmin, unmarked);
+        const QString next = QDir(books).filePath(bookName(kBooks));
+        QVERIFY(writeBook(next, kBooks));
+        auto imported = Members::importWorkbook(t.db(), kAdmin, next);
         QVERIFY_OK(imported);
+        QCOMPARE(imported.value().added, kRows);
         QCOMPARE(hiddenFiles(books), QStringList());
     }
 };
