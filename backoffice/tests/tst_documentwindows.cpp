@@ -509,6 +509,43 @@ private slots:
         QCOMPARE(editor.model()->totalRows(), 1);
     }
 
+    // An old workbook on which the library that reads .xls crashes: F6 says the workbook could not
+    // be read and the editor goes on; a sound workbook imports afterwards.
+    void crashingOldWorkbookThroughF6()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(catalogue::item(t.db(), "6901"));
+        QTemporaryDir dir;
+        const QString damaged = dir.filePath("damaged.xls");
+        QVERIFY(
+            QFile::copy(QStringLiteral(SHOPDESK_FUZZ_CORPUS "/freexl-crash-segv.xls"), damaged));
+        ScriptedUi ui;
+        TForm_InPSalve editor(t.dm(), ui, "1", 1);
+        QVERIFY(editor.openWindow());
+        ui.fileNames << damaged;
+        editor.runKey(Qt::Key_F6);
+        QVERIFY2(ui.lastMessage().startsWith(StockDocumentTexts::importError()) &&
+                     ui.lastMessage().contains(damaged),
+                 qPrintable(ui.lastMessage()));
+        QCOMPARE(editor.model()->totalRows(), 0);
+
+        const QString sound = dir.filePath("in.xlsx");
+        lxw_workbook *book = workbook_new(sound.toLocal8Bit().constData());
+        lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+        const char *head[] = {"Barcode", "Description", "Unit", "Cost Price", "Quantity"};
+        for (int c = 0; c < 5; ++c)
+            worksheet_write_string(sheet, 0, lxw_col_t(c), head[c], nullptr);
+        worksheet_write_string(sheet, 1, 0, "6901", nullptr);
+        worksheet_write_number(sheet, 1, 3, 1.25, nullptr);
+        worksheet_write_number(sheet, 1, 4, 8, nullptr);
+        QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+        ui.fileNames << sound;
+        editor.runKey(Qt::Key_F6);
+        QCOMPARE(ui.lastMessage(), StockDocumentTexts::imported(1));
+        QCOMPARE(editor.model()->totalRows(), 1);
+    }
+
     void printedDocumentMasksFigures_data()
     {
         QTest::addColumn<QString>("engine");
