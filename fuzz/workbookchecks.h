@@ -39,7 +39,7 @@ inline void broken(const char *what, const QString &fileName)
     std::abort();
 }
 
-// Reads the workbook through both readers; they agree on what they read.
+// Reads the workbook through both readers; for an .xlsx they agree on what they read.
 inline void checkReader(const QString &fileName)
 {
     auto rows = SheetRows::open(fileName, 0, SheetRows::OldFormat::Read);
@@ -50,7 +50,11 @@ inline void checkReader(const QString &fileName)
             streamed += row.cells.size();
     }
     auto sheet = XlsxReader::readSheet(fileName, 0, SheetRows::OldFormat::Read);
-    if (sheet.ok()) {
+    // An old workbook is read by FreeXL in the reader program, and on some damaged files FreeXL
+    // reads memory it never wrote (valgrind shows it in its UTF-16 conversion), so two reads of
+    // one such file may differ; that cannot be mended here. What holds for them is that neither
+    // read reaches this process.
+    if (sheet.ok() && !XlsxReader::isOldFormat(fileName)) {
         qlonglong cells = 0;
         for (const XlsxRow &row : sheet.value().rows)
             cells += row.cells.size();

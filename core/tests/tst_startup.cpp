@@ -205,7 +205,7 @@ private slots:
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QByteArray>("contents");
-        const QByteArray garbage("\x8f\x02\xff\x00PK\x03\x04\xe9\xc0=\x1b[\x7f", 16);
+        const QByteArray garbage = QByteArray::fromHex("8f02ff00504b0304e9c03d1b5b7f");
         for (const QString &engine : TestDatabase::engines()) {
             QTest::addRow("%s/bytes", qPrintable(engine)) << engine << garbage;
             QTest::addRow("%s/empty", qPrintable(engine)) << engine << QByteArray();
