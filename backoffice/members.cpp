@@ -9,6 +9,9 @@
 
 #include <QSet>
 
+#include <array>
+#include <iterator>
+
 namespace {
 
 const QString kColumns = QStringLiteral(
@@ -76,9 +79,21 @@ const FieldLimit kLimits[] = {
     {"Comments", "Remark", &Member::CtMemo, "CtMemo"},
 };
 
+// The sizes of kLimits' columns, looked up once: an import checks every row against them.
+const std::array<int, std::size(kLimits)> &limitSizes()
+{
+    static const std::array<int, std::size(kLimits)> sizes = [] {
+        std::array<int, std::size(kLimits)> found{};
+        for (std::size_t i = 0; i < std::size(kLimits); ++i)
+            found[i] = Members::textSize(kLimits[i].column);
+        return found;
+    }();
+    return sizes;
+}
+
 int cardLength()
 {
-    return Members::textSize("CtMemberNO");
+    return limitSizes()[0];
 }
 
 QString tooLong(const char *name, int size)
@@ -90,8 +105,9 @@ QString tooLong(const char *name, int size)
 // captions, the workbook's cells by their titles.
 Status checkLengths(const Member &member, bool editor)
 {
-    for (const FieldLimit &limit : kLimits) {
-        const int size = Members::textSize(limit.column);
+    for (std::size_t i = 0; i < std::size(kLimits); ++i) {
+        const FieldLimit &limit = kLimits[i];
+        const int size = limitSizes()[i];
         if (size > 0 && (member.*limit.field).size() > size)
             return Status::failure(tooLong(editor ? limit.caption : limit.title, size));
     }
