@@ -25,9 +25,14 @@ constexpr SqlStatement kMaxInProductSn{"the highest document number",
     AND Pan_sn IS NOT NULL ORDER BY Pan_sn DESC LIMIT 1)"};
 // The terminal's numbers of the day: the prefix and five more characters, as a range on
 // (saledate, SaleSeries). The sale's lines share its number, so the first row down the range is
-// the highest number; numbers of a longer prefix that begins with this one (terminal "1" and
-// terminal "10") lie in the range too but are of another length.
+// the highest number. Numbers of a longer prefix that begins with this one (terminal "1" and
+// terminal "10") lie in the range too but are of another length: only when the highest is one of
+// them is the range read again for numbers of the right length. Asked for every sale, a length
+// test in the first statement would cost PostgreSQL a third of a one-line sale.
 constexpr auto kMaxSaleSeries = R"(SELECT SaleSeries FROM sale_table
+    WHERE saledate = :today AND SaleSeries >= :lowest AND SaleSeries <= :highest
+    ORDER BY SaleSeries DESC LIMIT 1)";
+constexpr auto kMaxSaleSeriesOfSize = R"(SELECT SaleSeries FROM sale_table
     WHERE saledate = :today AND SaleSeries >= :lowest AND SaleSeries <= :highest
     AND length(SaleSeries) = :size ORDER BY SaleSeries DESC LIMIT 1)";
 constexpr SqlStatement kKindChildren{"the categories",
@@ -113,12 +118,17 @@ Result<QString> NextSaleSeries(const QSqlDatabase &db, const QString &prefix, co
         return fail(locked);
     // Made once: every sale asks, and the same text finds its prepared statement at once.
     static const QString statement = QString::fromUtf8(kMaxSaleSeries);
-    auto maximum =
-        Sql::scalar(db, "the highest sale number of today", statement,
-                    {{QStringLiteral(":today"), sqlDate(today)},
-                     {QStringLiteral(":lowest"), prefix + QString(kSaleCounterSize, u'0')},
-                     {QStringLiteral(":highest"), prefix + QString(kSaleCounterSize, u'9')},
-                     {QStringLiteral(":size"), int(prefix.size()) + kSaleCounterSize}});
+    static const QString ofSize = QString::fromUtf8(kMaxSaleSeriesOfSize);
+    const int size = int(prefix.size()) + kSaleCounterSize;
+    SqlValues range{
+        {QStringLiteral(":today"), sqlDate(today)},
+        {QStringLiteral(":lowest"), prefix + QString(kSaleCounterSize, u'0')},
+        {QStringLiteral(":highest"), prefix + QString(kSaleCounterSize, u'9')}};
+    auto maximum = Sql::scalar(db, "the highest sale number of today", statement, range);
+    if (maximum && !maximum.value().isNull() && maximum.value().toString().size() != size) {
+        range.append({QStringLiteral(":size"), size});
+        maximum = Sql::scalar(db, "the highest sale number of today", ofSize, range);
+    }
     if (!maximum)
         return fail(maximum);
     // The range holds only numbers that begin with the prefix; a stray row says the order of the
