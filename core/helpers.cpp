@@ -120,10 +120,9 @@ Result<QString> NextSaleSeries(const QSqlDatabase &db, const QString &prefix, co
     static const QString statement = QString::fromUtf8(kMaxSaleSeries);
     static const QString ofSize = QString::fromUtf8(kMaxSaleSeriesOfSize);
     const int size = int(prefix.size()) + kSaleCounterSize;
-    SqlValues range{
-        {QStringLiteral(":today"), sqlDate(today)},
-        {QStringLiteral(":lowest"), prefix + QString(kSaleCounterSize, u'0')},
-        {QStringLiteral(":highest"), prefix + QString(kSaleCounterSize, u'9')}};
+    SqlValues range{{QStringLiteral(":today"), sqlDate(today)},
+                    {QStringLiteral(":lowest"), prefix + QString(kSaleCounterSize, u'0')},
+                    {QStringLiteral(":highest"), prefix + QString(kSaleCounterSize, u'9')}};
     auto maximum = Sql::scalar(db, "the highest sale number of today", statement, range);
     if (maximum && !maximum.value().isNull() && maximum.value().toString().size() != size) {
         range.append({QStringLiteral(":size"), size});
