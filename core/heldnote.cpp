@@ -1,11 +1,12 @@
 #include "core/heldnote.h"
 
+#include "core/descriptorio.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -41,31 +42,8 @@ int lockAbandoned(const QString &path)
 QByteArray readText(int fd)
 {
     QByteArray text(kMaxText, Qt::Uninitialized);
-    qsizetype length = 0;
-    while (length < text.size()) {
-        const ssize_t got = ::read(fd, text.data() + length, size_t(text.size() - length));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        length += got;
-    }
-    text.truncate(length);
+    text.truncate(std::max<qsizetype>(readUpTo(fd, text.data(), text.size()), 0));
     return text;
-}
-
-bool writeAll(int fd, const QByteArray &text)
-{
-    qsizetype written = 0;
-    while (written < text.size()) {
-        const ssize_t put = ::write(fd, text.constData() + written, size_t(text.size() - written));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        written += put;
-    }
-    return true;
 }
 
 } // namespace
@@ -80,11 +58,11 @@ HeldNote::HeldNote(const QString &path, const QByteArray &text) : m_path(path)
         const int fd = ::open(writing.constData(),
                               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
-            m_error = QString::fromLocal8Bit(std::strerror(errno));
+            m_error = systemErrorText();
             return;
         }
         if (::flock(fd, LOCK_EX) != 0 || !writeAll(fd, text)) {
-            m_error = QString::fromLocal8Bit(std::strerror(errno));
+            m_error = systemErrorText();
             ::close(fd);
             ::unlink(writing.constData());
             return;
@@ -94,7 +72,7 @@ HeldNote::HeldNote(const QString &path, const QByteArray &text) : m_path(path)
             m_error.clear();
             return;
         }
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        m_error = systemErrorText();
         ::close(fd);
     }
     ::unlink(writing.constData());

@@ -1,12 +1,12 @@
 #include "core/inifile.h"
 
+#include "core/descriptorio.h"
 #include "core/programfolder.h"
 
 #include <QFile>
 #include <QSaveFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,8 +18,7 @@ constexpr qint64 kLargestSettingsFile = qint64(1024) * 1024;
 
 QString cannotRead(const QString &path)
 {
-    return QStringLiteral("The settings file %1 cannot be read: %2")
-        .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("The settings file %1 cannot be read: %2").arg(path, systemErrorText());
 }
 
 QString tooLarge(const QString &path)
@@ -62,24 +61,14 @@ ReadOutcome readSettingsBytes(const QString &path)
     } else {
         // A file that grows while it is read still stops at the bound.
         outcome.bytes.resize(kLargestSettingsFile + 1);
-        qint64 got = 0;
-        while (got < outcome.bytes.size()) {
-            const ssize_t n = ::read(fd, outcome.bytes.data() + got,
-                                     static_cast<size_t>(outcome.bytes.size() - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                outcome.refusal = cannotRead(path);
-                break;
-            }
-            if (n == 0)
-                break;
-            got += n;
-        }
-        outcome.bytes.truncate(got);
-        if (outcome.refusal.isEmpty() && got > kLargestSettingsFile)
+        const qsizetype got = readUpTo(fd, outcome.bytes.data(), outcome.bytes.size());
+        if (got < 0)
+            outcome.refusal = cannotRead(path);
+        else if (got > kLargestSettingsFile)
             outcome.refusal = tooLarge(path);
-        if (!outcome.refusal.isEmpty())
+        if (outcome.refusal.isEmpty())
+            outcome.bytes.truncate(got);
+        else
             outcome.bytes.clear();
     }
     ::close(fd);

@@ -4,6 +4,7 @@
 #include "core/db/dialect.h"
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
+#include "core/descriptorio.h"
 #include "core/heldnote.h"
 #include "core/helpers.h"
 #include "core/programfolder.h"
@@ -26,7 +27,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sys/file.h>
@@ -188,12 +188,6 @@ Status checkOurFile(const QString &file)
                      });
 }
 
-// The system's words for the last failure of a call.
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
 // Written straight to the descriptor: the file's own buffer would hide why a write failed (a
 // full disk) behind a later flush that names no cause.
 Status copyFile(const QString &from, QFile &to)
@@ -210,18 +204,11 @@ Status copyFile(const QString &from, QFile &to)
         const QByteArray chunk = source.read(kChunk);
         if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
             return fail(QStringLiteral("%1 cannot be read: %2").arg(from, source.errorString()));
-        for (qsizetype done = 0; done < chunk.size();) {
-            const ssize_t wrote =
-                ::write(fd, chunk.constData() + done, size_t(chunk.size() - done));
-            if (wrote < 0 && errno == EINTR)
-                continue;
-            if (wrote <= 0)
-                return fail(QStringLiteral("%1 cannot be written: %2").arg(target, systemError()));
-            done += wrote;
-        }
+        if (!writeAll(fd, chunk))
+            return fail(QStringLiteral("%1 cannot be written: %2").arg(target, systemErrorText()));
     }
     if (::fsync(fd) != 0)
-        return fail(QStringLiteral("%1 cannot be written: %2").arg(target, systemError()));
+        return fail(QStringLiteral("%1 cannot be written: %2").arg(target, systemErrorText()));
     return {};
 }
 
@@ -295,6 +282,31 @@ void removeWithJournals(const QString &file)
     QFile::remove(file);
 }
 
+// Removes the files `prefix`*`suffix` of `folder` that no running job holds (a killed backup's
+// or restore's), with their journals, and the journals of such a file that is gone already.
+void removeUnheld(const QString &folderPath, const QString &prefix, const QString &suffix,
+                  QDir::Filters filters)
+{
+    const QDir folder(folderPath);
+    const QStringList names = folder.entryList({prefix + QLatin1Char('*')}, filters);
+    for (const QString &name : names) {
+        if (!name.endsWith(suffix))
+            continue;
+        const QString file = folder.filePath(name);
+        CopyLock lock(file);
+        if (!lock.held())
+            continue; // a job is still working on it
+        removeWithJournals(file);
+    }
+    for (const QString &name : names) {
+        for (const QString &journal : kJournalSuffixes) {
+            if (name.endsWith(suffix + journal) &&
+                !QFileInfo::exists(folder.filePath(name.chopped(journal.size()))))
+                QFile::remove(folder.filePath(name));
+        }
+    }
+}
+
 // Gives the whole file `from` the name `to` as well, unless a file has that name already: false
 // when the name is taken.
 Result<bool> publish(const QString &from, const QString &to)
@@ -306,14 +318,14 @@ Result<bool> publish(const QString &from, const QString &to)
     if (errno == EEXIST)
         return false;
     if (errno != EPERM && errno != EOPNOTSUPP)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        return fail(systemErrorText());
     // A file system without hard links.
     if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
         0)
         return true;
     if (errno == EEXIST)
         return false;
-    return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    return fail(systemErrorText());
 }
 
 // Replaces `target` with `source` in one step: the old or the new file is there at every moment.
@@ -478,26 +490,8 @@ Result<QString> DatabaseBackup::backup(const QString &folder, const QDate &day)
 
 void DatabaseBackup::removeStaleBackups(const QString &backupFolder)
 {
-    const QDir folder(backupFolder);
-    const QStringList names = folder.entryList({kPartialPrefix + QLatin1Char('*')},
-                                               QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : names) {
-        if (!name.endsWith(kPartialSuffix))
-            continue;
-        const QString file = folder.filePath(name);
-        CopyLock lock(file);
-        if (!lock.held())
-            continue; // a backup is still writing it
-        removeWithJournals(file);
-    }
-    // The journal of a file that is gone already.
-    for (const QString &name : names) {
-        for (const QString &suffix : kJournalSuffixes) {
-            if (name.endsWith(kPartialSuffix + suffix) &&
-                !QFileInfo::exists(folder.filePath(name.chopped(suffix.size()))))
-                QFile::remove(folder.filePath(name));
-        }
-    }
+    removeUnheld(backupFolder, kPartialPrefix, kPartialSuffix,
+                 QDir::Files | QDir::Hidden | QDir::System);
 }
 
 Status DatabaseBackup::checkToolReaches(const QSqlDatabase &db) const
@@ -521,31 +515,7 @@ Status DatabaseBackup::checkToolReaches(const QSqlDatabase &db) const
 
 void DatabaseBackup::removeStaleRestoreCopies(const QString &dataFolder)
 {
-    const QDir folder(dataFolder);
-    const QStringList names =
-        folder.entryList({kIncomingPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
-    for (const QString &name : names) {
-        if (!name.endsWith(kIncomingSuffix))
-            continue;
-        const QString copy = folder.filePath(name);
-        CopyLock lock(copy);
-        if (!lock.held())
-            continue; // a restore is still working on it
-        for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm"),
-                                      QStringLiteral("-journal"), QString()})
-            QFile::remove(copy + suffix);
-    }
-    // The journal files of a copy that is gone already.
-    for (const QString &name : names) {
-        for (const QString &suffix :
-             {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
-            if (!name.endsWith(kIncomingSuffix + suffix))
-                continue;
-            const QString copy = folder.filePath(name.chopped(suffix.size()));
-            if (!QFileInfo::exists(copy))
-                QFile::remove(folder.filePath(name));
-        }
-    }
+    removeUnheld(dataFolder, kIncomingPrefix, kIncomingSuffix, QDir::Files | QDir::Hidden);
 }
 
 QString DatabaseBackup::restoreLogStart(const QDateTime &now, const QString &loginUser) const

@@ -1,3 +1,4 @@
+#include "core/scratchcopy.h"
 #include "core/tests/support/verify.h"
 #include "core/tests/support/workbookfiles.h"
 #include "core/xlsx/xlsxpatcher.h"
@@ -204,13 +205,13 @@ private slots:
         QVERIFY(temp.open(QIODevice::WriteOnly));
         temp.close();
 
-        XlsxPatcher::removeAbandonedCopies();
+        ScratchCopy::removeAbandoned();
         QVERIFY(QFileInfo::exists(copy));
         QVERIFY(QFileInfo::exists(libraryTemp));
 
         program.kill();
         QVERIFY(program.waitForFinished());
-        XlsxPatcher::removeAbandonedCopies();
+        ScratchCopy::removeAbandoned();
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xlsx"});
         QVERIFY(cellsOf(file).value("Z1").isEmpty());
     }

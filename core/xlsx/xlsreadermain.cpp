@@ -5,6 +5,7 @@
 //
 //   xlsreader FILE SHEET     SHEET counts from 0
 
+#include "core/descriptorio.h"
 #include "core/xlsx/xlsformulas.h"
 #include "core/xlsx/xlsstream.h"
 
@@ -13,7 +14,6 @@
 
 #include <freexl.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <sys/prctl.h>
@@ -50,16 +50,8 @@ QString cellName(unsigned int row, unsigned short column)
 // Writes what is gathered; the caller's end of the pipe gone ends the program.
 void flush(QByteArray &out)
 {
-    qsizetype written = 0;
-    while (written < out.size()) {
-        const ssize_t put =
-            ::write(STDOUT_FILENO, out.constData() + written, size_t(out.size() - written));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            std::_Exit(3);
-        written += put;
-    }
+    if (!writeAll(STDOUT_FILENO, out))
+        std::_Exit(3);
     out.clear();
 }
 

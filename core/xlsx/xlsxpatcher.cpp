@@ -1,5 +1,6 @@
 #include "core/xlsx/xlsxpatcher.h"
 
+#include "core/descriptorio.h"
 #include "core/scratchcopy.h"
 #include "core/xlsx/xlsxreader.h"
 #include "core/xlsx/zipentry.h"
@@ -477,13 +478,7 @@ CopyOutcome copyFile(const QString &from, const QString &to)
             copied = got == 0;
             break;
         }
-        for (ssize_t put = 0; copied && put < got;) {
-            const ssize_t wrote = ::write(out, buffer.data() + put, size_t(got - put));
-            if (wrote < 0 && errno == EINTR)
-                continue;
-            copied = wrote > 0;
-            put += wrote;
-        }
+        copied = writeAll(out, QByteArrayView(buffer.data(), got));
     }
     copied = ::close(out) == 0 && copied;
     ::close(in);
@@ -707,7 +702,7 @@ Result<MarkedCopy> prepare(const QString &fileName, int row, int column, const Q
         !head.ok())
         return fail(head.error());
 
-    removeAbandonedCopies();
+    ScratchCopy::removeAbandoned();
     const QFileInfo info(fileName);
     MarkedCopy copy;
     // Another name when a file has the one drawn.
@@ -736,11 +731,6 @@ Result<MarkedCopy> prepare(const QString &fileName, int row, int column, const Q
         return fail(cannotWriteText(fileName));
     }
     return copy;
-}
-
-void removeAbandonedCopies()
-{
-    ScratchCopy::removeAbandoned();
 }
 
 Status setText(const QString &fileName, int row, int column, const QString &text, int sheet)

@@ -49,8 +49,6 @@ private:
 // Row and column count from 0 (A1 is 0, 0), as XlsxSheet::cell does.
 Result<MarkedCopy> prepare(const QString &fileName, int row, int column, const QString &text,
                            int sheet = 0);
-// Removes the marked copies, and libzip's files beside them, that killed imports left.
-void removeAbandonedCopies();
 // prepare and commit at once.
 Status setText(const QString &fileName, int row, int column, const QString &text, int sheet = 0);
 // The sheet XML with the cell put in; nullopt when it cannot be read as XML.

@@ -1,5 +1,6 @@
 #include "core/xlsx/xlsxreader.h"
 
+#include "core/descriptorio.h"
 #include "core/xlsx/textpool.h"
 #include "core/xlsx/xlsstream.h"
 #include "core/xlsx/zipentry.h"
@@ -725,8 +726,7 @@ public:
                 m_fileName, QStringLiteral("its reader %1 is missing").arg(reader)));
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
-            return fail(
-                XlsxTexts::unreadable(m_fileName, QString::fromLocal8Bit(std::strerror(errno))));
+            return fail(XlsxTexts::unreadable(m_fileName, systemErrorText()));
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
@@ -744,9 +744,9 @@ public:
         if (spawned != 0) {
             m_pid = -1;
             ::close(fds[0]);
-            return fail(XlsxTexts::unreadable(
-                m_fileName, QStringLiteral("its reader %1 cannot be started: %2")
-                                .arg(reader, QString::fromLocal8Bit(std::strerror(spawned)))));
+            return fail(XlsxTexts::unreadable(m_fileName,
+                                              QStringLiteral("its reader %1 cannot be started: %2")
+                                                  .arg(reader, systemErrorText(spawned))));
         }
         m_fd = fds[0];
 
