@@ -92,9 +92,11 @@ int ItemEditor::textSize(const char *column)
 QString ItemEditor::textRefusal(const ItemRecord &record)
 {
     for (const ItemTextField &field : kTextFields) {
-        const int size = textSize(field.column);
-        if (size > 0 && (record.*field.text).size() > size)
-            return Schema::tooLongText(QString::fromLatin1(field.caption), size);
+        if (QString refusal = Schema::lengthRefusal(
+                QStringLiteral("base_table"), QString::fromLatin1(field.column), record.*field.text,
+                QString::fromLatin1(field.caption));
+            !refusal.isEmpty())
+            return refusal;
     }
     return {};
 }

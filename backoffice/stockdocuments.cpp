@@ -105,18 +105,19 @@ constexpr LineText kLineTexts[] = {
     {"Memo", "Remark", &DocumentLine::Memo},
 };
 
-int lineColumnSize(const char *field)
+// A text longer than its column is refused, never cut: what is stored is what was given.
+QString lineTextRefusal(const QString &field, const QString &text, const QString &title)
 {
-    return Schema::columnSize(QStringLiteral("InProduct_Salve"), QString::fromLatin1(field));
+    return Schema::lengthRefusal(QStringLiteral("InProduct_Salve"), field, text, title);
 }
 
-// A text longer than its column is refused, never cut: what is stored is what was given.
 QString lineTextRefusal(const DocumentLine &line)
 {
     for (const LineText &t : kLineTexts) {
-        const int size = lineColumnSize(t.field);
-        if (size > 0 && (line.*t.text).size() > size)
-            return Schema::tooLongText(QLatin1String(t.title), size);
+        if (QString refusal = lineTextRefusal(QString::fromLatin1(t.field), line.*t.text,
+                                              QString::fromLatin1(t.title));
+            !refusal.isEmpty())
+            return refusal;
     }
     return {};
 }
@@ -276,9 +277,10 @@ Result<DocumentHeader> header(const QSqlDatabase &db, qlonglong id)
 
 Status saveHeader(const QSqlDatabase &db, const DocumentHeader &header)
 {
-    const int memoSize = Schema::columnSize(QStringLiteral("InProduct"), QStringLiteral("Memo"));
-    if (memoSize > 0 && header.memo.size() > memoSize)
-        return fail(Schema::tooLongText(QStringLiteral("Comments"), memoSize));
+    if (QString refusal = Schema::lengthRefusal(QStringLiteral("InProduct"), QStringLiteral("Memo"),
+                                                header.memo, QStringLiteral("Comments"));
+        !refusal.isEmpty())
+        return fail(refusal);
     SqlValues values{{QStringLiteral(":day"), sqlDate(header.date)},
                      {QStringLiteral(":memo"), header.memo}};
     if (header.supplierId != 0) {
@@ -484,11 +486,10 @@ Status checkRow(const QSqlDatabase &db, int rowNumber, const QStringList &texts,
     // The sheet's own titles name the cells.
     for (const auto &[column, field] :
          {std::pair{0, "barcode"}, std::pair{1, "goodsname"}, std::pair{2, "unit"}}) {
-        const int size = lineColumnSize(field);
-        if (size > 0 && texts.at(column).size() > size)
-            faults.add(QStringLiteral("Row %1: %2")
-                           .arg(rowNumber)
-                           .arg(Schema::tooLongText(importHead().at(column), size)));
+        if (const QString refusal = lineTextRefusal(QString::fromLatin1(field), texts.at(column),
+                                                    importHead().at(column));
+            !refusal.isEmpty())
+            faults.add(QStringLiteral("Row %1: %2").arg(rowNumber).arg(refusal));
     }
     if (!readNumber(texts.at(3)))
         faults.add(QStringLiteral("Row %1: the cost price \"%2\" is not a number.")

@@ -104,8 +104,10 @@ Status save(const QSqlDatabase &db, const QString &numberText, const QString &na
         return Status::failure(repeatedText());
     if (name.trimmed().isEmpty())
         return Status::failure(nameEmptyText());
-    if (name.size() > nameSize())
-        return Status::failure(Schema::tooLongText(QStringLiteral("Unit"), nameSize()));
+    if (const QString refusal = Schema::lengthRefusal(
+            QStringLiteral("base_table"), QStringLiteral("unit"), name, QStringLiteral("Unit"));
+        !refusal.isEmpty())
+        return Status::failure(refusal);
     auto written =
         originalNo ? Sql::run(db, kUpdate,
                               {{QStringLiteral(":no"), number},

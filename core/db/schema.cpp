@@ -71,6 +71,13 @@ QString tooLongText(const QString &field, int size)
     return QStringLiteral("The text in \"%1\" is longer than %2 characters.").arg(field).arg(size);
 }
 
+QString lengthRefusal(const QString &table, const QString &column, const QString &text,
+                      const QString &field)
+{
+    const int size = columnSize(table, column);
+    return size > 0 && text.size() > size ? tooLongText(field, size) : QString();
+}
+
 QStringList statements(const QString &script)
 {
     QStringList result;

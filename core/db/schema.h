@@ -21,6 +21,10 @@ QStringList statements(const QString &script);
 int columnSize(const QString &table, const QString &column);
 // The refusal of a text longer than the `size` characters its field's column holds.
 QString tooLongText(const QString &field, int size);
+// That refusal for `text`, typed into the field `field`, when it is longer than `table`.`column`
+// holds; empty when it fits (or the column takes any length).
+QString lengthRefusal(const QString &table, const QString &column, const QString &text,
+                      const QString &field);
 // The identifiers an SQL text writes, string literals and comments left out, by their lower-case
 // form: each spelling once, in the order of first appearance.
 QHash<QString, QStringList> identifierSpellings(const QString &sql);
