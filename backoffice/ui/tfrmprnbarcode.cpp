@@ -295,23 +295,23 @@ void TFrmPrnBarCode::categoryClicked(QTreeWidgetItem *node)
 
 void TFrmPrnBarCode::addSelected()
 {
-    const QList<int> rows = m_goodsGrid->selectedRows();
+    addRows(m_goodsGrid->selectedRows());
+}
+
+void TFrmPrnBarCode::addCurrent()
+{
+    if (const int row = m_goodsGrid->currentRow(); row >= 0)
+        addRows({row});
+}
+
+void TFrmPrnBarCode::addRows(const QList<int> &rows)
+{
     if (rows.isEmpty())
         return;
     for (int row : rows) {
         m_printModel->append(LabelPrintList::entryOf(
             [this, row](const QString &field) { return m_goodsModel->rawValue(row, field); }));
     }
-    listChanged();
-}
-
-void TFrmPrnBarCode::addCurrent()
-{
-    const int row = m_goodsGrid->currentRow();
-    if (row < 0)
-        return;
-    m_printModel->append(LabelPrintList::entryOf(
-        [this, row](const QString &field) { return m_goodsModel->rawValue(row, field); }));
     listChanged();
 }
 

@@ -9,6 +9,7 @@
 #include "backoffice/labels/labelsettings.h"
 
 #include <QDialog>
+#include <QList>
 #include <QSqlDatabase>
 
 #include <functional>
@@ -49,6 +50,8 @@ public:
     void addSelected();
     // Enter in the goods: the current item.
     void addCurrent();
+    // The goods of these rows, in this order, at the end of the print list.
+    void addRows(const QList<int> &rows);
     void scanBarcode();
     void deleteSelected();
     void openSettings();

@@ -49,6 +49,15 @@ void orientFor(QPrinter &printer, const QString &html)
         printer.setPageOrientation(QPageLayout::Landscape);
 }
 
+// Paints `html` on the printer's pages, laid out for the printer.
+Status paintHtml(QPrinter &printer, const QString &html)
+{
+    QTextDocument document;
+    document.documentLayout()->setPaintDevice(&printer);
+    document.setHtml(html);
+    return paintPages(printer, document);
+}
+
 } // namespace
 
 qreal contentWidth(QTextDocument &document)
@@ -186,10 +195,7 @@ Status GridPrint::print(QPrinter &printer) const
         return fail(content);
     preparePrinter(printer, m_layout);
     orientFor(printer, content.value());
-    QTextDocument document;
-    document.documentLayout()->setPaintDevice(&printer);
-    document.setHtml(content.value());
-    return paintPages(printer, document);
+    return paintHtml(printer, content.value());
 }
 
 Status GridPrint::printToPdf(const QString &fileName) const
@@ -213,12 +219,7 @@ Status GridPrint::preview(Ui &ui, QWidget *parent) const
     dialog.setWindowTitle(m_layout.title);
     Status painted;
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&painted, page](QPrinter *target) {
-                         QTextDocument document;
-                         document.documentLayout()->setPaintDevice(target);
-                         document.setHtml(page);
-                         painted = paintPages(*target, document);
-                     });
+                     [&painted, page](QPrinter *target) { painted = paintHtml(*target, page); });
     ui.runModal(dialog);
     return painted;
 }
