@@ -80,6 +80,20 @@ int documents(const QSqlDatabase &db)
     return catalogue::count(db, "SELECT COUNT(*) FROM InProduct");
 }
 
+// A document-line workbook of one line: item 6901, cost 1.25, quantity 8.
+lxw_error writeOneLineWorkbook(const QString &path)
+{
+    lxw_workbook *book = workbook_new(path.toLocal8Bit().constData());
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    const char *head[] = {"Barcode", "Description", "Unit", "Cost Price", "Quantity"};
+    for (int c = 0; c < 5; ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), head[c], nullptr);
+    worksheet_write_string(sheet, 1, 0, "6901", nullptr);
+    worksheet_write_number(sheet, 1, 3, 1.25, nullptr);
+    worksheet_write_number(sheet, 1, 4, 8, nullptr);
+    return workbook_close(book);
+}
+
 } // namespace
 
 class tst_DocumentWindows : public QObject
@@ -491,15 +505,7 @@ private slots:
         QVERIFY(catalogue::item(t.db(), "6901"));
         QTemporaryDir dir;
         const QString path = dir.filePath("in.xlsx");
-        lxw_workbook *book = workbook_new(path.toLocal8Bit().constData());
-        lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
-        const char *head[] = {"Barcode", "Description", "Unit", "Cost Price", "Quantity"};
-        for (int c = 0; c < 5; ++c)
-            worksheet_write_string(sheet, 0, lxw_col_t(c), head[c], nullptr);
-        worksheet_write_string(sheet, 1, 0, "6901", nullptr);
-        worksheet_write_number(sheet, 1, 3, 1.25, nullptr);
-        worksheet_write_number(sheet, 1, 4, 8, nullptr);
-        QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+        QCOMPARE(writeOneLineWorkbook(path), LXW_NO_ERROR);
         ScriptedUi ui;
         TForm_InPSalve editor(t.dm(), ui, "1", 1);
         QVERIFY(editor.openWindow());
@@ -531,15 +537,7 @@ private slots:
         QCOMPARE(editor.model()->totalRows(), 0);
 
         const QString sound = dir.filePath("in.xlsx");
-        lxw_workbook *book = workbook_new(sound.toLocal8Bit().constData());
-        lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
-        const char *head[] = {"Barcode", "Description", "Unit", "Cost Price", "Quantity"};
-        for (int c = 0; c < 5; ++c)
-            worksheet_write_string(sheet, 0, lxw_col_t(c), head[c], nullptr);
-        worksheet_write_string(sheet, 1, 0, "6901", nullptr);
-        worksheet_write_number(sheet, 1, 3, 1.25, nullptr);
-        worksheet_write_number(sheet, 1, 4, 8, nullptr);
-        QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+        QCOMPARE(writeOneLineWorkbook(sound), LXW_NO_ERROR);
         ui.fileNames << sound;
         editor.runKey(Qt::Key_F6);
         QCOMPARE(ui.lastMessage(), StockDocumentTexts::imported(1));

@@ -84,6 +84,22 @@ QString makeFolder(const TestDatabase &t, const QString &name)
     return QDir(t.folder()).filePath(name);
 }
 
+// The window's restore of `file`: the file picked, the question answered and the administrator's
+// check passed with the empty password of the test's admin.
+void scriptAdminRestore(ScriptedUi &ui, const QString &file)
+{
+    ui.fileNames << file;
+    ui.answers << Ui::Answer::Ok;
+    ui.modalHandlers << [](QDialog &dialog) {
+        auto *admin = qobject_cast<TfrmAdminCheck *>(&dialog);
+        if (!admin)
+            return 0;
+        admin->passwordEdit()->setText(QString());
+        admin->okButton()->click();
+        return admin->result();
+    };
+}
+
 // Writes bills of five lines, each in one transaction, on a connection of its own.
 class SaleWriter : public QThread
 {
@@ -652,16 +668,7 @@ private slots:
         const QStringList before = sales(t.db());
 
         ScriptedUi ui;
-        ui.fileNames << file.value();
-        ui.answers << Ui::Answer::Ok;
-        ui.modalHandlers << [](QDialog &dialog) {
-            auto *admin = qobject_cast<TfrmAdminCheck *>(&dialog);
-            if (!admin)
-                return 0;
-            admin->passwordEdit()->setText(QString());
-            admin->okButton()->click();
-            return admin->result();
-        };
+        scriptAdminRestore(ui, file.value());
         TFrm_BkDbs window(t.dm(), ui, "1");
         window.backup().setStepHook([failingStep](const QString &step) -> Status {
             if (step == failingStep)
@@ -705,16 +712,7 @@ private slots:
         const QStringList before = sales(t.db());
 
         ScriptedUi ui;
-        ui.fileNames << file.value();
-        ui.answers << Ui::Answer::Ok;
-        ui.modalHandlers << [](QDialog &dialog) {
-            auto *admin = qobject_cast<TfrmAdminCheck *>(&dialog);
-            if (!admin)
-                return 0;
-            admin->passwordEdit()->setText(QString());
-            admin->okButton()->click();
-            return admin->result();
-        };
+        scriptAdminRestore(ui, file.value());
         TFrm_BkDbs window(t.dm(), ui, "1");
         QSignalSpy finished(&window, &TFrm_BkDbs::workFinished);
         rlimit unlimited{};

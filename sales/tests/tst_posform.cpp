@@ -45,6 +45,17 @@ void scan(QWidget *target, const QString &code)
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
 }
 
+// Answers the tender dialog with `amount` tendered, confirmed.
+std::function<int(QDialog &)> tenderWith(const QString &amount)
+{
+    return [amount](QDialog &dialog) {
+        auto &tender = static_cast<TSqForm &>(dialog);
+        tender.tenderedEdit()->setText(amount);
+        tender.confirm();
+        return tender.result();
+    };
+}
+
 // Answers the discount dialog with a percent, confirmed or cancelled.
 std::function<int(QDialog &)> discount(const QString &percent, bool confirm)
 {
@@ -479,12 +490,7 @@ private slots:
         Screen s(t);
         s.type("1");
         const qint64 before = QFileInfo(qEnvironmentVariable("SHOPDESK_PRINTER_CAPTURE")).size();
-        s.ui.modalHandlers << [](QDialog &dialog) {
-            auto &tender = static_cast<TSqForm &>(dialog);
-            tender.tenderedEdit()->setText("5");
-            tender.confirm();
-            return tender.result();
-        };
+        s.ui.modalHandlers << tenderWith("5");
         QTest::keyClick(s.form->entryEdit(), Qt::Key_F10);
         QVERIFY2(s.ui.messages().isEmpty(), qPrintable(s.ui.messages().join("; ")));
         const QByteArray printed = printedSince(before);
@@ -519,12 +525,7 @@ private slots:
         QVERIFY(t.writeFile("Option.ini", "[Hand]\r\nPrintPort=no-such-printer\r\n"));
         Screen s(t);
         s.type("1");
-        s.ui.modalHandlers << [](QDialog &dialog) {
-            auto &tender = static_cast<TSqForm &>(dialog);
-            tender.tenderedEdit()->setText("4");
-            tender.confirm();
-            return tender.result();
-        };
+        s.ui.modalHandlers << tenderWith("4");
         QTest::keyClick(s.form->entryEdit(), Qt::Key_F10);
         QCOMPARE(s.ui.lastMessage(),
                  QStringLiteral(
@@ -564,12 +565,7 @@ private slots:
         const qint64 before = QFileInfo(qEnvironmentVariable("SHOPDESK_PRINTER_CAPTURE")).size();
         for (int sale = 0; sale < 2; ++sale) {
             s.type("1");
-            s.ui.modalHandlers << [](QDialog &dialog) {
-                auto &tender = static_cast<TSqForm &>(dialog);
-                tender.tenderedEdit()->setText("5");
-                tender.confirm();
-                return tender.result();
-            };
+            s.ui.modalHandlers << tenderWith("5");
             QTest::keyClick(s.form->entryEdit(), Qt::Key_F10);
         }
         QCOMPARE(Sql::scalar(t.db(), "n", "SELECT count(*) FROM sale_table").value().toInt(), 2);
@@ -591,12 +587,7 @@ private slots:
         Screen s(t);
         s.type("1");
         const qint64 before = QFileInfo(qEnvironmentVariable("SHOPDESK_PRINTER_CAPTURE")).size();
-        s.ui.modalHandlers << [](QDialog &dialog) {
-            auto &tender = static_cast<TSqForm &>(dialog);
-            tender.tenderedEdit()->setText("4");
-            tender.confirm();
-            return tender.result();
-        };
+        s.ui.modalHandlers << tenderWith("4");
         QTest::keyClick(s.form->entryEdit(), Qt::Key_F10);
         QCOMPARE(Sql::scalar(t.db(), "n", "SELECT count(*) FROM sale_table").value().toInt(), 1);
         QCOMPARE(printedSince(before), QByteArray());
@@ -860,12 +851,7 @@ private slots:
         QCOMPARE(s.form->totalBox()->text(), QStringLiteral("23.75"));
         QCOMPARE(s.ui.messages(), QStringList{"Save Ok!"});
 
-        s.ui.modalHandlers << [](QDialog &dialog) {
-            auto &tender = static_cast<TSqForm &>(dialog);
-            tender.tenderedEdit()->setText("30");
-            tender.confirm();
-            return tender.result();
-        };
+        s.ui.modalHandlers << tenderWith("30");
         QTest::keyClick(s.form->entryEdit(), Qt::Key_F10);
         QCOMPARE(Sql::scalar(t.db(), "n",
                              "SELECT count(*) FROM sale_table WHERE SaleSeries = 'SA0500001' "
