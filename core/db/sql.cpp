@@ -168,6 +168,9 @@ struct PgStatement
 {
     QByteArray name;     // the server's name of the prepared statement
     QStringList holders; // the named placeholder of each $n, in order
+    // The $n positions of each placeholder, made once: a statement of a few thousand values
+    // would otherwise compare every value's name with every placeholder at each run.
+    QHash<QString, QList<int>> positions;
     std::vector<Oid> parameterTypes;
     std::vector<int> columnTypes; // the QMetaType of each result column, as the driver maps it
     bool readable = true;         // every column read here as the driver reads it
@@ -737,6 +740,9 @@ Result<std::shared_ptr<PgStatement>> pgStatement(const QSqlDatabase &db, PGconn 
     auto fresh = std::make_shared<PgStatement>();
     fresh->name = "shop_stmt_" + QByteArray::number(++serial);
     const QByteArray text = pgNumbered(statement, fresh->holders);
+    fresh->positions.reserve(fresh->holders.size());
+    for (qsizetype p = 0; p < fresh->holders.size(); ++p)
+        fresh->positions[fresh->holders.at(p)].append(int(p));
     PGresult *prepared = pq().PQprepare(connection, fresh->name.constData(), text.constData(),
                                         int(fresh->holders.size()), nullptr);
     if (pq().PQresultStatus(prepared) != PGRES_COMMAND_OK) {
@@ -793,21 +799,31 @@ bool pgTakesValues(const SqlValues &values)
 bool pgParameters(const PgStatement &held, const SqlValues &values, std::vector<QByteArray> &texts,
                   std::vector<const char *> &pointers)
 {
-    const qsizetype count = held.holders.size();
+    const auto fill = [&](int p, const QVariant &value) {
+        if (boundAsNull(value)) {
+            pointers[size_t(p)] = nullptr;
+            return true;
+        }
+        const Oid type =
+            size_t(p) < held.parameterTypes.size() ? held.parameterTypes[size_t(p)] : Oid(0);
+        if (!pgText(value, type, texts[size_t(p)]))
+            return false;
+        pointers[size_t(p)] = texts[size_t(p)].constData();
+        return true;
+    };
     for (qsizetype i = 0; i < values.size(); ++i) {
         const auto &[placeholder, value] = values[i];
-        for (qsizetype p = 0; p < count; ++p) {
-            if (placeholder.isEmpty() ? p != i : held.holders[p] != placeholder)
-                continue;
-            if (boundAsNull(value)) {
-                pointers[size_t(p)] = nullptr;
-                continue;
-            }
-            const Oid type =
-                size_t(p) < held.parameterTypes.size() ? held.parameterTypes[size_t(p)] : Oid(0);
-            if (!pgText(value, type, texts[size_t(p)]))
+        if (placeholder.isEmpty()) {
+            if (i < held.holders.size() && !fill(int(i), value))
                 return false;
-            pointers[size_t(p)] = texts[size_t(p)].constData();
+            continue;
+        }
+        const auto found = held.positions.constFind(placeholder);
+        if (found == held.positions.cend())
+            continue;
+        for (int p : *found) {
+            if (!fill(p, value))
+                return false;
         }
     }
     return true;

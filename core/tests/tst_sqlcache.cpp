@@ -207,6 +207,30 @@ private slots:
         }
     }
 
+    // Values bind by name whatever their order, a name used twice gets its value at each place,
+    // a value the statement does not name is left out, and the next run with the names in
+    // another order binds afresh.
+    void valuesBindByName_data() { TestDatabase::addEngineRows(); }
+    void valuesBindByName()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY_OK(makeProbe(t.db(), "a"));
+        const QString statement = QStringLiteral(
+            "SELECT :b || word || :a || :b FROM probe WHERE id = :id AND word <> :b");
+        const QList<SqlValues> orders{
+            {{":a", "1"}, {":b", "2"}, {":id", 1}},
+            {{":id", 1}, {":unused", "x"}, {":b", "2"}, {":a", "1"}},
+            {{":b", "2"}, {":a", "1"}, {":id", 1}},
+        };
+        for (const SqlValues &values : orders) {
+            auto read = Sql::scalar(t.db(), "the probe", statement, values);
+            QVERIFY_OK(read);
+            QCOMPARE(read.value().toString(), QStringLiteral("2a12"));
+        }
+    }
+
     // Rows made values only when read give what rows() gives, cell by cell or whole, in copies
     // and with their last column dropped, and keep their values while the same statement runs
     // again for other rows.
