@@ -3,8 +3,9 @@
 // work on the same data, alternating the two. A second catalogue of 1,000,000 items then serves the
 // window's "F5-Find Barcode" and "Find Name" (a match in the middle) and showing the found row;
 // the finds on the two catalogues in turn give their growth. One line per comparison:
-// "ratio NAME ENGINE VALUE" (the list's path / the bare work, the medians). PostgreSQL runs when
-// SHOPDESK_PG_PORT (with SHOPDESK_PG_HOST and SHOPDESK_PG_USER) names a running cluster.
+// "ratio NAME ENGINE VALUE" (the list's path / the bare work, the median of the per-round ratios).
+// PostgreSQL runs when SHOPDESK_PG_PORT (with SHOPDESK_PG_HOST and SHOPDESK_PG_USER) names a
+// running cluster.
 //
 //   build/bench/bench_goods
 

@@ -1,8 +1,9 @@
 // The shift handover's query over a shift of 100,000 sale lines in a sale_table of 1,000,000
 // rows, against the bare statement of its sums, alternating the two; prints
-// "ratio handover ENGINE VALUE" (the handover's median ÷ the bare median). PostgreSQL runs when
+// "ratio handover ENGINE VALUE" (the median of the per-round ratios). PostgreSQL runs when
 // SHOPDESK_PG_PORT names a running cluster (SHOPDESK_PG_HOST, SHOPDESK_PG_USER as in the tests).
 
+#include "bench/benchcompare.h"
 #include "core/cipher.h"
 #include "core/db/schema.h"
 #include "core/db/sql.h"
@@ -150,12 +151,6 @@ std::unique_ptr<Shop> open(bool sqlite)
     return shop;
 }
 
-double median(std::vector<qint64> times)
-{
-    std::sort(times.begin(), times.end());
-    return double(times[times.size() / 2]);
-}
-
 void compare(const Shop &shop, const char *engine)
 {
     const QSqlDatabase db = shop.db();
@@ -167,34 +162,28 @@ void compare(const Shop &shop, const char *engine)
         std::printf("error handover %s: %s\n", engine, qPrintable(bare.lastError().text()));
         return;
     }
-    std::vector<qint64> mine, theirs;
-    QElapsedTimer timer;
-    for (int round = 0; round < kRounds; ++round) {
-        timer.start();
+    const auto project = [&] {
         bool already = false;
         const auto q = handover.query(QStringLiteral("3"), QStringLiteral("pw"),
                                       QStringLiteral("Night"), now, QStringLiteral("yyyy-MM-dd"),
                                       QStringLiteral("yyyy-MM-dd HH:mm:ss"), already);
         if (!q.ok() || q.value().sums.lastId.value_or(0) != kLines) {
-            std::printf("error handover %s: %s\n", engine, qPrintable(q.error()));
-            return;
+            std::printf("# handover %s: %s\n", engine, qPrintable(q.error()));
+            return false;
         }
-        mine.push_back(timer.nsecsElapsed());
-        timer.start();
+        return true;
+    };
+    const auto plain = [&] {
         bare.bindValue(QStringLiteral(":cashier"), QStringLiteral("3"));
         bare.bindValue(QStringLiteral(":start"), kShiftStart);
         if (!bare.exec() || !bare.next()) {
-            std::printf("error handover %s bare: %s\n", engine,
-                        qPrintable(bare.lastError().text()));
-            return;
+            std::printf("# handover %s bare: %s\n", engine, qPrintable(bare.lastError().text()));
+            return false;
         }
         bare.finish();
-        theirs.push_back(timer.nsecsElapsed());
-    }
-    std::printf("ratio handover %s %.2f\n", engine, median(mine) / median(theirs));
-    std::printf("# handover %s query %.1f ms bare sums %.1f ms\n", engine, median(mine) / 1e6,
-                median(theirs) / 1e6);
-    std::fflush(stdout);
+        return true;
+    };
+    bench::compare("handover", engine, kRounds, project, plain);
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 // PostgreSQL: opening a list (count, footer sums and the first screen) against the bare count and
 // sums and first screen; the prefix find over the whole list against a bare index range; the .xlsx
 // export against a bare libxlsxwriter loop over the same rows. The catalogue then grows to
-// 1,000,000 items for the find-first of a match near the end. The two run in turn and the medians
-// are compared: one "ratio NAME ENGINE VALUE" line each (the layer's time / the bare time).
+// 1,000,000 items for the find-first of a match near the end. The two run in turn, the order
+// alternating, and the per-round ratios give one "ratio NAME ENGINE VALUE" line each (their
+// median).
 
+#include "bench/benchcompare.h"
 #include "bench/benchnative.h"
 #include "core/db/schema.h"
 #include "core/db/sql.h"
@@ -56,40 +58,10 @@ Statement list()
         .ordered({{"barcode", false, true}}, {"id"});
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-double timed(const std::function<bool()> &work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    if (!work())
-        return -1;
-    return double(timer.nsecsElapsed());
-}
-
 void compare(const char *name, const char *engine, int rounds, const std::function<bool()> &layer,
              const std::function<bool()> &bare)
 {
-    std::vector<double> mine;
-    std::vector<double> theirs;
-    for (int i = 0; i < rounds; ++i) {
-        const double a = timed(layer);
-        const double b = timed(bare);
-        if (a < 0 || b < 0) {
-            std::printf("error %s %s\n", name, engine);
-            return;
-        }
-        mine.push_back(a);
-        theirs.push_back(b);
-    }
-    std::printf("ratio %s %s %.2f\n", name, engine, median(mine) / median(theirs));
-    std::printf("# %s %s layer %.2f ms bare %.2f ms\n", name, engine, median(mine) / 1e6,
-                median(theirs) / 1e6);
-    std::fflush(stdout);
+    bench::compare(name, engine, rounds, layer, bare);
 }
 
 // The bare open: the count and the footer's two sums in one pass, then the first page the list

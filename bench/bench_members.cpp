@@ -4,9 +4,9 @@
 // same workbook with the bare reader of bench/barereader.h and inserts its rows with the import's
 // statement, prepared once, through sqlite3 or libpq in one transaction, without any check; the
 // bare level pass runs the update statement as it is. One line
-// per comparison: "ratio NAME ENGINE VALUE" (the project's path / the bare work, the medians).
-// PostgreSQL runs when SHOPDESK_PG_PORT (with SHOPDESK_PG_HOST and SHOPDESK_PG_USER) names a
-// running cluster.
+// per comparison: "ratio NAME ENGINE VALUE" (the project's path / the bare work, the median of the
+// per-round ratios). PostgreSQL runs when SHOPDESK_PG_PORT (with SHOPDESK_PG_HOST and
+// SHOPDESK_PG_USER) names a running cluster.
 //
 //   build/bench/bench_members
 

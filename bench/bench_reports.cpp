@@ -2,10 +2,11 @@
 // and period summaries, the category summaries and the sale-line viewer's opening, each on the
 // project's path (the list model opening the report's statement: count and footer sums in one pass,
 // then the first screen) beside the bare SQL of the same statement doing the same work, alternating
-// the two. One line per comparison: "ratio NAME ENGINE VALUE" (project / bare, the medians). The
-// viewer's first page is also timed for a year against a month ("viewer_page_year_vs_month"): a
-// ratio near 1 means the first screen does not grow with the period. PostgreSQL runs when
-// SHOPDESK_PG_PORT (with SHOPDESK_PG_HOST and SHOPDESK_PG_USER) names a running cluster.
+// the two. One line per comparison: "ratio NAME ENGINE VALUE" (project / bare, the median of the
+// per-round ratios). The viewer's first page is also timed for a year against a month
+// ("viewer_page_year_vs_month"): a ratio near 1 means the first screen does not grow with the
+// period. PostgreSQL runs when SHOPDESK_PG_PORT (with SHOPDESK_PG_HOST and SHOPDESK_PG_USER) names
+// a running cluster.
 //
 //   build/bench/bench_reports
 

@@ -265,8 +265,8 @@ void BM_PostBill(benchmark::State &state)
 }
 
 // Side by side with the bare statements: each round times a batch of the project's path and a
-// batch of the bare work on the same data, alternating, and the medians are compared. The
-// "barcode_to_line" and "post_N_lines" bare sides run the same statements through QtSql; the
+// batch of the bare work on the same data, alternating, and the per-round ratios give the median.
+// The "barcode_to_line" and "post_N_lines" bare sides run the same statements through QtSql; the
 // "scan_vs_c" and "post_N_vs_c" ones through the engines' C interfaces (below).
 
 constexpr int kRounds = 41;

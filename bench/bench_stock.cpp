@@ -3,11 +3,11 @@
 // ledger and the stock alert, each against the bare statements doing the same work on the same
 // data (the lists' through the engines' C interfaces on the same connection, the project's side
 // running on a data module's connection as the programs run it), alternating the two. One line
-// per comparison: "ratio NAME ENGINE VALUE" (the project's path / the bare work, the medians).
-// "stock_ledger_growth" is one item's ledger after the history grew fourfold around it over the
-// same ledger before: near 1 when the ledger is read through its indexes. PostgreSQL runs when
-// SHOPDESK_PG_PORT (with SHOPDESK_PG_HOST and SHOPDESK_PG_USER) names a running cluster.
-// SHOPDESK_BENCH_SCALE (default 1) divides the history's size for a quick run.
+// per comparison: "ratio NAME ENGINE VALUE" (the project's path / the bare work, the median of the
+// per-round ratios). "stock_ledger_growth" is one item's ledger after the history grew fourfold
+// around it over the same ledger before: near 1 when the ledger is read through its indexes.
+// PostgreSQL runs when SHOPDESK_PG_PORT (with SHOPDESK_PG_HOST and SHOPDESK_PG_USER) names a
+// running cluster. SHOPDESK_BENCH_SCALE (default 1) divides the history's size for a quick run.
 //
 //   build/bench/bench_stock
 
