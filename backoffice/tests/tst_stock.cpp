@@ -2,6 +2,7 @@
 #include "backoffice/stockdocumenttypes.h"
 #include "backoffice/stocklevels.h"
 #include "backoffice/tests/stockfixture.h"
+#include "core/db/keysetpager.h"
 #include "core/db/schema.h"
 #include "core/db/sql.h"
 #include "core/db/statement.h"
@@ -223,13 +224,13 @@ void TstStock::replenishmentPutsUnknownStockFirst()
     const QStringList expected{"B", "C", "A"};
     QCOMPARE(column(db, Replenishment::all()), expected);
     const Statement all = Replenishment::all();
-    auto first = records(db, all, all.rowsFrom(db, {}, true, 1));
+    auto first = records(db, all, KeysetPager(all).rowsFrom(db, {}, true, 1));
     QVERIFY_OK(first);
     QCOMPARE(first.value().first().value("Barcode").toString(), QString("B"));
     QStringList paged;
     QVariantList boundary;
     for (int i = 0; i < 3; ++i) {
-        auto next = records(db, all, all.rowsFrom(db, boundary, true, 1));
+        auto next = records(db, all, KeysetPager(all).rowsFrom(db, boundary, true, 1));
         QVERIFY_OK(next);
         QCOMPARE(next.value().size(), 1);
         const QSqlRecord &row = next.value().first();

@@ -11,8 +11,9 @@
 //
 // A list's statement carries its order as a value: its sort columns, then a key that tells its
 // rows apart. Only such a unique order gives every row one place, so that pages read one after
-// the other show each row once; the list layer refuses a statement without one. NULLs sort as the
-// smallest value on both engines (first ascending, last descending), as SQLite orders them.
+// the other show each row once (KeysetPager, core/db/keysetpager.h, reads them); the list layer
+// refuses a statement without one. NULLs sort as the smallest value on both engines (first
+// ascending, last descending), as SQLite orders them.
 
 #include "core/db/sql.h"
 #include "core/money.h"
@@ -23,8 +24,6 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 // One column of a list's order: a plain result column name.
 struct OrderColumn
@@ -51,6 +50,11 @@ public:
     Statement(QByteArray name, QString text, SqlValues values = {})
         : m_name(std::move(name)), m_text(std::move(text)), m_values(std::move(values))
     {}
+    // A statement in the given order, its text carrying no order of its own.
+    Statement(QByteArray name, QString text, SqlValues values, ListOrder order)
+        : m_name(std::move(name)), m_text(std::move(text)), m_values(std::move(values)),
+          m_order(std::move(order))
+    {}
     explicit Statement(const SqlStatement &statement, SqlValues values = {})
         : m_name(statement.name), m_text(statement.statement()), m_values(std::move(values))
     {}
@@ -61,7 +65,6 @@ public:
     // The text without the order: what counts, sums and pages wrap.
     const QString &body() const { return m_text; }
     const ListOrder &order() const { return m_order; }
-    bool hasUniqueOrder() const { return m_order.isUnique(); }
     const SqlValues &values() const { return m_values; }
     bool isEmpty() const { return m_text.trimmed().isEmpty(); }
 
@@ -79,51 +82,6 @@ public:
     // Whether the order is unique and names only plain columns; the failure says why not.
     Status checkOrder() const;
 
-    // Up to `limit` rows that follow (`forward`) or precede the row whose order values are
-    // `boundary` (in ListOrder::columns() order), read by a seek on the order's columns, never by
-    // OFFSET; an empty boundary reads from the first (or, backward, the last) row. Rows come in
-    // the list's order either way, each made values when it is first read.
-    Result<SqlRows> rowsFrom(const QSqlDatabase &db, const QVariantList &boundary, bool forward,
-                             int limit) const;
-    // Up to `before` rows that precede the row whose order values are `boundary` and up to
-    // `after` rows that follow it, each side in the list's order, read in one statement (a second
-    // only where a side runs on into the NULLs of a nullable first column). The two counts are
-    // written into the statement's text, so a caller passes constants of its own.
-    struct Around
-    {
-        SqlRows before;
-        SqlRows after;
-    };
-    Result<Around> rowsAround(const QSqlDatabase &db, const QVariantList &boundary, int before,
-                              int after) const;
-    // Up to `after` rows that follow the row whose order values are `boundary`, in the list's
-    // order, and how many rows precede that row, counted up to `before`, read in one statement (a
-    // second only where a side runs on into the NULLs of a nullable first column). The count is 0
-    // when no row follows. The two sizes are written into the statement's text, so a caller
-    // passes constants of its own.
-    struct Following
-    {
-        SqlRows rows;
-        int before = 0;
-    };
-    Result<Following> rowsFollowing(const QSqlDatabase &db, const QVariantList &boundary,
-                                    int before, int after) const;
-    // The order values of the `distance`th row after (or before) the boundary, reading only the
-    // order's columns; nullopt when the list ends before it.
-    Result<std::optional<QVariantList>> orderValuesAt(const QSqlDatabase &db,
-                                                      const QVariantList &boundary, bool forward,
-                                                      qlonglong distance) const;
-    // How many rows come before the row with these order values.
-    Result<qlonglong> rowsBefore(const QSqlDatabase &db, const QVariantList &boundary) const;
-    // The first row, in the list's order, among those narrowed by `condition` (written on the
-    // result's names, qualified "shop_l."), after the row with order values `after` when given: a
-    // range on an indexed column reads only that range. `rangeColumn` names a column that the
-    // condition keeps from being NULL (the column it ranges on), or is empty.
-    Result<std::optional<QVariantList>> firstWhere(const QSqlDatabase &db, const QString &condition,
-                                                   const SqlValues &values,
-                                                   const QString &rangeColumn = {},
-                                                   const QVariantList &after = {}) const;
-
     // The statement's rows, positioned before the first.
     Result<QSqlQuery> exec(const QSqlDatabase &db) const;
     // How many rows the statement gives, counted by the database.
@@ -131,20 +89,11 @@ public:
     // Rows [offset, offset + limit) in the statement's order, read at once.
     Result<QList<QVariantList>> page(const QSqlDatabase &db, qlonglong offset, int limit) const;
 
-    // Where the text's top-level WHERE clause ends and the tail (GROUP BY / HAVING / ORDER BY /
-    // LIMIT) begins: the condition goes here. Parentheses and quoted texts are skipped.
-    static qsizetype tailPosition(const QString &text);
-    static bool hasTopLevelWhere(const QString &text);
-    static bool isPlainName(const QString &name);
-
-private:
-    // rowsFrom() from its `firstRun`th run on (0: the run that holds the boundary, which it
-    // seeks from; later runs are read from their start).
-    Result<SqlRows> readRuns(const QSqlDatabase &db, const QVariantList &boundary, bool forward,
-                             qsizetype firstRun, int limit) const;
-    // The ORDER BY list from the `from`th order column on, read forward or backward.
+    // The ORDER BY list of the statement's order from the `from`th column on, each name after
+    // `qualifier` (with a dot) unless it is empty, read forward or backward.
     QString orderClause(const QString &qualifier, bool forward, qsizetype from) const;
 
+private:
     QByteArray m_name;
     QString m_text;
     SqlValues m_values;

@@ -1,13 +1,15 @@
 #include "core/grid/prefixfind.h"
 
 #include "core/db/dialect.h"
+#include "core/db/keysetpager.h"
 #include "core/db/sql.h"
+#include "core/db/sqltext.h"
 
 Result<std::optional<QVariantList>> findFirstByPrefix(const QSqlDatabase &db,
                                                       const Statement &statement,
                                                       const QString &column, const QString &prefix)
 {
-    if (!Statement::isPlainName(column))
+    if (!SqlText::isPlainName(column))
         return fail(QStringLiteral("The column \"%1\" cannot be searched.").arg(column));
     if (Status checked = statement.checkOrder(); !checked.ok())
         return fail(checked);
@@ -36,7 +38,7 @@ Result<std::optional<QVariantList>> findFirstByPrefix(const QSqlDatabase &db,
     }
     QVariantList after;
     for (;;) {
-        auto found = searched.firstWhere(db, condition, values, column, after);
+        auto found = KeysetPager(searched).firstWhere(db, condition, values, column, after);
         if (!found.ok())
             return fail(found);
         if (!found.value())

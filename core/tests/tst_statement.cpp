@@ -1,4 +1,5 @@
 #include "core/dateformats.h"
+#include "core/db/keysetpager.h"
 #include "core/db/sql.h"
 #include "core/db/statement.h"
 #include "core/grid/gridcolumn.h"
@@ -144,12 +145,12 @@ void tst_Statement::pagesFollowTheStatementOrder()
     QCOMPARE(page.value().size(), 5);
     QCOMPARE(page.value().first().first().toString(), QString("50000040"));
     // Pages read by seeks from the row before them give the same rows.
-    auto first = list.rowsFrom(t.db(), {}, true, 10);
+    auto first = KeysetPager(list).rowsFrom(t.db(), {}, true, 10);
     QVERIFY_OK(first);
-    auto next = list.rowsFrom(t.db(), first.value().last().values(), true, 5);
+    auto next = KeysetPager(list).rowsFrom(t.db(), first.value().last().values(), true, 5);
     QVERIFY_OK(next);
     QCOMPARE(valuesOf(next.value()), page.value());
-    auto back = list.rowsFrom(t.db(), next.value().first().values(), false, 10);
+    auto back = KeysetPager(list).rowsFrom(t.db(), next.value().first().values(), false, 10);
     QVERIFY_OK(back);
     QCOMPARE(valuesOf(back.value()), valuesOf(first.value()));
     auto sorted = list.orderedBy("barcode", false);
@@ -194,26 +195,26 @@ void tst_Statement::rowsAroundAndFollowingAreTheSeeks()
                                      "barcode >= :from",
                                      {{":from", "8"}})
                                .ordered({{"guige", descending, true}}, {"id"});
-    auto all = list.rowsFrom(t.db(), {}, true, 100);
+    auto all = KeysetPager(list).rowsFrom(t.db(), {}, true, 100);
     QVERIFY_OK(all);
     QCOMPARE(all.value().size(), 30);
     for (const QVariantList &row : valuesOf(all.value())) {
         const QVariantList boundary{row.at(2), row.at(0)};
-        auto around = list.rowsAround(t.db(), boundary, 3, 5);
+        auto around = KeysetPager(list).rowsAround(t.db(), boundary, 3, 5);
         QVERIFY_OK(around);
-        auto before = list.rowsFrom(t.db(), boundary, false, 3);
+        auto before = KeysetPager(list).rowsFrom(t.db(), boundary, false, 3);
         QVERIFY_OK(before);
-        auto after = list.rowsFrom(t.db(), boundary, true, 5);
+        auto after = KeysetPager(list).rowsFrom(t.db(), boundary, true, 5);
         QVERIFY_OK(after);
         QCOMPARE(valuesOf(around.value().before), valuesOf(before.value()));
         QCOMPARE(valuesOf(around.value().after), valuesOf(after.value()));
-        auto following = list.rowsFollowing(t.db(), boundary, 3, 5);
+        auto following = KeysetPager(list).rowsFollowing(t.db(), boundary, 3, 5);
         QVERIFY_OK(following);
         QCOMPARE(valuesOf(following.value().rows), valuesOf(after.value()));
         QCOMPARE(following.value().before, after.value().isEmpty() ? 0 : before.value().size());
     }
-    QVERIFY(!list.rowsAround(t.db(), {}, 3, 5).ok());
-    QVERIFY(!list.rowsFollowing(t.db(), {}, 3, 5).ok());
+    QVERIFY(!KeysetPager(list).rowsAround(t.db(), {}, 3, 5).ok());
+    QVERIFY(!KeysetPager(list).rowsFollowing(t.db(), {}, 3, 5).ok());
 }
 
 void tst_Statement::orderRefusesNamesThatAreNotPlain()

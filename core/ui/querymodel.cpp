@@ -1,6 +1,8 @@
 #include "core/ui/querymodel.h"
 
+#include "core/db/keysetpager.h"
 #include "core/db/schema.h"
+#include "core/db/sqltext.h"
 #include "core/grid/prefixfind.h"
 #include "core/ui/ui.h"
 
@@ -161,7 +163,7 @@ Status QueryModel::reread()
 // A growing list starts on its first page, which is all it holds and counts.
 Status QueryModel::readFirstPage()
 {
-    auto read = m_shown.rowsFrom(m_db, {}, true, m_growPage);
+    auto read = KeysetPager(m_shown).rowsFrom(m_db, {}, true, m_growPage);
     if (!read.ok())
         return fail(read);
     m_rows = std::move(read.value());
@@ -180,7 +182,7 @@ void QueryModel::fetchMore(const QModelIndex &parent)
 {
     if (!canFetchMore(parent))
         return;
-    auto read = m_shown.rowsFrom(m_db, orderValues(m_rows.last()), true, m_growPage);
+    auto read = KeysetPager(m_shown).rowsFrom(m_db, orderValues(m_rows.last()), true, m_growPage);
     if (!read.ok()) {
         // Asking again on every scroll would repeat the failure; the list keeps what it has.
         m_atEnd = true;
@@ -278,7 +280,7 @@ bool QueryModel::extend(bool forward, qlonglong rows) const
 {
     const QVariantList boundary = orderValues(forward ? m_rows.last() : m_rows.first());
     const int want = int(std::max<qlonglong>(rows, pageSize));
-    auto read = m_shown.rowsFrom(m_db, boundary, forward, want);
+    auto read = KeysetPager(m_shown).rowsFrom(m_db, boundary, forward, want);
     if (!read.ok()) {
         pageReadFailed(read.error());
         return false;
@@ -293,7 +295,7 @@ bool QueryModel::extend(bool forward, qlonglong rows) const
                 queueShift(m_total - (m_first + m_rows.size()), true);
         } else if (!m_exact && m_first + m_rows.size() >= m_total) {
             // The estimate put the end too early: count where the window really starts.
-            auto before = m_shown.rowsBefore(m_db, orderValues(m_rows.first()));
+            auto before = KeysetPager(m_shown).rowsBefore(m_db, orderValues(m_rows.first()));
             if (before.ok())
                 queueShift(before.value() - m_first, true);
         }
@@ -306,7 +308,7 @@ bool QueryModel::extend(bool forward, qlonglong rows) const
             if (!m_exact)
                 queueShift(-m_first, true);
         } else if (!m_exact && m_first <= 0) {
-            auto before = m_shown.rowsBefore(m_db, orderValues(m_rows.first()));
+            auto before = KeysetPager(m_shown).rowsBefore(m_db, orderValues(m_rows.first()));
             if (before.ok())
                 queueShift(before.value() - m_first, true);
         }
@@ -341,19 +343,20 @@ bool QueryModel::jumpTo(qlonglong row) const
         Result<std::optional<QVariantList>> at = std::optional<QVariantList>();
         switch (best.kind) {
         case 0:
-            at = m_shown.orderValuesAt(m_db, {}, true, start);
+            at = KeysetPager(m_shown).orderValuesAt(m_db, {}, true, start);
             break;
         case 1:
-            at = m_shown.orderValuesAt(m_db, {}, false, best.cost);
+            at = KeysetPager(m_shown).orderValuesAt(m_db, {}, false, best.cost);
             break;
         case 2:
-            at = best.cost == 0
-                     ? Result<std::optional<QVariantList>>(
-                           std::optional<QVariantList>(orderValues(m_rows.last())))
-                     : m_shown.orderValuesAt(m_db, orderValues(m_rows.last()), true, best.cost);
+            at = best.cost == 0 ? Result<std::optional<QVariantList>>(
+                                      std::optional<QVariantList>(orderValues(m_rows.last())))
+                                : KeysetPager(m_shown).orderValuesAt(
+                                      m_db, orderValues(m_rows.last()), true, best.cost);
             break;
         default:
-            at = m_shown.orderValuesAt(m_db, orderValues(m_rows.first()), false, best.cost - 1);
+            at = KeysetPager(m_shown).orderValuesAt(m_db, orderValues(m_rows.first()), false,
+                                                    best.cost - 1);
             break;
         }
         if (!at.ok()) {
@@ -364,7 +367,7 @@ bool QueryModel::jumpTo(qlonglong row) const
             return false;
         boundary = *at.value();
     }
-    auto read = m_shown.rowsFrom(m_db, boundary, true, pageSize);
+    auto read = KeysetPager(m_shown).rowsFrom(m_db, boundary, true, pageSize);
     if (!read.ok()) {
         pageReadFailed(read.error());
         return false;
@@ -513,7 +516,7 @@ Result<PlacedRows> readPlaced(const QSqlDatabase &db, const Statement &shown,
 {
     PlacedRows placed;
     if (atTop) {
-        auto following = shown.rowsFollowing(db, boundary, half, ahead);
+        auto following = KeysetPager(shown).rowsFollowing(db, boundary, half, ahead);
         if (!following.ok())
             return fail(following);
         placed.after = std::move(following.value().rows);
@@ -522,7 +525,7 @@ Result<PlacedRows> readPlaced(const QSqlDatabase &db, const Statement &shown,
         placed.beforeKnown = !placed.after.isEmpty();
         return placed;
     }
-    auto around = shown.rowsAround(db, boundary, half, ahead);
+    auto around = KeysetPager(shown).rowsAround(db, boundary, half, ahead);
     if (!around.ok())
         return fail(around);
     placed.before = std::move(around.value().before);
@@ -563,7 +566,7 @@ Result<std::optional<qlonglong>> QueryModel::placeOn(const QVariantList &row, Pl
     } else if (atEnd) {
         position = m_total - 1 - afterCount;
     } else if (m_total <= qlonglong(2) * pageSize) {
-        auto counted = m_shown.rowsBefore(m_db, boundary);
+        auto counted = KeysetPager(m_shown).rowsBefore(m_db, boundary);
         if (!counted.ok())
             return fail(counted);
         position = counted.value();
@@ -674,7 +677,7 @@ QVariantMap QueryModel::rowValues(int row) const
 
 Result<std::optional<qlonglong>> QueryModel::findFirst(const QString &field, const QString &prefix)
 {
-    if (!Statement::isPlainName(field))
+    if (!SqlText::isPlainName(field))
         return fail(QStringLiteral("The column \"%1\" cannot be searched.").arg(field));
     if (isGrowing())
         return fail(QStringLiteral("The list \"%1\" is not counted, so it finds no row.")
@@ -709,7 +712,8 @@ Result<std::optional<qlonglong>> QueryModel::rowOfKey(const QVariantList &key)
         conditions << QStringLiteral("shop_l.%1 = %2").arg(names.at(i), name);
         values.append({name, key.at(i)});
     }
-    auto found = m_shown.firstWhere(m_db, conditions.join(QStringLiteral(" AND ")), values);
+    auto found =
+        KeysetPager(m_shown).firstWhere(m_db, conditions.join(QStringLiteral(" AND ")), values);
     if (!found.ok())
         return fail(found);
     if (!found.value())
