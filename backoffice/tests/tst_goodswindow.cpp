@@ -54,6 +54,7 @@ private slots:
     void longUnitNameIsRefusedNeverCut_data();
     void longUnitNameIsRefusedNeverCut();
     void barcodeChangeDialog();
+    void barcodeChangeOpensOnTheNewBarcode();
     void categoriesWindowDepth();
     void exportCarriesHiddenColumnsAndMasks();
 };
@@ -781,6 +782,28 @@ void TstGoodsWindow::barcodeChangeDialog()
     fine.newEdit()->setText("693");
     fine.ok();
     QCOMPARE(fine.result(), int(QDialog::Accepted));
+    QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM base_table WHERE barcode = '693'"), 1);
+}
+
+// "Change Barcode" opens on "New Barcode" with the old code selected: a code typed or scanned at
+// once replaces it, and its Enter carries the change out.
+void TstGoodsWindow::barcodeChangeOpensOnTheNewBarcode()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    const qlonglong id = catalogue::item(t.db(), "692");
+    ScriptedUi ui;
+    TfrmBarcodeModify dialog(ui, t.db(), id, "692");
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QCOMPARE(QApplication::focusWidget(), dialog.newEdit());
+    QCOMPARE(dialog.newEdit()->selectedText(), QString("692"));
+    QTest::keyClicks(QApplication::focusWidget(), "693");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(dialog.oldEdit()->text(), QString("692"));
+    QCOMPARE(dialog.newBarcode(), QString("693"));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join('\n')));
     QCOMPARE(catalogue::count(t.db(), "SELECT count(*) FROM base_table WHERE barcode = '693'"), 1);
 }
 

@@ -15,6 +15,7 @@
 #include "core/ui/shopgrid.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -28,6 +29,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -91,6 +94,7 @@ private slots:
     void qtyThatIsNoNumberIsRefused_data();
     void qtyThatIsNoNumberIsRefused();
     void enterReachesNoButton();
+    void opensInTheScanBoxAndTabsPastTheList();
     void printBuildsWhatTheDialogsSay_data() { TestDatabase::addEngineRows(); }
     void printBuildsWhatTheDialogsSay();
     void printStopsBeforeBuilding_data();
@@ -395,6 +399,49 @@ void TstLabelWindow::enterReachesNoButton()
     QTest::keyClick(window.printView(), Qt::Key_Delete);
     QCOMPARE(window.printList().rows().size(), 4);
     QVERIFY(ui.messages().isEmpty());
+}
+
+// The window opens in the barcode box, so a code scanned at once goes in. Tab from there goes
+// to the buttons beside it, Print among them, and only then to the print list: a scan after a
+// Tab never lands in a "Qty" cell. Every stop of the round is reached, and Shift+Tab goes back.
+void TstLabelWindow::opensInTheScanBoxAndTabsPastTheList()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    setProgramFolder(m_dir.path());
+    QVERIFY(catalogue::item(t.db(), "6901234567892"));
+    ScriptedUi ui;
+    TFrmPrnBarCode window(ui, t.db());
+    QVERIFY(window.openWindow());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(QApplication::focusWidget(), window.barcodeEdit());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("6901234567892"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(window.printList().rows().size(), 1);
+    QCOMPARE(QApplication::focusWidget(), window.barcodeEdit());
+
+    QList<QWidget *> round;
+    round << window.deleteButton() << window.settingButton() << window.printButton()
+          << window.printView() << window.kindTree() << window.goodsGrid()->view()
+          << window.addButton() << window.barcodeEdit();
+    for (QWidget *next : round) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    for (qsizetype i = round.size() - 2; i >= 0; --i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), round.at(i));
+    }
+    // Print, reached by keys, answers Enter: the copies dialog of the print comes up.
+    for (int i = 0; i < 2; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.printButton());
+    QTest::keyClick(window.printButton(), Qt::Key_Return);
+    QCOMPARE(ui.shown.size(), 1);
+    QCOMPARE(ui.shown.last().kind, QStringLiteral("modal"));
+    QCOMPARE(ui.shown.last().text, QStringLiteral("FrmBarcodeFenshu"));
+    QCOMPARE(window.printList().rows().size(), 1);
 }
 
 void TstLabelWindow::printBuildsWhatTheDialogsSay()

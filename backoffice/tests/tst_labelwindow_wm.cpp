@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -88,6 +89,41 @@ private slots:
         QCOMPARE(window.qtySumLabel()->text(), QStringLiteral("Qty: 4"));
         QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join('\n')));
         screenshot(QStringLiteral("labels-four-scans"));
+    }
+
+    // Codes scanned as soon as the window is up, with no click first, go into the barcode box
+    // and each adds its row. Tab from there reaches Print before the print list, and Enter on it
+    // asks for the copies.
+    void scansAsTheWindowOpensAndTabToPrint()
+    {
+        REQUIRE_WM();
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        const QStringList codes{"6901234567892", "6920000000017"};
+        for (const QString &code : codes)
+            QVERIFY(catalogue::item(t.db(), code));
+        ScriptedUi ui;
+        TFrmPrnBarCode window(ui, t.db());
+        QVERIFY(window.openWindow());
+        window.resize(1000, 700);
+        QVERIFY(showActive(window));
+        QVERIFY(scanCodes(codes));
+        QTRY_COMPARE(window.printList().rows().size(), 2);
+        QCOMPARE(listedBarcodes(window), codes);
+        QVERIFY(window.barcodeEdit()->hasFocus());
+        QVERIFY(pressKeys(QStringLiteral("Tab")));
+        QTRY_VERIFY(window.deleteButton()->hasFocus());
+        QVERIFY(pressKeys(QStringLiteral("Tab")));
+        QTRY_VERIFY(window.settingButton()->hasFocus());
+        QVERIFY(pressKeys(QStringLiteral("Tab")));
+        QTRY_VERIFY(window.printButton()->hasFocus());
+        screenshot(QStringLiteral("labels-print-focused"));
+        QVERIFY(pressKeys(QStringLiteral("Return")));
+        QTRY_COMPARE(ui.shown.size(), 1);
+        QCOMPARE(ui.shown.last().text, QStringLiteral("FrmBarcodeFenshu"));
+        QCOMPARE(window.printList().rows().size(), 2);
+        QVERIFY(pressKeys(QStringLiteral("Tab")));
+        QTRY_VERIFY(window.printView()->hasFocus());
     }
 
     // Enter in the goods adds the current item, also with a row of the print list current;

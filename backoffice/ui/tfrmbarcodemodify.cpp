@@ -32,6 +32,9 @@ TfrmBarcodeModify::TfrmBarcodeModify(Ui &ui, const QSqlDatabase &db, qlonglong i
     buttons->addWidget(cancelButton);
     connect(okButton, &QPushButton::clicked, this, [this] { ok(); });
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    // The new code is what is typed or scanned first; it replaces the old one shown there.
+    m_newEdit->setFocus();
+    m_newEdit->selectAll();
 }
 
 QString TfrmBarcodeModify::newBarcode() const

@@ -174,6 +174,7 @@ void TFrmPrnBarCode::buildUi()
     m_addButton->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     m_addButton->setToolTip(QStringLiteral("Add"));
     connect(m_addButton, &QToolButton::clicked, this, [this] { addSelected(); });
+    m_addButton->installEventFilter(this);
 
     m_barcodeEdit = new QLineEdit(this);
     m_barcodeEdit->setObjectName(QStringLiteral("edtBarcode"));
@@ -221,10 +222,12 @@ void TFrmPrnBarCode::buildUi()
     m_printButton = new QPushButton(QStringLiteral("Print"), this);
     m_printButton->setObjectName(QStringLiteral("btnPrint"));
     // No button is the window's default: Enter belongs to the barcode box and the goods, and
-    // a row leaves the list only by the Delete key or button.
+    // a row leaves the list only by the Delete key or button. A button reached by Tab answers
+    // Enter as well as Space (eventFilter).
     for (QPushButton *button : {m_deleteButton, m_settingButton, m_printButton}) {
         button->setAutoDefault(false);
         button->setDefault(false);
+        button->installEventFilter(this);
     }
     connect(m_deleteButton, &QPushButton::clicked, this, [this] { deleteSelected(); });
     connect(m_settingButton, &QPushButton::clicked, this, [this] { openSettings(); });
@@ -257,6 +260,22 @@ void TFrmPrnBarCode::buildUi()
     main->addWidget(splitter);
     resize(900, 620);
     listChanged();
+
+    // The grids give Tab on rather than keep it for their cells (only "Qty" is typed into, and
+    // the arrows reach it). From the barcode box Tab goes to the buttons beside it; the print
+    // list comes last, so a scan never lands in a "Qty" cell.
+    m_goodsGrid->view()->setTabKeyNavigation(false);
+    m_printView->setTabKeyNavigation(false);
+    QWidget::setTabOrder(m_barcodeEdit, m_deleteButton);
+    QWidget::setTabOrder(m_deleteButton, m_settingButton);
+    QWidget::setTabOrder(m_settingButton, m_printButton);
+    QWidget::setTabOrder(m_printButton, m_printView);
+    QWidget::setTabOrder(m_printView, m_tree);
+    QWidget::setTabOrder(m_tree, m_goodsGrid->view());
+    QWidget::setTabOrder(m_goodsGrid->view(), m_addButton);
+    QWidget::setTabOrder(m_addButton, m_barcodeEdit);
+    // Most labels are asked for by scanning: a code scanned as the window opens goes in.
+    m_barcodeEdit->setFocus();
 }
 
 bool TFrmPrnBarCode::openWindow()
@@ -325,6 +344,12 @@ bool TFrmPrnBarCode::eventFilter(QObject *watched, QEvent *event)
         }
         if (watched == m_printView && key == Qt::Key_Delete) {
             deleteSelected();
+            return true;
+        }
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            (watched == m_addButton || watched == m_deleteButton || watched == m_settingButton ||
+             watched == m_printButton)) {
+            static_cast<QAbstractButton *>(watched)->click();
             return true;
         }
     }

@@ -154,6 +154,64 @@ private slots:
         QCOMPARE(ui.messages().count("Permission denied!"), 2);
     }
 
+    // The login opens on the user number with its "1" selected, at the start as at "&Change
+    // User": a cashier taking over types the number, Enter, the password, Enter. At the start the
+    // administrator gets in with Enter twice.
+    void loginOpensOnTheUserNumber_data()
+    {
+        QTest::addColumn<bool>("changeUser");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("start-up, Enter twice") << false << ""
+                                               << "";
+        QTest::newRow("start-up, another number") << false << "2"
+                                                  << "pw";
+        QTest::newRow("change of user") << true << "2"
+                                        << "pw";
+    }
+    void loginOpensOnTheUserNumber()
+    {
+        QFETCH(bool, changeUser);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(t.writeDbIni());
+        addUser(t, "2", "pw", false);
+        ScriptedUi ui;
+        if (changeUser)
+            ui.modalHandlers << typeLogin("1", "");
+        QString opening;
+        ui.modalHandlers << [&](QDialog &dialog) {
+            auto &login = static_cast<TLoginForm &>(dialog);
+            login.show();
+            if (!QTest::qWaitForWindowActive(&login))
+                return int(QDialog::Rejected);
+            QWidget *focus = QApplication::focusWidget();
+            opening =
+                focus == login.userNameEdit()
+                    ? login.userNameEdit()->text() + u'|' + login.userNameEdit()->selectedText()
+                    : QStringLiteral("focus on ") +
+                          (focus ? focus->objectName() : QStringLiteral("nothing"));
+            if (focus != login.userNameEdit())
+                return int(QDialog::Rejected);
+            QTest::keyClicks(login.userNameEdit(), user);
+            QTest::keyClick(login.userNameEdit(), Qt::Key_Return);
+            if (QApplication::focusWidget() != login.passwordEdit())
+                return int(QDialog::Rejected);
+            QTest::keyClicks(login.passwordEdit(), password);
+            QTest::keyClick(login.passwordEdit(), Qt::Key_Return);
+            return login.result();
+        };
+        TMainForm form(t.dm(), ui, {});
+        QVERIFY(form.create());
+        if (changeUser)
+            form.action("ChangeUser")->trigger();
+        QCOMPARE(opening, QStringLiteral("1|1"));
+        QCOMPARE(form.session().LoginUser, user.isEmpty() ? QStringLiteral("1") : user);
+        QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join('\n')));
+    }
+
     void optionsNeedTheirRight()
     {
         TestDatabase t(QStringLiteral("sqlite"));

@@ -57,7 +57,10 @@ void TLoginForm::buildUi()
     connect(m_passwordEdit, &QLineEdit::returnPressed, this, &TLoginForm::loginClicked);
     connect(m_loginButton, &QPushButton::clicked, this, &TLoginForm::loginClicked);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    m_passwordEdit->setFocus();
+    // The number comes first, at the start as at a change of user: a number typed replaces the
+    // "1" shown, and Enter twice logs the administrator in.
+    m_userNameEdit->setFocus();
+    m_userNameEdit->selectAll();
 }
 
 void TLoginForm::setChangeUserMode(bool on)

@@ -7,6 +7,7 @@
 #include "reports/tests/reportfixture.h"
 #include "reports/ui/tfrm_salechart.h"
 
+#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
@@ -37,6 +38,7 @@ private slots:
     void hundredItemsHaveThreePages();
     void unreadableDateDoesNothing();
     void scrollBeforeQueryDoesNothing();
+    void goodsSalesOpensInTheBarcodeBox();
     void printsToPdf();
     void axisCategories_data();
     void axisCategories();
@@ -314,6 +316,28 @@ void TstSaleChart::scrollBeforeQueryDoesNothing()
     chart.scrollBar()->setRange(1, 2);
     chart.scrollBar()->setValue(2);
     QCOMPARE(chart.points().size(), 4);
+}
+
+// The daily line draws nothing before a barcode: the window opens in the barcode box, so a code
+// typed or scanned at once, with its Enter, draws the item.
+void TstSaleChart::goodsSalesOpensInTheBarcodeBox()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY_OK(ReportFixture::build(t.db()));
+    ScriptedUi ui;
+    TFrm_DanPinChart chart(ui, t.db());
+    chart.openWindow();
+    ui.modalHandlers << chooseTexts("11/1/2026", "1/31/2027");
+    chart.dateFilter();
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowActive(&chart));
+    QCOMPARE(QApplication::focusWidget(), chart.barcodeEdit());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("6901"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(chart.itemLabel()->text(), QString("Tea"));
+    QCOMPARE(chart.points().size(), 4);
+    QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join('\n')));
 }
 
 void TstSaleChart::printsToPdf()

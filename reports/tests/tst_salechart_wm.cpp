@@ -15,6 +15,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QScreen>
@@ -127,6 +128,7 @@ class TstSaleChartWm : public QObject
 
 private slots:
     void goodsSalesLineOverAWeek();
+    void goodsSalesTakesACodeTypedAtOnce();
     void salesChartBarsOverAWeek();
 };
 
@@ -165,6 +167,29 @@ void TstSaleChartWm::goodsSalesLineOverAWeek()
             qPrintable(QStringLiteral("point %1: %2").arg(p).arg(picture.pixelColor(at).name())));
     }
     xkeys::screenshot(QStringLiteral("goods-sales"));
+}
+
+// A code scanned as soon as "Goods Sales" is up, with no click first, lands in its barcode box
+// and its Enter draws the item's week.
+void TstSaleChartWm::goodsSalesTakesACodeTypedAtOnce()
+{
+    REQUIRE_WM();
+    TestDatabase t(QStringLiteral("sqlite"));
+    REQUIRE_DB(t);
+    QVERIFY_OK(sellWeek(t.db()));
+    ScriptedUi ui;
+    TFrm_DanPinChart chart(ui, t.db());
+    chart.openWindow();
+    ui.modalHandlers << chooseWeek();
+    chart.dateFilter();
+    QVERIFY(showMaximised(chart));
+    QVERIFY(QTest::qWaitForWindowActive(&chart, 5000));
+    QVERIFY(xkeys::scanCodes({QStringLiteral("6901")}));
+    QTRY_COMPARE(chart.itemLabel()->text(), QStringLiteral("Tea 250g"));
+    QCOMPARE(chart.barcodeEdit()->text(), QStringLiteral("6901"));
+    QCOMPARE(chart.points().size(), items().first().week.size() + 1);
+    QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join('\n')));
+    xkeys::screenshot(QStringLiteral("goods-sales-typed-at-once"));
 }
 
 void TstSaleChartWm::salesChartBarsOverAWeek()

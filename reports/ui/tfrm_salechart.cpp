@@ -310,6 +310,8 @@ TFrm_DanPinChart::TFrm_DanPinChart(Ui &ui, const QSqlDatabase &db, QWidget *pare
     connect(queryButton, &QPushButton::clicked, this, [this] { queryItem(false); });
     connect(allButton, &QPushButton::clicked, this, [this] { queryItem(true); });
     connect(m_barcode, &QLineEdit::returnPressed, this, [this] { queryItem(false); });
+    // The window draws nothing before a barcode: a code scanned as it opens goes in.
+    m_barcode->setFocus();
 }
 
 void TFrm_DanPinChart::openWindow()

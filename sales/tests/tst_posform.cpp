@@ -776,8 +776,8 @@ private slots:
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
         Screen s(t, "2");
-        QCOMPARE(s.form->setTaxLabel()->text(), QStringLiteral("Set Tax"));
-        QTest::mouseClick(s.form->setTaxLabel(), Qt::LeftButton);
+        QCOMPARE(s.form->setTaxButton()->text(), QStringLiteral("Set Tax"));
+        QTest::mouseClick(s.form->setTaxButton(), Qt::LeftButton);
         QCOMPARE(s.ui.messages(), QStringList{"Permission denied!"});
         QVERIFY(s.ui.modalHandlers.isEmpty());
 
@@ -792,7 +792,7 @@ private slots:
             options.positionEdit(0)->setText(QStringLiteral("23"));
             return options.save() ? int(QDialog::Accepted) : int(QDialog::Rejected);
         };
-        QTest::mouseClick(s.form->setTaxLabel(), Qt::LeftButton);
+        QTest::mouseClick(s.form->setTaxButton(), Qt::LeftButton);
         QCOMPARE(page, QStringLiteral("Taxes"));
         QCOMPARE(s.ui.lastMessage(), QStringLiteral("Save Ok!"));
 
@@ -805,6 +805,41 @@ private slots:
         QCOMPARE(next.form->options().scale.Biaoshi, 23);
         QCOMPARE(next.form->options().scale.by1, 0);
         QCOMPARE(next.form->saleNumberLabel()->text(), QStringLiteral("# SA0400001"));
+    }
+
+    // "Set Tax" has no key: Tab from the entry box reaches it and Enter or Space runs it, behind
+    // its right; a code typed while it has the focus still lands in the entry box.
+    void setTaxIsReachedByTab_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void setTaxIsReachedByTab()
+    {
+        QFETCH(int, key);
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY_OK(addSaleItem(t.db(), "6901", "Tea", 4));
+        Screen s(t, "2");
+        s.form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s.form.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), s.form->entryEdit());
+        QCOMPARE(s.form->setTaxButton()->text(), QStringLiteral("Set Tax"));
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), s.form->setTaxButton());
+        QTest::keyClick(s.form->setTaxButton(), Qt::Key(key));
+        QCOMPARE(s.ui.messages(), QStringList{"Permission denied!"});
+        QCOMPARE(QApplication::focusWidget(), s.form->entryEdit());
+
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), s.form->setTaxButton());
+        QTest::keyClicks(s.form->setTaxButton(), QStringLiteral("6901"));
+        QCOMPARE(QApplication::focusWidget(), s.form->entryEdit());
+        QCOMPARE(s.form->entryEdit()->text(), QStringLiteral("6901"));
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_Return);
+        QCOMPARE(s.form->billModel()->rowCount(), 1);
+        QCOMPARE(s.ui.messages().size(), 1);
     }
 
     // What "Set Tax" saves reaches the open bill: the next line is taxed at the new rate, the
@@ -836,7 +871,7 @@ private slots:
             options.positionEdit(0)->setText(QStringLiteral("22"));
             return options.save() ? int(QDialog::Accepted) : int(QDialog::Rejected);
         };
-        QTest::mouseClick(s.form->setTaxLabel(), Qt::LeftButton);
+        QTest::mouseClick(s.form->setTaxButton(), Qt::LeftButton);
         QCOMPARE(s.ui.messages(), QStringList{"Save Ok!"});
         QCOMPARE(s.form->totalBox()->text(), QStringLiteral("12.00"));
         QCOMPARE(s.form->saleNumberLabel()->text(), QStringLiteral("# SA0500001"));
@@ -868,7 +903,7 @@ private slots:
             options.cancelButton()->click();
             return options.result();
         };
-        QTest::mouseClick(s.form->setTaxLabel(), Qt::LeftButton);
+        QTest::mouseClick(s.form->setTaxButton(), Qt::LeftButton);
         s.type("1");
         QCOMPARE(s.form->bill().line(0).LineTaxs, QStringLiteral("1.00"));
     }

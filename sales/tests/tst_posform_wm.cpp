@@ -8,6 +8,7 @@
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
 #include "core/tests/support/xkeys.h"
+#include "core/ui/tform_alloption.h"
 #include "core/ui/ui.h"
 #include "sales/headofficelink.h"
 #include "sales/tests/testheadoffice.h"
@@ -19,7 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -633,6 +636,41 @@ private slots:
     }
 
     // A scanner or a fast hand types on while the tender dialog opens: the keys reach it in order.
+    // "Set Tax", reached with Tab from the entry box and run with Enter, opens the options on
+    // their taxes page; the focus is back in the entry box afterwards.
+    void setTaxByTabAndEnter()
+    {
+        REQUIRE_WM();
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        ScriptedUi ui;
+        Session session;
+        session.LoginUser = QStringLiteral("1");
+        TPosForm form(t.dm(), ui, session);
+        ModalRun modal{form};
+        QString page = QStringLiteral("(no options window)");
+        ui.modalHandlers << [&](QDialog &dialog) {
+            auto &options = static_cast<TForm_AllOption &>(dialog);
+            page = options.pages()->tabText(options.pages()->currentIndex());
+            return int(QDialog::Rejected);
+        };
+        bool reached = false;
+        bool backInTheEntry = false;
+        modal.run([&] {
+            (void)QTest::qWaitFor([&] { return form.entryEdit()->hasFocus(); }, 3000);
+            pressKeys(QStringLiteral("Tab"));
+            reached = QTest::qWaitFor([&] { return form.setTaxButton()->hasFocus(); }, 3000);
+            screenshot(QStringLiteral("pos-set-tax-focused"));
+            pressKeys(QStringLiteral("Return"));
+            (void)QTest::qWaitFor([&] { return ui.modalHandlers.isEmpty(); }, 3000);
+            backInTheEntry = QTest::qWaitFor([&] { return form.entryEdit()->hasFocus(); }, 3000);
+        });
+        QVERIFY(reached);
+        QCOMPARE(page, QStringLiteral("Taxes"));
+        QVERIFY(backInTheEntry);
+        QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join('\n')));
+    }
+
     void keysAfterPlusReachTheTender()
     {
         REQUIRE_WM();

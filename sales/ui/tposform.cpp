@@ -319,10 +319,14 @@ void TPosForm::buildEntryPanel(QVBoxLayout *layout)
         connect(button, &QPushButton::clicked, this, action.run);
         grid->addWidget(button, def.row, def.column);
     }
-    m_setTaxLabel = makeLabel(panel, "Label5", QStringLiteral("Set Tax"));
-    m_setTaxLabel->setCursor(Qt::PointingHandCursor);
-    m_setTaxLabel->installEventFilter(this);
-    grid->addWidget(m_setTaxLabel, 2, 6);
+    // The one command here without a key of its own, so Tab reaches it (and Enter or Space runs
+    // it); the window still sees the keys typed while it has the focus.
+    m_setTaxButton = new QPushButton(QStringLiteral("Set Tax"), panel);
+    m_setTaxButton->setObjectName(QStringLiteral("Label5"));
+    m_setTaxButton->setFocusPolicy(Qt::TabFocus);
+    m_setTaxButton->installEventFilter(this);
+    connect(m_setTaxButton, &QPushButton::clicked, this, &TPosForm::setTax);
+    grid->addWidget(m_setTaxButton, 2, 6);
     m_returnsLabel = makeLabel(panel, "Label7", QStringLiteral("F11-Return"));
     m_returnsLabel->setCursor(Qt::PointingHandCursor);
     m_returnsLabel->installEventFilter(this);
@@ -1022,12 +1026,13 @@ void TPosForm::printerSettings()
 
 void TPosForm::setTax()
 {
-    if (!AllowedOrSay(m_boxes, m_dm.MainConn(), m_session.LoginUser, Right::Options))
-        return;
-    TForm_AllOption options(m_ui, this);
-    options.showPage(TForm_AllOption::Page::Taxes);
-    if (m_ui.runModal(options) == QDialog::Accepted)
-        applyOptions(PosOptions::load());
+    if (AllowedOrSay(m_boxes, m_dm.MainConn(), m_session.LoginUser, Right::Options)) {
+        TForm_AllOption options(m_ui, this);
+        options.showPage(TForm_AllOption::Page::Taxes);
+        if (m_ui.runModal(options) == QDialog::Accepted)
+            applyOptions(PosOptions::load());
+    }
+    // Refused or done, the next key is the next code.
     m_entryEdit->setFocus();
 }
 
@@ -1127,11 +1132,6 @@ bool TPosForm::eventFilter(QObject *watched, QEvent *event)
         saleReturns();
         return true;
     }
-    if (event->type() == QEvent::MouseButtonRelease && watched == m_setTaxLabel &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        setTax();
-        return true;
-    }
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
         passToOpeningDialog(*static_cast<QKeyEvent *>(event)))
         return true;
@@ -1213,6 +1213,14 @@ bool TPosForm::handleKey(QObject *watched, QKeyEvent *event)
         return !action->keyGoesOn;
     }
     const int key = event->key();
+    // A code typed or scanned on "Set Tax" belongs to the entry box, not to the button.
+    if (watched == m_setTaxButton && key != Qt::Key_Space && !event->text().isEmpty() &&
+        event->text().front().isPrint()) {
+        m_entryEdit->setFocus(Qt::OtherFocusReason);
+        const std::unique_ptr<QKeyEvent> typed(event->clone());
+        QCoreApplication::sendEvent(m_entryEdit, typed.get());
+        return true;
+    }
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
     if (watched == m_entryEdit) {

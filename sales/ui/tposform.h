@@ -129,7 +129,7 @@ public:
     QLabel *hintLabel() const { return m_hintLabel; }                 // HintLable
     QLabel *currentLineLabel() const { return m_currentLineLabel; }   // lblCut
     QLabel *returnsLabel() const { return m_returnsLabel; }           // Label7
-    QLabel *setTaxLabel() const { return m_setTaxLabel; }             // Label5
+    QPushButton *setTaxButton() const { return m_setTaxButton; }      // Label5
     QLineEdit *subtotalBox() const { return m_subtotalBox; }          // edtSubTotal
     QLineEdit *taxesBox() const { return m_taxesBox; }                // edtTaxs
     QLineEdit *totalBox() const { return m_totalBox; }                // edtTotal
@@ -243,7 +243,7 @@ private:
     QLabel *m_entryCaptionLabel = nullptr;
     QLabel *m_hintLabel = nullptr;
     QLabel *m_currentLineLabel = nullptr;
-    QLabel *m_setTaxLabel = nullptr;
+    QPushButton *m_setTaxButton = nullptr;
     QLabel *m_returnsLabel = nullptr;
     QLineEdit *m_subtotalBox = nullptr;
     QLineEdit *m_taxesBox = nullptr;
