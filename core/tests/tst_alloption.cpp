@@ -40,6 +40,21 @@ QAction *menuItem(const TForm_AllOption &dialog, const QString &caption)
     return nullptr;
 }
 
+// The dialog shown at its taxes page, and its first rate box; nullptr when it never showed.
+QLineEdit *firstRateBoxShown(TForm_AllOption &dialog)
+{
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        return nullptr;
+    dialog.showPage(TForm_AllOption::Page::Taxes);
+    return dialog.taxRateEdit(0);
+}
+
+void clickAtTheStart(QLineEdit &box)
+{
+    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(3, box.height() / 2));
+}
+
 } // namespace
 
 class TstAllOption : public QObject
@@ -251,6 +266,65 @@ private slots:
         QCOMPARE(ui.lastMessage(),
                  QStringLiteral("The value of \"Printer Driver\" must not hold a line break."));
         QVERIFY(!QFile::exists(path()));
+    }
+
+    // However a rate box is entered, what is typed replaces the rate it shows: with the cursor at
+    // the start, the digits typed over "07.500" would make "5.000" into 57.000.
+    void rateBoxTakesTheTypedRate_data()
+    {
+        QTest::addColumn<int>("entry"); // a click, or the reason the focus comes with
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        constexpr int click = -1;
+        QTest::newRow("click, 5.000") << click << "5.000"
+                                      << "05.000";
+        QTest::newRow("click, 05000") << click << "05000"
+                                      << "05.000";
+        QTest::newRow("click, 12.25") << click << "12.25"
+                                      << "12.250";
+        QTest::newRow("Tab, 5.000") << int(Qt::TabFocusReason) << "5.000"
+                                    << "05.000";
+        QTest::newRow("Shift+Tab, 5.000") << int(Qt::BacktabFocusReason) << "5.000"
+                                          << "05.000";
+        QTest::newRow("shortcut, 05000") << int(Qt::ShortcutFocusReason) << "05000"
+                                         << "05.000";
+    }
+    void rateBoxTakesTheTypedRate()
+    {
+        QFETCH(int, entry);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QVERIFY(writeAll(path(), "[Tax]\r\nTax1Rate=07.500\r\n"));
+        ScriptedUi ui;
+        TForm_AllOption d(ui);
+        QLineEdit *rate = firstRateBoxShown(d);
+        QVERIFY(rate);
+        d.taxNameEdit(0)->setFocus();
+        QCOMPARE(rate->text(), QStringLiteral("07.500"));
+        if (entry < 0)
+            clickAtTheStart(*rate);
+        else
+            rate->setFocus(Qt::FocusReason(entry));
+        QVERIFY(rate->hasFocus());
+        QTest::keyClicks(rate, typed);
+        d.saveButton()->click();
+        QCOMPARE(ui.lastMessage(), QStringLiteral("Save Ok!"));
+        QCOMPARE(readOptionText(Opt::Tax1Rate), stored);
+    }
+
+    // A click into the box that has the focus places the cursor, to mend one digit.
+    void secondClickPlacesTheCursor()
+    {
+        ScriptedUi ui;
+        TForm_AllOption d(ui);
+        QLineEdit *rate = firstRateBoxShown(d);
+        QVERIFY(rate);
+        clickAtTheStart(*rate);
+        QVERIFY(rate->hasFocus());
+        QCOMPARE(rate->selectedText(), QStringLiteral("00.000"));
+        clickAtTheStart(*rate);
+        QVERIFY(!rate->hasSelectedText());
+        QCOMPARE(rate->cursorPosition(), 0);
     }
 
     void cancelAndExitWriteNothing()

@@ -1,3 +1,4 @@
+#include "core/ui/busyguard.h"
 #include "core/ui/datebox.h"
 #include "core/ui/tform_selectoption.h"
 #include "core/ui/tfrm_base.h"
@@ -7,6 +8,8 @@
 #include "core/ui/ui.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,6 +18,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using Style = TvrkNeoForm::BorderStyle;
@@ -126,6 +130,67 @@ public:
     using TFrm_Base::TFrm_Base;
 };
 
+enum class BoxKind
+{
+    Message,
+    Question,
+    Input,
+    OpenFile,
+    SaveFile,
+    Folder,
+    Modal
+};
+
+// What was up when the box in front of the user was looked at, once the box had opened.
+struct SeenWithBox
+{
+    bool box = false;
+    bool busyWindow = false;
+};
+
+// Looks at the screen once the modal window in front is up, then closes it; the caller opens the
+// box right after.
+void lookAtTheBoxThenClose(SeenWithBox &seen)
+{
+    QTimer::singleShot(0, qApp, [&seen] {
+        auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!box) {
+            lookAtTheBoxThenClose(seen);
+            return;
+        }
+        seen.box = true;
+        seen.busyWindow = Frm_ShowState && Frm_ShowState->isVisible();
+        box->reject();
+    });
+}
+
+void openBox(Ui &ui, BoxKind kind, QDialog &modal)
+{
+    switch (kind) {
+    case BoxKind::Message:
+        ui.message(QStringLiteral("3 rows were added."));
+        break;
+    case BoxKind::Question:
+        (void)ui.confirm(QStringLiteral("Go on?"), QStringLiteral("Are you sure?"));
+        break;
+    case BoxKind::Input:
+        (void)ui.inputText(QStringLiteral("Find"), QStringLiteral("Input your barcode"));
+        break;
+    case BoxKind::OpenFile:
+        (void)ui.openFileName(QStringLiteral("Open"), QStringLiteral("Excel (*.xlsx)"));
+        break;
+    case BoxKind::SaveFile:
+        (void)ui.saveFileName(QStringLiteral("Export"), QStringLiteral("Excel (*.xlsx)"));
+        break;
+    case BoxKind::Folder:
+        (void)ui.existingFolder(QStringLiteral("Backup"), QDir::tempPath());
+        break;
+    case BoxKind::Modal:
+        (void)ui.runModal(modal);
+        break;
+    }
+}
+
 } // namespace
 
 class TestBaseForms : public QObject
@@ -155,6 +220,9 @@ private slots:
     void mainMenuBecomesToolButtons();
     void menuBarFollowsMenu();
     void busyWindowDoesNotNest();
+    void boxComesAfterTheBusyWindow_data();
+    void boxComesAfterTheBusyWindow();
+    void busyWindowInsideAModalWindowGoesWithItsWork();
     void selectOptionCancelKeepsFields();
     void selectOptionOkTakesDatesAsGiven_data();
     void selectOptionOkTakesDatesAsGiven();
@@ -655,6 +723,69 @@ void TestBaseForms::busyWindowDoesNotNest()
     QVERIFY(first.isNull());
     HideBusy();
     QCOMPARE(Frm_ShowState, nullptr);
+}
+
+void TestBaseForms::boxComesAfterTheBusyWindow_data()
+{
+    QTest::addColumn<BoxKind>("kind");
+    QTest::newRow("message") << BoxKind::Message;
+    QTest::newRow("question") << BoxKind::Question;
+    QTest::newRow("input box") << BoxKind::Input;
+    QTest::newRow("file to open") << BoxKind::OpenFile;
+    QTest::newRow("file to save") << BoxKind::SaveFile;
+    QTest::newRow("folder") << BoxKind::Folder;
+    QTest::newRow("modal window") << BoxKind::Modal;
+}
+
+// A box that long work ends with (a result, a refusal, a lost connection) is not covered by the
+// busy window, which stays on top of everything; the work it interrupted goes on without one, and
+// new long work after it shows one again.
+void TestBaseForms::boxComesAfterTheBusyWindow()
+{
+    QFETCH(BoxKind, kind);
+    WidgetUi ui;
+    QDialog modal;
+    modal.setWindowTitle(QStringLiteral("Print Barcode"));
+    SeenWithBox seen;
+    {
+        BusyGuard busy;
+        QVERIFY(Frm_ShowState && Frm_ShowState->isVisible());
+        lookAtTheBoxThenClose(seen);
+        openBox(ui, kind, modal);
+        QVERIFY(seen.box);
+        QVERIFY(!seen.busyWindow);
+        QVERIFY(BusyGuard::active());
+        QCOMPARE(Frm_ShowState, nullptr);
+        {
+            BusyGuard more;
+            QVERIFY(Frm_ShowState && Frm_ShowState->isVisible());
+        }
+        QCOMPARE(Frm_ShowState, nullptr);
+    }
+    QCOMPARE(Frm_ShowState, nullptr);
+    QVERIFY(!BusyGuard::active());
+}
+
+// Work done inside a modal window that itself interrupted long work (a preview painting its
+// pages) shows the busy window while it runs and leaves none over the modal window after it.
+void TestBaseForms::busyWindowInsideAModalWindowGoesWithItsWork()
+{
+    WidgetUi ui;
+    QDialog preview;
+    bool busyWhilePainting = false;
+    bool busyAfterPainting = true;
+    BusyGuard outer;
+    QTimer::singleShot(0, &preview, [&] {
+        {
+            BusyGuard painting;
+            busyWhilePainting = Frm_ShowState && Frm_ShowState->isVisible();
+        }
+        busyAfterPainting = Frm_ShowState != nullptr;
+        preview.reject();
+    });
+    QCOMPARE(ui.runModal(preview), int(QDialog::Rejected));
+    QVERIFY(busyWhilePainting);
+    QVERIFY(!busyAfterPainting);
 }
 
 void TestBaseForms::selectOptionCancelKeepsFields()

@@ -6,15 +6,19 @@ namespace {
 int depth = 0;
 }
 
-BusyGuard::BusyGuard()
+BusyGuard::BusyGuard() : m_shows(Frm_ShowState == nullptr)
 {
-    if (depth++ == 0)
+    ++depth;
+    if (m_shows)
         ShowBusy();
 }
 
 BusyGuard::~BusyGuard()
 {
-    if (--depth == 0)
+    --depth;
+    // Only the guard that showed the window takes it down: one begun inside a modal window that
+    // interrupted outer work must not leave its window above that modal window.
+    if (m_shows)
         HideBusy();
 }
 

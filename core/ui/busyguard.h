@@ -1,7 +1,9 @@
 #pragma once
 
 // Shows the busy window for a scope: the outermost guard shows it and hides it when it ends, on
-// every path out (an early return included); guards inside it change nothing.
+// every path out (an early return included); guards inside it change nothing. A box or a modal
+// window puts the busy window away while it waits for the user (WidgetUi does), and the work it
+// interrupted goes on without one; a guard begun after that shows it again for its own scope.
 
 class BusyGuard
 {
@@ -12,4 +14,7 @@ public:
     BusyGuard &operator=(const BusyGuard &) = delete;
 
     static bool active();
+
+private:
+    bool m_shows = false;
 };

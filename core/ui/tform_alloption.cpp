@@ -2,6 +2,7 @@
 
 #include "core/inifile.h"
 #include "core/optionkeys.h"
+#include "core/ui/maskedbox.h"
 #include "core/ui/tfrm_base.h"
 #include "core/ui/ui.h"
 
@@ -341,7 +342,7 @@ QWidget *TForm_AllOption::buildTaxPage()
     for (std::size_t i = 0; i < 3; ++i) {
         m_taxNameEdits[i] = lineEdit(page, nameEdits[i]);
         m_taxRateEdits[i] = lineEdit(page, rateEdits[i]);
-        m_taxRateEdits[i]->setInputMask(QStringLiteral("00.000"));
+        setMaskedInput(*m_taxRateEdits[i], QStringLiteral("00.000"));
     }
     m_compoundBox = named(new QCheckBox(QStringLiteral("Compound"), page), "ckCompound");
 

@@ -1,5 +1,6 @@
 #include "core/ui/ui.h"
 
+#include "core/ui/tfrm_showstate.h"
 #include "core/ui/thelpwindow.h"
 
 #include <QApplication>
@@ -15,6 +16,14 @@
 #include <QTextStream>
 
 namespace {
+
+// A box waits for the user, and the work the busy window stood for has stopped to ask: always on
+// top, the busy window would stand over the box. It goes before the box looks for its parent,
+// which the busy window might otherwise be.
+void putBusyAway()
+{
+    HideBusy();
+}
 
 // The window a box belongs to: the modal window in front, else the active one, else the
 // visible window that last had the focus, so that a box opens centred on its window.
@@ -102,6 +111,7 @@ QMessageBox::Icon boxIcon(Ui::Icon icon)
 
 void WidgetUi::message(const QString &text, const QString &title, Icon icon)
 {
+    putBusyAway();
     FocusReturn focus;
     QMessageBox box(boxIcon(icon), titleOr(title), text, QMessageBox::Ok, activeParent());
     fitTitle(box);
@@ -125,6 +135,7 @@ Ui::Answer WidgetUi::ask(const QString &text, const QString &title, Buttons butt
         standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         break;
     }
+    putBusyAway();
     FocusReturn focus;
     QMessageBox box(boxIcon(icon), titleOr(title), text, standard, activeParent());
     fitTitle(box);
@@ -143,6 +154,7 @@ Ui::Answer WidgetUi::ask(const QString &text, const QString &title, Buttons butt
 std::optional<QString> WidgetUi::inputText(const QString &title, const QString &label,
                                            const QString &initial)
 {
+    putBusyAway();
     FocusReturn focus;
     bool ok = false;
     const QString text = QInputDialog::getText(activeParent(), titleOr(title), label,
@@ -154,16 +166,19 @@ std::optional<QString> WidgetUi::inputText(const QString &title, const QString &
 
 QString WidgetUi::openFileName(const QString &caption, const QString &filter, const QString &folder)
 {
+    putBusyAway();
     return QFileDialog::getOpenFileName(activeParent(), caption, folder, filter);
 }
 
 QString WidgetUi::saveFileName(const QString &caption, const QString &filter, const QString &folder)
 {
+    putBusyAway();
     return QFileDialog::getSaveFileName(activeParent(), caption, folder, filter);
 }
 
 QString WidgetUi::existingFolder(const QString &caption, const QString &folder)
 {
+    putBusyAway();
     return QFileDialog::getExistingDirectory(activeParent(), caption, folder);
 }
 
@@ -174,6 +189,7 @@ bool WidgetUi::openDocument(const QUrl &url)
 
 void WidgetUi::showHelp(const QString &file)
 {
+    putBusyAway();
     FocusReturn focus;
     THelpWindow help(file, activeParent());
     help.exec();
@@ -181,6 +197,7 @@ void WidgetUi::showHelp(const QString &file)
 
 int WidgetUi::runModal(QDialog &dialog)
 {
+    putBusyAway();
     FocusReturn focus;
     return dialog.exec();
 }

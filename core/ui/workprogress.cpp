@@ -1,5 +1,7 @@
 #include "core/ui/workprogress.h"
 
+#include "core/ui/tfrm_showstate.h"
+
 #include <QApplication>
 
 WorkProgress::WorkProgress(const QString &label, QWidget *parent)
@@ -32,6 +34,10 @@ bool WorkProgress::report(qlonglong done, qlonglong total)
         m_dialog.setLabelText(QStringLiteral("%1 %2 rows").arg(m_label).arg(done));
         m_dialog.setValue(0);
     }
+    // Once up, the progress window tells that the work goes on, and its Cancel must be seen:
+    // the busy window, always on top, would stand over it.
+    if (m_dialog.isVisible())
+        HideBusy();
     return !m_dialog.wasCanceled();
 }
 

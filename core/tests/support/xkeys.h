@@ -5,6 +5,7 @@
 // ("Return", "alt+s", "ctrl+alt+m").
 
 #include <QGuiApplication>
+#include <QList>
 #include <QProcess>
 #include <QStringList>
 #include <QTest>
@@ -47,6 +48,16 @@ inline bool scanCodes(const QStringList &codes)
     return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
 }
 
+// A click of the left button at `at` in `widget`, through the X server, as a person's click.
+inline bool clickAt(const QWidget &widget, QPoint at)
+{
+    const QPoint onScreen = widget.mapToGlobal(at);
+    return QProcess::execute(QStringLiteral("xdotool"),
+                             {QStringLiteral("mousemove"), QString::number(onScreen.x()),
+                              QString::number(onScreen.y()), QStringLiteral("click"),
+                              QStringLiteral("1")}) == 0;
+}
+
 // Shows the window in front, active, as a person would find it; false when the window manager
 // did not make it active in time.
 inline bool showActive(QWidget &window)
@@ -67,6 +78,41 @@ inline void screenshot(const QString &name)
     QTest::qWait(200);
     QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
                                                  folder + u'/' + name + QStringLiteral(".png")});
+}
+
+// The windows the window manager manages, from the bottom of its stack to the top; empty when
+// it could not be read.
+inline QList<WId> stackingOrder()
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    if (!xprop.waitForFinished(5000))
+        return {};
+    // "_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x1200007, 0x1400003"
+    const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
+    const qsizetype hash = out.indexOf(u'#');
+    if (hash < 0)
+        return {};
+    QList<WId> ids;
+    for (const QString &part : out.mid(hash + 1).split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const WId id = part.trimmed().toULongLong(&ok, 0);
+        if (ok)
+            ids << id;
+    }
+    return ids;
+}
+
+// True once the window manager stacks the window above every other window it manages.
+inline bool liesOnTop(const QWidget &window)
+{
+    return QTest::qWaitFor(
+        [&window] {
+            const QList<WId> ids = stackingOrder();
+            return !ids.isEmpty() && ids.last() == window.winId();
+        },
+        5000);
 }
 
 } // namespace xkeys
