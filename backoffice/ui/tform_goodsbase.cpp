@@ -68,7 +68,7 @@ TForm_goodsBase::TForm_goodsBase(Ui &ui, const QSqlDatabase &db, const QString &
              findName();
          }},
         // F7 finds by name; the other find named after it takes Shift with it.
-        {Qt::SHIFT | Qt::Key_F7, QStringLiteral("F7-Find SKU"), 0, true,
+        {(Qt::SHIFT | Qt::Key_F7).toCombined(), QStringLiteral("F7-Find SKU"), 0, true,
          [this] {
              findSku();
          }},

@@ -37,7 +37,7 @@ TFrm_buhuo::TFrm_buhuo(Ui &ui, const QSqlDatabase &db, const QString &loginUser,
          [this] {
              print(true);
          }},
-        {Qt::SHIFT | Qt::Key_F10, QStringLiteral("F10-Print 2"), 0, false,
+        {(Qt::SHIFT | Qt::Key_F10).toCombined(), QStringLiteral("F10-Print 2"), 0, false,
          [this] {
              print(false);
          }},
