@@ -6,6 +6,7 @@
 #include "core/rights.h"
 #include "core/ui/busyguard.h"
 #include "core/ui/gridprint.h"
+#include "core/ui/keynavigation.h"
 #include "core/ui/kindtree.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/rightcheck.h"
@@ -66,7 +67,8 @@ TForm_goodsBase::TForm_goodsBase(Ui &ui, const QSqlDatabase &db, const QString &
          [this] {
              findName();
          }},
-        {0, QStringLiteral("F7-Find SKU"), 0, true,
+        // F7 finds by name; the other find named after it takes Shift with it.
+        {(Qt::SHIFT | Qt::Key_F7).toCombined(), QStringLiteral("F7-Find SKU"), 0, true,
          [this] {
              findSku();
          }},
@@ -128,8 +130,7 @@ void TForm_goodsBase::buildTree()
          }}};
     for (const auto &[caption, command] : commands) {
         auto *button = new QPushButton(caption, panel);
-        button->setAutoDefault(false);
-        button->setFocusPolicy(Qt::NoFocus);
+        makeTabCommand(*button);
         buttons->addWidget(button);
         m_kindButtons << button;
         connect(button, &QPushButton::clicked, this, [this, command] { runKindCommand(command); });

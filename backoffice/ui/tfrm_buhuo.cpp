@@ -32,11 +32,12 @@ TFrm_buhuo::TFrm_buhuo(Ui &ui, const QSqlDatabase &db, const QString &loginUser,
          [this] {
              exportGrid();
          }},
-        {0, QStringLiteral("F10-Print 1"), 0, false,
+        // Both prints are named after F10: the short one has it, the whole one Shift with it.
+        {Qt::Key_F10, QStringLiteral("F10-Print 1"), 0, false,
          [this] {
              print(true);
          }},
-        {0, QStringLiteral("F10-Print 2"), 0, false,
+        {(Qt::SHIFT | Qt::Key_F10).toCombined(), QStringLiteral("F10-Print 2"), 0, false,
          [this] {
              print(false);
          }},

@@ -19,11 +19,11 @@ TFrm_jinhuo::TFrm_jinhuo(TDM &dm, Ui &ui, const QString &loginUser, int docType,
     grid()->view()->setObjectName(QStringLiteral("DBGridEh1"));
     terminalBox()->hide();
     setCommands({
-        {0, QStringLiteral("F5-Filter Date"), 0, false,
+        {Qt::Key_F5, QStringLiteral("F5-Filter Date"), 0, false,
          [this] {
              filterDate();
          }},
-        {0, QStringLiteral("F6-Filter barcode"), 0, false,
+        {Qt::Key_F6, QStringLiteral("F6-Filter barcode"), 0, false,
          [this] {
              filterBarcode();
          }},

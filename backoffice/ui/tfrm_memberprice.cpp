@@ -29,7 +29,8 @@ Tfrm_MemberPrice::Tfrm_MemberPrice(Ui &ui, const QSqlDatabase &db, const QString
 {
     setObjectName(QStringLiteral("frm_MemberPrice"));
     setWindowState(Qt::WindowMaximized);
-    setCommands({{0, QStringLiteral("F3-Del TimeOut"), Right::MemberPriceDelete, false,
+    setCommands({{FKeyCommand::buttonOnly, QStringLiteral("F3-Del TimeOut"),
+                  Right::MemberPriceDelete, false,
                   [this] {
                       deleteExpired();
                   }},
@@ -45,7 +46,7 @@ Tfrm_MemberPrice::Tfrm_MemberPrice(Ui &ui, const QSqlDatabase &db, const QString
                   [this] {
                       findBarcode();
                   }},
-                 {0, QStringLiteral("F7-ImPortExcel"), 0, false,
+                 {FKeyCommand::buttonOnly, QStringLiteral("F7-ImPortExcel"), 0, false,
                   [this] {
                       importPrices();
                   }},

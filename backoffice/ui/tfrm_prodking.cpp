@@ -1,6 +1,7 @@
 #include "backoffice/ui/tfrm_prodking.h"
 
 #include "backoffice/ui/kindcommands.h"
+#include "core/ui/keynavigation.h"
 #include "core/ui/kindtree.h"
 #include "core/ui/tfrm_base.h"
 #include "core/ui/ui.h"
@@ -46,8 +47,7 @@ TFrm_ProdKing::TFrm_ProdKing(Ui &ui, const QSqlDatabase &db, QWidget *parent)
                                                                  }}};
     for (const auto &[caption, action] : commands) {
         auto *button = new QPushButton(caption, this);
-        button->setAutoDefault(false);
-        button->setFocusPolicy(Qt::NoFocus);
+        makeTabCommand(*button);
         buttons->addWidget(button);
         m_buttons << button;
         connect(button, &QPushButton::clicked, this, action);

@@ -2,6 +2,7 @@
 
 #include "core/dateformats.h"
 #include "core/optionkeys.h"
+#include "core/ui/keynavigation.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"
@@ -43,6 +44,7 @@ TFrmMemberBirthday::TFrmMemberBirthday(Ui &ui, const QSqlDatabase &db, QWidget *
     top->addWidget(m_showBox);
     top->addStretch();
     m_pages = new QTabWidget(this);
+    addPageKeys(*m_pages);
     layout->addWidget(m_pages, 1);
     for (Birthdays::Page page : kPages) {
         const ListDeclaration list = Birthdays::pageList(m_db, page, QDateTime::currentDateTime());

@@ -7,6 +7,7 @@
 #include "core/ui/busyguard.h"
 #include "core/ui/gridprint.h"
 #include "core/ui/heldlistmodel.h"
+#include "core/ui/keynavigation.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/rightcheck.h"
 #include "core/ui/shopgrid.h"
@@ -25,6 +26,7 @@
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -173,6 +175,10 @@ private slots:
     void gridShowsFooterAndCount();
     void maskedColumnShowsStars();
     void commandsAreGuarded();
+    void captionKeysAreChecked_data();
+    void captionKeysAreChecked();
+    void commandsAreReachedByTab();
+    void pagesTurnFromTheirGrid();
     void exportAsksForAnXlsxName();
     void printShowsTitleAndMaskedCells();
     void printKeepsRunsOfBlanks();
@@ -603,6 +609,115 @@ void tst_ListLayer::commandsAreGuarded()
     QVERIFY(window.runCaption("F3-Modify"));
     QCOMPARE(window.modified, 1);
     QVERIFY(!window.runKey(Qt::Key_F12));
+}
+
+void tst_ListLayer::captionKeysAreChecked_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("fault");
+    QTest::newRow("its key") << int(Qt::Key_F5) << "F5-Filter Date" << false;
+    QTest::newRow("Shift with it")
+        << (Qt::SHIFT | Qt::Key_F10).toCombined() << "F10-Print 2" << false;
+    QTest::newRow("kept for nothing") << FKeyCommand::buttonOnly << "F3-Del TimeOut" << false;
+    QTest::newRow("no key named") << 0 << "RST" << false;
+    QTest::newRow("a key of its own") << int(Qt::Key_F12) << "12-Exit" << false;
+    QTest::newRow("no key") << 0 << "F6-Filter barcode" << true;
+    QTest::newRow("another key") << int(Qt::Key_F9) << "F10-Print 1" << true;
+    QTest::newRow("F1 is not F10") << int(Qt::Key_F1) << "F10-Print 1" << true;
+}
+
+void tst_ListLayer::captionKeysAreChecked()
+{
+    QFETCH(int, key);
+    QFETCH(QString, caption);
+    QFETCH(bool, fault);
+    QCOMPARE(TListWindow::keyFaults({{key, caption, 0, false, {}}}).isEmpty(), !fault);
+    // Two commands on one key: the second is told.
+    const QStringList twice = TListWindow::keyFaults(
+        {{Qt::Key_F10, "F10-Print 1", 0, false, {}}, {Qt::Key_F10, "F10-Print 2", 0, false, {}}});
+    QCOMPARE(twice.size(), 1);
+    QVERIFY(twice.first().contains("F10-Print 2"));
+}
+
+// The command buttons are reached by Tab from the grid and pressed by Enter or Space; a click
+// leaves the focus in the grid, and Enter in the grid presses no button.
+void tst_ListLayer::commandsAreReachedByTab()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY_OK(CatalogueBuilder(t.db()).items(3, "69"));
+    ScriptedUi ui;
+    GoodsWindow window(ui, t.db(), "1");
+    QVERIFY(window.open(goodsList()));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTableView *view = window.grid()->view();
+    QCOMPARE(QApplication::focusWidget(), view);
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(window.added + window.modified + window.reset, 0);
+
+    QTest::keyClick(view, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.commandButton("F2-New"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.commandButton("RST"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(window.reset, 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(window.reset, 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), window.commandButton("F8-Export"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), view);
+
+    QTest::mouseClick(window.commandButton("F2-New"), Qt::LeftButton);
+    QCOMPARE(window.added, 1);
+    QCOMPARE(QApplication::focusWidget(), view);
+    // Shift+Tab leaves the grid too, for the last button.
+    QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), window.commandButton("RST"));
+}
+
+// Ctrl+PgDn, Ctrl+PgUp, Ctrl+Tab and Ctrl+Shift+Tab turn the pages from the grid that has the
+// focus, and the grid of the page turned to takes the next keys.
+void tst_ListLayer::pagesTurnFromTheirGrid()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY_OK(CatalogueBuilder(t.db()).items(3, "69"));
+    QDialog window;
+    auto *pages = new QTabWidget(&window);
+    QList<ShopGrid *> grids;
+    for (const char *caption : {"Today", "Week", "Month"}) {
+        auto *model = new QueryModel(t.db(), goodsColumns(), &window);
+        QVERIFY_OK(model->setStatement(goodsList()));
+        auto *grid = new ShopGrid(pages);
+        grid->setModel(model);
+        grid->setCurrentRow(0);
+        pages->addTab(grid, caption);
+        grids << grid;
+    }
+    addPageKeys(*pages);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    grids.at(0)->view()->setFocus();
+    const QList<QPair<QKeyCombination, int>> steps{
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_PageDown), 1},
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_Tab), 2},
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_PageDown), 0},
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_PageUp), 2},
+        {QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Backtab), 1}};
+    for (const auto &[key, page] : steps) {
+        QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+        QCOMPARE(pages->currentIndex(), page);
+        QCOMPARE(QApplication::focusWidget(), grids.at(page)->view());
+        QCOMPARE(grids.at(page)->currentRow(), 0);
+    }
 }
 
 void tst_ListLayer::exportAsksForAnXlsxName()

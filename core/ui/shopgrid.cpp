@@ -48,6 +48,9 @@ ShopGrid::ShopGrid(QWidget *parent) : QWidget(parent)
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setSortingEnabled(false);
+    // A grid that only shows rows moves by its arrow and page keys; Tab and Shift+Tab go on to
+    // the boxes and buttons of its window.
+    m_view->setTabKeyNavigation(false);
     m_view->verticalHeader()->setDefaultSectionSize(22);
     layout->addWidget(m_view, 1);
     m_footer = new QWidget(this);
@@ -87,6 +90,8 @@ void ShopGrid::setModel(ListModel *model)
 void ShopGrid::setShownModel(QAbstractItemModel *shown)
 {
     m_view->setModel(shown ? shown : m_model);
+    // A model shown instead is the editable grid's, whose cells keep Tab as a table view has it.
+    m_view->setTabKeyNavigation(shown != nullptr && shown != m_model);
     applyColumns();
 }
 

@@ -3,7 +3,8 @@
 // The grid of every list window: a table view over a list model (a QueryModel, or a
 // HeldListModel for rows the window holds) with whole-row selection (single
 // or extended), export-only columns hidden, column widths from the description, and a footer strip
-// under the columns showing each column's sum or fixed text; a "Count: N" label beside it.
+// under the columns showing each column's sum or fixed text; a "Count: N" label beside it. Tab
+// and Shift+Tab leave a grid that only shows rows for the next widget of its window.
 //
 // Widths in a description are the original's pixels; the grid scales them by its font's average
 // character width against the original's, and never makes a column narrower than its title or a

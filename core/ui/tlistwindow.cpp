@@ -4,6 +4,7 @@
 #include "core/grid/xlsxexport.h"
 #include "core/ui/busyguard.h"
 #include "core/ui/gridprint.h"
+#include "core/ui/keynavigation.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/rightcheck.h"
 #include "core/ui/shopgrid.h"
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -110,12 +112,37 @@ void TListWindow::setCommands(QList<FKeyCommand> commands)
     m_commands = std::move(commands);
     for (qsizetype i = 0; i < m_commands.size(); ++i) {
         auto *button = new QPushButton(m_commands.at(i).caption, this);
-        button->setFocusPolicy(Qt::NoFocus);
+        makeTabCommand(*button);
         m_buttonRow->addWidget(button);
         m_buttons << button;
         connect(button, &QPushButton::clicked, this, [this, i] { run(m_commands.at(i)); });
     }
     m_buttonRow->addStretch();
+    for (const QString &fault : keyFaults(m_commands))
+        qWarning("%s: %s", qPrintable(objectName()), qPrintable(fault));
+}
+
+QStringList TListWindow::keyFaults(const QList<FKeyCommand> &commands)
+{
+    static const QRegularExpression namesKey(QStringLiteral("^&?F([1-9]|1[0-2])(?![0-9])"));
+    QStringList faults;
+    QList<int> bound;
+    for (const FKeyCommand &command : commands) {
+        if (command.key > 0) {
+            if (bound.contains(command.key))
+                faults
+                    << QStringLiteral("\"%1\" has a key another command has").arg(command.caption);
+            bound << command.key;
+        }
+        const QRegularExpressionMatch match = namesKey.match(command.caption);
+        if (!match.hasMatch() || command.key == FKeyCommand::buttonOnly)
+            continue;
+        const int namedKey = Qt::Key_F1 + match.captured(1).toInt() - 1;
+        if (command.key <= 0 || (command.key & ~int(Qt::ShiftModifier)) != namedKey)
+            faults
+                << QStringLiteral("\"%1\" does not answer the key it names").arg(command.caption);
+    }
+    return faults;
 }
 
 QPushButton *TListWindow::commandButton(const QString &caption) const
@@ -143,7 +170,7 @@ bool TListWindow::run(const FKeyCommand &command)
 bool TListWindow::runKey(int key)
 {
     for (const FKeyCommand &command : m_commands) {
-        if (command.key != 0 && command.key == key)
+        if (command.key > 0 && command.key == key)
             return run(command);
     }
     return false;
@@ -162,7 +189,7 @@ void TListWindow::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->keyCombination().toCombined();
     for (const FKeyCommand &command : m_commands) {
-        if (command.key != 0 && command.key == key) {
+        if (command.key > 0 && command.key == key) {
             run(command);
             event->accept();
             return;

@@ -40,7 +40,7 @@ TForm_SaleSalve::TForm_SaleSalve(TDM &dm, Ui &ui, const QString &loginUser, QWid
          [this] {
              dateFilter();
          }},
-        {0, QStringLiteral("F6-Filter"), 0, false,
+        {FKeyCommand::buttonOnly, QStringLiteral("F6-Filter"), 0, false,
          [this] {
              findLines();
          }},

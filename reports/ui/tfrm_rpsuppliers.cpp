@@ -4,6 +4,7 @@
 #include "core/ui/busyguard.h"
 #include "core/ui/datebox.h"
 #include "core/ui/gridprint.h"
+#include "core/ui/keynavigation.h"
 #include "core/ui/querymodel.h"
 #include "reports/ui/reportdialogs.h"
 
@@ -30,7 +31,7 @@ TSupplierReport::TSupplierReport(SupplierReport report, Ui &ui, const QSqlDataba
     m_companyBox->setMinimumWidth(200);
     row->addWidget(m_companyBox);
     m_allButton = new QPushButton(QStringLiteral("ALL"), this);
-    m_allButton->setFocusPolicy(Qt::NoFocus);
+    makeTabCommand(*m_allButton);
     row->addWidget(m_allButton);
     row->addStretch();
     topLayout()->addLayout(row);

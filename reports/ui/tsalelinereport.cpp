@@ -3,6 +3,7 @@
 #include "core/dateformats.h"
 #include "core/ui/busyguard.h"
 #include "core/ui/datebox.h"
+#include "core/ui/keynavigation.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"
@@ -98,7 +99,7 @@ void TSaleLineReport::buildBoxes()
         connect(terminalBox(), &QComboBox::currentIndexChanged, this, [this] { posChanged(); });
         m_allButton = new QPushButton(QStringLiteral("ALL"), this);
         m_allButton->setObjectName(QStringLiteral("btnAll"));
-        m_allButton->setFocusPolicy(Qt::NoFocus);
+        makeTabCommand(*m_allButton);
         connect(m_allButton, &QPushButton::clicked, this, [this] { allClicked(); });
         placeTerminalControls(m_allButton);
     } else {

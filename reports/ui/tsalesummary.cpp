@@ -5,6 +5,7 @@
 #include "core/tdm.h"
 #include "core/ui/busyguard.h"
 #include "core/ui/datebox.h"
+#include "core/ui/keynavigation.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/tform_selectoption.h"
@@ -52,6 +53,7 @@ TSaleSummaryWindow::TSaleSummaryWindow(SummaryKind kind, TDM &dm, Ui &ui, const 
     firstEdit()->hide();
     lastEdit()->hide();
     m_allButton = new QPushButton(QStringLiteral("ALL"), this);
+    makeTabCommand(*m_allButton);
     placeTerminalControls(m_allButton);
     setTerminals(reportTerminals());
     connect(m_allButton, &QPushButton::clicked, this, [this] { showAllTerminals(); });
@@ -75,8 +77,8 @@ TSaleSummaryWindow::TSaleSummaryWindow(SummaryKind kind, TDM &dm, Ui &ui, const 
              exportGrid();
          }});
     // The daily summary prints from its button only.
-    commands.append({kind == SummaryKind::Daily ? 0 : int(Qt::Key_F9), QStringLiteral("F9-Print"),
-                     0, false, [this] {
+    commands.append({kind == SummaryKind::Daily ? FKeyCommand::buttonOnly : int(Qt::Key_F9),
+                     QStringLiteral("F9-Print"), 0, false, [this] {
                          printReport();
                      }});
     commands.append(

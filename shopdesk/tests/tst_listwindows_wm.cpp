@@ -19,6 +19,7 @@
 #include "core/ui/ui.h"
 #include "reports/ui/registerreports.h"
 #include "sales/ui/tposform.h"
+#include "shopdesk/tests/shopfixture.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -59,59 +60,6 @@ const QStringList kNoList{
 bool pressKeys(const QString &keys)
 {
     return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}) == 0;
-}
-
-void fillShop(const QSqlDatabase &db)
-{
-    CatalogueBuilder build(db);
-    QVERIFY_OK(build.user(kUser, QStringLiteral("Manager")));
-    QList<int> rights;
-    for (const MainMenuItem &item : TMainForm::menuItems()) {
-        if (item.right != 0 && !rights.contains(item.right))
-            rights << item.right;
-    }
-    for (int code : rights)
-        QVERIFY_OK(build.grant(kUser, code));
-    QVERIFY_OK(
-        build.category(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("Drinks")));
-    const QList<QPair<const char *, const char *>> goods{{"6901234567892", "Water 500ml"},
-                                                         {"6901234567908", "Northwind Tea 250g"},
-                                                         {"6901234567915", "Oat biscuits 200g"}};
-    const auto supplier = build.supplier(QStringLiteral("Northwind Traders"));
-    QVERIFY_OK(supplier);
-    int n = 0;
-    for (const auto &[barcode, name] : goods) {
-        CatalogueItem row;
-        row.barcode = QString::fromLatin1(barcode);
-        row.goodsname = QString::fromLatin1(name);
-        row.kind = QStringLiteral("101");
-        row.guige = QStringLiteral("500ml");
-        row.INprice = 1.25;
-        row.price = 2.40;
-        QVERIFY_OK(build.item(row));
-        const QDate day = QDate::currentDate();
-        QVERIFY_OK(build.document(QStringLiteral("PR00000%1").arg(++n), 1, day, row.barcode, 24,
-                                  1.25, supplier.value()));
-        QVERIFY_OK(
-            build.document(QStringLiteral("SS00000%1").arg(n), 3, day, row.barcode, 1, 1.25));
-        QVERIFY_OK(build.saleLine(row.barcode, 2, 2.40, day, QStringLiteral("SA030000%1").arg(n)));
-    }
-    // One item over its upper limit and one under its lower, so the alert has a row of each.
-    QVERIFY(Sql::run(db, "limits_over",
-                     "UPDATE base_table SET shangxian = 10 WHERE barcode = '6901234567892'")
-                .ok());
-    QVERIFY(Sql::run(db, "limits_under",
-                     "UPDATE base_table SET xiaxian = 50 WHERE barcode = '6901234567908'")
-                .ok());
-    QVERIFY(Sql::run(db, "member",
-                     "INSERT INTO CtMember (CtMemberNO, CtName, CtSex, CtAge, CtTel, CtHomeAddr, "
-                     "CtLevel, CtActivate) VALUES ('8800012345678', 'Ada Lovelace', 'F', :d, "
-                     "'0123456789', '12 Harbour Street', 1, 1)",
-                     {{":d", sqlDate(QDate::currentDate().addYears(-36))}})
-                .ok());
-    QVERIFY(Sql::run(db, "member_sales",
-                     "UPDATE sale_table SET MemberId = (SELECT max(Auid) FROM CtMember)")
-                .ok());
 }
 
 // What a cell needs around its text, as the item delegate draws it.
@@ -269,7 +217,7 @@ private slots:
         REQUIRE_WM();
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        fillShop(t.db());
+        QVERIFY_OK(fillShop(t.db(), kUser));
         ScriptedUi ui;
         TMainForm form(t.dm(), ui, {});
         form.session().LoginUser = kUser;
@@ -350,7 +298,7 @@ private slots:
         REQUIRE_WM();
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        fillShop(t.db());
+        QVERIFY_OK(fillShop(t.db(), kUser));
         ScriptedUi ui;
         Session session;
         session.LoginUser = kUser;
@@ -461,7 +409,7 @@ private slots:
         REQUIRE_WM();
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        fillShop(t.db());
+        QVERIFY_OK(fillShop(t.db(), kUser));
         ScriptedUi ui;
         TMainForm form(t.dm(), ui, {});
         form.session().LoginUser = kUser;
