@@ -13,6 +13,7 @@
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
+#include "core/tests/support/xkeys.h"
 #include "core/ui/datebox.h"
 #include "core/ui/editgrid.h"
 #include "core/ui/querymodel.h"
@@ -22,6 +23,8 @@
 #include "core/ui/tmainform.h"
 #include "core/xlsx/xlsxreader.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -29,6 +32,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -310,10 +314,10 @@ private slots:
         QVERIFY(editor.HideCost());
         QVERIFY(!editor.HideTotal());
         QCOMPARE(editor.numberEdit()->text(), QStringLiteral("PO0001"));
-        ui.modalHandlers << quantity("4");
+        ui.modalHandlers << quantity("4") << quantity("0");
         editor.scanEdit()->setText("6901");
         editor.scan();
-        // A cancelled quantity gives 0, which no line may hold.
+        // A quantity of 0 is no quantity a line may hold.
         editor.scanEdit()->setText("6901");
         editor.scan();
         QCOMPARE(ui.messages(), QStringList{StockDocumentTexts::quantityError()});
@@ -406,6 +410,107 @@ private slots:
         editor.editGrid()->cancel();
         const GridProbe probe(*editor.model(), editor.grid());
         QCOMPARE(probe.footer("Total"), QStringLiteral("8.00"));
+    }
+
+    void cancelledCountAndEscapeLeaveNoLine()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(catalogue::item(t.db(), "6901"));
+        ScriptedUi ui;
+        TForm_InPSalve editor(t.dm(), ui, "1", 1);
+        QVERIFY(editor.openWindow());
+        QVERIFY(xkeys::showActive(editor));
+        QLineEdit *scan = editor.scanEdit();
+        QCOMPARE(QApplication::focusWidget(), scan);
+        const auto lines = [&t] {
+            return catalogue::count(t.db(), "SELECT COUNT(*) FROM InProduct_Salve");
+        };
+        // The count dialog cancelled (unscripted): no line, nothing to say, the scan box ready.
+        scan->setText("6901");
+        QTest::keyClick(scan, Qt::Key_Return);
+        QVERIFY(!editor.lineOpen());
+        QCOMPARE(editor.editModel()->rowCount(), 0);
+        QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join('|')));
+        QCOMPARE(QApplication::focusWidget(), scan);
+        // A count of 0 confirmed is a wrong quantity: said, and the line kept to be mended.
+        ui.modalHandlers << quantity("0");
+        scan->setText("6901");
+        QTest::keyClick(scan, Qt::Key_Return);
+        QCOMPARE(ui.messages(), QStringList{StockDocumentTexts::quantityError()});
+        QVERIFY(editor.lineOpen());
+        QTest::keyClick(scan, Qt::Key_F12);
+        QVERIFY(editor.isVisible());
+        QCOMPARE(ui.messages().size(), 2);
+        // Escape takes the line back; the window stays, and leaves on the next Escape.
+        QTest::keyClick(scan, Qt::Key_Escape);
+        QVERIFY(!editor.lineOpen());
+        QVERIFY(editor.isVisible());
+        QCOMPARE(QApplication::focusWidget(), scan);
+        QCOMPARE(ui.messages().size(), 2);
+        QTest::keyClick(scan, Qt::Key_Escape);
+        QVERIFY(!editor.isVisible());
+        QCOMPARE(editor.result(), int(QDialog::Rejected));
+        QCOMPARE(ui.messages().size(), 2);
+        QCOMPARE(lines(), 0);
+    }
+
+    void tabReachesTheHeadAroundTheLines()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY(catalogue::item(t.db(), "6901"));
+        QVERIFY_OK(CatalogueBuilder(t.db()).supplier("Greenfield"));
+        ScriptedUi ui;
+        TForm_InPSalve editor(t.dm(), ui, "1", 1);
+        QVERIFY(editor.openWindow());
+        QVERIFY(xkeys::showActive(editor));
+        ui.modalHandlers << quantity("2");
+        editor.scanEdit()->setText("6901");
+        editor.scan();
+        QCOMPARE(editor.model()->rowCount(), 1);
+        QTableView *view = editor.grid()->view();
+        view->setFocus();
+        // Tab from the last cell leaves the lines, then walks every box and button of the head.
+        editor.editGrid()->setCurrentCell(0, QStringLiteral("Memo"));
+        QList<QWidget *> walked;
+        for (int press = 0; press < 20; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *now = QApplication::focusWidget();
+            if (now == view)
+                break;
+            walked << now;
+        }
+        QCOMPARE(QApplication::focusWidget(), view);
+        QStringList buttons;
+        for (QWidget *w : walked) {
+            if (auto *button = qobject_cast<QPushButton *>(w))
+                buttons << button->text();
+        }
+        QVERIFY2(buttons.contains("Unit") && buttons.contains("..."),
+                 qPrintable(buttons.join('|')));
+        const QList<QWidget *> head{editor.numberEdit(), editor.dateEdit(), editor.supplierBox(),
+                                    editor.commentsEdit(), editor.scanEdit()};
+        qsizetype at = -1;
+        for (QWidget *box : head) {
+            const qsizetype found = walked.indexOf(box);
+            QVERIFY2(found > at, qPrintable(box->objectName()));
+            at = found;
+        }
+        // Ctrl+Tab leaves from any cell, Ctrl+Shift+Tab backwards.
+        editor.editGrid()->setCurrentCell(0, QStringLiteral("barcode"));
+        QTest::keyClick(view, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), walked.first());
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), walked.last());
+        // The supplier chosen by keys goes with the head.
+        editor.supplierBox()->setFocus();
+        QTest::keyClick(editor.supplierBox(), Qt::Key_Down);
+        QVERIFY(editor.saveDocument());
+        QCOMPARE(StockDocuments::header(t.db(), editor.DocId).value().supplierName,
+                 QStringLiteral("Greenfield"));
+        editor.done(QDialog::Accepted);
     }
 
     void sharedCodeAsksWhichItem()

@@ -1,7 +1,9 @@
 // The back office's editable grids under a real window manager, worked through real key strokes
 // (xdotool): lines typed in the cells of a stock document, a stocktake sheet and the dated price
-// list, and the extra barcodes of an item, each read back from the database.
+// list, and the extra barcodes of an item, each read back from the database; Tab and Ctrl+Tab
+// out of a grid to the boxes and buttons around it.
 
+#include "backoffice/ui/documentdialogs.h"
 #include "backoffice/ui/tform_inpsalve.h"
 #include "backoffice/ui/tform_pan_salve.h"
 #include "backoffice/ui/tfrm_memberprice.h"
@@ -17,11 +19,14 @@
 #include "core/tests/support/verify.h"
 #include "core/tests/support/xkeys.h"
 #include "core/ui/editgrid.h"
+#include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
@@ -168,7 +173,7 @@ private slots:
         sheet.done(QDialog::Accepted);
     }
 
-    void priceRowTypedAndImpossibleDateRefused()
+    void priceRowsTypedRefusedAndLeftByTab()
     {
         REQUIRE_WM();
         TestDatabase t(QStringLiteral("sqlite"));
@@ -178,25 +183,33 @@ private slots:
         Tfrm_MemberPrice prices(ui, t.db(), QStringLiteral("1"));
         QVERIFY(prices.openWindow());
         QVERIFY(showActive(prices));
-        prices.grid()->view()->setFocus();
+        QTableView *view = prices.grid()->view();
+        view->setFocus();
         const QString format = prices.dateFormat();
+        const auto typeBarcode = [](const QString &code) {
+            return typeText(code) && pressKeys("Return");
+        };
+        // The price and the dates after the barcode's Enter, the end date left in its cell.
+        const auto typeDatedPrice = [format](const QString &price, const QDate &from,
+                                             const QDate &to) {
+            return typeText(price) && pressKeys("Return") && typeText(from.toString(format)) &&
+                   pressKeys("Return") && typeText(to.toString(format));
+        };
+        const auto inGrid = [view] {
+            QWidget *focused = QApplication::focusWidget();
+            return focused == view || view->isAncestorOf(focused);
+        };
         QVERIFY(pressKeys("Insert"));
-        QVERIFY(typeText("6901"));
-        QVERIFY(pressKeys("Return"));
-        QCOMPARE(prices.editModel()->fieldOf(prices.grid()->view()->currentIndex().column()),
-                 QString("SalePrice"));
+        QVERIFY(typeBarcode("6901"));
+        // Enter goes past the retail price, which is only shown, to the price typed next.
+        QCOMPARE(prices.editModel()->fieldOf(view->currentIndex().column()), QString("Tprice"));
         QCOMPARE(
             prices.editModel()
                 ->index(prices.editModel()->editRow(), prices.editModel()->columnOf("ProductName"))
                 .data()
                 .toString(),
             QString("Apples"));
-        QVERIFY(pressKeys("Return"));
-        QVERIFY(typeText("2.75"));
-        QVERIFY(pressKeys("Return"));
-        QVERIFY(typeText(QDate(2026, 3, 1).toString(format)));
-        QVERIFY(pressKeys("Return"));
-        QVERIFY(typeText(QDate(2026, 3, 31).toString(format)));
+        QVERIFY(typeDatedPrice("2.75", QDate(2026, 3, 1), QDate(2026, 3, 31)));
         QVERIFY(pressKeys("Return"));
         // End Date's Enter stored the row and began the next.
         QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join('\n')));
@@ -207,9 +220,7 @@ private slots:
         QCOMPARE(readDate(value(t.db(), "SELECT EndDate FROM CtmemberPrice")), QDate(2026, 3, 31));
         QVERIFY(prices.editModel()->isInserting());
 
-        QVERIFY(typeText("6901"));
-        QVERIFY(pressKeys("Return"));
-        QVERIFY(pressKeys("Return"));
+        QVERIFY(typeBarcode("6901"));
         QVERIFY(typeText("2.50"));
         QVERIFY(pressKeys("Return"));
         QVERIFY(typeText("31.02.2026"));
@@ -228,7 +239,79 @@ private slots:
         QVERIFY(pressKeys("Escape"));
         QVERIFY(pressKeys("Escape"));
         QVERIFY(!prices.editModel()->isEditing());
+
+        // Ctrl+Tab takes the end date still being typed and leaves the grid for the controls.
+        const int messages = int(ui.messages().size());
+        QVERIFY(pressKeys("Insert"));
+        QVERIFY(typeBarcode("6901"));
+        QVERIFY(typeDatedPrice("4.40", QDate(2026, 5, 1), QDate(2026, 5, 31)));
+        QVERIFY(pressKeys("ctrl+Tab"));
+        QVERIFY(!inGrid());
+        QVERIFY(qobject_cast<QPushButton *>(QApplication::focusWidget()));
+        QCOMPARE(prices.editModel()->value("EndDate").toDate(), QDate(2026, 5, 31));
+        screenshot("member-prices-tab-out");
+        QVERIFY(pressKeys("F5"));
+        QCOMPARE(int(ui.messages().size()), messages);
+        QCOMPARE(catalogue::count(t.db(), "SELECT COUNT(*) FROM CtmemberPrice WHERE Tprice = 4.4"),
+                 1);
+        // Back into the grid with Shift+Tab, and out again with Tab from its last cell.
+        QVERIFY(pressKeys("shift+Tab"));
+        QCOMPARE(QApplication::focusWidget(), view);
+        QVERIFY(pressKeys("ctrl+End"));
+        QCOMPARE(prices.editModel()->fieldOf(view->currentIndex().column()), QString("Ctmemo"));
+        QVERIFY(pressKeys("Tab"));
+        QVERIFY(!inGrid());
         prices.done(QDialog::Accepted);
+    }
+
+    void documentHeadReachedByKeys()
+    {
+        REQUIRE_WM();
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY_OK(CatalogueBuilder(t.db()).item({"6901", "Apples", "pcs", 1.5, 3}));
+        QVERIFY_OK(CatalogueBuilder(t.db()).supplier("Greenfield"));
+        ScriptedUi ui;
+        TForm_InPSalve editor(t.dm(), ui, QStringLiteral("1"), 1);
+        QVERIFY(editor.openWindow());
+        QVERIFY(showActive(editor));
+        QCOMPARE(QApplication::focusWidget(), editor.scanEdit());
+        ui.modalHandlers << [](QDialog &dialog) {
+            auto *count = qobject_cast<TfrmPurcharQty *>(&dialog);
+            if (!count)
+                return int(QDialog::Rejected);
+            count->edit()->setText("3");
+            count->accept();
+            return int(QDialog::Accepted);
+        };
+        QVERIFY(typeText("6901"));
+        QVERIFY(pressKeys("Return"));
+        QCOMPARE(editor.model()->rowCount(), 1);
+        // From the scan box into the lines, to their last cell, and on out of them to the head.
+        QTableView *view = editor.grid()->view();
+        const auto tabTo = [](QWidget *target) {
+            for (int press = 0; press < 16 && QApplication::focusWidget() != target; ++press) {
+                if (!pressKeys("Tab"))
+                    return false;
+            }
+            return QApplication::focusWidget() == target;
+        };
+        QVERIFY(tabTo(view));
+        QVERIFY(pressKeys("ctrl+End"));
+        QVERIFY(tabTo(editor.supplierBox()));
+        QVERIFY(pressKeys("Down"));
+        QCOMPARE(editor.supplierBox()->currentText(), QString("Greenfield"));
+        QVERIFY(tabTo(editor.commentsEdit()));
+        QVERIFY(typeText("by keys"));
+        screenshot("document-editor");
+        QVERIFY(pressKeys("F5"));
+        QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join('\n')));
+        auto head = StockDocuments::header(t.db(), editor.DocId);
+        QVERIFY_OK(head);
+        QCOMPARE(head.value().supplierName, QString("Greenfield"));
+        QCOMPARE(head.value().memo, QString("by keys"));
+        QVERIFY(pressKeys("Escape"));
+        QVERIFY(!editor.isVisible());
     }
 
     void extraBarcodeSavedWithAltS()

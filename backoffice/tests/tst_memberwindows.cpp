@@ -4,6 +4,7 @@
 #include "backoffice/ui/tfrm_memberprice.h"
 #include "backoffice/ui/tfrmmemberbirthday.h"
 #include "core/optionkeys.h"
+#include "core/tests/support/catalogue.h"
 #include "core/tests/support/gridprobe.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
@@ -223,6 +224,51 @@ private slots:
         QCOMPARE(ui.messages().size(), 2);
         QCOMPARE(ui.lastMessage(), QStringLiteral("Permission denied!"));
         QCOMPARE(value(t.db(), "SELECT Tprice FROM CtmemberPrice").toDouble(), 5.0);
+    }
+
+    void priceTypedAfterEnterOnTheBarcodeIsStored()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        CatalogueItem apples;
+        apples.barcode = QStringLiteral("6901");
+        apples.goodsname = QStringLiteral("Apples");
+        apples.price = 3;
+        QVERIFY_OK(CatalogueBuilder(t.db()).item(apples));
+        ScriptedUi ui;
+        Tfrm_MemberPrice prices(ui, t.db(), QStringLiteral("1"));
+        QVERIFY(prices.openWindow());
+        prices.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&prices));
+        QTableView *view = prices.grid()->view();
+        EditGridModel *rows = prices.editModel();
+        EditGrid *grid = prices.editGrid();
+        const auto currentField = [&] {
+            return rows->fieldOf(view->currentIndex().column());
+        };
+        prices.newPrice();
+        QTest::keyClicks(view, "6901");
+        QTest::keyClick(grid->delegate()->openEditor(), Qt::Key_Return);
+        // Past the retail price, which is only shown, to the price the row is for.
+        QCOMPARE(currentField(), QStringLiteral("Tprice"));
+        QCOMPARE(rows->index(rows->editRow(), rows->columnOf("SalePrice")).data().toString(),
+                 QStringLiteral("3.00"));
+        // A key typed over the retail price goes to the price beside it.
+        grid->setCurrentCell(rows->editRow(), QStringLiteral("SalePrice"));
+        QTest::keyClicks(view, "2.75");
+        QCOMPARE(currentField(), QStringLiteral("Tprice"));
+        QTest::keyClick(grid->delegate()->openEditor(), Qt::Key_Return);
+        QCOMPARE(currentField(), QStringLiteral("BeginDate"));
+        QTest::keyClicks(view, QDate(2026, 3, 1).toString(prices.dateFormat()));
+        QTest::keyClick(grid->delegate()->openEditor(), Qt::Key_Return);
+        QTest::keyClicks(view, QDate(2026, 3, 31).toString(prices.dateFormat()));
+        QTest::keyClick(grid->delegate()->openEditor(), Qt::Key_Return);
+        QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join('\n')));
+        QCOMPARE(value(t.db(), "SELECT count(*) FROM CtmemberPrice").toInt(), 1);
+        QCOMPARE(
+            value(t.db(), "SELECT Tprice FROM CtmemberPrice WHERE Barcode = '6901'").toDouble(),
+            2.75);
+        prices.done(QDialog::Accepted);
     }
 
     void overlappingPriceAsksFirst()

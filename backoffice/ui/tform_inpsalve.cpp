@@ -155,11 +155,14 @@ void TForm_InPSalve::buildEditor()
     finder->setToolTip(QStringLiteral("Find an item for the barcode of the line"));
     auto *convert = new QPushButton(QStringLiteral("Unit"), this);
     convert->setObjectName(QStringLiteral("btnConvertUnit"));
-    convert->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab; a click leaves the focus in the cell being typed.
+    convert->setFocusPolicy(Qt::TabFocus);
     convert->setAutoDefault(false);
     head->addWidget(finder, 3, 3);
     head->addWidget(convert, 3, 4);
     topLayout()->addLayout(head);
+    // Tab walks the head as it reads: number, date, supplier, then the comments below them.
+    setTabOrder(m_dateEdit, m_supplierBox);
     connect(finder, &QPushButton::clicked, this, [this] { findItem(); });
     connect(convert, &QPushButton::clicked, this, [this] { convertUnit(); });
 
@@ -404,7 +407,12 @@ void TForm_InPSalve::scan()
     DocumentLine line = StockDocuments::lineFor(kindOf(DocType), *m_lastItem);
     TfrmPurcharQty quantity(ui(), this);
     quantity.setPrice(line.INprice);
-    ui().runModal(quantity);
+    if (ui().runModal(quantity) != QDialog::Accepted) {
+        // A count the user took back makes no line; the next scan starts afresh.
+        m_grid->cancel();
+        m_scanEdit->setFocus();
+        return;
+    }
     line.InNumber = quantity.quantity();
     fillLine(line);
     m_grid->post();
@@ -542,6 +550,21 @@ void TForm_InPSalve::printDocument()
     const DocumentPrint print(db(), currentHeader(), model()->columns());
     if (Status previewed = print.preview(ui(), this); !previewed.ok())
         showFailure(previewed.error());
+}
+
+void TForm_InPSalve::keyPressEvent(QKeyEvent *event)
+{
+    // Escape first takes back the line being typed, as it does in the grid, wherever the focus
+    // is; only a window without one is left by it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && lineOpen()) {
+        QWidget *focused = focusWidget();
+        m_grid->cancel();
+        if (focused && focused != grid()->view())
+            focused->setFocus();
+        event->accept();
+        return;
+    }
+    TListWindow::keyPressEvent(event);
 }
 
 bool TForm_InPSalve::eventFilter(QObject *watched, QEvent *event)

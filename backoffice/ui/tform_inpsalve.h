@@ -4,8 +4,9 @@
 // purchase order) and its lines. A line comes from a scan (then the quantity dialog), from the
 // grid's cells (barcode, Enter looks it up; price, quantity, remark) with the finder and the unit
 // conversion, or from a workbook. A line is stored as it is posted: by leaving it, by Enter past
-// its last cell, by "F5-Save" and when the window closes. The head is written when the document
-// starts and again by "F5-Save" and when the window closes.
+// its last cell, by "F5-Save" and when the window closes; Escape takes it back, and a quantity
+// dialog that is cancelled makes none. The head is written when the document starts and again by
+// "F5-Save" and when the window closes.
 
 #include "backoffice/stockdocuments.h"
 #include "core/ui/tlistwindow.h"
@@ -74,6 +75,7 @@ public:
     void done(int result) override;
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -109,8 +109,9 @@ Tfrm_MemberPrice::Tfrm_MemberPrice(Ui &ui, const QSqlDatabase &db, const QString
     m_grid->setEnterHandler([this](int, const QString &field) {
         if (field == QLatin1String("Barcode")) {
             showItem();
-            return EditGrid::EnterStep{EditGrid::EnterStep::Kind::Column,
-                                       QStringLiteral("SalePrice")};
+            // The item's retail price is shown beside the barcode, not typed: the cursor goes
+            // past it to the price the row is for.
+            return EditGrid::EnterStep{EditGrid::EnterStep::Kind::Column, QStringLiteral("Tprice")};
         }
         if (field == QLatin1String("EndDate"))
             return EditGrid::EnterStep{EditGrid::EnterStep::Kind::NewRow};

@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -70,16 +71,21 @@ protected:
 
 struct Fixture
 {
-    explicit Fixture(TestDatabase &database)
+    // The fields of `shownOnly` show their values and cannot be typed into.
+    explicit Fixture(TestDatabase &database, const QStringList &shownOnly = {})
         : query(database.db(), priceColumns()), editor(database.db()),
           model(&query, {"Barcode", "Tprice", "BeginDate", "Ctmemo"},
                 [this](int row) { return query.rowValues(row); })
     {
         model.setEditor(&editor);
-        model.setColumn({"Barcode", CellKind::Text, {}, {}, {}, false, 100});
-        model.setColumn({"Tprice", CellKind::Money});
-        model.setColumn({"BeginDate", CellKind::Date, {}, "dd.MM.yyyy"});
-        model.setColumn({"Ctmemo", CellKind::Text});
+        const QList<EditColumn> columns{{"Barcode", CellKind::Text, {}, {}, {}, false, 100},
+                                        {"Tprice", CellKind::Money},
+                                        {"BeginDate", CellKind::Date, {}, "dd.MM.yyyy"},
+                                        {"Ctmemo", CellKind::Text}};
+        for (const EditColumn &column : columns) {
+            if (!shownOnly.contains(column.field))
+                model.setColumn(column);
+        }
     }
     QueryModel query;
     PriceEditor editor;
@@ -141,6 +147,10 @@ private slots:
     void heldRowsGrowWhileAppending();
     void enterMoves_data() { TestDatabase::addEngineRows(); }
     void enterMoves();
+    void keyOverAShownValue_data();
+    void keyOverAShownValue();
+    void tabLeavesAtTheEdges_data();
+    void tabLeavesAtTheEdges();
 };
 
 void TestEditGrid::init()
@@ -423,6 +433,160 @@ void TestEditGrid::enterMoves()
     QVERIFY(!f.model.isEditing());
     QCOMPARE(f.model.rowCount(), 1);
     QVERIFY(ui.messages().isEmpty());
+}
+
+void TestEditGrid::keyOverAShownValue_data()
+{
+    QTest::addColumn<QStringList>("shownOnly");
+    QTest::addColumn<QString>("typedAt"); // empty: no cell is current
+    QTest::addColumn<QString>("takenBy"); // empty: refused
+    QTest::newRow("a cell that takes keys") << QStringList{"BeginDate"} << "Tprice"
+                                            << "Tprice";
+    QTest::newRow("a shown value hands the key on") << QStringList{"BeginDate"} << "BeginDate"
+                                                    << "Ctmemo";
+    QTest::newRow("past several shown values") << QStringList{"Tprice", "BeginDate"} << "Tprice"
+                                               << "Ctmemo";
+    QTest::newRow("no cell after it takes keys") << QStringList{"Ctmemo"} << "Ctmemo"
+                                                 << "";
+    QTest::newRow("no cell at all") << QStringList{} << ""
+                                    << "";
+}
+
+void TestEditGrid::keyOverAShownValue()
+{
+    QFETCH(QStringList, shownOnly);
+    QFETCH(QString, typedAt);
+    QFETCH(QString, takenBy);
+    TestDatabase database(QStringLiteral("sqlite"));
+    REQUIRE_DB(database);
+    Fixture f(database, shownOnly);
+    QVERIFY_OK(f.query.setStatement(priceList()));
+    ScriptedUi ui;
+    QTableView view;
+    EditGrid grid(ui, &view, &f.model);
+    QSignalSpy refusedKeys(&grid, &EditGrid::keyRefused);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    if (!typedAt.isEmpty()) {
+        QVERIFY(grid.appendRow());
+        grid.setCurrentCell(f.model.editRow(), typedAt);
+    }
+    QTest::keyClicks(&view, "7");
+    auto *cell = qobject_cast<QLineEdit *>(grid.delegate()->openEditor());
+    if (takenBy.isEmpty()) {
+        // Refused aloud, never swallowed.
+        QCOMPARE(cell, nullptr);
+        QCOMPARE(refusedKeys.size(), 1);
+        return;
+    }
+    QVERIFY(cell);
+    QCOMPARE(cell->text(), QString("7"));
+    QCOMPARE(f.model.fieldOf(grid.delegate()->openIndex().column()), takenBy);
+    QCOMPARE(f.model.fieldOf(view.currentIndex().column()), takenBy);
+    QCOMPARE(refusedKeys.size(), 0);
+    QVERIFY(ui.messages().isEmpty());
+}
+
+void TestEditGrid::tabLeavesAtTheEdges_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("from"); // field of the current cell; empty: none
+    QTest::addColumn<int>("fromRow");
+    QTest::addColumn<bool>("typing"); // the cell is open with a text typed into it
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("focus");   // "before", "grid" or "after"
+    QTest::addColumn<QString>("current"); // grid: the field the cursor moved to
+    const int none = int(Qt::NoModifier);
+    const int shift = int(Qt::ShiftModifier);
+    const int ctrl = int(Qt::ControlModifier);
+    const int tab = Qt::Key_Tab;
+    const int backtab = Qt::Key_Backtab;
+    QTest::newRow("tab at the last cell") << 2 << "Ctmemo" << 1 << false << tab << none << "after"
+                                          << "";
+    QTest::newRow("tab at the last cell while typing")
+        << 2 << "Ctmemo" << 1 << true << tab << none << "after"
+        << "";
+    QTest::newRow("tab at the end of a row above")
+        << 2 << "Ctmemo" << 0 << false << tab << none << "grid"
+        << "Barcode";
+    QTest::newRow("tab within a row") << 2 << "Barcode" << 1 << false << tab << none << "grid"
+                                      << "Tprice";
+    QTest::newRow("shift+tab at the first cell")
+        << 2 << "Barcode" << 0 << false << tab << shift << "before"
+        << "";
+    QTest::newRow("backtab at the first cell")
+        << 2 << "Barcode" << 0 << false << backtab << shift << "before"
+        << "";
+    QTest::newRow("backtab at the first cell while typing")
+        << 2 << "Barcode" << 0 << true << backtab << shift << "before"
+        << "";
+    QTest::newRow("backtab within a row while typing")
+        << 2 << "Ctmemo" << 1 << true << backtab << shift << "grid"
+        << "BeginDate";
+    QTest::newRow("ctrl+tab from within") << 2 << "Tprice" << 0 << true << tab << ctrl << "after"
+                                          << "";
+    QTest::newRow("ctrl+shift+tab from within")
+        << 2 << "Tprice" << 1 << false << backtab << ctrl + shift << "before"
+        << "";
+    QTest::newRow("tab in an empty grid") << 0 << "" << 0 << false << tab << none << "after"
+                                          << "";
+}
+
+void TestEditGrid::tabLeavesAtTheEdges()
+{
+    QFETCH(int, rows);
+    QFETCH(QString, from);
+    QFETCH(int, fromRow);
+    QFETCH(bool, typing);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, focus);
+    QFETCH(QString, current);
+    TestDatabase database(QStringLiteral("sqlite"));
+    REQUIRE_DB(database);
+    for (int n = 0; n < rows; ++n)
+        QVERIFY(QSqlQuery(database.db())
+                    .exec(QString("INSERT INTO CtmemberPrice (Barcode, Tprice, TypePrice) VALUES "
+                                  "('69%1', 4, 1)")
+                              .arg(n)));
+    Fixture f(database);
+    QVERIFY_OK(f.query.setStatement(priceList()));
+    ScriptedUi ui;
+    QWidget window;
+    auto *before = new QLineEdit(&window);
+    auto *view = new QTableView(&window);
+    auto *after = new QLineEdit(&window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(before);
+    layout->addWidget(view);
+    layout->addWidget(after);
+    EditGrid grid(ui, view, &f.model);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    view->setFocus();
+    if (!from.isEmpty())
+        grid.setCurrentCell(fromRow, from);
+    if (typing) {
+        QTest::keyClicks(view, "8");
+        QVERIFY(grid.delegate()->openEditor());
+    }
+    QWidget *target = QApplication::focusWidget();
+    QVERIFY(target);
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QWidget *const expected = focus == "before"  ? static_cast<QWidget *>(before)
+                              : focus == "after" ? static_cast<QWidget *>(after)
+                                                 : view;
+    QCOMPARE(QApplication::focusWidget(), expected);
+    if (focus == "grid")
+        QCOMPARE(f.model.fieldOf(view->currentIndex().column()), current);
+    if (typing) {
+        // What was typed went into the cell before the focus moved on.
+        QCOMPARE(grid.delegate()->openEditor(), nullptr);
+        QCOMPARE(f.model.value(from).toString(), QString("8"));
+    }
+    QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join('\n')));
 }
 
 QTEST_MAIN(TestEditGrid)

@@ -4,6 +4,7 @@
 #include "core/money.h"
 #include "core/ui/ui.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QCoreApplication>
 #include <QDate>
@@ -439,11 +440,15 @@ bool EditGridDelegate::eventFilter(QObject *object, QEvent *event)
         switch (key->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-        case Qt::Key_Tab:
             // The view would commit Enter later, by a queued call on an editor that may be gone
             // by then; the grid commits it now.
             m_grid->enter();
             return true;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            if (m_grid->tabPressed(key, true))
+                return true;
+            break;
         default:
             break;
         }
@@ -503,6 +508,30 @@ int EditGrid::nextShownColumn(int column) const
             return c;
     }
     return -1;
+}
+
+int EditGrid::previousShownColumn(int column) const
+{
+    for (int c = column - 1; c >= 0; --c) {
+        if (!m_view->isColumnHidden(c))
+            return c;
+    }
+    return -1;
+}
+
+int EditGrid::nextEditableColumn(int column) const
+{
+    for (int c = nextShownColumn(column); c >= 0; c = nextShownColumn(c)) {
+        if (m_model->isEditable(c))
+            return c;
+    }
+    return -1;
+}
+
+void EditGrid::refuseKey()
+{
+    QApplication::beep();
+    emit keyRefused();
 }
 
 void EditGrid::setCurrentCell(int row, const QString &field)
@@ -716,6 +745,9 @@ bool EditGrid::keyPressed(const QKeyEvent *key)
             return false;
         cancel();
         return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return tabPressed(key, false);
     default:
         if (!isTyping(key))
             return false;
@@ -728,6 +760,18 @@ void EditGrid::typeIntoCell(const QKeyEvent *key)
 {
     // Typing over a cell replaces its text, as the first key of the cell's editing.
     const bool open = m_delegate->openEditor() != nullptr;
+    const QModelIndex current = m_view->currentIndex();
+    if (!open && current.isValid() && !m_model->isEditable(current.column())) {
+        // A shown value takes no key: the key belongs to the cell the user types into next.
+        if (const int next = nextEditableColumn(current.column()); next >= 0)
+            setCurrentCell(current.row(), m_model->fieldOf(next));
+    }
+    const QModelIndex target = m_view->currentIndex();
+    if (!target.isValid() || !m_model->isEditable(target.column())) {
+        refuseKey();
+        return;
+    }
+    // A refused row or text, or a vetoed row, has been told.
     if (!editCurrentCell())
         return;
     if (auto *line = qobject_cast<QLineEdit *>(m_delegate->openEditor())) {
@@ -735,6 +779,68 @@ void EditGrid::typeIntoCell(const QKeyEvent *key)
             line->selectAll();
         QKeyEvent typed(key->type(), key->key(), key->modifiers(), key->text());
         QCoreApplication::sendEvent(line, &typed);
+    }
+}
+
+bool EditGrid::atEdge(bool forward) const
+{
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid())
+        return true;
+    if (forward)
+        return current.row() >= m_model->rowCount() - 1 && nextShownColumn(current.column()) < 0;
+    return current.row() <= 0 && previousShownColumn(current.column()) < 0;
+}
+
+bool EditGrid::tabPressed(const QKeyEvent *key, bool inEditor)
+{
+    const Qt::KeyboardModifiers modifiers = key->modifiers();
+    if (modifiers & (Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const bool forward = key->key() == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier);
+    if ((modifiers & Qt::ControlModifier) || atEdge(forward)) {
+        leave(forward);
+        return true;
+    }
+    // Within the grid the view itself moves the cursor from cell to cell.
+    if (!inEditor)
+        return false;
+    if (forward) {
+        enter();
+        return true;
+    }
+    if (!commitPending())
+        return true;
+    const QModelIndex current = m_view->currentIndex();
+    if (const int previous = previousShownColumn(current.column()); previous >= 0) {
+        setCurrentCell(current.row(), m_model->fieldOf(previous));
+    } else {
+        int last = -1;
+        for (int c = nextShownColumn(-1); c >= 0; c = nextShownColumn(c))
+            last = c;
+        setCurrentCell(current.row() - 1, m_model->fieldOf(last));
+    }
+    return true;
+}
+
+void EditGrid::leave(bool forward)
+{
+    if (!commitPending())
+        return;
+    // The window's own order of controls, as Tab walks it, skipping the grid and its cells.
+    QWidget *window = m_view->window();
+    QWidget *next = m_view;
+    for (;;) {
+        next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
+        if (!next || next == m_view)
+            return;
+        if (next == window || m_view->isAncestorOf(next) || !window->isAncestorOf(next))
+            continue;
+        if ((next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !next->focusProxy() &&
+            next->isEnabled() && next->isVisibleTo(window)) {
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
     }
 }
 

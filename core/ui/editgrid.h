@@ -7,6 +7,10 @@
 // it to a table view: keys start a cell's editing, Enter commits the cell and moves where the
 // window says, leaving the row posts it, Escape drops the cell and then the row, and
 // commitPending() gives every save path (key, button, menu, closing) the cell still being typed.
+// A key typed over a cell that only shows a value goes to the next cell of the row that takes
+// it, or is refused with a beep. Tab past the last cell (Shift+Tab before the first), or Ctrl+Tab
+// (Ctrl+Shift+Tab) from any cell, takes the cell's text and passes the focus on to the window's
+// next (previous) control, so the boxes and buttons around the grid are reached by keys.
 // The window may veto a row entering insert or edit state. One thread: the user interface's.
 
 #include "core/grid/recordeditor.h"
@@ -233,6 +237,8 @@ public:
 signals:
     // A row was written: the identity of an insert (or the rows an update touched).
     void posted(qlonglong idOrRows, bool inserted);
+    // A typed key no cell could take; the grid has beeped.
+    void keyRefused();
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;
@@ -244,11 +250,22 @@ private:
     bool keyPressed(const QKeyEvent *key);
     // A printable key over the current cell: opens it and types the key into it.
     void typeIntoCell(const QKeyEvent *key);
+    // Tab and Shift+Tab, with or without Ctrl, in the view or in the open cell; true when taken.
+    bool tabPressed(const QKeyEvent *key, bool inEditor);
+    // Whether Tab (forward) or Shift+Tab leaves the grid from the current cell.
+    bool atEdge(bool forward) const;
+    // Takes the open cell's text and gives the focus to the next control of the window outside
+    // the grid; the cell keeps the focus when its text is refused.
+    void leave(bool forward);
     bool closeEditor(bool revert);
     void currentChanged(const QModelIndex &current, const QModelIndex &previous);
     void showRefusal(const QString &message);
     int firstEditableColumn() const;
     int nextShownColumn(int column) const;
+    int previousShownColumn(int column) const;
+    // The first shown column after `column` that can be typed into; -1 when none.
+    int nextEditableColumn(int column) const;
+    void refuseKey();
 
     Ui &m_ui;
     QTableView *m_view;
