@@ -201,8 +201,9 @@ private slots:
         };
         QVERIFY(pressKeys("Insert"));
         QVERIFY(typeBarcode("6901"));
-        // Enter goes past the retail price, which is only shown, to the price typed next.
-        QCOMPARE(prices.editModel()->fieldOf(view->currentIndex().column()), QString("Tprice"));
+        // Enter stops on the retail price, which is only shown: the price typed there goes to the
+        // price cell beside it.
+        QCOMPARE(prices.editModel()->fieldOf(view->currentIndex().column()), QString("SalePrice"));
         QCOMPARE(
             prices.editModel()
                 ->index(prices.editModel()->editRow(), prices.editModel()->columnOf("ProductName"))

@@ -249,12 +249,11 @@ private slots:
         prices.newPrice();
         QTest::keyClicks(view, "6901");
         QTest::keyClick(grid->delegate()->openEditor(), Qt::Key_Return);
-        // Past the retail price, which is only shown, to the price the row is for.
-        QCOMPARE(currentField(), QStringLiteral("Tprice"));
+        // Enter stops on the retail price, which is only shown; the price typed there goes to
+        // the price beside it.
+        QCOMPARE(currentField(), QStringLiteral("SalePrice"));
         QCOMPARE(rows->index(rows->editRow(), rows->columnOf("SalePrice")).data().toString(),
                  QStringLiteral("3.00"));
-        // A key typed over the retail price goes to the price beside it.
-        grid->setCurrentCell(rows->editRow(), QStringLiteral("SalePrice"));
         QTest::keyClicks(view, "2.75");
         QCOMPARE(currentField(), QStringLiteral("Tprice"));
         QTest::keyClick(grid->delegate()->openEditor(), Qt::Key_Return);

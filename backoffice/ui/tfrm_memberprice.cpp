@@ -109,9 +109,10 @@ Tfrm_MemberPrice::Tfrm_MemberPrice(Ui &ui, const QSqlDatabase &db, const QString
     m_grid->setEnterHandler([this](int, const QString &field) {
         if (field == QLatin1String("Barcode")) {
             showItem();
-            // The item's retail price is shown beside the barcode, not typed: the cursor goes
-            // past it to the price the row is for.
-            return EditGrid::EnterStep{EditGrid::EnterStep::Kind::Column, QStringLiteral("Tprice")};
+            // The cursor stops on the item's retail price, shown for the price typed next: a key
+            // typed there goes on to the price cell.
+            return EditGrid::EnterStep{EditGrid::EnterStep::Kind::Column,
+                                       QStringLiteral("SalePrice")};
         }
         if (field == QLatin1String("EndDate"))
             return EditGrid::EnterStep{EditGrid::EnterStep::Kind::NewRow};
