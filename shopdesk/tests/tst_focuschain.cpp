@@ -39,18 +39,6 @@
 
 namespace {
 
-// Windows whose faults are mended on other branches: what the walk finds in them is printed, not
-// failed. Each name is the window's component name, as the fault list shows it.
-const QStringList kKnownOpen{
-    "Form_InPSalve",    // the document editor: its grid and supplier, the "Unit" button
-    "FrmPrnBarCode",    // "Print Barcode"
-    "frm_MemberPrice",  // the member and promotion price grid
-    "Frm_DanPinChart",  // "Goods Sales"
-    "frmBarcodeModify", // "Change Barcode"
-    "LoginForm",        // "&Change User"
-    "PosForm",          // the sale screen's "Set Tax"
-};
-
 const QString kUser = QStringLiteral("mgr");
 
 // Menu items that end the program or the session.
@@ -495,23 +483,22 @@ private slots:
         ui.modalHandlers.clear();
 
         QStringList faults;
-        QStringList known;
         QStringList names;
         for (const Walked &window : explorer.walked) {
             names << window.name;
             for (const QString &fault : window.faults) {
                 const QString line = QStringLiteral("%1 \"%2\" (%3): %4")
                                          .arg(window.name, window.title, window.from, fault);
-                (kKnownOpen.contains(window.name) ? known : faults) << line;
+                faults << line;
             }
         }
-        for (const QString &line : known)
-            qWarning("mended elsewhere: %s", qPrintable(line));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         // The walk met the lists, the editors they open, the dialogs of the menu and the sale
         // screen's windows.
-        for (const char *wanted : {"Form_goodsBase", "PosForm", "Frm_buhuo", "Frm_jinhuo",
-                                   "FrmMemberBirthday", "PrintForm", "TForm_selectOption"})
+        for (const char *wanted :
+             {"Form_goodsBase", "PosForm", "Frm_buhuo", "Frm_jinhuo", "FrmMemberBirthday",
+              "PrintForm", "TForm_selectOption", "Form_InPSalve", "FrmPrnBarCode",
+              "frm_MemberPrice", "Frm_DanPinChart", "frmBarcodeModify", "LoginForm"})
             QVERIFY2(names.contains(QString::fromLatin1(wanted)),
                      qPrintable(QStringLiteral("%1 was not walked (walked: %2)")
                                     .arg(QString::fromLatin1(wanted), names.join(u' '))));
