@@ -209,6 +209,14 @@ void TFrmPrnBarCode::buildUi()
     for (const int column : {LabelListModel::Price, LabelListModel::VipPrice})
         m_printView->setColumnWidth(
             column, fontMetrics().horizontalAdvance(QStringLiteral("VIP Price")) + 16);
+    // A longer code or name than those widths hold widens its column as it joins the list.
+    const QList<int> initial{m_printView->columnWidth(LabelListModel::Barcode),
+                             m_printView->columnWidth(LabelListModel::Description)};
+    connect(m_printModel, &QAbstractItemModel::rowsInserted, this, [this, initial] {
+        for (const int column : {LabelListModel::Barcode, LabelListModel::Description})
+            m_printView->setColumnWidth(
+                column, qMax(initial.at(column), ShopGrid::valuesWidth(m_printView, column)));
+    });
     m_printView->installEventFilter(this);
     connect(m_printModel, &QAbstractItemModel::dataChanged, this, [this] { listChanged(); });
     m_qtySumLabel = new QLabel(this);

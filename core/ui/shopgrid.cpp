@@ -4,6 +4,7 @@
 #include "core/ui/querymodel.h"
 
 #include <QDate>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -18,8 +19,8 @@ namespace {
 // The widths lists give were made for the original's 12-pixel SimSun, whose letters and digits
 // are all 6 pixels wide.
 constexpr double kDesignCharWidth = 6.0;
-// A column fitted to its values grows no wider than this many average characters, so one long
-// name does not push the other columns off the screen.
+// A column fitted to its values grows no wider than this many characters of letters and digits,
+// so one long name does not push the other columns off the screen.
 constexpr int kFitLimitChars = 36;
 // The rows looked at when a column is fitted to its values.
 constexpr int kFitRows = 50;
@@ -69,6 +70,15 @@ ShopGrid::ShopGrid(QWidget *parent) : QWidget(parent)
             [this] { placeFooter(); });
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { placeFooter(); });
+    m_view->viewport()->installEventFilter(this);
+}
+
+bool ShopGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    // The room the view has decides how far the columns give up their design widths.
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ShopGrid::setModel(ListModel *model)
@@ -89,9 +99,17 @@ void ShopGrid::setModel(ListModel *model)
 
 void ShopGrid::setShownModel(QAbstractItemModel *shown)
 {
+    if (m_shown)
+        disconnect(m_shown, nullptr, this, nullptr);
+    m_shown = shown;
     m_view->setModel(shown ? shown : m_model);
     // A model shown instead is the editable grid's, whose cells keep Tab as a table view has it.
     m_view->setTabKeyNavigation(shown != nullptr && shown != m_model);
+    // A value typed into a row (a unit's name looked up from its number) is fitted at once.
+    if (shown) {
+        connect(shown, &QAbstractItemModel::dataChanged, this, [this] { fitColumns(); });
+        connect(shown, &QAbstractItemModel::rowsInserted, this, [this] { fitColumns(); });
+    }
     applyColumns();
 }
 
@@ -118,6 +136,10 @@ QString ShopGrid::typicalText(const GridColumn &column)
         return QDate(2026, 12, 28).toString(DateFormats::localeShortFormat());
     if (nameHas(column, {"barcode", "code", "card"}))
         return QStringLiteral("6901234567890");
+    for (const char *unit : {"unit", "Danwei", "UnitName"}) {
+        if (column.field.compare(QLatin1String(unit), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("Carton");
+    }
     return {};
 }
 
@@ -150,26 +172,38 @@ int ShopGrid::cellPadding() const
     return textWidth(m_view, QString());
 }
 
+int ShopGrid::valuesWidth(const QTableView *view, int column)
+{
+    const QAbstractItemModel *model = view->model();
+    if (!model)
+        return 0;
+    const int limit = scaledWidth(view->font(), qRound(kDesignCharWidth * kFitLimitChars));
+    int width = view->horizontalHeader()->sectionSizeHint(column);
+    // The first page is read for the screen anyway.
+    const int rows = qMin(model->rowCount(), kFitRows);
+    for (int r = 0; r < rows; ++r)
+        width =
+            qMax(width, qMin(limit, textWidth(view, model->index(r, column).data().toString())));
+    return width;
+}
+
+int ShopGrid::neededWidth(int column) const
+{
+    if (!m_model || column < 0 || column >= m_model->columns().size())
+        return 0;
+    int width = valuesWidth(m_view, column);
+    const QString typical = typicalText(m_model->columns().at(column));
+    if (!typical.isEmpty())
+        width = qMax(width, textWidth(m_view, typical));
+    return width;
+}
+
 int ShopGrid::fittedWidth(int column) const
 {
     if (!m_model || column < 0 || column >= m_model->columns().size())
         return 0;
     const GridColumn &description = m_model->columns().at(column);
-    const QFontMetrics cells(m_view->font());
-    int width = m_view->horizontalHeader()->sectionSizeHint(column);
-    const QString typical = typicalText(description);
-    if (!typical.isEmpty())
-        width = qMax(width, cells.horizontalAdvance(typical) + cellPadding());
-    if (description.width > 0)
-        return qMax(width, scaledWidth(description.width));
-    const int limit = cells.averageCharWidth() * kFitLimitChars;
-    // The first page is read for the screen anyway.
-    const int rows = qMin(m_model->rowCount(), kFitRows);
-    for (int r = 0; r < rows; ++r) {
-        const QString text = m_model->index(r, column).data().toString();
-        width = qMax(width, qMin(limit, cells.horizontalAdvance(text) + cellPadding()));
-    }
-    return width;
+    return qMax(neededWidth(column), scaledWidth(description.width));
 }
 
 int ShopGrid::columnsWidth() const
@@ -186,14 +220,46 @@ int ShopGrid::columnsWidth() const
 
 void ShopGrid::fitColumns()
 {
-    if (!m_model)
+    if (!m_model || m_sizing)
         return;
-    m_sizing = true;
+    QList<int> shown;
+    QList<int> widths;
+    QList<int> spare;
+    int total = 0;
+    int surplus = 0;
     for (int c = 0; c < m_model->columns().size(); ++c) {
-        if (!m_view->isColumnHidden(c) && !m_userSized.value(c))
-            m_view->setColumnWidth(c, fittedWidth(c));
+        if (m_view->isColumnHidden(c) || m_userSized.value(c))
+            continue;
+        const int width = fittedWidth(c);
+        const int extra = width - neededWidth(c);
+        shown << c;
+        widths << width;
+        spare << extra;
+        total += width;
+        surplus += extra;
     }
+    // Widths from the original's layout are a wish: where they would push columns out of sight
+    // the view has, each gives up its share of what it holds beyond its title and values.
+    const int room = m_view->viewport()->width() - userSizedWidth();
+    const int excess = qMin(total - room, surplus);
+    if (m_view->isVisible() && excess > 0) {
+        for (qsizetype i = 0; i < widths.size(); ++i)
+            widths[i] -= (excess * spare.at(i) + surplus - 1) / surplus;
+    }
+    m_sizing = true;
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        m_view->setColumnWidth(shown.at(i), widths.at(i));
     m_sizing = false;
+}
+
+int ShopGrid::userSizedWidth() const
+{
+    int width = 0;
+    for (int c = 0; c < m_userSized.size(); ++c) {
+        if (m_userSized.at(c) && !m_view->isColumnHidden(c))
+            width += m_view->columnWidth(c);
+    }
+    return width;
 }
 
 void ShopGrid::setExtendedSelection(bool extended)

@@ -7,14 +7,17 @@
 // and Shift+Tab leave a grid that only shows rows for the next widget of its window.
 //
 // Widths in a description are the original's pixels; the grid scales them by its font's average
-// character width against the original's, and never makes a column narrower than its title or a
-// typical value of its kind (a 13-digit code, an amount, a date). A column without a width also
-// fits the first rows it shows, up to a limit. A column the user has resized keeps its width.
+// character width against the original's, and never makes a column narrower than its title, a
+// typical value of its kind (a 13-digit code, an amount, a date) or the first rows it shows (up
+// to a limit). When the scaled widths would not fit the view, the columns give back what they
+// hold beyond that, so all of them show where they can. A column the user has resized keeps its
+// width.
 
 #include "core/grid/gridcolumn.h"
 
 #include <QAbstractItemView>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class QAbstractItemModel;
@@ -59,8 +62,10 @@ public:
     // such row (or the read failed, error then set).
     bool placeOnKey(const QVariant &key, QString *error = nullptr);
 
-    // The width the grid gives a column: what fits its title, its kind and, for a column
-    // without a width, the rows held now.
+    // What a column needs to show its title, a value of its kind and the rows held now whole.
+    int neededWidth(int column) const;
+    // The width the grid gives a column when the view has the room: its need, or the scaled
+    // width of its description when that is wider.
     int fittedWidth(int column) const;
     // What a cell needs besides its text's advance: the delegate's margins and the grid line.
     int cellPadding() const;
@@ -75,9 +80,16 @@ public:
     static int scaledWidth(const QFont &font, int designWidth);
     // The width a cell needs to show `text` whole in a view's font.
     static int textWidth(const QWidget *view, const QString &text);
+    // What a column of any view needs for its title and the values of its first rows, each value
+    // up to a limit of width.
+    static int valuesWidth(const QTableView *view, int column);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setCurrentRow(int row, QAbstractItemView::ScrollHint hint);
+    int userSizedWidth() const;
     void applyColumns();
     void fitColumns();
     void rebuildFooter();
@@ -88,6 +100,7 @@ private:
     QList<QLabel *> m_footerLabels;
     QLabel *m_countLabel = nullptr;
     ListModel *m_model = nullptr;
+    QPointer<QAbstractItemModel> m_shown;
     QList<bool> m_userSized;
     bool m_sizing = false;
 };

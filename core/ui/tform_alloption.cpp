@@ -8,6 +8,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,7 +23,9 @@
 #include <QRegularExpressionValidator>
 #include <QSerialPortInfo>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -533,7 +537,18 @@ TForm_OptionHelp::TForm_OptionHelp(QWidget *parent)
     setWindowTitle(QStringLiteral("Small Ticket help"));
     m_memo = named(new QPlainTextEdit(this), "Memo1");
     m_memo->setReadOnly(true);
+    // The sample receipt is laid out in columns of characters, as the printer prints them.
+    m_memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_memo->setPlainText(lines().join(u'\n'));
+    const QFontMetrics letters(m_memo->font());
+    int widest = 0;
+    for (const QString &line : lines())
+        widest = qMax(widest, letters.horizontalAdvance(line));
+    const int around = 2 * (int(m_memo->document()->documentMargin()) + m_memo->frameWidth());
+    m_memo->setMinimumSize(widest + around +
+                               style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_memo),
+                           letters.lineSpacing() * int(lines().size() + 1) + around);
     auto *close = named(new QPushButton(QStringLiteral("Close"), this), "Button1");
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     auto *buttons = new QHBoxLayout;
@@ -542,7 +557,6 @@ TForm_OptionHelp::TForm_OptionHelp(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_memo, 1);
     layout->addLayout(buttons);
-    resize(480, 520);
 }
 
 const QStringList &TForm_OptionHelp::lines()

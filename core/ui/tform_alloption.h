@@ -151,6 +151,7 @@ public:
     explicit TForm_OptionHelp(QWidget *parent = nullptr);
     static const QStringList &lines();
     QString memoText() const;
+    QPlainTextEdit *memo() const { return m_memo; }
 
 private:
     QPlainTextEdit *m_memo = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/ui/ui.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -25,6 +26,15 @@ void setListWindowFlags(QWidget &window)
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
 }
 
+int titleBarWidth(const QWidget &window)
+{
+    // The window manager draws the title in bold; the icon and three buttons take about as much
+    // again as 140 pixels.
+    QFont captionFont = window.font();
+    captionFont.setBold(true);
+    return QFontMetrics(captionFont).horizontalAdvance(window.windowTitle()) + 140;
+}
+
 TFrm_Base::TFrm_Base(Ui &ui, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_ui(ui)
 {}
@@ -46,7 +56,7 @@ void TFrm_Base::showEvent(QShowEvent *event)
     if (!m_placed) {
         m_placed = true;
         if (!m_sizeable)
-            setFixedSize(size());
+            setFixedSize(size().expandedTo(QSize(titleBarWidth(*this), 0)));
         if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
             centreOnOwner(*this);
     }

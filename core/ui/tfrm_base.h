@@ -1,7 +1,8 @@
 #pragma once
 
-// The base of the small modal dialogs: a fixed single frame, centred on its owner when it is
-// first shown, and the shared yes/no confirmation through the Ui seam.
+// The base of the small modal dialogs: a fixed single frame, at least as wide as its title needs,
+// centred on its owner when it is first shown, and the shared yes/no confirmation through the Ui
+// seam.
 
 #include <QDialog>
 
@@ -11,6 +12,9 @@ class Ui;
 void centreOnOwner(QWidget &window);
 // Gives a list window the frame of a main window: it can be resized, minimized and maximized.
 void setListWindowFlags(QWidget &window);
+// The width a window needs for the window manager to show its title whole beside the icon and
+// buttons of the title bar.
+int titleBarWidth(const QWidget &window);
 
 class TFrm_Base : public QDialog
 {

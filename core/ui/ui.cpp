@@ -1,5 +1,6 @@
 #include "core/ui/ui.h"
 
+#include "core/ui/tfrm_base.h"
 #include "core/ui/tfrm_showstate.h"
 #include "core/ui/thelpwindow.h"
 
@@ -7,7 +8,6 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -78,9 +78,7 @@ void fitTitle(QMessageBox &box)
     auto *grid = qobject_cast<QGridLayout *>(box.layout());
     if (!grid)
         return;
-    QFont captionFont = box.font();
-    captionFont.setBold(true);
-    const int wanted = QFontMetrics(captionFont).horizontalAdvance(box.windowTitle()) + 140;
+    const int wanted = titleBarWidth(box);
     grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
@@ -156,12 +154,17 @@ std::optional<QString> WidgetUi::inputText(const QString &title, const QString &
 {
     putBusyAway();
     FocusReturn focus;
-    bool ok = false;
-    const QString text = QInputDialog::getText(activeParent(), titleOr(title), label,
-                                               QLineEdit::Normal, initial, &ok);
-    if (!ok)
+    QInputDialog box(activeParent());
+    box.setInputMode(QInputDialog::TextInput);
+    box.setWindowTitle(titleOr(title));
+    box.setLabelText(label);
+    box.setTextValue(initial);
+    // An input box sizes itself to its prompt, which may be empty: its title is the question.
+    const QSize hint = box.sizeHint();
+    box.resize(qMax(hint.width(), titleBarWidth(box)), hint.height());
+    if (box.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return box.textValue();
 }
 
 QString WidgetUi::openFileName(const QString &caption, const QString &filter, const QString &folder)

@@ -434,7 +434,18 @@ void TFrmPosHelp::buildUi()
     m_grid->view()->setObjectName(QStringLiteral("StringGrid1"));
     m_grid->setPickerLook();
     m_grid->setModel(m_model);
-    m_grid->setMinimumSize(m_grid->columnsWidth(), 420);
+    // A comment longer than its column goes on in the row's next line.
+    m_grid->view()->setWordWrap(true);
+    m_grid->view()->verticalHeader()->setMinimumSectionSize(
+        m_grid->view()->verticalHeader()->defaultSectionSize());
+    m_grid->view()->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Every row in sight, one of them on two lines.
+    const QTableView *view = m_grid->view();
+    m_grid->setMinimumSize(m_grid->columnsWidth(),
+                           view->horizontalHeader()->sizeHint().height() +
+                               (m_model->rowCount() + 1) *
+                                   view->verticalHeader()->defaultSectionSize() +
+                               2 * view->frameWidth());
     m_grid->setCurrentRow(0);
 
     m_exitButton = plainButton(QStringLiteral("Exit-F12"), this);

@@ -26,12 +26,26 @@ Status fillShop(const QSqlDatabase &db, const QString &user)
             build.category(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("Drinks"));
         !kind)
         return kind;
-    const QList<QPair<const char *, const char *>> goods{{"6901234567892", "Water 500ml"},
-                                                         {"6901234567908", "Northwind Tea 250g"},
-                                                         {"6901234567915", "Oat biscuits 200g"}};
+    const QList<QPair<const char *, const char *>> goods{
+        {"6901234567892", "Water 500ml"},
+        {"6901234567908", "Northwind Tea 250g"},
+        {"6901234567915", "Oat biscuits 200g"},
+        {"4014500513017024", "Pressed apple juice 6x1l"}};
     const auto supplier = build.supplier(QStringLiteral("Northwind Traders"));
     if (!supplier.ok())
         return Status::from(supplier);
+    // A supplier of a long name and a few of its particulars, after one of a short name.
+    if (auto greenfield = build.supplier(QStringLiteral("Greenfield Organic Produce Wholesale"));
+        !greenfield.ok())
+        return Status::from(greenfield);
+    if (auto details = Sql::run(db, "supplier_details",
+                                "UPDATE suppliers SET lianxiren = 'Margaret Okonkwo-Hughes', "
+                                "tel = '+44 1632 960 0183', "
+                                "dezhi = '14 Orchard Lane, Market Harborough', "
+                                "Email = 'orders@greenfield-organic.co.uk' "
+                                "WHERE allName LIKE 'Greenfield%'");
+        !details.ok())
+        return Status::from(details);
     int n = 0;
     for (const auto &[barcode, name] : goods) {
         CatalogueItem row;

@@ -1,10 +1,15 @@
 // Under a real window manager at 1280x1024: every list window the main menu opens shows its
-// columns whole (no title and no value of the first row cut short), opens at a size that shows
-// them, and gives its grid the room when it is maximized; the categories window takes F2 at once.
-// With SHOPDESK_SCREENSHOTS set to a folder, a picture of the screen is left there per window.
+// columns whole (no title and no value of the rows it shows cut short), opens at a size that
+// shows them, shows them without scrolling where they fit the screen, and gives its grid the room
+// when it is maximized; the small windows with a grid, the dialog titles and the receipt help show
+// their texts whole; the categories window takes F2 at once. With SHOPDESK_SCREENSHOTS set to a
+// folder, a picture of the screen is left there per window.
 
+#include "backoffice/ui/documentdialogs.h"
 #include "backoffice/ui/registerbackoffice.h"
 #include "backoffice/ui/tform_goodsbase.h"
+#include "backoffice/ui/tfrm_yipinduoma.h"
+#include "backoffice/ui/tfrmprnbarcode.h"
 #include "core/db/sql.h"
 #include "core/tests/support/catalogue.h"
 #include "core/tests/support/scriptedui.h"
@@ -13,23 +18,27 @@
 #include "core/ui/datebox.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
+#include "core/ui/tform_alloption.h"
 #include "core/ui/tform_selectoption.h"
 #include "core/ui/tlistwindow.h"
 #include "core/ui/tmainform.h"
 #include "core/ui/ui.h"
 #include "reports/ui/registerreports.h"
+#include "sales/ui/saledialogs.h"
 #include "sales/ui/tposform.h"
 #include "shopdesk/tests/shopfixture.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -37,8 +46,10 @@
 #include <QStyle>
 #include <QTableView>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 namespace {
 
@@ -69,7 +80,28 @@ int cellPadding(const QTableView &view)
     return 2 * (margin + 1);
 }
 
-// The columns of a grid whose title or first value does not fit, as "title: reason" texts.
+// The width a cell needs to show `text` whole on one line, or, in a view that wraps its words,
+// whether the row's height holds its lines.
+bool cellHolds(const QTableView &view, int row, int width, const QString &text)
+{
+    const QFontMetrics cells(view.font());
+    if (cells.horizontalAdvance(text) + cellPadding(view) <= width)
+        return true;
+    if (!view.wordWrap())
+        return false;
+    const QRect lines =
+        cells.boundingRect(QRect(0, 0, width - cellPadding(view), 10000), Qt::TextWordWrap, text);
+    return lines.width() <= width - cellPadding(view) && lines.height() <= view.rowHeight(row);
+}
+
+// The rows a grid is looked at by: what the first screens hold.
+int rowsLookedAt(const QAbstractItemModel &model)
+{
+    return qMin(model.rowCount(), 50);
+}
+
+// The columns of a grid whose title or a value of its first rows does not fit, as "title:
+// reason" texts.
 QStringList elidedColumns(const QTableView &view)
 {
     QStringList cut;
@@ -94,17 +126,60 @@ QStringList elidedColumns(const QTableView &view)
                        .arg(title)
                        .arg(header->sectionSizeHint(c))
                        .arg(width);
-        if (model->rowCount() == 0)
-            continue;
-        const QString text = model->index(0, c).data().toString();
-        const int needed = cells.horizontalAdvance(text) + cellPadding(view);
-        if (needed > width)
-            cut << QStringLiteral("%1: \"%2\" needs %3, has %4")
-                       .arg(title, text)
-                       .arg(needed)
-                       .arg(width);
+        for (int r = 0; r < rowsLookedAt(*model); ++r) {
+            const QString text = model->index(r, c).data().toString();
+            if (!cellHolds(view, r, width, text))
+                cut << QStringLiteral("%1: \"%2\" needs %3, has %4")
+                           .arg(title, text)
+                           .arg(cells.horizontalAdvance(text) + cellPadding(view))
+                           .arg(width);
+        }
     }
     return cut;
+}
+
+// The width the shown columns of a grid need for their titles and the values of its first rows.
+int neededColumnsWidth(const QTableView &view)
+{
+    const QAbstractItemModel *model = view.model();
+    const QFontMetrics cells(view.font());
+    int width = 0;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (view.isColumnHidden(c))
+            continue;
+        int column = view.horizontalHeader()->sectionSizeHint(c);
+        for (int r = 0; r < rowsLookedAt(*model); ++r)
+            column = qMax(column, cells.horizontalAdvance(model->index(r, c).data().toString()) +
+                                      cellPadding(view));
+        width += column;
+    }
+    return width;
+}
+
+// What is wrong with a window's title bar: the window manager cuts a title that does not fit
+// beside its icon and buttons, each about as wide as the bar is high.
+QStringList titleFaults(const QWidget &window)
+{
+    QFont captionFont = window.font();
+    captionFont.setBold(true);
+    const int bar = window.geometry().top() - window.frameGeometry().top();
+    const int needed = QFontMetrics(captionFont).horizontalAdvance(window.windowTitle()) + 5 * bar;
+    if (window.frameGeometry().width() >= needed)
+        return {};
+    return {QStringLiteral("the title \"%1\" needs %2 pixels, the window has %3")
+                .arg(window.windowTitle())
+                .arg(needed)
+                .arg(window.frameGeometry().width())};
+}
+
+// Shows a window on its own and waits until it is mapped.
+bool shown(QWidget &window)
+{
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    QTest::qWait(200);
+    return true;
 }
 
 QList<QTableView *> shownGrids(QWidget &window)
@@ -144,6 +219,18 @@ int takeLastMonth(TForm_selectOption &range)
     return range.result();
 }
 
+// The label window's print list shows the goods as they are picked: all of them.
+void pickEveryLabel(QDialog &dialog)
+{
+    auto *labels = qobject_cast<TFrmPrnBarCode *>(&dialog);
+    if (!labels)
+        return;
+    QList<int> rows;
+    for (int r = 0; r < labels->goodsGrid()->model()->rowCount(); ++r)
+        rows << r;
+    labels->addRows(rows);
+}
+
 // What is wrong with the shown grids of a window at its opening size.
 QStringList openingFaults(const QDialog &dialog, const QList<QTableView *> &grids)
 {
@@ -156,6 +243,12 @@ QStringList openingFaults(const QDialog &dialog, const QList<QTableView *> &grid
             dialog.frameGeometry().width() < room.width() - 40)
             faults << QStringLiteral("columns scroll in a window of %1 pixels")
                           .arg(dialog.frameGeometry().width());
+        // So does a grid whose columns need no more than its width.
+        const int needed = neededColumnsWidth(*grid);
+        if (grid->horizontalScrollBar()->maximum() > 0 && needed <= grid->viewport()->width())
+            faults << QStringLiteral("columns that need %1 pixels scroll in a grid of %2")
+                          .arg(needed)
+                          .arg(grid->viewport()->width());
     }
     return faults;
 }
@@ -237,6 +330,7 @@ private slots:
             dialog.show();
             if (!QTest::qWaitForWindowExposed(&dialog))
                 return int(QDialog::Rejected);
+            pickEveryLabel(dialog);
             QTest::qWait(200);
             const QList<QTableView *> grids = shownGrids(dialog);
             const bool maximizedAtOpen = dialog.windowState() & Qt::WindowMaximized;
@@ -343,6 +437,122 @@ private slots:
         QVERIFY(finished);
         QVERIFY2(normal.width() < 900, qPrintable(QString::number(normal.width())));
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+    }
+
+    // The small windows with a grid show every cell whole: the extra barcodes with their units,
+    // the sale screen's help.
+    void smallGridsShowTheirCells()
+    {
+        REQUIRE_WM();
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY_OK(fillShop(t.db(), kUser));
+        QVERIFY(Sql::run(t.db(), "extra_barcodes",
+                         "INSERT INTO BaseDetail (Mid, Barcode, Danwei, huanSuan, xiaojia) "
+                         "SELECT id, '16901234567899', 'pack of 6', 6, 13.80 FROM base_table "
+                         "WHERE barcode = '6901234567892' UNION ALL "
+                         "SELECT id, '26901234567896', 'Carton of 24', 24, 52.00 FROM base_table "
+                         "WHERE barcode = '6901234567892'")
+                    .ok());
+        const QVariant item =
+            Sql::scalar(t.db(), "item", "SELECT id FROM base_table WHERE barcode = '6901234567892'")
+                .valueOr(QVariant());
+        ScriptedUi ui;
+        QStringList faults;
+        TFrm_YiPinDuoMa barcodes(ui, t.db(), item.toLongLong());
+        QVERIFY(shown(barcodes));
+        QCOMPARE(barcodes.table()->model()->rowCount(), 2);
+        screenshot(barcodes, QStringLiteral("ExtraBarcodes"));
+        faults << elidedColumns(*barcodes.table()) << titleFaults(barcodes);
+        barcodes.hide();
+
+        // The first extra barcode of an item: the unit's number typed becomes its name.
+        QVERIFY(Sql::run(t.db(), "unit",
+                         "INSERT INTO UnitInfo (UnitNO, UnitName) VALUES (1, 'pack of 6')")
+                    .ok());
+        const QVariant other = Sql::scalar(t.db(), "other item",
+                                           "SELECT id FROM base_table "
+                                           "WHERE barcode = '6901234567908'")
+                                   .valueOr(QVariant());
+        TFrm_YiPinDuoMa first(ui, t.db(), other.toLongLong());
+        QVERIFY(shown(first));
+        first.newRow();
+        QAbstractItemModel *typed = first.table()->model();
+        QVERIFY(typed->setData(typed->index(0, TFrm_YiPinDuoMa::BarcodeColumn),
+                               QStringLiteral("16901234567905")));
+        QVERIFY(typed->setData(typed->index(0, TFrm_YiPinDuoMa::UnitColumn), QStringLiteral("1")));
+        QCOMPARE(typed->index(0, TFrm_YiPinDuoMa::UnitColumn).data().toString(),
+                 QStringLiteral("pack of 6"));
+        QTest::qWait(200);
+        screenshot(first, QStringLiteral("ExtraBarcodesTyped"));
+        faults << elidedColumns(*first.table());
+        first.hide();
+
+        TFrmPosHelp help(ui);
+        QVERIFY(shown(help));
+        screenshot(help, QStringLiteral("SaleScreenHelp"));
+        faults << elidedColumns(*help.grid()) << titleFaults(help);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
+    // A title the window manager shows is whole: a dialog of the document editor, an input box.
+    void titlesShowWhole()
+    {
+        REQUIRE_WM();
+        ScriptedUi scripted;
+        QStringList faults;
+        TFrm_DanWeiHuanSuan rate(scripted, QStringLiteral("pcs"), QStringLiteral("Carton"),
+                                 QStringLiteral("24"));
+        QVERIFY(shown(rate));
+        screenshot(rate, QStringLiteral("ChangeUnitOfRate"));
+        faults << titleFaults(rate);
+        rate.hide();
+
+        // The member list's "F6-Find NO" asks through an input box titled by its prompt.
+        WidgetUi ui;
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            seen = QTest::qWaitFor(
+                [] {
+                    QWidget *box = QApplication::activeModalWidget();
+                    return box && box->isVisible() && box->windowHandle() &&
+                           box->windowHandle()->isExposed();
+                },
+                5000);
+            if (QWidget *box = QApplication::activeModalWidget()) {
+                QTest::qWait(300);
+                screenshot(*box, QStringLiteral("FindMemberNo"));
+                faults << titleFaults(*box);
+                if (auto *dialog = qobject_cast<QDialog *>(box))
+                    dialog->reject();
+            }
+        });
+        QVERIFY(!static_cast<Ui &>(ui).inputText(QStringLiteral("Input MemberNO"), {}).has_value());
+        QVERIFY(seen);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
+    // The receipt help lays its sample out in columns: each line on one line of a fixed-pitch
+    // font, the widest without scrolling.
+    void ticketHelpKeepsItsColumns()
+    {
+        REQUIRE_WM();
+        TForm_OptionHelp help;
+        QVERIFY(shown(help));
+        screenshot(help, QStringLiteral("SmallTicketHelp"));
+        const QPlainTextEdit *memo = help.memo();
+        QVERIFY(QFontInfo(memo->font()).fixedPitch());
+        QCOMPARE(memo->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(memo->document()->lineCount(), TForm_OptionHelp::lines().size());
+        const QFontMetrics letters(memo->font());
+        const int room = memo->viewport()->width() - 2 * int(memo->document()->documentMargin());
+        for (const QString &line : TForm_OptionHelp::lines())
+            QVERIFY2(letters.horizontalAdvance(line) <= room,
+                     qPrintable(QStringLiteral("\"%1\" needs %2, has %3")
+                                    .arg(line)
+                                    .arg(letters.horizontalAdvance(line))
+                                    .arg(room)));
+        QVERIFY(titleFaults(help).isEmpty());
     }
 
     void keyboardReturnsToTheOpener()
