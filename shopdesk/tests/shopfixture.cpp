@@ -2,11 +2,14 @@
 
 #include "core/db/sql.h"
 #include "core/tests/support/catalogue.h"
+#include "core/ui/datebox.h"
+#include "core/ui/tform_selectoption.h"
 #include "core/ui/tmainform.h"
 
 #include <QDate>
 #include <QList>
 #include <QPair>
+#include <QPushButton>
 
 Status fillShop(const QSqlDatabase &db, const QString &user)
 {
@@ -92,4 +95,14 @@ Status fillShop(const QSqlDatabase &db, const QString &user)
         return Status::from(member);
     return Status::from(Sql::run(
         db, "member_sales", "UPDATE sale_table SET MemberId = (SELECT max(Auid) FROM CtMember)"));
+}
+
+int takeLastMonth(TForm_selectOption &range)
+{
+    for (DateBox *box : range.findChildren<DateBox *>())
+        box->setDate(box->objectName() == QLatin1String("DateTimePicker1")
+                         ? QDate::currentDate().addDays(-31)
+                         : QDate::currentDate());
+    range.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+    return range.result();
 }

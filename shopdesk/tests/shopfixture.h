@@ -9,4 +9,9 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class TForm_selectOption;
+
 Status fillShop(const QSqlDatabase &db, const QString &user);
+
+// Answers a date range asked for by a menu item with the last month; the dialog's result.
+int takeLastMonth(TForm_selectOption &range);

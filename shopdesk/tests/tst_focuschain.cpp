@@ -357,16 +357,6 @@ private:
         return result;
     }
 
-    static int takeLastMonth(TForm_selectOption &range)
-    {
-        for (DateBox *box : range.findChildren<DateBox *>())
-            box->setDate(box->objectName() == QLatin1String("DateTimePicker1")
-                             ? QDate::currentDate().addDays(-31)
-                             : QDate::currentDate());
-        range.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
-        return range.result();
-    }
-
     void explore(QDialog &dialog)
     {
         const QString opener = from;

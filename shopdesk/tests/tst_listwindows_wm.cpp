@@ -208,17 +208,6 @@ struct Checked
     QStringList faults;
 };
 
-// A date range asked for by a menu item takes the last month.
-int takeLastMonth(TForm_selectOption &range)
-{
-    for (DateBox *box : range.findChildren<DateBox *>())
-        box->setDate(box->objectName() == QLatin1String("DateTimePicker1")
-                         ? QDate::currentDate().addDays(-31)
-                         : QDate::currentDate());
-    range.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
-    return range.result();
-}
-
 // The label window's print list shows the goods as they are picked: all of them.
 void pickEveryLabel(QDialog &dialog)
 {
