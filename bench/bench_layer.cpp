@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -190,6 +191,29 @@ void run(const QSqlDatabase &db, const char *engine)
     compare(
         "layer_find_first", engine, kFindRounds, [&] { return layerFind(db, "71089999"); },
         [&] { return bareFind(find, "71089999"); });
+    // A drag of the scroll bar to row 500,000 of the million: a list just opened (untimed) is
+    // asked for that row, and reads the page around it. The bare side reads the same page, every
+    // column, by OFFSET through the engine's C interface: the plainest read of that page.
+    constexpr int kJumpRow = 500000;
+    const int jumpStart = kJumpRow - QueryModel::pageSize / 2;
+    bench::NativeStatement jumpPage(db, kList + " LIMIT :n OFFSET :o");
+    if (!jumpPage.ok()) {
+        std::printf("error list_jump %s %s\n", engine, qPrintable(jumpPage.error()));
+        return;
+    }
+    std::unique_ptr<QueryModel> jumper;
+    bench::compare(
+        "list_jump_500000", engine, 11,
+        [&] {
+            jumper = std::make_unique<QueryModel>(db, columns());
+            return jumper->setStatement(list()).ok() && jumper->rowCount() == kGrownItems;
+        },
+        [&] { return !jumper->data(jumper->index(kJumpRow, 1)).toString().isEmpty(); },
+        [&] {
+            return jumpPage.run(
+                       {{":pseudo", "0x00"}, {":n", QueryModel::pageSize}, {":o", jumpStart}}) ==
+                   QueryModel::pageSize;
+        });
 }
 
 } // namespace

@@ -23,8 +23,10 @@ template <typename T> double median(std::vector<T> values)
 }
 
 // Each side returns false when it failed; the comparison then prints an error line instead.
-template <typename Project, typename Bare>
-void compare(const char *name, const char *engine, int rounds, Project project, Bare bare)
+// `prepare` runs untimed before each round (a fresh window for the project's side to jump in).
+template <typename Prepare, typename Project, typename Bare>
+void compare(const char *name, const char *engine, int rounds, Prepare prepare, Project project,
+             Bare bare)
 {
     std::vector<qint64> projectTimes, bareTimes;
     std::vector<double> ratios;
@@ -38,6 +40,10 @@ void compare(const char *name, const char *engine, int rounds, Project project, 
     };
     for (int round = 0; round < rounds; ++round) {
         const bool projectFirst = round % 2 == 0;
+        if (!prepare()) {
+            std::printf("error %s %s prepare\n", name, engine);
+            return;
+        }
         if (projectFirst && !timed(project, projectTimes)) {
             std::printf("error %s %s\n", name, engine);
             return;
@@ -56,6 +62,13 @@ void compare(const char *name, const char *engine, int rounds, Project project, 
     std::printf("# %s %s project %.1f us bare %.1f us\n", name, engine, median(projectTimes) / 1000,
                 median(bareTimes) / 1000);
     std::fflush(stdout);
+}
+
+template <typename Project, typename Bare>
+void compare(const char *name, const char *engine, int rounds, Project project, Bare bare)
+{
+    compare(
+        name, engine, rounds, [] { return true; }, project, bare);
 }
 
 } // namespace bench

@@ -345,32 +345,51 @@ Result<std::optional<QVariantList>> KeysetPager::orderValuesAt(const QSqlDatabas
                                                                bool forward,
                                                                qlonglong distance) const
 {
-    // Read in chunks of the order's columns only, each chunk seeking from the last one read.
-    Statement keys(m_statement.name() + ".keys",
-                   QStringLiteral("SELECT %1 FROM (%2) shop_k")
-                       .arg(
-                           [this] {
-                               QStringList names;
-                               for (const OrderColumn &c : m_statement.order().columns())
-                                   names << QStringLiteral("shop_k.") + c.column;
-                               return names.join(QStringLiteral(", "));
-                           }(),
-                           m_statement.body()),
-                   m_statement.values(), m_statement.order());
-    QVariantList from = boundary;
+    if (distance <= 0)
+        return std::optional<QVariantList>(boundary);
+    if (Status checked = m_statement.checkOrder(); !checked.ok())
+        return fail(checked);
+    // Only the order's columns are read, and the rows passed over are skipped by the engine
+    // (OFFSET) in one statement per run: a jump far into a long list costs what the database
+    // takes to count its way there, not a round trip per chunk of rows.
+    const QList<OrderColumn> columns = m_statement.order().columns();
+    QStringList names;
+    for (const OrderColumn &c : columns)
+        names << QStringLiteral("shop_k.") + c.column;
+    const QString keys = QStringLiteral("SELECT %1 FROM (%2) shop_k")
+                             .arg(names.join(QStringLiteral(", ")), m_statement.body());
+    const QList<Run> runs = runsOf(columns.first(), forward);
+    const qsizetype start = startRun(columns, boundary, forward);
+    const QByteArray name = m_statement.name() + (forward ? ".at" : ".atBack");
     qlonglong left = distance;
-    constexpr qlonglong chunk = 8192;
-    while (left > 0) {
-        const int want = int(std::min(left, chunk));
-        auto read = KeysetPager(keys).rowsFrom(db, from, forward, want);
-        if (!read.ok())
-            return fail(read);
-        if (read.value().size() < want)
-            return std::optional<QVariantList>();
-        from = (forward ? read.value().constLast() : read.value().constFirst()).values();
-        left -= want;
+    for (qsizetype r = start; r < runs.size(); ++r) {
+        const RunRead read{runs.at(r), forward, r == start && !boundary.isEmpty()};
+        Seek seek;
+        seek.values = m_statement.values();
+        const QString text =
+            runSelect(keys, columns, read, boundary, QStringLiteral("1 OFFSET :shop_skip"), seek);
+        seek.values.append({QStringLiteral(":shop_skip"), left - 1});
+        auto row = Sql::rows(db, name.constData(), text, seek.values);
+        if (!row.ok())
+            return fail(row);
+        if (!row.value().isEmpty())
+            return std::optional<QVariantList>(row.value().constFirst());
+        if (r + 1 >= runs.size())
+            break;
+        // The run ends before the row: the rest of the way goes on in the next run.
+        Seek counting;
+        counting.values = m_statement.values();
+        const QString run =
+            runSelect(keys, columns, read, boundary, QString::number(left), counting);
+        const QByteArray countName = name + ".run";
+        auto counted = Sql::scalar(db, countName.constData(),
+                                   QStringLiteral("SELECT COUNT(*) FROM (%1) shop_r").arg(run),
+                                   counting.values);
+        if (!counted.ok())
+            return fail(counted);
+        left -= counted.value().toLongLong();
     }
-    return std::optional<QVariantList>(from);
+    return std::optional<QVariantList>();
 }
 
 Result<qlonglong> KeysetPager::rowsBefore(const QSqlDatabase &db,

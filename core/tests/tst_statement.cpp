@@ -26,6 +26,8 @@ private slots:
     void pagesFollowTheStatementOrder();
     void rowsAroundAndFollowingAreTheSeeks_data();
     void rowsAroundAndFollowingAreTheSeeks();
+    void rowAtADistanceIsTheRowCountedThere_data();
+    void rowAtADistanceIsTheRowCountedThere();
     void orderRefusesNamesThatAreNotPlain();
     void prefixFindIsLiteralAndExact_data();
     void prefixFindIsLiteralAndExact();
@@ -215,6 +217,70 @@ void tst_Statement::rowsAroundAndFollowingAreTheSeeks()
     }
     QVERIFY(!KeysetPager(list).rowsAround(t.db(), {}, 3, 5).ok());
     QVERIFY(!KeysetPager(list).rowsFollowing(t.db(), {}, 3, 5).ok());
+}
+
+void tst_Statement::rowAtADistanceIsTheRowCountedThere_data()
+{
+    rowsAroundAndFollowingAreTheSeeks_data();
+}
+
+// The order values of the row at any distance from any row, either way, are those of the row that
+// many places along a whole read of the list: across the NULLs' edge of a sorted column, from the
+// list's ends, and none past them.
+void tst_Statement::rowAtADistanceIsTheRowCountedThere()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, descending);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    CatalogueBuilder build(t.db());
+    QVERIFY_OK(build.items(30, "8"));
+    QVERIFY_OK(Sql::run(t.db(), "spec ties",
+                        "UPDATE base_table SET guige = CASE WHEN id % 4 = 0 THEN NULL ELSE "
+                        "CAST(id % 3 AS VARCHAR(20)) END WHERE barcode >= :from",
+                        {{":from", "8"}}));
+    const Statement plain =
+        Statement("specs", "SELECT id, barcode, guige FROM base_table WHERE barcode >= :from",
+                  {{":from", "8"}})
+            .ordered({{"barcode", descending, false}}, {"id"});
+    const Statement sorted = plain.ordered({{"guige", descending, true}}, {"id"});
+    for (const Statement &list : {plain, sorted}) {
+        const bool bySpec = list.order().sort.first().column == QLatin1String("guige");
+        const auto keysOf = [bySpec](const QVariantList &row) {
+            return bySpec ? QVariantList{row.at(2), row.at(0)} : QVariantList{row.at(1), row.at(0)};
+        };
+        auto all = KeysetPager(list).rowsFrom(t.db(), {}, true, 100);
+        QVERIFY_OK(all);
+        const QList<QVariantList> rows = valuesOf(all.value());
+        QCOMPARE(rows.size(), 30);
+        const KeysetPager pager(list);
+        for (const qlonglong distance : {1, 5, 29, 30, 31}) {
+            auto fromStart = pager.orderValuesAt(t.db(), {}, true, distance);
+            QVERIFY_OK(fromStart);
+            QCOMPARE(fromStart.value().has_value(), distance <= 30);
+            if (distance <= 30)
+                QCOMPARE(*fromStart.value(), keysOf(rows.at(distance - 1)));
+            auto fromEnd = pager.orderValuesAt(t.db(), {}, false, distance);
+            QVERIFY_OK(fromEnd);
+            QCOMPARE(fromEnd.value().has_value(), distance <= 30);
+            if (distance <= 30)
+                QCOMPARE(*fromEnd.value(), keysOf(rows.at(30 - distance)));
+        }
+        for (int at = 0; at < 30; ++at) {
+            for (const qlonglong distance : {1, 3, 11}) {
+                auto ahead = pager.orderValuesAt(t.db(), keysOf(rows.at(at)), true, distance);
+                QVERIFY_OK(ahead);
+                QCOMPARE(ahead.value().has_value(), at + distance < 30);
+                if (at + distance < 30)
+                    QCOMPARE(*ahead.value(), keysOf(rows.at(at + distance)));
+                auto back = pager.orderValuesAt(t.db(), keysOf(rows.at(at)), false, distance);
+                QVERIFY_OK(back);
+                QCOMPARE(back.value().has_value(), at - distance >= 0);
+                if (at - distance >= 0)
+                    QCOMPARE(*back.value(), keysOf(rows.at(at - distance)));
+            }
+        }
+    }
 }
 
 void tst_Statement::orderRefusesNamesThatAreNotPlain()
@@ -433,6 +499,13 @@ void tst_Statement::maskedCellsAndFooters()
     name.footerText = "Total";
     QCOMPARE(name.footerTextFor(std::nullopt), QString("Total"));
     QCOMPARE(name.text("not a number"), QString("not a number"));
+    // A sum of a column shown as stored loses the noise of adding binary fractions, not the
+    // decimals of a weight.
+    GridColumn taxes{"Taxs", "Taxs"};
+    taxes.footer = GridColumn::Footer::Sum;
+    QCOMPARE(taxes.footerTextFor(Money::fromDouble(399999.999979)), QString("400000"));
+    QCOMPARE(taxes.footerTextFor(*Money::parse("12.125")), QString("12.125"));
+    QCOMPARE(taxes.footerTextFor(*Money::parse("-3.5")), QString("-3.5"));
     GridColumn price{"price", "Selling price", "0.00"};
     QCOMPARE(price.text("abc"), QString("abc"));
     QCOMPARE(countText(25), QString("Count: 25"));
