@@ -54,6 +54,8 @@ QString dateTimeText(const QDateTime &value)
 
 namespace {
 
+constexpr int kFooterSumDecimals = 4;
+
 // A number in a display format; a value that is no amount as it is.
 QString amountText(const QVariant &value, const QString &format)
 {
@@ -124,6 +126,12 @@ QString GridColumn::footerTextFor(const std::optional<Money> &sum) const
             return QStringLiteral("***");
         if (!sum)
             return {};
+        // A column shown as stored has no decimals of its own, but the database's sum of its
+        // binary fractions carries the noise of every addition (0.1 a million times is not
+        // 100000): shown to four places, the figures the rows hold (amounts and weights) stay
+        // whole and the noise goes.
+        if (format.isEmpty() && sum->isValid())
+            return sum->rounded(kFooterSumDecimals).toShortest();
         return formatAmount(*sum, format);
     }
     return {};

@@ -195,6 +195,9 @@ int ShopGrid::neededWidth(int column) const
     const QString typical = typicalText(m_model->columns().at(column));
     if (!typical.isEmpty())
         width = qMax(width, textWidth(m_view, typical));
+    // A sum under the column is shown whole too, not cut or run into its neighbour's.
+    if (const QString footer = m_model->footerText(column); !footer.isEmpty())
+        width = qMax(width, textWidth(m_footer, footer));
     return width;
 }
 
@@ -386,6 +389,7 @@ void ShopGrid::rebuildFooter()
         m_footerLabels << label;
     }
     m_countLabel->setText(countText(m_model->totalRows()));
+    fitColumns();
     placeFooter();
 }
 

@@ -134,6 +134,14 @@ QStringList elidedColumns(const QTableView &view)
                            .arg(cells.horizontalAdvance(text) + cellPadding(view))
                            .arg(width);
         }
+        // The sum under the column, in the footer strip's own labels.
+        const auto *grid = qobject_cast<const ShopGrid *>(view.parentWidget());
+        const QString footer = grid ? grid->footerText(c) : QString();
+        if (!footer.isEmpty() && ShopGrid::textWidth(&view, footer) > width + 3)
+            cut << QStringLiteral("%1: footer \"%2\" needs %3, has %4")
+                       .arg(title, footer)
+                       .arg(ShopGrid::textWidth(&view, footer))
+                       .arg(width);
     }
     return cut;
 }
