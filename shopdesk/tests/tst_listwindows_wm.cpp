@@ -180,6 +180,14 @@ QStringList titleFaults(const QWidget &window)
                 .arg(window.frameGeometry().width())};
 }
 
+// The same once the window manager has framed and sized the window: a slow run (a sanitized
+// build) may look before it has.
+QStringList settledTitleFaults(const QWidget &window)
+{
+    (void)QTest::qWaitFor([&] { return titleFaults(window).isEmpty(); }, 3000);
+    return titleFaults(window);
+}
+
 // Shows a window on its own and waits until it is mapped.
 bool shown(QWidget &window)
 {
@@ -502,7 +510,7 @@ private slots:
                                  QStringLiteral("24"));
         QVERIFY(shown(rate));
         screenshot(rate, QStringLiteral("ChangeUnitOfRate"));
-        faults << titleFaults(rate);
+        faults << settledTitleFaults(rate);
         rate.hide();
 
         // The member list's "F6-Find NO" asks through an input box titled by its prompt.
@@ -519,7 +527,7 @@ private slots:
             if (QWidget *box = QApplication::activeModalWidget()) {
                 QTest::qWait(300);
                 screenshot(*box, QStringLiteral("FindMemberNo"));
-                faults << titleFaults(*box);
+                faults << settledTitleFaults(*box);
                 if (auto *dialog = qobject_cast<QDialog *>(box))
                     dialog->reject();
             }
@@ -549,7 +557,8 @@ private slots:
                                     .arg(line)
                                     .arg(letters.horizontalAdvance(line))
                                     .arg(room)));
-        QVERIFY(titleFaults(help).isEmpty());
+        const QStringList titleCut = settledTitleFaults(help);
+        QVERIFY2(titleCut.isEmpty(), qPrintable(titleCut.join(u'\n')));
     }
 
     void keyboardReturnsToTheOpener()

@@ -65,6 +65,11 @@ inline bool showActive(QWidget &window)
     window.show();
     window.raise();
     window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window, 5000))
+        return false;
+    // A window manager slowed down (a sanitized build) may hand the focus back to the window
+    // below once more after the new one was first active: keys typed then would go there.
+    QTest::qWait(150);
     return QTest::qWaitForWindowActive(&window, 5000);
 }
 
