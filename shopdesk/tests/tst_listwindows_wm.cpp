@@ -468,7 +468,7 @@ private slots:
         QVERIFY(shown(barcodes));
         QCOMPARE(barcodes.table()->model()->rowCount(), 2);
         screenshot(barcodes, QStringLiteral("ExtraBarcodes"));
-        faults << elidedColumns(*barcodes.table()) << titleFaults(barcodes);
+        faults << elidedColumns(*barcodes.table()) << settledTitleFaults(barcodes);
         barcodes.hide();
 
         // The first extra barcode of an item: the unit's number typed becomes its name.
@@ -496,7 +496,7 @@ private slots:
         TFrmPosHelp help(ui);
         QVERIFY(shown(help));
         screenshot(help, QStringLiteral("SaleScreenHelp"));
-        faults << elidedColumns(*help.grid()) << titleFaults(help);
+        faults << elidedColumns(*help.grid()) << settledTitleFaults(help);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
