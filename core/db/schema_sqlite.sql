@@ -2,261 +2,289 @@
 -- Kept column for column in step with its sibling script; only type spellings and
 -- identity syntax differ. Names stay unquoted so they match without regard to case.
 -- Each statement ends with ';' at the end of a line: the loader splits there.
+-- A comment at the end of a column's line reaches the engine with its statement. It holds no
+-- semicolon (the loader splits there), no quote or colon (the server's runner reads placeholders
+-- outside quotes) and no comma (SQLite cuts a dropped last column from the comma before it).
 
 -- One row per sold, returned or concession line; shifts are ranges of id, so ids are never reused.
 CREATE TABLE sale_table (
     id         INTEGER PRIMARY KEY AUTOINCREMENT,
-    barcode    VARCHAR(50),
-    goodsname  VARCHAR(64),
-    number     REAL,
-    saleprice  REAL,
-    allprice   REAL,
-    Taxs       REAL,
-    saledate   DATE,
-    SaleTime   TEXT,
-    Memo       VARCHAR(60),
-    PresonSale VARCHAR(50),
-    jinshouren VARCHAR(20),
-    MemberId   INTEGER,
-    GuidSign   TEXT,
-    ShangZhuan INTEGER,
-    ComputerNo TEXT,
-    SaleSeries VARCHAR(200),
-    CashType   INTEGER,
-    StockPrice REAL
+    barcode    VARCHAR(50),  -- 0x00 on the concession line
+    goodsname  VARCHAR(64),  -- name and unit as sold (four blanks apart)
+    number     REAL,         -- quantity in base units (negative on a return)
+    saleprice  REAL,         -- unit price
+    allprice   REAL,         -- line amount after discounts
+    Taxs       REAL,         -- tax of the line
+    saledate   DATE,         -- day of the sale without a time of day
+    SaleTime   TEXT,         -- time of day as 24-hour text with seconds
+    Memo       VARCHAR(60),  -- kind of line (Retail Sale / SaleReturn / Rounding)
+    PresonSale VARCHAR(50),  -- user number of the cashier
+    jinshouren VARCHAR(20),  -- name of the salesperson (empty for none)
+    MemberId   INTEGER,      -- Auid of the member card (0 or empty for none)
+    GuidSign   TEXT,         -- braced GUID (the key the head office acknowledges)
+    ShangZhuan INTEGER,      -- 1 written / 2 acknowledged by the head office
+    ComputerNo TEXT,         -- terminal mark (01 to 20) of the counter
+    SaleSeries VARCHAR(200), -- sale number (SA + terminal mark + daily counter)
+    CashType   INTEGER,      -- payment type (1 cash / 2 visa / 3 coupon / 4 other)
+    StockPrice REAL          -- cost price of the item at the sale
 );
 
+-- The goods, one row an item.
 CREATE TABLE base_table (
     id        INTEGER PRIMARY KEY AUTOINCREMENT,
-    barcode   VARCHAR(50),
+    barcode   VARCHAR(50),       -- 0x00 is the concession pseudo item
     goodsname VARCHAR(50),
-    unit      VARCHAR(10),
-    number    REAL,
-    INprice   REAL,
-    price     REAL,
-    Tprice    REAL,
-    Cprice    REAL,
-    Mprice    REAL,
-    pifajia   REAL,
-    ProKindId VARCHAR(50),
-    guige     VARCHAR(20),
-    unit2     VARCHAR(20),
-    beilv     INTEGER,
-    shangxian REAL,
-    xiaxian   REAL,
-    Tax1      INTEGER DEFAULT 0,
-    Tax2      INTEGER DEFAULT 0,
-    Ypdm      INTEGER,
-    Pinyin    VARCHAR(100)
+    unit      VARCHAR(10),       -- name of the base unit
+    number    REAL,              -- base stock that the stock computation starts from
+    INprice   REAL,              -- cost price
+    price     REAL,              -- selling price
+    -- Listed only: the till takes its dated prices from CtmemberPrice.
+    Tprice    REAL,              -- special price
+    Cprice    REAL,              -- promotion price
+    Mprice    REAL,              -- member price (also on labels)
+    pifajia   REAL,              -- wholesale price (line price of wholesale documents)
+    ProKindId VARCHAR(50),       -- selfid of the category in ProKind
+    guige     VARCHAR(20),       -- specification (shown as Spec)
+    unit2     VARCHAR(20),       -- second (larger) unit
+    beilv     INTEGER,           -- how many unit make one unit2
+    shangxian REAL,              -- upper stock limit of the alert (0 or empty is unset)
+    xiaxian   REAL,              -- lower stock limit of the alert (0 or empty is unset)
+    Tax1      INTEGER DEFAULT 0, -- 1 when tax 1 (named and rated in the options) applies
+    Tax2      INTEGER DEFAULT 0, -- 1 when tax 2 applies
+    Ypdm      INTEGER,           -- 1 when longer barcodes begin with it (a scan asks which)
+    Pinyin    VARCHAR(100)       -- unused (nothing reads or writes it)
 );
 
+-- Further barcodes and packing units of an item.
 CREATE TABLE BaseDetail (
-    Mid      INTEGER,
-    Barcode  TEXT,
-    Danwei   TEXT,
-    huanSuan REAL,
-    xiaojia  REAL
+    Mid      INTEGER, -- id of the item in base_table
+    Barcode  TEXT,    -- the further barcode
+    Danwei   TEXT,    -- name of the packing unit (from UnitInfo)
+    huanSuan REAL,    -- base units in one packing unit
+    xiaojia  REAL     -- retail price of one packing unit
 );
 
+-- The category tree, under the root 1 named Categories.
 CREATE TABLE ProKind (
+    -- The id grows by three digits a level: 1, 101, 101001.
     selfid   TEXT NOT NULL PRIMARY KEY,
-    Parentid TEXT,
-    NameInfo TEXT
+    Parentid TEXT, -- selfid of the parent (0 for the root)
+    NameInfo TEXT  -- category name
 );
 
+-- Names of the packing units.
 CREATE TABLE UnitInfo (
-    UnitNO   INTEGER NOT NULL PRIMARY KEY,
+    UnitNO   INTEGER NOT NULL PRIMARY KEY, -- a new one is the largest plus 1
     UnitName TEXT
 );
 
+-- Heads of the stock documents.
 -- Out_Sign sits in the head only, so joins with the lines can name it unqualified; '*' makes a new
 -- document count in stock without the program writing it.
 CREATE TABLE InProduct (
     Inpid    INTEGER PRIMARY KEY AUTOINCREMENT,
-    Pan_sn   VARCHAR(60),
-    Pan_date DATE,
-    Memo     VARCHAR(200),
+    Pan_sn   VARCHAR(60),           -- document number (type prefix and four digits)
+    Pan_date DATE,                  -- document date
+    Memo     VARCHAR(200),          -- comments
+    -- Document type: 1 purchase, 2 export to a branch, 3 scrap, 4 stock initial,
+    -- 5 purchase return, 6 wholesale, 7 wholesale return, 8 received, 9 delivered.
     Jinhuo   INTEGER,
-    SuppId   INTEGER,
-    SuppName TEXT,
-    Out_Sign VARCHAR(1) DEFAULT '*'
+    SuppId   INTEGER,               -- auid of the supplier (purchase orders only)
+    SuppName TEXT,                  -- allName of the supplier as copied at saving
+    Out_Sign VARCHAR(1) DEFAULT '*' -- * counts in stock (set by this default only)
 );
 
+-- Lines of the stock documents.
 CREATE TABLE InProduct_Salve (
     SalveID   INTEGER PRIMARY KEY AUTOINCREMENT,
-    InPid     INTEGER,
-    barcode   VARCHAR(60),
+    InPid     INTEGER,     -- Inpid of the head
+    barcode   VARCHAR(60), -- main barcode of the item
     goodsname VARCHAR(60),
     unit      VARCHAR(10),
-    price     REAL,
-    INprice   REAL,
-    InNumber  REAL,
-    Memo      VARCHAR(200)
+    price     REAL,        -- written by nothing (the line price is INprice)
+    INprice   REAL,        -- unit price (wholesale on types 6 and 7 else cost)
+    InNumber  REAL,        -- positive quantity (the type gives the sign)
+    Memo      VARCHAR(200) -- remark of the line
 );
 
+-- Heads of the stocktake sheets.
 CREATE TABLE PAN_MAIN (
     PanId    INTEGER PRIMARY KEY AUTOINCREMENT,
-    Pan_SN   TEXT,
-    Pan_date DATE,
-    Memo     TEXT,
-    Out_Sign VARCHAR(1) DEFAULT '*'
+    Pan_SN   TEXT,                  -- sheet number (SA and four digits)
+    Pan_date DATE,                  -- date of the sheet
+    Memo     TEXT,                  -- comments
+    Out_Sign VARCHAR(1) DEFAULT '*' -- * counts in stock (set by this default only)
 );
 
+-- Lines of the stocktake sheets.
 CREATE TABLE PAN_salve (
     PanSalveID  INTEGER PRIMARY KEY AUTOINCREMENT,
-    PanID       INTEGER,
-    barcode     TEXT,
+    PanID       INTEGER, -- PanId of the head
+    barcode     TEXT,    -- main barcode of the item
     goodsname   TEXT,
     unit        TEXT,
-    Old_Number  REAL,
-    Fact_Number REAL,
-    Diff_Number REAL,
-    Memo        TEXT
+    Old_Number  REAL,    -- book quantity when the line was made
+    Fact_Number REAL,    -- counted quantity
+    Diff_Number REAL,    -- counted less book (the quantity that enters stock)
+    Memo        TEXT     -- remark of the line
 );
 
+-- The suppliers.
 CREATE TABLE suppliers (
     auid            INTEGER PRIMARY KEY AUTOINCREMENT,
-    allName         TEXT,
-    lianxiren       TEXT,
-    tel             TEXT,
-    dezhi           TEXT,
-    movetel         TEXT,
+    allName         TEXT, -- name
+    lianxiren       TEXT, -- contact person
+    tel             TEXT, -- telephone
+    dezhi           TEXT, -- address
+    movetel         TEXT, -- mobile telephone
     fax             TEXT,
-    kaihuyinheng    TEXT,
-    youbian         TEXT,
-    yinhuegzhanghao TEXT,
-    suihao          TEXT,
+    kaihuyinheng    TEXT, -- bank
+    youbian         TEXT, -- post code
+    yinhuegzhanghao TEXT, -- bank account
+    suihao          TEXT, -- tax number
     Email           TEXT,
-    wangzhi         TEXT,
-    beizhu          TEXT
+    wangzhi         TEXT, -- web address
+    beizhu          TEXT  -- comments
 );
 
+-- Member cards.
 CREATE TABLE CtMember (
+    -- MemberId of sale_table holds this.
     Auid       INTEGER PRIMARY KEY AUTOINCREMENT,
-    CtMemberNO VARCHAR(50),
-    CtName     VARCHAR(20),
-    CtSex      VARCHAR(10),
-    CtAge      DATE,
-    CtHomeAddr VARCHAR(100),
-    CtTel      VARCHAR(50),
-    CtLevel    INTEGER,
-    CtActivate INTEGER DEFAULT 0,
-    CtMemo     VARCHAR(100)
+    CtMemberNO VARCHAR(50),       -- card number
+    CtName     VARCHAR(20),       -- name
+    CtSex      VARCHAR(10),       -- sex
+    CtAge      DATE,              -- birthday (not an age)
+    CtHomeAddr VARCHAR(100),      -- home address
+    CtTel      VARCHAR(50),       -- telephone
+    CtLevel    INTEGER,           -- level 1 to 3 (CtNO of CtMemberRule)
+    CtActivate INTEGER DEFAULT 0, -- 1 active (set on new cards and not checked by the till)
+    CtMemo     VARCHAR(100)       -- remark
 );
 
+-- The three member levels.
 CREATE TABLE CtMemberRule (
-    CtNO          INTEGER NOT NULL PRIMARY KEY,
-    CtUpdateLevel REAL,
-    Ctzhekou      REAL DEFAULT 1
+    CtNO          INTEGER NOT NULL PRIMARY KEY, -- level (1 gold / 2 argentine / 3 public)
+    CtUpdateLevel REAL,                         -- sales total above which a member rises to it
+    Ctzhekou      REAL DEFAULT 1                -- price factor of the level (1 gives no discount)
 );
 
+-- Dated prices of an item.
 CREATE TABLE CtmemberPrice (
     Auid      INTEGER PRIMARY KEY AUTOINCREMENT,
-    Barcode   VARCHAR(100),
-    Tprice    REAL,
-    TypePrice INTEGER,
-    BeginDate DATE,
-    EndDate   DATE,
-    Ctmemo    VARCHAR(100)
+    Barcode   VARCHAR(100), -- barcode of the item
+    Tprice    REAL,         -- the price
+    TypePrice INTEGER,      -- 1 member (card sales only) / 2 abatement / 3 special
+    BeginDate DATE,         -- first day the price holds
+    EndDate   DATE,         -- last day the price holds
+    Ctmemo    VARCHAR(100)  -- remark
 );
 
+-- Points given away as gifts, one row a gift.
 CREATE TABLE JifenZengsong (
-    SendDate TIMESTAMP,
-    MemberNo VARCHAR(100) NOT NULL,
-    jiFenShu REAL,
-    Beizhu   TEXT
+    SendDate TIMESTAMP,             -- date and time of the gift
+    MemberNo VARCHAR(100) NOT NULL, -- CtMemberNO of the member
+    jiFenShu REAL,                  -- points the gift cost
+    Beizhu   TEXT                   -- what was given
 );
 
+-- The users.
 CREATE TABLE worker_table (
     id          INTEGER PRIMARY KEY AUTOINCREMENT,
-    workername  TEXT,
-    UserName    VARCHAR(50),
-    password    TEXT,
-    Shuoyinyuan INTEGER DEFAULT 0,
-    Memo        TEXT
+    workername  TEXT,              -- user number and not a name (1 is the administrator)
+    UserName    VARCHAR(50),       -- display name
+    password    TEXT,              -- enciphered password
+    Shuoyinyuan INTEGER DEFAULT 0, -- 1 for a cashier (who logs in on a till only)
+    Memo        TEXT               -- remark
 );
 
+-- Rights, one row a user and rights code.
 CREATE TABLE Access (
     AcID       INTEGER PRIMARY KEY AUTOINCREMENT,
-    WorkeName  VARCHAR(60),
-    AccessName VARCHAR(60),
-    AccessCode INTEGER,
-    control    INTEGER DEFAULT 0,
-    New        INTEGER DEFAULT 0,
-    Edit       INTEGER DEFAULT 0,
-    Del        INTEGER DEFAULT 0
+    WorkeName  VARCHAR(60),       -- user number
+    AccessName VARCHAR(60),       -- name of the right in the rights editor
+    AccessCode INTEGER,           -- rights code
+    control    INTEGER DEFAULT 0, -- 1 grants the right (the only flag the program asks)
+    New        INTEGER DEFAULT 0, -- kept for the check but never asked
+    Edit       INTEGER DEFAULT 0, -- kept for the check but never asked
+    Del        INTEGER DEFAULT 0  -- kept for the check but never asked
 );
 
+-- Shifts, from the first checkout to the handover.
 CREATE TABLE AcrossWork (
     id          INTEGER PRIMARY KEY AUTOINCREMENT,
-    SaleStartId INTEGER,
-    StDate      TIMESTAMP,
-    EnDate      TIMESTAMP,
-    Userid      VARCHAR(50),
-    ispass      INTEGER
+    SaleStartId INTEGER,     -- first sale_table id the shift can hold
+    StDate      TIMESTAMP,   -- when the shift opened
+    EnDate      TIMESTAMP,   -- when it was handed over (empty while open)
+    Userid      VARCHAR(50), -- user number of the cashier
+    ispass      INTEGER      -- 0 open / 1 closed by a handover
 );
 
+-- Shift handovers, one row a handover.
 CREATE TABLE JiaoJieban (
-    Danhao      TEXT,
-    UserId      TEXT,
-    mData       DATE,
-    daoban      TEXT,
-    xiaoshouNum REAL,
-    xiaoshouAmt REAL,
-    tuihuoNum   REAL,
-    tuihuoAmt   REAL,
-    mMemo       TEXT,
-    ShangZhuan  INTEGER,
-    Sale_StId   INTEGER,
-    Sale_EnId   INTEGER
+    Danhao      TEXT,    -- handover number (JB and date and time digits)
+    UserId      TEXT,    -- user number of the cashier
+    mData       DATE,    -- day of the handover
+    daoban      TEXT,    -- work time chosen (Morning / Afternoon ...)
+    xiaoshouNum REAL,    -- quantity sold
+    xiaoshouAmt REAL,    -- amount sold
+    tuihuoNum   REAL,    -- quantity returned (positive)
+    tuihuoAmt   REAL,    -- amount returned (positive)
+    mMemo       TEXT,    -- print and start times and the taxes as text
+    ShangZhuan  INTEGER, -- written as 1 and read by nothing
+    Sale_StId   INTEGER, -- first sale_table id of the shift
+    Sale_EnId   INTEGER  -- last sale_table id of the shift (empty for none)
 );
 
+-- Held bills, one row a bill, never removed.
 CREATE TABLE GuadanMain (
     auid    INTEGER PRIMARY KEY AUTOINCREMENT,
-    Danhao  TEXT,
-    DanDate TIMESTAMP,
-    Can     INTEGER,
+    Danhao  TEXT,      -- bill number (DAN + date and time digits + random number)
+    DanDate TIMESTAMP, -- when the bill was first held
+    Can     INTEGER,   -- 1 held and listed / 0 taken back or deleted
     -- The sale screen a recalled bill is on; null while it waits in the list.
     ScreenSign TEXT
 );
 
+-- Lines of the held bills, kept after the bill is taken.
 CREATE TABLE GuadanDetail (
     auid       INTEGER PRIMARY KEY AUTOINCREMENT,
-    Danhao     TEXT,
+    Danhao     TEXT, -- number of the held bill
     barcode    TEXT,
-    GoodNames  TEXT,
-    Danwei     TEXT,
-    shuliang   REAL,
-    Danjia     REAL,
-    Xiaoji     REAL,
-    HuanSuan   REAL,
-    Taxs       REAL,
-    StockPrice REAL,
-    JingShou   TEXT,
-    MemberNO   TEXT,
-    shuoMing   TEXT
+    GoodNames  TEXT, -- name and unit (four blanks apart)
+    Danwei     TEXT, -- the quantity as typed (not a unit)
+    shuliang   REAL, -- quantity
+    Danjia     REAL, -- unit price
+    Xiaoji     REAL, -- line total
+    HuanSuan   REAL, -- base units in one unit of the line
+    Taxs       REAL, -- tax of the line
+    StockPrice REAL, -- cost price of the item
+    JingShou   TEXT, -- salesperson of the bill
+    MemberNO   TEXT, -- card number of the bill (empty for none)
+    shuoMing   TEXT  -- never written
 );
 
--- Receipt dataset of the sale screen; filled on the client side only, never written.
+-- Receipt rows, kept empty: the till builds its receipts in memory, nothing reads or writes it.
 CREATE TABLE temp (
-    goodsname TEXT,
-    number    REAL,
-    price     REAL,
-    allprice  REAL
+    goodsname TEXT, -- name and unit (four blanks apart)
+    number    REAL, -- quantity
+    price     REAL, -- unit price
+    allprice  REAL  -- line total
 );
 
+-- Staged sale lines: nothing fills it, only the barcode change renames barcodes in it.
 CREATE TABLE Sletmp (
     barcode    VARCHAR(50),
     goodsname  VARCHAR(64),
     number     REAL,
-    PresonSale VARCHAR(50),
-    SalePrice  REAL,
-    AllPrice   REAL,
-    Memo       VARCHAR(60),
+    PresonSale VARCHAR(50), -- user number of the cashier
+    SalePrice  REAL,        -- unit price
+    AllPrice   REAL,        -- line amount
+    Memo       VARCHAR(60), -- kind of line as in sale_table
     SaleDate   DATE,
-    MemberId   INTEGER,
-    jinshouren VARCHAR(20),
-    Gud        TEXT
+    MemberId   INTEGER,     -- Auid of the member card
+    jinshouren VARCHAR(20), -- name of the salesperson
+    Gud        TEXT         -- never written
 );
 
 CREATE UNIQUE INDEX ux_worker_table_workername ON worker_table (workername);

@@ -99,6 +99,33 @@ private slots:
                  QStringList({"CREATE TABLE a (\n  x INTEGER\n)", "INSERT INTO a VALUES (1)"}));
     }
 
+    // A comment at the end of a column's line reaches the engine with its statement: both scripts
+    // say the same, and none holds what the loader, the server's placeholder reading or SQLite's
+    // dropping of a last column would take for SQL.
+    void columnCommentsAreAlikeAndPlain()
+    {
+        const auto commentsOf = [](const QString &script) {
+            static const QRegularExpression table(QStringLiteral(R"(^CREATE TABLE (\w+))"));
+            static const QRegularExpression column(QStringLiteral(R"(^\s+(\w+)\s.*?\s--\s(.*)$)"));
+            QStringList found;
+            QString current;
+            for (const QString &line : script.split(u'\n')) {
+                if (const auto created = table.match(line); created.hasMatch())
+                    current = created.captured(1);
+                else if (const auto c = column.match(line);
+                         c.hasMatch() && !line.trimmed().startsWith(QLatin1String("--")))
+                    found << current + u'.' + c.captured(1) + u' ' + c.captured(2);
+            }
+            return found;
+        };
+        const QStringList lite = commentsOf(Schema::script(Engine::Sqlite));
+        QVERIFY(lite.size() > 100);
+        QCOMPARE(lite, commentsOf(Schema::script(Engine::Postgres)));
+        static const QRegularExpression sqlLike(QStringLiteral("[,;:'\"]"));
+        for (const QString &comment : lite)
+            QVERIFY2(!sqlLike.match(comment).hasMatch(), qPrintable(comment));
+    }
+
     void enginesHaveTheSameCatalogue()
     {
         TestDatabase pg(QStringLiteral("postgres"));
