@@ -1,11 +1,11 @@
 // The goods list on a catalogue of 100,000 items: opening it (the count and the first screen), a
 // category click and a barcode prefix find, each against the bare statements that do the same
-// work on the same data, alternating the two. A second catalogue of 1,000,000 items then serves the
-// window's "F5-Find Barcode" and "Find Name" (a match in the middle) and showing the found row;
-// the finds on the two catalogues in turn give their growth. One line per comparison:
-// "ratio NAME ENGINE VALUE" (the list's path / the bare work, the median of the per-round ratios).
-// PostgreSQL runs when SHOPDESK_PG_PORT (with SHOPDESK_PG_HOST and SHOPDESK_PG_USER) names a
-// running cluster.
+// work on the same data through the engine's C interface, alternating the two. A second catalogue
+// of 1,000,000 items then serves the window's "F5-Find Barcode" and "Find Name" (a match in the
+// middle) and showing the found row; the finds on the two catalogues in turn give their growth. One
+// line per comparison: "ratio NAME ENGINE VALUE" (the list's path / the bare work, the median of
+// the per-round ratios). PostgreSQL runs when SHOPDESK_PG_PORT (with SHOPDESK_PG_HOST and
+// SHOPDESK_PG_USER) names a running cluster.
 //
 //   build/bench/bench_goods
 
@@ -22,7 +22,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -154,25 +153,30 @@ double growth(const QSqlDatabase &small, const QSqlDatabase &grown, const MakeWo
     return *ok ? bench::median(grownTimes) / bench::median(smallTimes) : 0;
 }
 
-// The bare work: the count and the same first page, read column by column.
-bool bareList(QSqlQuery &count, QSqlQuery &page, const SqlValues &values, qlonglong expected)
+// The bare opening: the count, then the same first page (the list's page size, in its order),
+// every column of every row read and the cells of the first screen made texts, each statement
+// prepared once through the engine's C interface.
+struct BareList
 {
-    for (const auto &[name, value] : values) {
-        count.bindValue(name, value);
-        page.bindValue(name, value);
+    bench::NativeStatement count;
+    bench::NativeStatement page;
+    BareList(const QSqlDatabase &db, const QString &condition)
+        : count(db, QStringLiteral("SELECT count(*) FROM base_table") + condition),
+          page(db, QStringLiteral("SELECT ") + kBareColumns + QStringLiteral(" FROM base_table") +
+                       condition +
+                       QStringLiteral(" ORDER BY barcode, id LIMIT %1").arg(QueryModel::pageSize))
+    {}
+    bool ok() const { return count.ok() && page.ok(); }
+    // The count alone, as "F7-Find SKU" asks before it opens the list.
+    bool counted(const SqlValues &values, qlonglong expected)
+    {
+        return count.run(values) == 1 && count.first().at(0).toLongLong() == expected;
     }
-    if (!count.exec() || !count.next() || count.value(0).toLongLong() != expected)
-        return false;
-    if (!page.exec())
-        return false;
-    int rows = 0;
-    while (page.next()) {
-        for (int column = 0; column < 20; ++column)
-            (void)page.value(column).toString();
-        ++rows;
+    bool run(const SqlValues &values, qlonglong expected)
+    {
+        return counted(values, expected) && page.run(values, kScreenRows) > 0;
     }
-    return rows > 0;
-}
+};
 
 struct ListCase
 {
@@ -184,9 +188,9 @@ struct ListCase
 };
 
 // The list's openings: the whole catalogue, a category and a code prefix, then "F7-Find SKU".
+// Bare: the count and the first page of the same rows (BareList).
 void compareListOpens(const QSqlDatabase &db, QueryModel &model, const char *engine)
 {
-    const int pageRows = QueryModel::pageSize;
     const QString code = QStringLiteral("70001200");
     const QList<ListCase> cases{
         {"goods_open", GoodsList::all(), {}, {}, kItems + 1},
@@ -203,22 +207,24 @@ void compareListOpens(const QSqlDatabase &db, QueryModel &model, const char *eng
           {QStringLiteral(":after"), Sql::prefixSuccessor(code)}},
          10}};
     for (const ListCase &c : cases) {
-        QSqlQuery count(db);
-        QSqlQuery page(db);
-        count.prepare(QStringLiteral("SELECT count(*) FROM base_table") + c.condition);
-        page.prepare(QStringLiteral("SELECT ") + kBareColumns + QStringLiteral(" FROM base_table") +
-                     c.condition + QStringLiteral(" ORDER BY barcode, id LIMIT %1").arg(pageRows));
+        BareList bare(db, c.condition);
+        if (!bare.ok()) {
+            std::printf("error %s %s bare: %s %s\n", c.name, engine, qPrintable(bare.count.error()),
+                        qPrintable(bare.page.error()));
+            continue;
+        }
         compare(
             c.name, engine, [&] { return openList(model, c.view, c.expected); },
-            [&] { return bareList(count, page, c.values, c.expected); });
+            [&] { return bare.run(c.values, c.expected); });
     }
-    // The find asks the catalogue through "F7-Find SKU": count, then the list on its view.
-    QSqlQuery count(db);
-    QSqlQuery page(db);
+    // The find asks the catalogue through "F7-Find SKU": count, then the list on its view. Bare:
+    // the prefix's count, then its count and first page as the prefix opening's.
     const ListCase &find = cases.last();
-    count.prepare(QStringLiteral("SELECT count(*) FROM base_table") + find.condition);
-    page.prepare(QStringLiteral("SELECT ") + kBareColumns + QStringLiteral(" FROM base_table") +
-                 find.condition + QStringLiteral(" ORDER BY barcode, id LIMIT %1").arg(pageRows));
+    BareList bare(db, find.condition);
+    if (!bare.ok()) {
+        std::printf("error goods_find_sku %s bare\n", engine);
+        return;
+    }
     compare(
         "goods_find_sku", engine,
         [&] {
@@ -226,11 +232,7 @@ void compareListOpens(const QSqlDatabase &db, QueryModel &model, const char *eng
             return view.ok() && openList(model, view.value(), find.expected);
         },
         [&] {
-            for (const auto &[name, value] : find.values)
-                count.bindValue(name, value);
-            if (!count.exec() || !count.next() || count.value(0).toLongLong() == 0)
-                return false;
-            return bareList(count, page, find.values, find.expected);
+            return bare.counted(find.values, find.expected) && bare.run(find.values, find.expected);
         });
 }
 

@@ -19,7 +19,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -113,15 +112,11 @@ bool layerFind(const QSqlDatabase &db, const QString &prefix)
            found.value()->value(1).toString().startsWith(prefix);
 }
 
-bool bareExport(const QSqlDatabase &db, const QString &file)
+// The bare export: the list's rows read through the engine's C interface by one statement
+// prepared once, each row's four cells written to the same workbook by libxlsxwriter (constant
+// memory, the same titles and number format).
+bool bareExport(bench::NativeStatement &query, const QString &file)
 {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(kList))
-        return false;
-    query.bindValue(":pseudo", "0x00");
-    if (!query.exec())
-        return false;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     const QByteArray name = file.toUtf8();
@@ -133,16 +128,14 @@ bool bareExport(const QSqlDatabase &db, const QString &file)
     for (int c = 0; c < 4; ++c)
         worksheet_write_string(sheet, 0, lxw_col_t(c), titles[c], nullptr);
     lxw_row_t row = 1;
-    while (query.next()) {
-        worksheet_write_string(sheet, row, 0, query.value(1).toString().toUtf8().constData(),
-                               nullptr);
-        worksheet_write_string(sheet, row, 1, query.value(2).toString().toUtf8().constData(),
-                               nullptr);
-        worksheet_write_number(sheet, row, 2, query.value(3).toDouble(), number);
-        worksheet_write_number(sheet, row, 3, query.value(4).toDouble(), number);
+    const int rows = query.each({{":pseudo", "0x00"}}, [&](const bench::NativeRow &cells) {
+        worksheet_write_string(sheet, row, 0, cells.text(1), nullptr);
+        worksheet_write_string(sheet, row, 1, cells.text(2), nullptr);
+        worksheet_write_number(sheet, row, 2, cells.number(3), number);
+        worksheet_write_number(sheet, row, 3, cells.number(4), number);
         ++row;
-    }
-    return workbook_close(book) == LXW_NO_ERROR;
+    });
+    return workbook_close(book) == LXW_NO_ERROR && rows == kItems;
 }
 
 void run(const QSqlDatabase &db, const char *engine)
@@ -179,9 +172,17 @@ void run(const QSqlDatabase &db, const char *engine)
     QTemporaryDir dir;
     const QString a = dir.filePath("layer.xlsx");
     const QString b = dir.filePath("bare.xlsx");
-    compare(
-        "xlsx_export_100000", engine, 3, [&] { return exportXlsx(db, list(), columns(), a).ok(); },
-        [&] { return bareExport(db, b); });
+    {
+        bench::NativeStatement rows(db, kList);
+        if (!rows.ok()) {
+            std::printf("error xlsx_export_100000 %s %s\n", engine, qPrintable(rows.error()));
+            return;
+        }
+        compare(
+            "xlsx_export_100000", engine, 3,
+            [&] { return exportXlsx(db, list(), columns(), a).ok(); },
+            [&] { return bareExport(rows, b); });
+    }
     // The same catalogue grown to a million items (filled once); a match near the end.
     if (auto grown = CatalogueBuilder(db).items(kGrownItems - kItems, "71"); !grown.ok()) {
         std::printf("error catalogue %s %s\n", engine, qPrintable(grown.error()));

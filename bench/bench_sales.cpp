@@ -6,6 +6,8 @@
 //   build/bench/bench_sales [--compare] [--benchmark_filter=...]
 
 #include "bench/benchcompare.h"
+#include "bench/benchdb.h"
+#include "bench/benchnative.h"
 #include "core/db/dialect.h"
 #include "core/db/schema.h"
 #include "core/db/sql.h"
@@ -21,11 +23,8 @@
 #include "sales/saleentry.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -35,9 +34,9 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -264,10 +263,9 @@ void BM_PostBill(benchmark::State &state)
     state.SetLabel(engineName(int(state.range(0))));
 }
 
-// Side by side with the bare statements: each round times a batch of the project's path and a
-// batch of the bare work on the same data, alternating, and the per-round ratios give the median.
-// The "barcode_to_line" and "post_N_lines" bare sides run the same statements through QtSql; the
-// "scan_vs_c" and "post_N_vs_c" ones through the engines' C interfaces (below).
+// Side by side with the bare work: each round times a batch of the project's path and a batch of
+// the bare work on the same data, the order alternating, and the per-round ratios give the
+// median.
 
 constexpr int kRounds = 41;
 
@@ -279,148 +277,26 @@ QByteArray lineGuid()
     return QUuid::createUuid().toString(QUuid::WithBraces).toUpper().toLatin1();
 }
 
-double medianOf(std::vector<qint64> samples)
+// `batch` runs of a side as one timed piece; false when any of them failed.
+template <typename Side> auto batched(int batch, Side &side)
 {
-    std::sort(samples.begin(), samples.end());
-    return double(samples[samples.size() / 2]);
+    return [batch, &side] {
+        bool ok = true;
+        for (int i = 0; i < batch; ++i)
+            ok = side() && ok;
+        return ok;
+    };
 }
 
 template <typename Project, typename Bare>
 void compare(const char *name, const char *engine, int batch, Project project, Bare bare)
 {
-    std::vector<qint64> mine;
-    std::vector<qint64> theirs;
-    QElapsedTimer timer;
-    for (int round = 0; round < kRounds; ++round) {
-        timer.start();
-        for (int i = 0; i < batch; ++i)
-            project();
-        mine.push_back(timer.nsecsElapsed());
-        timer.start();
-        for (int i = 0; i < batch; ++i)
-            bare();
-        theirs.push_back(timer.nsecsElapsed());
-    }
-    std::printf("ratio %s %s %.2f\n", name, engine, medianOf(mine) / medianOf(theirs));
-    std::fflush(stdout);
+    bench::compare(name, engine, kRounds, batched(batch, project), batched(batch, bare));
 }
 
-// The item and its dated price, read by one statement prepared once.
-constexpr auto kBareItem = R"(SELECT b.id, b.barcode, b.goodsname, b.unit, b.INprice, b.price,
-    b.Tax1, b.Tax2, b.Ypdm, p.TypePrice, p.Tprice
-    FROM base_table b LEFT JOIN CtmemberPrice p ON p.Auid = (SELECT min(Auid) FROM CtmemberPrice
-    WHERE BeginDate <= :d1 AND EndDate >= :d2 AND Barcode = :p)
-    WHERE b.barcode = :b)";
-
-constexpr auto kBareLine = R"(INSERT INTO sale_table (barcode, goodsname, number, saleprice,
-    allprice, Taxs, saledate, SaleTime, Memo, PresonSale, jinshouren, MemberId, GuidSign,
-    ShangZhuan, ComputerNo, SaleSeries, CashType, StockPrice)
-    VALUES (:barcode, :goodsname, :number, :saleprice, :allprice, :taxs, :saledate, :saletime,
-    :memo, :user, :jinshouren, :member, :guid, 1, :computer, :series, :cashtype, :stockprice))";
-
-void compareBarcodeToLine(Shop *shop, const char *engine)
-{
-    const QSqlDatabase db = shop->dm->MainConn();
-    PosOptions options;
-    Bill bill(options);
-    SaleEntry entry(db, bill, options);
-    std::mt19937 random(11);
-    std::uniform_int_distribution<int> item(1, kItems);
-    const auto code = [&] {
-        return QStringLiteral("69%1").arg(item(random), 11, 10, QLatin1Char('0'));
-    };
-    QSqlQuery bare(db);
-    bare.setForwardOnly(true);
-    if (!bare.prepare(QString::fromUtf8(kBareItem))) {
-        std::printf("# bare item statement: %s\n", qPrintable(bare.lastError().text()));
-        return;
-    }
-    compare(
-        "barcode_to_line", engine, 50,
-        [&] {
-            (void)entry.run(code());
-            if (bill.count() >= 100)
-                bill.clearScreen();
-        },
-        [&] {
-            const QString c = code();
-            const QVariant today = sqlDate(QDate::currentDate());
-            bare.bindValue(QStringLiteral(":d1"), today);
-            bare.bindValue(QStringLiteral(":d2"), today);
-            bare.bindValue(QStringLiteral(":p"), c);
-            bare.bindValue(QStringLiteral(":b"), c);
-            bare.exec();
-            while (bare.next())
-                benchmark::DoNotOptimize(bare.value(2));
-            bare.finish();
-        });
-}
-
-void comparePosting(Shop *shop, const char *engine, int lines)
-{
-    const QSqlDatabase db = shop->dm->MainConn();
-    Bill bill;
-    for (int i = 0; i < lines; ++i) {
-        NewLine line;
-        line.barcode = QStringLiteral("69%1").arg(i + 1, 11, 10, QLatin1Char('0'));
-        line.goodsname = QStringLiteral("Item");
-        line.unit = QStringLiteral("pcs");
-        line.price = QStringLiteral("2.50");
-        line.LineStockPrice = QStringLiteral("1");
-        (void)bill.addLine(line);
-    }
-    Checkout checkout(db);
-    QSqlQuery bare(db);
-    if (!bare.prepare(QString::fromUtf8(kBareLine))) {
-        std::printf("# bare line statement: %s\n", qPrintable(bare.lastError().text()));
-        return;
-    }
-    const QByteArray name = "post_" + QByteArray::number(lines) + "_lines";
-    compare(
-        name.constData(), engine, 5,
-        [&] {
-            SaleContext context;
-            context.user = QStringLiteral("1");
-            context.computerMark = QStringLiteral("09");
-            context.now = QDateTime::currentDateTime();
-            (void)checkout.post(bill, context);
-        },
-        [&] {
-            QSqlDatabase conn = db;
-            conn.transaction();
-            const QDateTime now = QDateTime::currentDateTime();
-            for (int i = 0; i < lines; ++i) {
-                bare.bindValue(QStringLiteral(":barcode"),
-                               QStringLiteral("69%1").arg(i + 1, 11, 10, QLatin1Char('0')));
-                bare.bindValue(QStringLiteral(":goodsname"), QStringLiteral("Item"));
-                bare.bindValue(QStringLiteral(":number"), 1);
-                bare.bindValue(QStringLiteral(":saleprice"), 2.5);
-                bare.bindValue(QStringLiteral(":allprice"), 2.5);
-                bare.bindValue(QStringLiteral(":taxs"), 0);
-                bare.bindValue(QStringLiteral(":saledate"), sqlDate(now.date()));
-                bare.bindValue(QStringLiteral(":saletime"),
-                               now.time().toString(QStringLiteral("HH:mm:ss")));
-                bare.bindValue(QStringLiteral(":memo"), QStringLiteral("Retail Sale"));
-                bare.bindValue(QStringLiteral(":user"), QStringLiteral("1"));
-                bare.bindValue(QStringLiteral(":jinshouren"), QStringLiteral(""));
-                bare.bindValue(QStringLiteral(":member"), 0);
-                bare.bindValue(QStringLiteral(":guid"), QString::fromLatin1(lineGuid()));
-                bare.bindValue(QStringLiteral(":computer"), QStringLiteral("08"));
-                bare.bindValue(QStringLiteral(":series"), QStringLiteral("SA0800001"));
-                bare.bindValue(QStringLiteral(":cashtype"), 1);
-                bare.bindValue(QStringLiteral(":stockprice"), 1.0);
-                bare.exec();
-            }
-            conn.commit();
-        });
-}
-
-// The same work through the engines' own C interfaces on the same connection (the sqlite3 and
-// PGconn handles under QtSql): each statement prepared once, its values bound and every column
-// read. The scan reads the item with its dated price; the posting takes the numbering lock (on
-// PostgreSQL), reads the day's highest sale number and inserts the bill's lines, each with a GUID
-// made as the till makes it, in one transaction begun as the project begins it, so both sides do
-// the same statements with the same sync and write the same kind of rows.
+// The bare work goes through the engines' own C interfaces on the same connection (the sqlite3
+// and PGconn handles under QtSql): each statement prepared once, its values bound and every column
+// read.
 namespace native {
 
 constexpr auto kItemSqlite = R"(SELECT b.id, b.barcode, b.goodsname, b.unit, b.INprice, b.price,
@@ -530,6 +406,8 @@ QByteArray itemCode(int item)
     return QStringLiteral("69%1").arg(item, 11, 10, QLatin1Char('0')).toLatin1();
 }
 
+// A scanned barcode becoming a bill line. Bare: the item with its dated price read by one
+// statement, every column, as the till reads it.
 void compareScan(Shop *shop, const char *engine)
 {
     const QSqlDatabase db = shop->dm->MainConn();
@@ -542,35 +420,33 @@ void compareScan(Shop *shop, const char *engine)
     sqlite3_stmt *statement = nullptr;
     if (sqlite && sqlite3_prepare_v2(handleOf<sqlite3>(db), kItemSqlite, -1, &statement, nullptr) !=
                       SQLITE_OK) {
-        std::printf("error scan_vs_c %s bare: %s\n", engine, sqlite3_errmsg(handleOf<sqlite3>(db)));
+        std::printf("error barcode_to_line %s bare: %s\n", engine,
+                    sqlite3_errmsg(handleOf<sqlite3>(db)));
         return;
     }
     if (!sqlite && !preparePostgres(handleOf<PGconn>(db), "bare_scan", kItemPostgres))
         return;
-    bool ok = true;
     compare(
-        "scan_vs_c", engine, 50,
+        "barcode_to_line", engine, 50,
         [&] {
             const EntryResult added = entry.run(QString::fromLatin1(itemCode(item(random))));
-            ok = ok && added.lineAdded;
             if (bill.count() >= 100)
                 bill.clearScreen();
+            return added.lineAdded;
         },
         [&] {
             const QByteArray code = itemCode(item(random));
             const QByteArray today = QDate::currentDate().toString(Qt::ISODate).toLatin1();
-            if (!sqlite) {
-                ok = runPostgres(handleOf<PGconn>(db), "bare_scan", {today, code}) && ok;
-                return;
-            }
+            if (!sqlite)
+                return runPostgres(handleOf<PGconn>(db), "bare_scan", {today, code});
             bindText(statement, 1, today);
             bindText(statement, 2, code);
-            while (sqlite3_step(statement) == SQLITE_ROW)
+            int stepped = SQLITE_ROW;
+            while ((stepped = sqlite3_step(statement)) == SQLITE_ROW)
                 readRow(statement);
             sqlite3_reset(statement);
+            return stepped == SQLITE_DONE;
         });
-    if (!ok)
-        std::printf("error scan_vs_c %s: a scan failed\n", engine);
     sqlite3_finalize(statement);
     if (!sqlite)
         execPostgres(handleOf<PGconn>(db), "DEALLOCATE bare_scan");
@@ -658,6 +534,10 @@ bool bareInsertLine(sqlite3_stmt *insertLine, PGconn *connection, const QByteArr
     return done;
 }
 
+// Posting a bill of `lines` lines. Bare: what the till's post runs, in one transaction begun as
+// it begins one (BEGIN IMMEDIATE on SQLite): the numbering lock (on PostgreSQL), the day's highest
+// sale number of the terminal, and one INSERT per line with a GUID made as the till makes it, then
+// the commit; the same statements with the same sync, writing the same kind of rows.
 void comparePost(Shop *shop, const char *engine, int lines)
 {
     const QSqlDatabase db = shop->dm->MainConn();
@@ -668,10 +548,11 @@ void comparePost(Shop *shop, const char *engine, int lines)
     PGconn *connection = sqlite ? nullptr : handleOf<PGconn>(db);
     sqlite3_stmt *maxSeries = nullptr;
     sqlite3_stmt *insertLine = nullptr;
+    const QByteArray name = "post_" + QByteArray::number(lines) + "_lines";
     if (sqlite) {
         if (sqlite3_prepare_v2(handle, kMaxSeriesSqlite, -1, &maxSeries, nullptr) != SQLITE_OK ||
             sqlite3_prepare_v2(handle, kLineSqlite, -1, &insertLine, nullptr) != SQLITE_OK) {
-            std::printf("error post_%d_vs_c %s bare: %s\n", lines, engine, sqlite3_errmsg(handle));
+            std::printf("error %s %s bare: %s\n", name.constData(), engine, sqlite3_errmsg(handle));
             return;
         }
     } else if (!preparePostgres(connection, "bare_lock", kLockPostgres) ||
@@ -679,8 +560,6 @@ void comparePost(Shop *shop, const char *engine, int lines)
                !preparePostgres(connection, "bare_line", kLinePostgres)) {
         return;
     }
-    bool ok = true;
-    const QByteArray name = "post_" + QByteArray::number(lines) + "_vs_c";
     compare(
         name.constData(), engine, 5,
         [&] {
@@ -688,24 +567,23 @@ void comparePost(Shop *shop, const char *engine, int lines)
             context.user = QStringLiteral("1");
             context.computerMark = QStringLiteral("09");
             context.now = QDateTime::currentDateTime();
-            ok = checkout.post(bill, context).ok() && ok;
+            return checkout.post(bill, context).ok();
         },
         [&] {
             const QDateTime now = QDateTime::currentDateTime();
             const QByteArray today = now.date().toString(Qt::ISODate).toLatin1();
             const QByteArray time = now.time().toString(QStringLiteral("HH:mm:ss")).toLatin1();
             QByteArray series;
-            ok = bareOpenSeries(handle, connection, maxSeries, today, series) && ok;
+            bool ok = bareOpenSeries(handle, connection, maxSeries, today, series);
             const int next = series.isEmpty() ? 1 : series.mid(4).toInt() + 1;
             series = "SA07" + QByteArray::number(next).rightJustified(5, '0');
             for (int i = 0; i < lines; ++i)
                 ok = bareInsertLine(sqlite ? insertLine : nullptr, connection, itemCode(i + 1),
                                     lineGuid(), {today, time, series}) &&
                      ok;
-            ok = (sqlite ? execSqlite(handle, "COMMIT") : execPostgres(connection, "COMMIT")) && ok;
+            return (sqlite ? execSqlite(handle, "COMMIT") : execPostgres(connection, "COMMIT")) &&
+                   ok;
         });
-    if (!ok)
-        std::printf("error %s %s: a post failed\n", name.constData(), engine);
     sqlite3_finalize(maxSeries);
     sqlite3_finalize(insertLine);
     // Only the bare side's own statements: the runner's and QtSql's stay prepared on this
@@ -728,112 +606,86 @@ void runComparisons()
             std::printf("# %s: %s\n", name, qPrintable(shop->error));
             continue;
         }
-        compareBarcodeToLine(shop, name);
-        for (int lines : {1, 10, 100})
-            comparePosting(shop, name, lines);
         native::compareScan(shop, name);
         for (int lines : {1, 10, 100})
             native::comparePost(shop, name, lines);
     }
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
+// The finder opening on catalogues of three sizes: its first page through the list layer, and
+// the whole window (shown and its category tree filled). Bare: the same first page (the finder's
+// columns, the pseudo item left out, in its order) by one statement, every column read; for the
+// window, the categories read before it, as the window fills its tree. Each statement is prepared
+// once through the engine's C interface. The shop is made here and dropped afterwards, since every
+// shop's data module holds the one main connection.
+namespace finder {
 
-template <typename Work> double microseconds(Work &&work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-        .count();
-}
+constexpr int kRounds = 41;
+constexpr int kPageRows = 200;
 
-// The bare work of the finder's opening: its first page read with one plain statement.
-constexpr auto kBareFirstPage = R"(SELECT barcode, goodsname, unit, guige, id, ProKindId
-    FROM base_table WHERE barcode <> '0x00' ORDER BY barcode, id LIMIT 200)";
+constexpr auto kBarePage = R"(SELECT barcode, goodsname, unit, guige, id FROM base_table
+    WHERE barcode <> :pseudo ORDER BY barcode, id LIMIT 200)";
+constexpr auto kBareKinds = R"(SELECT selfid, Parentid, NameInfo FROM ProKind ORDER BY selfid)";
 
-// The finder opening on catalogues of three sizes: its first page through the logic layer, and
-// the whole window (shown and its category tree filled), each against the bare first page. The
-// shop is made here and dropped afterwards, since every shop's data module holds the one main
-// connection.
-void BM_FinderOpening(benchmark::State &state)
+void compareOpening(bool sqlite, int itemCount)
 {
-    const bool sqlite = state.range(0) == 0;
-    const int itemCount = int(state.range(1));
+    const char *engine = sqlite ? "sqlite" : "postgres";
     liveShop().reset();
     std::unique_ptr<Shop> shop(
         sqlite ? makeSqliteShop(itemCount, 0)
                : makePostgresShop(QStringLiteral("shopdesk_bench_finder_%1").arg(itemCount),
                                   itemCount, 0));
     if (shop->error.isEmpty())
-        shop->error = wrongEngine(shop->dm->MainConn(), int(state.range(0)));
+        shop->error = wrongEngine(shop->dm->MainConn(), sqlite ? 0 : 1);
     if (!shop->error.isEmpty()) {
-        state.SkipWithError(qPrintable(shop->error));
+        std::printf("error finder_%d %s: %s\n", itemCount, engine, qPrintable(shop->error));
         return;
     }
     const QSqlDatabase db = shop->dm->MainConn();
     const ListDeclaration list = GoodsFinder::goodsList({});
     LogUi ui;
-    std::vector<double> page, window, bare;
-    qsizetype rows = 0;
-    for (auto _ : state) {
-        auto firstPage = [&] {
-            QueryModel model(db, list.columns);
-            (void)model.setGrowingStatement(list.statement, 200);
-            rows = model.rowCount();
-        };
-        auto openWindow = [&] {
-            TFrm_FindProd form(*shop->dm, ui);
-            form.show();
-            rows = form.model()->rowCount();
-            form.close();
-        };
-        auto bareFirstPage = [&] {
-            QSqlQuery query(db);
-            query.setForwardOnly(true);
-            (void)query.exec(QString::fromUtf8(kBareFirstPage));
-            qsizetype read = 0;
-            while (query.next()) {
-                benchmark::DoNotOptimize(query.value(0).toString());
-                benchmark::DoNotOptimize(query.value(1).toString());
-                benchmark::DoNotOptimize(query.value(2).toString());
-                benchmark::DoNotOptimize(query.value(3).toString());
-                benchmark::DoNotOptimize(query.value(4).toLongLong());
-                benchmark::DoNotOptimize(query.value(5).toString());
-                ++read;
-            }
-            rows = read;
-        };
-        // Alternated, so a drift of the machine weighs on both sides alike.
-        if (page.size() % 2) {
-            bare.push_back(microseconds(bareFirstPage));
-            page.push_back(microseconds(firstPage));
-            window.push_back(microseconds(openWindow));
-        } else {
-            window.push_back(microseconds(openWindow));
-            page.push_back(microseconds(firstPage));
-            bare.push_back(microseconds(bareFirstPage));
-        }
-    }
-    if (rows != 200) {
-        state.SkipWithError("The first page is not 200 items.");
+    const SqlValues pseudo{{QStringLiteral(":pseudo"), QStringLiteral("0x00")}};
+    // Gone before the shop and its connection.
+    bench::NativeStatement page(db, QString::fromUtf8(kBarePage));
+    bench::NativeStatement kinds(db, QString::fromUtf8(kBareKinds));
+    if (!page.ok() || !kinds.ok()) {
+        std::printf("error finder_%d %s bare: %s %s\n", itemCount, engine, qPrintable(page.error()),
+                    qPrintable(kinds.error()));
         return;
     }
-    const char *engine = sqlite ? "sqlite" : "postgres";
-    const double bareMedian = median(bare);
-    std::printf("ratio finder_first_page_%d %s %.2f\n", itemCount, engine,
-                median(page) / bareMedian);
-    std::printf("ratio finder_window_%d %s %.2f\n", itemCount, engine, median(window) / bareMedian);
-    std::fflush(stdout);
-    state.counters["page_us"] = median(page);
-    state.counters["window_us"] = median(window);
-    state.counters["bare_us"] = bareMedian;
-    state.SetLabel(engine);
+    const QByteArray pageName = "finder_first_page_" + QByteArray::number(itemCount);
+    bench::compare(
+        pageName.constData(), engine, kRounds,
+        [&] {
+            QueryModel model(db, list.columns);
+            return model.setGrowingStatement(list.statement, kPageRows).ok() &&
+                   model.rowCount() == kPageRows;
+        },
+        [&] { return page.run(pseudo) == kPageRows; });
+    const QByteArray windowName = "finder_window_" + QByteArray::number(itemCount);
+    bench::compare(
+        windowName.constData(), engine, kRounds,
+        [&] {
+            TFrm_FindProd form(*shop->dm, ui);
+            form.show();
+            const bool read = form.model()->rowCount() == kPageRows;
+            form.close();
+            return read;
+        },
+        [&] { return kinds.run({}) > 0 && page.run(pseudo) == kPageRows; });
 }
+
+void run()
+{
+    for (const bool sqlite : {true, false}) {
+        if (!sqlite && !qEnvironmentVariableIsSet("SHOPDESK_PG_PORT"))
+            continue;
+        for (const int itemCount : {1000, 100000, 1000000})
+            compareOpening(sqlite, itemCount);
+    }
+}
+
+} // namespace finder
 
 } // namespace
 
@@ -861,6 +713,7 @@ constexpr auto kHistoryPostgres = R"(INSERT INTO sale_table (barcode, saledate, 
     SELECT '1', CASE WHEN i <= {TODAY} THEN DATE '2026-06-01' ELSE DATE '2026-05-01' END,
     'SA0' || (1 + i % 2) || lpad((1 + (i / 40) % 99999)::text, 5, '0')
     FROM generate_series(1, {COUNT}) AS i)";
+constexpr auto kBareLock = R"(SELECT pg_advisory_xact_lock(1397704014, hashtext(:key)))";
 constexpr auto kBareSaleNumber = R"(SELECT SaleSeries FROM sale_table WHERE saledate = :today
     AND SaleSeries >= :prefix AND SaleSeries < :after ORDER BY SaleSeries DESC LIMIT 1)";
 constexpr auto kBarePrefix = R"(SELECT id, barcode, goodsname, unit, price FROM base_table
@@ -948,9 +801,58 @@ void compare(const char *name, const char *engine, Project project, Bare bare)
     bench::compare(name, engine, kRounds, project, bare);
 }
 
+// The sale number of a terminal with a long history. Bare: the numbering lock (on PostgreSQL, a
+// statement of its own, as the sale number takes it outside a transaction), then the day's
+// highest number of the terminal by an index range, through the engine's C interface.
+void compareSaleNumber(const QSqlDatabase &db, const char *engine, int size)
+{
+    const bool sqlite = Dialect::of(db).isSqlite();
+    const QDate today(2026, 6, 1);
+    const QByteArray name = "sale_number_" + QByteArray::number(size);
+    std::optional<bench::NativeStatement> lock;
+    if (!sqlite)
+        lock.emplace(db, QString::fromUtf8(kBareLock));
+    bench::NativeStatement saleNumber(db, QString::fromUtf8(kBareSaleNumber));
+    if ((lock && !lock->ok()) || !saleNumber.ok()) {
+        std::printf("error %s %s bare: %s %s\n", name.constData(), engine,
+                    qPrintable(lock ? lock->error() : QString()), qPrintable(saleNumber.error()));
+        return;
+    }
+    const SqlValues key{{QStringLiteral(":key"), QStringLiteral("sale_table SA01")}};
+    const SqlValues range{{QStringLiteral(":today"), sqlDate(today)},
+                          {QStringLiteral(":prefix"), QStringLiteral("SA01")},
+                          {QStringLiteral(":after"), QStringLiteral("SA02")}};
+    compare(
+        name.constData(), engine,
+        [&] { return NextSaleSeries(db, QStringLiteral("SA01"), today).ok(); },
+        [&] { return (!lock || lock->run(key) == 1) && saleNumber.run(range) == 1; });
+}
+
+// The goods sharing a scanned code's prefix. Bare: the index range of the prefix, every column of
+// its rows read, through the engine's C interface.
+void comparePrefixSearch(const QSqlDatabase &db, const char *engine, int size)
+{
+    const QByteArray name = "prefix_search_" + QByteArray::number(size);
+    const QString code = QStringLiteral("690000000012");
+    bench::NativeStatement prefix(db, QString::fromUtf8(kBarePrefix));
+    if (!prefix.ok()) {
+        std::printf("error %s %s bare: %s\n", name.constData(), engine, qPrintable(prefix.error()));
+        return;
+    }
+    const SqlValues range{{QStringLiteral(":code"), code},
+                          {QStringLiteral(":after"), Sql::prefixSuccessor(code)}};
+    GoodsFinder finder(db);
+    compare(
+        name.constData(), engine,
+        [&] {
+            auto rows = finder.prefixGoods(code);
+            return rows.ok() && rows.value().size() == 10;
+        },
+        [&] { return prefix.run(range) == 10; });
+}
+
 void run()
 {
-    const QDate today(2026, 6, 1);
     for (const bool sqlite : {true, false}) {
         if (!sqlite && !qEnvironmentVariableIsSet("SHOPDESK_PG_PORT"))
             continue;
@@ -966,48 +868,10 @@ void run()
                 std::printf("error %s %d: the connection is on the other engine\n", engine, size);
                 continue;
             }
-            const QByteArray saleName = "sale_number_" + QByteArray::number(size);
-            QSqlQuery saleNumber(db);
-            saleNumber.prepare(QString::fromUtf8(kBareSaleNumber));
-            compare(
-                saleName.constData(), engine,
-                [&] { return NextSaleSeries(db, QStringLiteral("SA01"), today).ok(); },
-                [&] {
-                    saleNumber.bindValue(QStringLiteral(":today"), sqlDate(today));
-                    saleNumber.bindValue(QStringLiteral(":prefix"), QStringLiteral("SA01"));
-                    saleNumber.bindValue(QStringLiteral(":after"), QStringLiteral("SA02"));
-                    return saleNumber.exec() && saleNumber.next();
-                });
-            const QByteArray prefixName = "prefix_search_" + QByteArray::number(size);
-            const QString code = QStringLiteral("690000000012");
-            QSqlQuery prefix(db);
-            prefix.prepare(QString::fromUtf8(kBarePrefix));
-            GoodsFinder finder(db);
-            compare(
-                prefixName.constData(), engine,
-                [&] {
-                    auto rows = finder.prefixGoods(code);
-                    return rows.ok() && rows.value().size() == 10;
-                },
-                [&] {
-                    prefix.bindValue(QStringLiteral(":code"), code);
-                    prefix.bindValue(QStringLiteral(":after"), Sql::prefixSuccessor(code));
-                    if (!prefix.exec())
-                        return false;
-                    int count = 0;
-                    while (prefix.next()) {
-                        // The same columns read as the project reads them.
-                        (void)prefix.value(0).toLongLong();
-                        (void)prefix.value(1).toString();
-                        (void)prefix.value(2).toString();
-                        (void)prefix.value(3).toString();
-                        (void)prefix.value(4).toDouble();
-                        ++count;
-                    }
-                    return count == 10;
-                });
-            saleNumber = QSqlQuery();
-            prefix = QSqlQuery();
+            // The project side runs as the programs run: on a data module's connection.
+            bench::runAsDataModule(db);
+            compareSaleNumber(db, engine, size);
+            comparePrefixSearch(db, engine, size);
         }
     }
 }
@@ -1025,11 +889,6 @@ BENCHMARK(BM_PostBill)
     ->ArgNames({"engine", "lines"})
     ->ArgsProduct({{1}, {1, 10, 100}})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FinderOpening)
-    ->ArgNames({"engine", "items"})
-    ->ArgsProduct({{0, 1}, {1000, 100000, 1000000}})
-    ->Iterations(41)
-    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
@@ -1037,18 +896,26 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // --compare prints the ratios of barcode to line and posting against the bare statements.
-    for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--compare") == 0) {
-            runComparisons();
-            liveShop().reset();
-            return 0;
-        }
+    // --compare prints the ratios of barcode to line and posting against the bare work, then those
+    // of the sale number, the prefix search and the finder, which also run before the Google
+    // Benchmark runs without it.
+    bool compareOnly = false;
+    for (int i = 1; i < argc; ++i)
+        compareOnly = compareOnly || qstrcmp(argv[i], "--compare") == 0;
+    if (compareOnly) {
+        runComparisons();
+        liveShop().reset();
+    } else {
+        benchmark::Initialize(&argc, argv);
     }
-    benchmark::Initialize(&argc, argv);
-    // Plain comparisons, one "ratio NAME ENGINE VALUE" line each; SHOPDESK_BENCH_RANGES=0 skips.
+    // Plain comparisons, one "ratio NAME ENGINE VALUE" line each; SHOPDESK_BENCH_RANGES=0 skips
+    // the sale number and the prefix search.
     if (qEnvironmentVariable("SHOPDESK_BENCH_RANGES") != QLatin1String("0"))
         ranges::run();
+    finder::run();
+    liveShop().reset();
+    if (compareOnly)
+        return 0;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     liveShop().reset();

@@ -1,7 +1,8 @@
 #pragma once
 
 // A bare side's statement through the engine's own C interface on the connection under QtSql (its
-// sqlite3 or PGconn handle): prepared once, its values bound, every column of every row read.
+// sqlite3 or PGconn handle): prepared once, its values bound, every column of every row read (or
+// each row handed to the bare side, which reads the cells it uses).
 // Placeholders are written as QtSql's (":name") and numbered for the engine here; a value goes in
 // as the runner binds it (a number as a number on SQLite, every value as text on PostgreSQL).
 
@@ -22,9 +23,47 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace bench {
+
+// One row of a result as the engine holds it, for a bare side that uses its cells: a text as the
+// engine gives it (SQLite's text of the value, PostgreSQL's text form) or a number read from it.
+class NativeRow
+{
+public:
+    explicit NativeRow(sqlite3_stmt *statement) : m_statement(statement) {}
+    NativeRow(const PGresult *result, int row) : m_result(result), m_row(row) {}
+
+    int columns() const
+    {
+        return m_statement ? sqlite3_column_count(m_statement) : PQnfields(m_result);
+    }
+    const char *text(int column) const
+    {
+        if (m_statement)
+            return reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+        return PQgetvalue(m_result, m_row, column);
+    }
+    int length(int column) const
+    {
+        return m_statement ? sqlite3_column_bytes(m_statement, column)
+                           : PQgetlength(m_result, m_row, column);
+    }
+    double number(int column) const
+    {
+        if (m_statement)
+            return sqlite3_column_double(m_statement, column);
+        return std::strtod(PQgetvalue(m_result, m_row, column), nullptr);
+    }
+
+private:
+    sqlite3_stmt *m_statement = nullptr;
+    const PGresult *m_result = nullptr;
+    int m_row = 0;
+};
 
 class NativeStatement
 {
@@ -90,9 +129,27 @@ public:
     int run(const SqlValues &values, int shownRows = 0)
     {
         m_first.clear();
-        m_shownRows = shownRows;
+        int rows = 0;
+        return each(values, [&](const NativeRow &row) {
+            for (int c = 0; c < row.columns(); ++c) {
+                const char *text = row.text(c);
+                const int length = row.length(c);
+                benchmark::DoNotOptimize(text);
+                if (rows < shownRows)
+                    show(text, length);
+                if (rows == 0)
+                    m_first.append(QByteArray(text, length));
+            }
+            ++rows;
+        });
+    }
+
+    // Runs with the values of its placeholders, by name, and hands each row to `row`, which reads
+    // the cells it uses; the number of rows, -1 on a failure (which error() then words).
+    int each(const SqlValues &values, const std::function<void(const NativeRow &)> &row)
+    {
         const std::vector<QVariant> bound = boundValues(values);
-        return m_sqlite ? runSqlite(bound) : runPostgres(bound);
+        return m_sqlite ? eachSqlite(bound, row) : eachPostgres(bound, row);
     }
 
 private:
@@ -131,23 +188,15 @@ private:
         }
     }
 
-    int runSqlite(const std::vector<QVariant> &bound)
+    int eachSqlite(const std::vector<QVariant> &bound,
+                   const std::function<void(const NativeRow &)> &row)
     {
         int rows = 0;
         bindSqlite(bound);
+        const NativeRow current(m_statement);
         int stepped = SQLITE_ROW;
         while ((stepped = sqlite3_step(m_statement)) == SQLITE_ROW) {
-            const int columns = sqlite3_column_count(m_statement);
-            for (int c = 0; c < columns; ++c) {
-                const auto *text =
-                    reinterpret_cast<const char *>(sqlite3_column_text(m_statement, c));
-                const int length = sqlite3_column_bytes(m_statement, c);
-                benchmark::DoNotOptimize(text);
-                if (rows < m_shownRows)
-                    show(text, length);
-                if (rows == 0)
-                    m_first.append(QByteArray(text, length));
-            }
+            row(current);
             ++rows;
         }
         if (stepped != SQLITE_DONE) {
@@ -158,7 +207,8 @@ private:
         return rows;
     }
 
-    int runPostgres(const std::vector<QVariant> &bound)
+    int eachPostgres(const std::vector<QVariant> &bound,
+                     const std::function<void(const NativeRow &)> &row)
     {
         int rows = 0;
         std::vector<QByteArray> texts;
@@ -171,20 +221,13 @@ private:
         }
         PGresult *result = PQexecPrepared(m_connection, m_name.constData(), int(pointers.size()),
                                           pointers.data(), nullptr, nullptr, 0);
-        if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_TUPLES_OK) {
+            for (; rows < PQntuples(result); ++rows)
+                row(NativeRow(result, rows));
+        } else if (status != PGRES_COMMAND_OK) {
             m_error = QString::fromUtf8(PQerrorMessage(m_connection));
             rows = -1;
-        } else {
-            for (; rows < PQntuples(result); ++rows) {
-                for (int c = 0; c < PQnfields(result); ++c) {
-                    const char *text = PQgetvalue(result, rows, c);
-                    benchmark::DoNotOptimize(text);
-                    if (rows < m_shownRows)
-                        show(text, PQgetlength(result, rows, c));
-                    if (rows == 0)
-                        m_first.append(QByteArray(text, PQgetlength(result, rows, c)));
-                }
-            }
         }
         PQclear(result);
         return rows;
@@ -197,7 +240,6 @@ private:
     }
 
     bool m_sqlite;
-    int m_shownRows = 0;
     QStringList m_names;
     QString m_error;
     sqlite3 *m_handle = nullptr;
