@@ -78,6 +78,7 @@ TForm_InPSalve::TForm_InPSalve(TDM &dm, Ui &ui, const QString &loginUser, int do
          }},
     });
     buildEditor();
+    // Wherever the focus is in the window, a cell being typed included.
     auto *unitAction = new QAction(this);
     unitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     addAction(unitAction);
@@ -112,7 +113,6 @@ void TForm_InPSalve::buildEditor()
         auto *e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
         e->setReadOnly(readOnly);
-        e->installEventFilter(this);
         return e;
     };
     auto *head = new QGridLayout;
@@ -550,10 +550,6 @@ bool TForm_InPSalve::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (key->key() == Qt::Key_D && key->modifiers() == Qt::ControlModifier) {
-            convertUnit();
-            return true;
-        }
         if (enter && watched == m_scanEdit) {
             scan();
             return true;
