@@ -122,6 +122,17 @@ QString lineTextRefusal(const DocumentLine &line)
     return {};
 }
 
+// Price times quantity to the cent, as a line shows and sums it (an invalid Money beyond the
+// money range); nullopt while either is no number.
+std::optional<Money> lineAmount(const QString &price, const QString &quantity)
+{
+    const auto p = readNumber(price);
+    const auto q = readNumber(quantity);
+    if (!p || !q)
+        return std::nullopt;
+    return (*p * *q).rounded(2);
+}
+
 QVariant numberOrNull(const QString &written)
 {
     const auto number = readNumber(written);
@@ -357,13 +368,9 @@ QuantityCheck checkQuantity(const QString &text)
 
 bool amountInRange(const QString &price, const QString &quantity)
 {
-    const auto p = readNumber(price);
-    const auto q = readNumber(quantity);
     // What is no number is refused as such, and an empty price is no amount.
-    if (!p || !q)
-        return true;
-    // The amount is shown and summed to the cent, which must be held too.
-    return (*p * *q).rounded(2).isValid();
+    const auto amount = lineAmount(price, quantity);
+    return !amount || amount->isValid();
 }
 
 Status saveLine(const QSqlDatabase &db, qlonglong documentId, DocumentLine &line)
@@ -702,6 +709,42 @@ QVariantMap DocumentLineEditor::valuesOf(const DocumentLine &line)
             {QStringLiteral("INprice"), line.INprice},
             {QStringLiteral("InNumber"), line.InNumber},
             {QStringLiteral("Memo"), line.Memo}};
+}
+
+QVariant DocumentLineEditor::amountOf(const DocumentLine &line)
+{
+    const auto amount = lineAmount(line.INprice, line.InNumber);
+    return amount && amount->isValid() ? QVariant(amount->toString(2)) : QVariant();
+}
+
+QVariantMap DocumentLineEditor::filling(const DocumentLine &line)
+{
+    QVariantMap values = valuesOf(line);
+    values.remove(QStringLiteral("SalveID"));
+    values.insert(QStringLiteral("Amt"), amountOf(line));
+    return values;
+}
+
+DocumentLine DocumentLineEditor::lookedUp(const DocumentLine &typed, const StockDocumentType &type,
+                                          const std::optional<DocumentItem> &found)
+{
+    DocumentLine line;
+    if (found) {
+        line = StockDocuments::lineFor(type, *found);
+        line.InNumber = typed.InNumber;
+    } else {
+        line.barcode = typed.barcode;
+    }
+    line.id = typed.id;
+    line.Memo = typed.Memo;
+    return line;
+}
+
+QVariantMap DocumentLineEditor::derivedAfter(const QString &field) const
+{
+    if (field != QLatin1String("INprice") && field != QLatin1String("InNumber"))
+        return {};
+    return {{QStringLiteral("Amt"), amountOf(line())}};
 }
 
 Status DocumentLineEditor::beforePost()

@@ -184,10 +184,11 @@ Result<QList<SupplierChoice>> suppliers(const QSqlDatabase &db);
 } // namespace StockDocuments
 
 // One line of a document edited in the grid: fields "SalveID" (0 or missing for a new line),
-// "barcode", "goodsname", "unit", "INprice", "InNumber", "Memo" (amounts as numbers or texts).
-// A post saves it as saveLine() does, after the line's checks: a new line without an item or
-// whose quantity is no number is dropped with lastRowEmpty(); a stored line whose quantity is no
-// number above zero stays in editing with quantityError().
+// "barcode", "goodsname", "unit", "INprice", "InNumber", "Memo" (amounts as numbers or texts),
+// and the amount "Amt" the line works out from its price and quantity. A post saves it as
+// saveLine() does, after the line's checks: a new line without an item or whose quantity is no
+// number is dropped with lastRowEmpty(); a stored line whose quantity is no number above zero
+// stays in editing with quantityError().
 class DocumentLineEditor : public RecordEditor
 {
 public:
@@ -196,6 +197,20 @@ public:
 
     DocumentLine line() const;
     static QVariantMap valuesOf(const DocumentLine &line);
+
+    // The line amount of a price and a quantity to the cent, as "0.00"; null while either is no
+    // number or the amount is out of range (the line is refused when it is saved).
+    static QVariant amountOf(const DocumentLine &line);
+    // What filling the record with `line` sets: every field but the id, and the line's amount.
+    static QVariantMap filling(const DocumentLine &line);
+    // The line the lookup of the typed barcode fills the record with: the kind's line for the
+    // item found, with the typed quantity and comment; without an item, nothing but the typed
+    // barcode and comment.
+    static DocumentLine lookedUp(const DocumentLine &typed, const StockDocumentType &type,
+                                 const std::optional<DocumentItem> &found);
+    // What the record works out again once `field` took a value: the amount after the price or
+    // the quantity, nothing after the other fields.
+    QVariantMap derivedAfter(const QString &field) const;
 
 protected:
     Status beforePost() override;

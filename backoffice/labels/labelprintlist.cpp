@@ -1,6 +1,7 @@
 #include "backoffice/labels/labelprintlist.h"
 
 #include "core/db/sql.h"
+#include "core/grid/listdeclaration.h"
 
 #include <QStringList>
 
@@ -47,6 +48,34 @@ Result<std::optional<LabelRow>> LabelPrintList::entryOfBarcode(const QSqlDatabas
     const QVariantList values = found.value().front();
     return std::optional<LabelRow>(entryOf(
         [&values](const QString &name) { return values.value(fields.indexOf(name.toLower())); }));
+}
+
+const GridColumns &LabelPrintList::columns()
+{
+    static const GridColumns columns{
+        Column("barcode", "Barcode"),
+        Column("goodsname", "Description"),
+        Column("price", "Price").format("0.00"),
+        Column("memberPrice", "VIP Price").format("0.00"),
+        // Copies may be a fraction ("2.5"): shown as they were typed, not to the cent.
+        Column("number", "Qty").alignRight(),
+    };
+    return columns;
+}
+
+QVariant LabelPrintList::valueOf(const LabelRow &row, const QString &field)
+{
+    if (field == QLatin1String("barcode"))
+        return row.barcode;
+    if (field == QLatin1String("goodsname"))
+        return row.goodsname;
+    if (field == QLatin1String("price"))
+        return row.price.toString(2);
+    if (field == QLatin1String("memberPrice"))
+        return row.memberPrice ? QVariant(row.memberPrice->toString(2)) : QVariant();
+    if (field == QLatin1String("number"))
+        return row.number.toShortest();
+    return {};
 }
 
 void LabelPrintList::remove(int index)

@@ -4,6 +4,7 @@
 // copies, kept in memory only. The catalogue reads it needs are here too.
 
 #include "backoffice/labels/labellayout.h"
+#include "core/grid/gridcolumn.h"
 #include "core/result.h"
 
 #include <QSqlDatabase>
@@ -29,6 +30,13 @@ public:
                               "with \".\" as the decimal point.")
             .arg(text);
     }
+
+    // The list's columns as its grid shows them; only "Qty" (field "number") is typed into. The
+    // widths are the window's, fitted to a typical code, name and price.
+    static const GridColumns &columns();
+    // A row's value in the column of `field`: prices to the cent, the count as it is, nothing
+    // for a missing member price or an unknown field.
+    static QVariant valueOf(const LabelRow &row, const QString &field);
 
     const QList<LabelRow> &rows() const { return m_rows; }
     bool isEmpty() const { return m_rows.isEmpty(); }

@@ -54,6 +54,19 @@ bool typeText(const QString &text)
 using xkeys::screenshot;
 using xkeys::showActive;
 
+// The count dialog of a scanned line answered with `count`.
+std::function<int(QDialog &)> countAnswer(const QString &count)
+{
+    return [count](QDialog &dialog) {
+        auto *box = qobject_cast<TfrmPurcharQty *>(&dialog);
+        if (!box)
+            return int(QDialog::Rejected);
+        box->edit()->setText(count);
+        box->accept();
+        return int(QDialog::Accepted);
+    };
+}
+
 QVariant value(const QSqlDatabase &db, const QString &statement)
 {
     auto v = Sql::scalar(db, "probe", statement);
@@ -277,14 +290,7 @@ private slots:
         QVERIFY(editor.openWindow());
         QVERIFY(showActive(editor));
         QCOMPARE(QApplication::focusWidget(), editor.scanEdit());
-        ui.modalHandlers << [](QDialog &dialog) {
-            auto *count = qobject_cast<TfrmPurcharQty *>(&dialog);
-            if (!count)
-                return int(QDialog::Rejected);
-            count->edit()->setText("3");
-            count->accept();
-            return int(QDialog::Accepted);
-        };
+        ui.modalHandlers << countAnswer("3");
         QVERIFY(typeText("6901"));
         QVERIFY(pressKeys("Return"));
         QCOMPARE(editor.model()->rowCount(), 1);
@@ -313,6 +319,67 @@ private slots:
         QCOMPARE(head.value().memo, QString("by keys"));
         QVERIFY(pressKeys("Escape"));
         QVERIFY(!editor.isVisible());
+    }
+
+    // Ctrl+D opens the unit conversion of the line once, wherever the focus is: the scan box,
+    // the lines, a cell being typed, the comments.
+    void ctrlDConvertsTheUnitFromEveryPlace()
+    {
+        REQUIRE_WM();
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY_OK(CatalogueBuilder(t.db()).item({"6901", "Apples", "pcs", 1.5, 3}));
+        QVERIFY_OK(Sql::run(t.db(), "units", "UPDATE base_table SET unit2 = 'box', beilv = 12"));
+        ScriptedUi ui;
+        TForm_InPSalve editor(t.dm(), ui, QStringLiteral("1"), 1);
+        QVERIFY(editor.openWindow());
+        editor.resize(1000, 600);
+        QVERIFY(showActive(editor));
+        int conversions = 0;
+        ui.modalHandlers << countAnswer("2");
+        QVERIFY(typeText("6901"));
+        QVERIFY(pressKeys("Return"));
+        QCOMPARE(editor.model()->rowCount(), 1);
+        const auto conversion = [&conversions](QDialog &dialog) {
+            if (dynamic_cast<TFrm_DanWeiHuanSuan *>(&dialog))
+                ++conversions;
+            return int(QDialog::Rejected);
+        };
+        QTableView *view = editor.grid()->view();
+        const QList<std::pair<QString, std::function<bool()>>> places{
+            {"scan box",
+             [&] {
+                 return editor.scanEdit()->hasFocus();
+             }},
+            {"lines",
+             [&] {
+                 view->setFocus();
+                 view->setCurrentIndex(
+                     view->model()->index(0, editor.editModel()->columnOf("InNumber")));
+                 return QTest::qWaitFor([&] { return view->hasFocus(); });
+             }},
+            {"cell being typed",
+             [&] {
+                 return typeText("5") &&
+                        QTest::qWaitFor([&] { return QApplication::focusWidget() != view; });
+             }},
+            {"comments",
+             [&] {
+                 editor.commentsEdit()->setFocus();
+                 return QTest::qWaitFor([&] { return editor.commentsEdit()->hasFocus(); });
+             }},
+        };
+        for (int at = 0; at < places.size(); ++at) {
+            QVERIFY2(places.at(at).second(), qPrintable(places.at(at).first));
+            ui.modalHandlers = {conversion, conversion};
+            QVERIFY(pressKeys("ctrl+d"));
+            QVERIFY2(conversions == at + 1, qPrintable(QStringLiteral("%1: %2 conversions")
+                                                           .arg(places.at(at).first)
+                                                           .arg(conversions - at)));
+        }
+        QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join('\n')));
+        editor.editGrid()->cancel();
+        editor.done(QDialog::Accepted);
     }
 
     void extraBarcodeSavedWithAltS()

@@ -8,6 +8,7 @@
 #include "core/inifile.h"
 #include "core/optionkeys.h"
 #include "core/programfolder.h"
+#include "core/tests/support/columns.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 
@@ -91,6 +92,7 @@ private slots:
     void scanAddsARowEachTime_data() { TestDatabase::addEngineRows(); }
     void scanAddsARowEachTime();
     void fourScansShowFourRows();
+    void printListShowsItsColumns();
     void qtyThatIsNoNumberIsRefused_data();
     void qtyThatIsNoNumberIsRefused();
     void enterReachesNoButton();
@@ -662,6 +664,72 @@ void TstLabelWindow::settingButtonReloadsInTenths()
     window.settingButton()->click();
     QCOMPARE(window.settings().columns, 1);
     QCOMPARE(window.settings().pageWidthMm, 104);
+}
+
+// The print list's columns in order with their titles, formats and alignments; the cells follow
+// them, only "Qty" takes a typed count, and the widths hold a typical code, name and price.
+void TstLabelWindow::printListShowsItsColumns()
+{
+    QCOMPARE(describedColumns(LabelPrintList::columns()),
+             QStringList({"barcode|Barcode||0|", "goodsname|Description||0|",
+                          "price|Price|0.00|0||right", "memberPrice|VIP Price|0.00|0||right",
+                          "number|Qty||0||right"}));
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    setProgramFolder(m_dir.path());
+    QVERIFY(catalogue::item(t.db(), "6901234567892", "1", "3.456"));
+    QVERIFY(catalogue::item(t.db(), "6920000000017", "1", "12"));
+    QVERIFY_OK(Sql::run(t.db(), "label_test_mprice",
+                        "UPDATE base_table SET Mprice = 2.995 WHERE barcode = :b",
+                        {{":b", "6901234567892"}}));
+    QVERIFY_OK(Sql::run(t.db(), "label_test_no_mprice",
+                        "UPDATE base_table SET Mprice = NULL WHERE barcode = :b",
+                        {{":b", "6920000000017"}}));
+    ScriptedUi ui;
+    TFrmPrnBarCode window(ui, t.db());
+    QVERIFY(window.openWindow());
+    for (const char *code : {"6901234567892", "6920000000017"}) {
+        window.barcodeEdit()->setText(QString::fromLatin1(code));
+        window.scanBarcode();
+    }
+    QTableView *view = window.printView();
+    const QAbstractItemModel *model = view->model();
+    QStringList titles;
+    QList<int> alignments;
+    QList<bool> editable;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        titles << model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        alignments << model->index(0, column).data(Qt::TextAlignmentRole).toInt();
+        editable << model->flags(model->index(0, column)).testFlag(Qt::ItemIsEditable);
+    }
+    QCOMPARE(titles, QStringList({"Barcode", "Description", "Price", "VIP Price", "Qty"}));
+    const int left = int(Qt::AlignLeft | Qt::AlignVCenter);
+    const int right = int(Qt::AlignRight | Qt::AlignVCenter);
+    QCOMPARE(alignments, QList<int>({left, left, right, right, right}));
+    QCOMPARE(editable, QList<bool>({false, false, false, false, true}));
+    const auto rowTexts = [model](int row, int role) {
+        QStringList texts;
+        for (int column = 0; column < model->columnCount(); ++column)
+            texts << model->index(row, column).data(role).toString();
+        return texts;
+    };
+    const QString name = window.printList().rows().at(0).goodsname;
+    QCOMPARE(rowTexts(0, Qt::DisplayRole),
+             QStringList({"6901234567892", name, "3.46", "3.00", "1"}));
+    QCOMPARE(rowTexts(0, Qt::EditRole), rowTexts(0, Qt::DisplayRole));
+    QCOMPARE(rowTexts(1, Qt::DisplayRole).mid(2), QStringList({"12.00", "", "1"}));
+    QVERIFY(view->model()->setData(view->model()->index(1, 4), "2.5"));
+    QCOMPARE(model->index(1, 4).data().toString(), QStringLiteral("2.5"));
+
+    const QFontMetrics metrics = window.fontMetrics();
+    QCOMPARE(view->columnWidth(0),
+             qMax(metrics.horizontalAdvance(QStringLiteral("00000000000000")) + 12,
+                  ShopGrid::valuesWidth(view, 0)));
+    QCOMPARE(view->columnWidth(1), qMax(metrics.horizontalAdvance(QString(20, QLatin1Char('n'))),
+                                        ShopGrid::valuesWidth(view, 1)));
+    for (const int column : {2, 3})
+        QCOMPARE(view->columnWidth(column),
+                 metrics.horizontalAdvance(QStringLiteral("VIP Price")) + 16);
 }
 
 QTEST_MAIN(TstLabelWindow)

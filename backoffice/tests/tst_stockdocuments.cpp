@@ -617,6 +617,103 @@ private slots:
         QVERIFY(!none.value().has_value());
     }
 
+    // The amount a line shows as its price or quantity is typed: the product to the cent, or
+    // nothing while it cannot be had.
+    void lineAmountFollowsPriceAndQuantity_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QVariant>("amount");
+        const QVariant none;
+        QTest::newRow("whole") << "2.5"
+                               << "4" << QVariant("10.00");
+        QTest::newRow("half a cent goes up") << "1.255"
+                                             << "3" << QVariant("3.77");
+        QTest::newRow("negative half a cent goes down") << "-1.255"
+                                                        << "3" << QVariant("-3.77");
+        QTest::newRow("blanks around") << " 1.5 "
+                                       << " 2" << QVariant("3.00");
+        QTest::newRow("no price") << ""
+                                  << "2" << none;
+        QTest::newRow("price no number") << "abc"
+                                         << "2" << none;
+        QTest::newRow("exponent is no number") << "1e3"
+                                               << "2" << none;
+        QTest::newRow("no quantity") << "2"
+                                     << "" << none;
+        QTest::newRow("out of range") << "2.00"
+                                      << "9000000000000" << none;
+    }
+    void lineAmountFollowsPriceAndQuantity()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, quantity);
+        QFETCH(QVariant, amount);
+        DocumentLine typed = line("6901", quantity, price);
+        QCOMPARE(DocumentLineEditor::amountOf(typed), amount);
+        DocumentLineEditor editor(QSqlDatabase(), 1);
+        QVERIFY(editor.insert().ok());
+        editor.setValue("INprice", price);
+        editor.setValue("InNumber", quantity);
+        const QVariantMap derived{{"Amt", amount}};
+        QCOMPARE(editor.derivedAfter("INprice"), derived);
+        QCOMPARE(editor.derivedAfter("InNumber"), derived);
+        for (const char *other : {"barcode", "goodsname", "unit", "Memo", "Amt"})
+            QVERIFY2(editor.derivedAfter(other).isEmpty(), other);
+    }
+
+    // A cell of the money kind holds a number rather than its text.
+    void lineAmountOfNumbersTyped()
+    {
+        DocumentLineEditor editor(QSqlDatabase(), 1);
+        QVERIFY(editor.insert().ok());
+        editor.setValue("INprice", 1.25);
+        editor.setValue("InNumber", qlonglong(3));
+        QCOMPARE(editor.derivedAfter("InNumber"), QVariantMap({{"Amt", "3.75"}}));
+    }
+
+    // The lookup of a typed barcode: the item found gives the line its code, name, unit and the
+    // kind's price and keeps what was typed of quantity and comment; none keeps only those the
+    // user typed of code and comment. Filling sets all of it but the id, with the amount.
+    void lookupMergesFoundAndTyped_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QVariantMap>("filled");
+        const QVariant none;
+        QTest::newRow("purchase, found")
+            << 1 << true << QVariantMap{{"barcode", "6901"}, {"goodsname", "Tea"}, {"unit", "pcs"},
+                                        {"INprice", "1.25"}, {"InNumber", "3"},    {"Memo", "note"},
+                                        {"Amt", "3.75"}};
+        QTest::newRow("wholesale, found")
+            << 6 << true << QVariantMap{{"barcode", "6901"}, {"goodsname", "Tea"}, {"unit", "pcs"},
+                                        {"INprice", "3.5"},  {"InNumber", "3"},    {"Memo", "note"},
+                                        {"Amt", "10.50"}};
+        QTest::newRow("not found")
+            << 1 << false
+            << QVariantMap{{"barcode", "BOX6901"}, {"goodsname", ""}, {"unit", ""}, {"INprice", ""},
+                           {"InNumber", ""},       {"Memo", "note"},  {"Amt", none}};
+    }
+    void lookupMergesFoundAndTyped()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, found);
+        QFETCH(QVariantMap, filled);
+        DocumentLine typed = line("BOX6901", "3", "9");
+        typed.id = 7;
+        typed.Memo = "note";
+        DocumentItem item;
+        item.barcode = "6901";
+        item.goodsname = "Tea";
+        item.unit = "pcs";
+        item.INprice = 1.25;
+        item.pifajia = 3.5;
+        const DocumentLine merged = DocumentLineEditor::lookedUp(
+            typed, *stockDocumentType(type), found ? std::optional(item) : std::nullopt);
+        QCOMPARE(merged.id, qlonglong(7));
+        QCOMPARE(DocumentLineEditor::filling(merged), filled);
+    }
+
     void supplierEditorKeepsAFailedSave_data() { TestDatabase::addEngineRows(); }
     void supplierEditorKeepsAFailedSave()
     {

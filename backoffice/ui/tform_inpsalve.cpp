@@ -78,6 +78,7 @@ TForm_InPSalve::TForm_InPSalve(TDM &dm, Ui &ui, const QString &loginUser, int do
          }},
     });
     buildEditor();
+    // Wherever the focus is in the window, a cell being typed included.
     auto *unitAction = new QAction(this);
     unitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     addAction(unitAction);
@@ -112,7 +113,6 @@ void TForm_InPSalve::buildEditor()
         auto *e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
         e->setReadOnly(readOnly);
-        e->installEventFilter(this);
         return e;
     };
     auto *head = new QGridLayout;
@@ -211,10 +211,8 @@ void TForm_InPSalve::buildEditor()
                                        QStringLiteral("INprice")};
         return EditGrid::EnterStep{};
     });
-    connect(m_editModel, &EditGridModel::cellChanged, this, [this](const QString &field) {
-        if (field == QLatin1String("INprice") || field == QLatin1String("InNumber"))
-            computeTotal();
-    });
+    connect(m_editModel, &EditGridModel::cellChanged, this,
+            [this](const QString &field) { setLineValues(m_editor->derivedAfter(field)); });
     connect(m_grid, &EditGrid::posted, this, [this](qlonglong id, bool) { refreshLines(id); });
     m_scanEdit->installEventFilter(this);
 }
@@ -347,23 +345,13 @@ Result<std::optional<DocumentItem>> TForm_InPSalve::lookup(const QString &code)
 
 void TForm_InPSalve::fillLine(const DocumentLine &line)
 {
-    const QVariantMap values = DocumentLineEditor::valuesOf(line);
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-        if (it.key() != QLatin1String("SalveID"))
-            m_editModel->setValue(it.key(), it.value());
-    }
-    computeTotal();
+    setLineValues(DocumentLineEditor::filling(line));
 }
 
-void TForm_InPSalve::computeTotal()
+void TForm_InPSalve::setLineValues(const QVariantMap &values)
 {
-    const DocumentLine l = m_editor->line();
-    const auto price = Money::parse(l.INprice);
-    const auto quantity = Money::parse(l.InNumber);
-    // An amount out of range shows nothing; the line is refused when it is saved.
-    const Money amount = price && quantity ? (*price * *quantity).rounded(2) : Money::invalid();
-    m_editModel->setValue(QStringLiteral("Amt"),
-                          amount.isValid() ? QVariant(amount.toString(2)) : QVariant());
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        m_editModel->setValue(it.key(), it.value());
 }
 
 void TForm_InPSalve::refreshLines(qlonglong current)
@@ -464,23 +452,13 @@ bool TForm_InPSalve::lookupLine()
         showFailure(found.error());
         return false;
     }
-    if (!found.value()) {
-        if (!typed.barcode.isEmpty())
-            ui().message(StockDocumentTexts::notFound());
-        DocumentLine emptied;
-        emptied.id = typed.id;
-        emptied.barcode = typed.barcode;
-        emptied.Memo = typed.Memo;
-        fillLine(emptied);
-        return false;
-    }
-    m_lastItem = found.value();
-    DocumentLine filled = StockDocuments::lineFor(kindOf(DocType), *m_lastItem);
-    filled.id = typed.id;
-    filled.InNumber = typed.InNumber;
-    filled.Memo = typed.Memo;
-    fillLine(filled);
-    return true;
+    const std::optional<DocumentItem> &item = found.value();
+    if (item)
+        m_lastItem = item;
+    else if (!typed.barcode.isEmpty())
+        ui().message(StockDocumentTexts::notFound());
+    fillLine(DocumentLineEditor::lookedUp(typed, kindOf(DocType), item));
+    return item.has_value();
 }
 
 void TForm_InPSalve::findItem()
@@ -517,7 +495,7 @@ void TForm_InPSalve::convertUnit()
         return;
     m_editModel->setValue(QStringLiteral("InNumber"), conversion.ResultQty);
     m_editModel->setValue(QStringLiteral("Memo"), conversion.SecondQty + m_lastItem->unit2);
-    computeTotal();
+    setLineValues(m_editor->derivedAfter(QStringLiteral("InNumber")));
 }
 
 bool TForm_InPSalve::saveLine()
@@ -572,10 +550,6 @@ bool TForm_InPSalve::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (key->key() == Qt::Key_D && key->modifiers() == Qt::ControlModifier) {
-            convertUnit();
-            return true;
-        }
         if (enter && watched == m_scanEdit) {
             scan();
             return true;

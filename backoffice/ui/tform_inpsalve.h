@@ -82,7 +82,8 @@ private:
     void buildEditor();
     Result<std::optional<DocumentItem>> lookup(const QString &code);
     void fillLine(const DocumentLine &line);
-    void computeTotal();
+    // Sets fields of the line being typed, so the grid shows them.
+    void setLineValues(const QVariantMap &values);
     void refreshLines(qlonglong current = 0);
     bool saveHeader();
     void loadSuppliers();

@@ -29,20 +29,19 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace {
+
+int columnOf(const char *field)
+{
+    return columnByField(LabelPrintList::columns(), QString::fromLatin1(field));
+}
+
+} // namespace
+
 // The print list as a grid: only "Qty" can be edited.
 class LabelListModel : public QAbstractTableModel
 {
 public:
-    enum Column
-    {
-        Barcode,
-        Description,
-        Price,
-        VipPrice,
-        Qty,
-        ColumnCount
-    };
-
     // `refused` hears of every "Qty" text that is not a number; the count stays as it was.
     LabelListModel(LabelPrintList &list, std::function<void(const QString &)> refused,
                    QObject *parent)
@@ -72,47 +71,36 @@ public:
     }
     int columnCount(const QModelIndex &parent = {}) const override
     {
-        return parent.isValid() ? 0 : ColumnCount;
+        return parent.isValid() ? 0 : int(LabelPrintList::columns().size());
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+            section >= columnCount())
             return {};
-        static const char *titles[] = {"Barcode", "Description", "Price", "VIP Price", "Qty"};
-        return QString::fromLatin1(titles[section]);
+        return LabelPrintList::columns().at(section).title;
     }
     Qt::ItemFlags flags(const QModelIndex &index) const override
     {
         Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-        return index.column() == Qty ? flags | Qt::ItemIsEditable : flags;
+        return index.column() == m_numberColumn ? flags | Qt::ItemIsEditable : flags;
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (!index.isValid() || index.row() >= m_list.rows().size())
+        if (!index.isValid() || index.row() >= m_list.rows().size() ||
+            index.column() >= columnCount())
             return {};
-        const LabelRow &row = m_list.rows().at(index.row());
-        if (role == Qt::TextAlignmentRole && index.column() >= Price)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
+        const GridColumn &column = LabelPrintList::columns().at(index.column());
+        if (role == Qt::TextAlignmentRole)
+            return int(column.alignment);
         if (role != Qt::DisplayRole && role != Qt::EditRole)
             return {};
-        switch (index.column()) {
-        case Barcode:
-            return row.barcode;
-        case Description:
-            return row.goodsname;
-        case Price:
-            return row.price.toString(2);
-        case VipPrice:
-            return row.memberPrice ? row.memberPrice->toString(2) : QString();
-        case Qty:
-            return row.number.toShortest();
-        default:
-            return {};
-        }
+        return column.text(LabelPrintList::valueOf(m_list.rows().at(index.row()), column.field));
     }
     bool setData(const QModelIndex &index, const QVariant &value, int role) override
     {
-        if (role != Qt::EditRole || index.column() != Qty || index.row() >= m_list.rows().size())
+        if (role != Qt::EditRole || index.column() != m_numberColumn ||
+            index.row() >= m_list.rows().size())
             return false;
         if (!m_list.setNumber(index.row(), value.toString())) {
             m_refused(value.toString());
@@ -125,6 +113,7 @@ public:
 private:
     LabelPrintList &m_list;
     std::function<void(const QString &)> m_refused;
+    const int m_numberColumn = columnOf("number");
 };
 
 TFrmPrnBarCode::TFrmPrnBarCode(Ui &ui, const QSqlDatabase &db, QWidget *parent)
@@ -201,21 +190,22 @@ void TFrmPrnBarCode::buildUi()
     m_printView->horizontalHeader()->setStretchLastSection(true);
     // A code and a name read whole on one line, as in the goods above, not cut to "6901234567...".
     m_printView->setWordWrap(false);
-    m_printView->setColumnWidth(LabelListModel::Barcode,
-                                fontMetrics().horizontalAdvance(QStringLiteral("00000000000000")) +
-                                    12);
-    m_printView->setColumnWidth(LabelListModel::Description,
+    const int barcode = columnOf("barcode");
+    const int name = columnOf("goodsname");
+    m_printView->setColumnWidth(
+        barcode, fontMetrics().horizontalAdvance(QStringLiteral("00000000000000")) + 12);
+    m_printView->setColumnWidth(name,
                                 fontMetrics().horizontalAdvance(QString(20, QLatin1Char('n'))));
-    for (const int column : {LabelListModel::Price, LabelListModel::VipPrice})
+    for (const int column : {columnOf("price"), columnOf("memberPrice")})
         m_printView->setColumnWidth(
             column, fontMetrics().horizontalAdvance(QStringLiteral("VIP Price")) + 16);
     // A longer code or name than those widths hold widens its column as it joins the list.
-    const QList<int> initial{m_printView->columnWidth(LabelListModel::Barcode),
-                             m_printView->columnWidth(LabelListModel::Description)};
+    const QList<QPair<int, int>> initial{{barcode, m_printView->columnWidth(barcode)},
+                                         {name, m_printView->columnWidth(name)}};
     connect(m_printModel, &QAbstractItemModel::rowsInserted, this, [this, initial] {
-        for (const int column : {LabelListModel::Barcode, LabelListModel::Description})
-            m_printView->setColumnWidth(
-                column, qMax(initial.at(column), ShopGrid::valuesWidth(m_printView, column)));
+        for (const auto &[column, width] : initial)
+            m_printView->setColumnWidth(column,
+                                        qMax(width, ShopGrid::valuesWidth(m_printView, column)));
     });
     m_printView->installEventFilter(this);
     connect(m_printModel, &QAbstractItemModel::dataChanged, this, [this] { listChanged(); });

@@ -1,6 +1,7 @@
 #include "core/db/sql.h"
 #include "core/session.h"
 #include "core/tests/support/catalogue.h"
+#include "core/tests/support/columns.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
@@ -122,6 +123,16 @@ struct Screen
     {
         return form->billModel()->index(row, column).data().toString();
     }
+    // The cell under the title the cashier reads.
+    QString cell(int row, const char *title) const
+    {
+        const QAbstractItemModel *model = form->billModel();
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (model->headerData(column, Qt::Horizontal).toString() == QLatin1String(title))
+                return cell(row, column);
+        }
+        return QStringLiteral("<no column \"%1\">").arg(QLatin1String(title));
+    }
 
     ScriptedUi ui;
     Session session;
@@ -222,10 +233,10 @@ private slots:
         Screen s(t);
         s.type("6901");
         QCOMPARE(s.form->billModel()->rowCount(), 1);
-        QCOMPARE(s.cell(0, BillModel::Number), QStringLiteral("1"));
-        QCOMPARE(s.cell(0, BillModel::StockCode), QStringLiteral("6901"));
-        QCOMPARE(s.cell(0, BillModel::Description), QStringLiteral("Tea    pcs"));
-        QCOMPARE(s.cell(0, BillModel::PriceEach), QStringLiteral("2.50"));
+        QCOMPARE(s.cell(0, "#"), QStringLiteral("1"));
+        QCOMPARE(s.cell(0, "Stock Code"), QStringLiteral("6901"));
+        QCOMPARE(s.cell(0, "Description"), QStringLiteral("Tea    pcs"));
+        QCOMPARE(s.cell(0, "Price Each"), QStringLiteral("2.50"));
         QCOMPARE(s.form->totalBox()->text(), QStringLiteral("2.5"));
         QVERIFY(s.form->entryEdit()->text().isEmpty());
         s.type("nothing");
@@ -233,6 +244,37 @@ private slots:
         s.type("0x00");
         QCOMPARE(s.ui.messages().count("Barcode not found!"), 2);
         QCOMPARE(s.form->billModel()->rowCount(), 1);
+    }
+
+    // The line list's columns in order, each with its title, format, width (of a list 792 pixels
+    // wide) and alignment; the cells and titles follow them.
+    void lineListShowsItsColumns()
+    {
+        QCOMPARE(
+            describedColumns(BillModel::columns()),
+            QStringList({"number|#||50|", "barcode|Stock Code||150|",
+                         "description|Description||250|", "quantity|Quantity||100||right",
+                         "price|Price Each|0.00|120||right", "total|Line Total|0.00|120||right"}));
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY_OK(addSaleItem(t.db(), "6901", "Tea", 2.5));
+        Screen s(t);
+        s.type("6901");
+        const QAbstractItemModel *model = s.form->billModel();
+        QStringList titles;
+        QStringList cells;
+        QList<int> alignments;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            titles << model->headerData(column, Qt::Horizontal).toString();
+            cells << s.cell(0, column);
+            alignments << model->index(0, column).data(Qt::TextAlignmentRole).toInt();
+        }
+        QCOMPARE(titles, QStringList({"#", "Stock Code", "Description", "Quantity", "Price Each",
+                                      "Line Total"}));
+        QCOMPARE(cells, QStringList({"1", "6901", "Tea    pcs", "1", "2.50", "2.50"}));
+        const int left = int(Qt::AlignLeft | Qt::AlignVCenter);
+        const int right = int(Qt::AlignRight | Qt::AlignVCenter);
+        QCOMPARE(alignments, QList<int>({left, left, left, right, right, right}));
     }
 
     // A scale label that stops the entry stays whole and selected in the code box: Enter reads
@@ -286,7 +328,7 @@ private slots:
 
         s.type(next);
         QCOMPARE(s.form->billModel()->rowCount(), 1);
-        QTEST(s.cell(0, BillModel::Quantity), "quantity");
+        QTEST(s.cell(0, "Quantity"), "quantity");
         QVERIFY(s.form->entryEdit()->text().isEmpty());
         QCOMPARE(s.ui.messages().size(), 2);
     }
@@ -308,7 +350,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(s.form->billModel()->rowCount(), 200);
         for (int n = 0; n < 200; ++n)
-            QCOMPARE(s.cell(n, BillModel::StockCode), QStringLiteral("69000%1").arg(n % 10));
+            QCOMPARE(s.cell(n, "Stock Code"), QStringLiteral("69000%1").arg(n % 10));
         QVERIFY(s.ui.messages().isEmpty());
     }
 
@@ -330,7 +372,7 @@ private slots:
         QTest::keyClicks(s.form->entryEdit(), "12*");
         QCOMPARE(quantity, QStringLiteral("1"));
         QCOMPARE(s.form->entryEdit()->text(), QStringLiteral("12"));
-        QCOMPARE(s.cell(0, BillModel::LineTotal), QStringLiteral("12.00"));
+        QCOMPARE(s.cell(0, "Line Total"), QStringLiteral("12.00"));
 
         QString due;
         s.ui.modalHandlers << [&](QDialog &dialog) {
@@ -407,8 +449,8 @@ private slots:
         QCOMPARE(s.ui.messages().size(), 1);
         QVERIFY2(s.ui.messages().first().contains(QLatin1String("too large")),
                  qPrintable(s.ui.messages().first()));
-        QCOMPARE(s.cell(0, BillModel::Quantity), QStringLiteral("1"));
-        QCOMPARE(s.cell(0, BillModel::LineTotal), QStringLiteral("99999999.99"));
+        QCOMPARE(s.cell(0, "Quantity"), QStringLiteral("1"));
+        QCOMPARE(s.cell(0, "Line Total"), QStringLiteral("99999999.99"));
         QCOMPARE(s.form->totalBox()->text(), QStringLiteral("100000000.0"));
     }
 
@@ -882,7 +924,7 @@ private slots:
         QCOMPARE(s.form->totalBox()->text(), QStringLiteral("23.00"));
         s.type("2212345600750");
         QCOMPARE(s.form->billModel()->rowCount(), 3);
-        QCOMPARE(s.cell(2, BillModel::LineTotal), QStringLiteral("0.75"));
+        QCOMPARE(s.cell(2, "Line Total"), QStringLiteral("0.75"));
         QCOMPARE(s.form->totalBox()->text(), QStringLiteral("23.75"));
         QCOMPARE(s.ui.messages(), QStringList{"Save Ok!"});
 
@@ -964,24 +1006,24 @@ private slots:
         s.type("/02");
         s.type("1");
         s.type("1");
-        QCOMPARE(s.cell(0, BillModel::LineTotal), QStringLiteral("9.00"));
-        QCOMPARE(s.cell(1, BillModel::LineTotal), QStringLiteral("9.00"));
+        QCOMPARE(s.cell(0, "Line Total"), QStringLiteral("9.00"));
+        QCOMPARE(s.cell(1, "Line Total"), QStringLiteral("9.00"));
         // "/07" ends the bill and its discount; nothing reaches the database.
         s.type("/07");
         QCOMPARE(s.form->billModel()->rowCount(), 0);
         QCOMPARE(s.form->salespersonLabel()->text(), QStringLiteral("SALESPERSON "));
         s.type("1");
-        QCOMPARE(s.cell(0, BillModel::Number), QStringLiteral("1"));
-        QCOMPARE(s.cell(0, BillModel::LineTotal), QStringLiteral("10.00"));
+        QCOMPARE(s.cell(0, "#"), QStringLiteral("1"));
+        QCOMPARE(s.cell(0, "Line Total"), QStringLiteral("10.00"));
         QCOMPARE(Sql::scalar(t.db(), "count", "SELECT count(*) FROM sale_table").value().toInt(),
                  0);
         // A cancelled line discount changes nothing.
         s.ui.modalHandlers << discount("50", false);
         s.type("/01");
-        QCOMPARE(s.cell(0, BillModel::LineTotal), QStringLiteral("10.00"));
+        QCOMPARE(s.cell(0, "Line Total"), QStringLiteral("10.00"));
         s.ui.modalHandlers << discount("50", true);
         QTest::keyClick(s.form->entryEdit(), Qt::Key_F3);
-        QCOMPARE(s.cell(0, BillModel::PriceEach), QStringLiteral("5.00"));
+        QCOMPARE(s.cell(0, "Price Each"), QStringLiteral("5.00"));
     }
 
     // A cancelled "/02" or "/66" after a confirmed one: the earlier percent serves one more line.
@@ -1005,9 +1047,9 @@ private slots:
         s.type(word);
         s.type("1");
         s.type("1");
-        QCOMPARE(s.cell(0, BillModel::LineTotal), QStringLiteral("9.00"));
-        QCOMPARE(s.cell(1, BillModel::LineTotal), QStringLiteral("9.00"));
-        QCOMPARE(s.cell(2, BillModel::LineTotal), QStringLiteral("10.00"));
+        QCOMPARE(s.cell(0, "Line Total"), QStringLiteral("9.00"));
+        QCOMPARE(s.cell(1, "Line Total"), QStringLiteral("9.00"));
+        QCOMPARE(s.cell(2, "Line Total"), QStringLiteral("10.00"));
         QVERIFY(s.ui.messages().isEmpty());
     }
 
@@ -1031,8 +1073,8 @@ private slots:
             return price.result();
         };
         QTest::keyClick(s.form->entryEdit(), Qt::Key_F2);
-        QCOMPARE(s.cell(0, BillModel::PriceEach), QStringLiteral("4.00"));
-        QCOMPARE(s.cell(0, BillModel::LineTotal), QStringLiteral("4.00"));
+        QCOMPARE(s.cell(0, "Price Each"), QStringLiteral("4.00"));
+        QCOMPARE(s.cell(0, "Line Total"), QStringLiteral("4.00"));
         QCOMPARE(s.form->bill().line(0).LineTaxs, QStringLiteral("0.63"));
         QCOMPARE(s.form->taxesBox()->text(), QStringLiteral("0.63"));
         QCOMPARE(s.form->subtotalBox()->text(), QStringLiteral("3.37"));
@@ -1121,7 +1163,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(s.form->size(), settled);
 
-        const int last = BillModel::ColumnCount - 1;
+        const int last = s.form->billModel()->columnCount() - 1;
         const QString text = s.cell(0, last);
         QCOMPARE(text, QStringLiteral("1.50"));
         // The cell's text with the item view's margins on both sides.
@@ -1166,8 +1208,8 @@ private slots:
         s.form->lineList()->selectRow(1);
         s.form->deleteSelectedLine();
         QCOMPARE(s.form->billModel()->rowCount(), 2);
-        QCOMPARE(s.cell(1, BillModel::StockCode), QStringLiteral("3"));
-        QCOMPARE(s.cell(1, BillModel::Number), QStringLiteral("2"));
+        QCOMPARE(s.cell(1, "Stock Code"), QStringLiteral("3"));
+        QCOMPARE(s.cell(1, "#"), QStringLiteral("2"));
         s.form->DeleteLine(2);
         s.form->DeleteLine(1);
         QCOMPARE(s.form->totalBox()->text(), QStringLiteral("0.0"));
@@ -1211,13 +1253,13 @@ private slots:
         QCOMPARE(caption, QStringLiteral("SaleNO,Date"));
         // The recall replaced the unsaved line without asking.
         QCOMPARE(s.form->billModel()->rowCount(), 2);
-        QCOMPARE(s.cell(1, BillModel::StockCode), QStringLiteral("2"));
-        QCOMPARE(s.cell(1, BillModel::LineTotal), QStringLiteral("2.50"));
+        QCOMPARE(s.cell(1, "Stock Code"), QStringLiteral("2"));
+        QCOMPARE(s.cell(1, "Line Total"), QStringLiteral("2.50"));
         QCOMPARE(s.form->totalBox()->text(), total);
         QCOMPARE(s.form->currentLineLabel()->text(), QStringLiteral("Current# 2"));
         QCOMPARE(s.form->lineList()->currentIndex().row(), 1);
         s.type("1");
-        QCOMPARE(s.cell(2, BillModel::Number), QStringLiteral("3"));
+        QCOMPARE(s.cell(2, "#"), QStringLiteral("3"));
     }
 
     // The buttons do what the keys do; Cancel-F12 leaves the bill on the screen alone, and
@@ -1297,13 +1339,13 @@ private slots:
         second.ui.modalHandlers << choose;
         QTest::keyClick(second.form->entryEdit(), Qt::Key_F7);
         QCOMPARE(second.ui.lastMessage(), HeldBills::alreadyOnScreenText(number));
-        QCOMPARE(second.cell(0, BillModel::StockCode), QStringLiteral("2"));
+        QCOMPARE(second.cell(0, "Stock Code"), QStringLiteral("2"));
 
         first.type("/07");
         second.ui.modalHandlers << choose;
         QTest::keyClick(second.form->entryEdit(), Qt::Key_F7);
         QCOMPARE(second.form->bill().RecalledBillNo(), number);
-        QCOMPARE(second.cell(0, BillModel::StockCode), QStringLiteral("1"));
+        QCOMPARE(second.cell(0, "Stock Code"), QStringLiteral("1"));
         QCOMPARE(Sql::scalar(t.db(), "sign",
                              "SELECT count(*) FROM GuadanMain WHERE ScreenSign "
                              "IS NOT NULL")

@@ -1,6 +1,8 @@
 #pragma once
 
-// The line list of the sale screen: one row per bill line, all cells texts.
+// The line list of the sale screen: one row per bill line, read from the bill as it stands.
+
+#include "core/grid/gridcolumn.h"
 
 #include <QAbstractTableModel>
 
@@ -11,18 +13,10 @@ class BillModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum Column
-    {
-        Number,
-        StockCode,
-        Description,
-        Quantity,
-        PriceEach,
-        LineTotal,
-        ColumnCount
-    };
-
     explicit BillModel(const Bill &bill, QObject *parent = nullptr);
+
+    // The list's columns; a width is the column's share of a list 792 pixels wide.
+    static const GridColumns &columns();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -32,9 +26,6 @@ public:
 
     // The bill changed: rows added, removed or edited.
     void refresh();
-
-    // Design widths at a list width of 792 pixels.
-    static int designWidth(int column);
 
 private:
     const Bill &m_bill;

@@ -481,13 +481,15 @@ void TPosForm::fitColumns()
     // The viewport's width leaves out the vertical scroll bar once the lines need one; the last
     // column takes what the rounding of the others leaves, so no column runs past the edge.
     const int width = m_lineList->viewport()->width();
+    const GridColumns &columns = BillModel::columns();
+    const int last = int(columns.size()) - 1;
     int used = 0;
-    for (int column = 0; column < BillModel::ColumnCount - 1; ++column) {
-        const int w = qRound(double(width) * BillModel::designWidth(column) / 792.0);
+    for (int column = 0; column < last; ++column) {
+        const int w = qRound(double(width) * columns.at(column).width / 792.0);
         m_lineList->setColumnWidth(column, w);
         used += w;
     }
-    m_lineList->setColumnWidth(BillModel::ColumnCount - 1, qMax(0, width - used));
+    m_lineList->setColumnWidth(last, qMax(0, width - used));
 }
 
 bool TPosForm::allowed(int code)
