@@ -51,3 +51,33 @@ QString grossAmountSql(const QString &line, const QString &item)
                           "%1.saleprice / %2")
         .arg(line, packSizeSql(line, item));
 }
+
+QString packJoinSql(const QString &line, const QString &item, const QString &pack)
+{
+    // One row per item and pack name, so that two packs of one name cannot double a line.
+    return QStringLiteral(
+               "LEFT JOIN (SELECT Mid, Danwei, max(huanSuan) AS huanSuan FROM BaseDetail "
+               "WHERE huanSuan > 0 AND Danwei NOT LIKE '%    %' GROUP BY Mid, Danwei) %3 "
+               "ON %3.Mid = %2.id AND %3.Danwei <> COALESCE(%2.unit, '') "
+               "AND length(%1.goodsname) >= length(%3.Danwei) + 4 "
+               "AND substr(%1.goodsname, length(%1.goodsname) - length(%3.Danwei) - 3) "
+               "= '    ' || %3.Danwei AND CASE WHEN %4 THEN 0 ELSE 1 END = 1")
+        .arg(line, item, pack, ownUnit(line, item));
+}
+
+QString packJoinedSize(const QString &pack)
+{
+    return QStringLiteral("COALESCE(%1.huanSuan, 1)").arg(pack);
+}
+
+QString soldQuantityJoinedSql(const QString &line, const QString &pack)
+{
+    return QStringLiteral("%1.number / %2").arg(line, packJoinedSize(pack));
+}
+
+QString grossAmountJoinedSql(const QString &line, const QString &pack)
+{
+    return QStringLiteral("CASE WHEN %1.Memo = 'SaleReturn' THEN -1 ELSE 1 END * %1.number * "
+                          "%1.saleprice / %2")
+        .arg(line, packJoinedSize(pack));
+}

@@ -19,3 +19,13 @@ QString packUnitSql(const QString &line, const QString &item, const QString &oth
 QString soldQuantitySql(const QString &line, const QString &item);
 // Quantity x price, negated for a return, the quantity in the unit of the price.
 QString grossAmountSql(const QString &line, const QString &item);
+
+// The same, with the pack looked up once per line: a LEFT JOIN, to go after the join of `item`,
+// that gives the line's pack as `pack` (its huanSuan, NULL for a line of base units); the
+// amounts then read `packJoinedSize(pack)` instead of running the lookup in every column. A
+// pack whose name holds four blanks in a row is not looked for: the description could not tell
+// it from a shorter pack's name.
+QString packJoinSql(const QString &line, const QString &item, const QString &pack);
+QString packJoinedSize(const QString &pack);
+QString soldQuantityJoinedSql(const QString &line, const QString &pack);
+QString grossAmountJoinedSql(const QString &line, const QString &pack);

@@ -13,10 +13,17 @@ namespace {
 QString lineFields()
 {
     const QString line = QStringLiteral("sale_table");
-    const QString item = QStringLiteral("base_table");
+    const QString pack = QStringLiteral("shop_pack");
     return QStringLiteral("sale_table.*, %1 AS soldNumber, %2 AS Amt, "
                           "(%2) - sale_table.allprice AS zhekou")
-        .arg(soldQuantitySql(line, item), grossAmountSql(line, item));
+        .arg(soldQuantityJoinedSql(line, pack), grossAmountJoinedSql(line, pack));
+}
+
+// The line's pack, looked up once for its three columns.
+QString packJoin()
+{
+    return packJoinSql(QStringLiteral("sale_table"), QStringLiteral("base_table"),
+                       QStringLiteral("shop_pack"));
 }
 
 // Only a chosen terminal narrows the lines. A parameter that may stand for "every terminal"
@@ -34,8 +41,9 @@ Statement linesStatement(bool byCategory)
         byCategory ? QStringLiteral(" JOIN tmp2 ON tmp2.barcode = sale_table.barcode") : QString();
     return Statement(byCategory ? "sale lines of a category" : "sale lines",
                      QStringLiteral("SELECT %1%2 FROM sale_table "
-                                    "JOIN base_table ON base_table.barcode = sale_table.barcode%3")
-                         .arg(lineFields(), stock, stockJoin))
+                                    "JOIN base_table ON base_table.barcode = sale_table.barcode "
+                                    "%3%4")
+                         .arg(lineFields(), stock, packJoin(), stockJoin))
         .ordered({{QStringLiteral("saledate")}}, {QStringLiteral("id")});
 }
 
