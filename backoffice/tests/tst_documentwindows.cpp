@@ -100,7 +100,7 @@ lxw_error writeOneLineWorkbook(const QString &path)
 
 } // namespace
 
-class tst_DocumentWindows : public QObject
+class TstDocumentWindows : public QObject
 {
     Q_OBJECT
 
@@ -796,5 +796,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_DocumentWindows)
+QTEST_MAIN(TstDocumentWindows)
 #include "tst_documentwindows.moc"
