@@ -42,12 +42,16 @@ namespace {
 
 const QString kUser = "2";
 
-void userWith(const QSqlDatabase &db, const QList<int> &codes)
+Status userWith(const QSqlDatabase &db, const QList<int> &codes)
 {
     CatalogueBuilder build(db);
-    QVERIFY_OK(build.user(kUser));
-    for (int code : codes)
-        QVERIFY_OK(build.grant(kUser, code));
+    if (auto made = build.user(kUser); !made)
+        return made;
+    for (int code : codes) {
+        if (auto granted = build.grant(kUser, code); !granted)
+            return granted;
+    }
+    return {};
 }
 
 QString shippedFolder()
@@ -131,7 +135,7 @@ private slots:
         QFETCH(QString, title);
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        userWith(t.db(), {right});
+        QVERIFY_OK(userWith(t.db(), {right}));
         ScriptedUi ui;
         TMainForm form(t.dm(), ui, {});
         form.session().LoginUser = kUser;
@@ -181,7 +185,7 @@ private slots:
         QFETCH(bool, opened);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        userWith(t.db(), rights);
+        QVERIFY_OK(userWith(t.db(), rights));
         QVERIFY(catalogue::item(t.db(), "6901"));
         QVERIFY_OK(CatalogueBuilder(t.db()).document("PR0001", 5, QDate(2026, 3, 1), "6901", 1, 1));
         ScriptedUi ui;
@@ -302,7 +306,7 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        userWith(t.db(), {20208});
+        QVERIFY_OK(userWith(t.db(), {20208}));
         CatalogueItem tea;
         tea.barcode = "6901";
         tea.goodsname = "Tea";
@@ -675,7 +679,7 @@ private slots:
             QSKIP("pdftotext is not installed");
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        userWith(t.db(), rights);
+        QVERIFY_OK(userWith(t.db(), rights));
         QTemporaryDir folder;
         QVERIFY(QFile::copy(shippedFolder() + "/jinhuo.html", folder.filePath("jinhuo.html")));
         setProgramFolder(folder.path());
