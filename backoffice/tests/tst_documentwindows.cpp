@@ -42,18 +42,6 @@ namespace {
 
 const QString kUser = "2";
 
-Status userWith(const QSqlDatabase &db, const QList<int> &codes)
-{
-    CatalogueBuilder build(db);
-    if (auto made = build.user(kUser); !made)
-        return made;
-    for (int code : codes) {
-        if (auto granted = build.grant(kUser, code); !granted)
-            return granted;
-    }
-    return {};
-}
-
 QString shippedFolder()
 {
     const QString bin = qEnvironmentVariable("SHOPDESK_BIN_DIR");
@@ -135,7 +123,7 @@ private slots:
         QFETCH(QString, title);
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        QVERIFY_OK(userWith(t.db(), {right}));
+        QVERIFY_OK(catalogue::userWith(t.db(), kUser, {right}));
         ScriptedUi ui;
         TMainForm form(t.dm(), ui, {});
         form.session().LoginUser = kUser;
@@ -185,7 +173,7 @@ private slots:
         QFETCH(bool, opened);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        QVERIFY_OK(userWith(t.db(), rights));
+        QVERIFY_OK(catalogue::userWith(t.db(), kUser, rights));
         QVERIFY(catalogue::item(t.db(), "6901"));
         QVERIFY_OK(CatalogueBuilder(t.db()).document("PR0001", 5, QDate(2026, 3, 1), "6901", 1, 1));
         ScriptedUi ui;
@@ -306,7 +294,7 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        QVERIFY_OK(userWith(t.db(), {20208}));
+        QVERIFY_OK(catalogue::userWith(t.db(), kUser, {20208}));
         CatalogueItem tea;
         tea.barcode = "6901";
         tea.goodsname = "Tea";
@@ -679,7 +667,7 @@ private slots:
             QSKIP("pdftotext is not installed");
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        QVERIFY_OK(userWith(t.db(), rights));
+        QVERIFY_OK(catalogue::userWith(t.db(), kUser, rights));
         QTemporaryDir folder;
         QVERIFY(QFile::copy(shippedFolder() + "/jinhuo.html", folder.filePath("jinhuo.html")));
         setProgramFolder(folder.path());

@@ -65,19 +65,6 @@ namespace {
 
 const QString kUser = "2";
 
-// A user with the rights given, and none of the others.
-Status userWith(const QSqlDatabase &db, const QList<int> &codes)
-{
-    CatalogueBuilder build(db);
-    if (auto made = build.user(kUser); !made)
-        return made;
-    for (int code : codes) {
-        if (auto granted = build.grant(kUser, code); !granted)
-            return granted;
-    }
-    return {};
-}
-
 int rowsIn(const QSqlDatabase &db)
 {
     return catalogue::count(db, "SELECT count(*) FROM base_table");
@@ -132,7 +119,8 @@ void TstGoodsWindow::costMaskedWithoutRight()
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
     catalogue::item(t.db(), "A1");
-    QVERIFY_OK(userWith(t.db(), granted ? QList<int>{203, 20303} : QList<int>{203}));
+    QVERIFY_OK(
+        catalogue::userWith(t.db(), kUser, granted ? QList<int>{203, 20303} : QList<int>{203}));
     ScriptedUi ui;
     TForm_goodsBase w(ui, t.db(), kUser);
     QVERIFY(w.openWindow());
@@ -151,7 +139,7 @@ void TstGoodsWindow::modifyRefusedSilentlyWithout20301()
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
     catalogue::item(t.db(), "A1");
-    QVERIFY_OK(userWith(t.db(), {203, 20302}));
+    QVERIFY_OK(catalogue::userWith(t.db(), kUser, {203, 20302}));
     ScriptedUi ui;
     int editors = 0;
     ui.modalHandlers << [&](QDialog &) {
@@ -166,7 +154,7 @@ void TstGoodsWindow::modifyRefusedSilentlyWithout20301()
     // Without 20302 F3 says so.
     TestDatabase t2("sqlite");
     REQUIRE_DB(t2);
-    QVERIFY_OK(userWith(t2.db(), {203, 20301}));
+    QVERIFY_OK(catalogue::userWith(t2.db(), kUser, {203, 20301}));
     ScriptedUi ui2;
     TForm_goodsBase w2(ui2, t2.db(), kUser);
     QVERIFY(w2.openWindow());
@@ -179,7 +167,7 @@ void TstGoodsWindow::newAndDeleteNeed20301()
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
     catalogue::item(t.db(), "A1");
-    QVERIFY_OK(userWith(t.db(), {203, 20302}));
+    QVERIFY_OK(catalogue::userWith(t.db(), kUser, {203, 20302}));
     ScriptedUi ui;
     ui.answers << Ui::Answer::Yes;
     TForm_goodsBase w(ui, t.db(), kUser);
@@ -277,7 +265,7 @@ void TstGoodsWindow::bulkCategorySet()
     TestDatabase t2("sqlite");
     REQUIRE_DB(t2);
     catalogue::item(t2.db(), "A", "101");
-    QVERIFY_OK(userWith(t2.db(), {203}));
+    QVERIFY_OK(catalogue::userWith(t2.db(), kUser, {203}));
     ScriptedUi ui2;
     TForm_goodsBase w2(ui2, t2.db(), kUser);
     QVERIFY(w2.openWindow());
@@ -310,7 +298,7 @@ void TstGoodsWindow::categoryCommandsNeed413()
 {
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
-    QVERIFY_OK(userWith(t.db(), {203, 20301}));
+    QVERIFY_OK(catalogue::userWith(t.db(), kUser, {203, 20301}));
     ScriptedUi ui;
     ui.inputs << QString("Drinks");
     TForm_goodsBase w(ui, t.db(), kUser);
@@ -415,7 +403,7 @@ void TstGoodsWindow::editorModifyMasksCost()
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
     catalogue::item(t.db(), "M1");
-    QVERIFY_OK(userWith(t.db(), {203, 20301, 20302}));
+    QVERIFY_OK(catalogue::userWith(t.db(), kUser, {203, 20301, 20302}));
     ScriptedUi ui;
     TForm_goodsBase w(ui, t.db(), kUser);
     QVERIFY(w.openWindow());
@@ -574,7 +562,7 @@ void TstGoodsWindow::modifySavedUnchangedKeepsEveryColumn()
     TestDatabase t(engine);
     REQUIRE_DB(t);
     if (costHidden)
-        QVERIFY_OK(userWith(t.db(), {203, 20301, 20302}));
+        QVERIFY_OK(catalogue::userWith(t.db(), kUser, {203, 20301, 20302}));
     QVERIFY(catalogue::kind(t.db(), "101", "1", "Drinks"));
     QVERIFY(catalogue::kind(t.db(), "102", "1", "Food"));
     struct Stored
@@ -693,7 +681,7 @@ void TstGoodsWindow::unitPickerOnlyPicks()
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
     QVERIFY(catalogue::unit(t.db(), 3, "Box"));
-    QVERIFY_OK(userWith(t.db(), {203, 20301}));
+    QVERIFY_OK(catalogue::userWith(t.db(), kUser, {203, 20301}));
     ScriptedUi ui;
     TFrm_GoodsUnit picker(ui, t.db(), kUser, TFrm_GoodsUnit::Mode::Pick);
     QVERIFY(picker.openList());
@@ -860,7 +848,7 @@ void TstGoodsWindow::exportCarriesHiddenColumnsAndMasks()
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
     catalogue::item(t.db(), "E1", "101");
-    QVERIFY_OK(userWith(t.db(), {203, 10902}));
+    QVERIFY_OK(catalogue::userWith(t.db(), kUser, {203, 10902}));
     ScriptedUi ui;
     const QString file = QDir(t.folder()).filePath("goods");
     ui.fileNames << file;
