@@ -6,6 +6,7 @@
 #include "core/db/sql.h"
 #include "core/tests/support/catalogue.h"
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QTest>
@@ -42,6 +43,19 @@ inline bool unit(const QSqlDatabase &db, int number, const QString &name)
 inline bool extraBarcode(const QSqlDatabase &db, qlonglong mid, const QString &barcode)
 {
     return CatalogueBuilder(db).extraBarcode(mid, barcode, "Box", 10, 20).ok();
+}
+
+// A user with the rights given, each with every flag, and none of the others.
+inline Status userWith(const QSqlDatabase &db, const QString &user, const QList<int> &codes)
+{
+    CatalogueBuilder build(db);
+    if (auto made = build.user(user); !made)
+        return made;
+    for (int code : codes) {
+        if (auto granted = build.grant(user, code); !granted)
+            return granted;
+    }
+    return {};
 }
 
 inline int count(const QSqlDatabase &db, const QString &statement, const SqlValues &values = {})

@@ -27,16 +27,18 @@ const QStringList kTables{"CtmemberPrice", "InProduct_Salve", "PAN_salve",
                           "sale_table",    "Sletmp",          "GuadanDetail"};
 
 // One line with the barcode in every table that keeps lines by barcode, and one of another item.
-void seedLines(const QSqlDatabase &db, const QString &barcode)
+Status seedLines(const QSqlDatabase &db, const QString &barcode)
 {
     for (const QString &table : kTables) {
-        for (const QString &code : {barcode, QString("other")})
-            QVERIFY2(Sql::run(db, "line",
-                              QString("INSERT INTO %1 (barcode) VALUES (:b)").arg(table),
-                              {{":b", code}})
-                         .ok(),
-                     qPrintable(table));
+        for (const QString &code : {barcode, QString("other")}) {
+            if (auto added =
+                    Sql::run(db, "line", QString("INSERT INTO %1 (barcode) VALUES (:b)").arg(table),
+                             {{":b", code}});
+                !added.ok())
+                return fail(QStringLiteral("%1: %2").arg(table, added.error()));
+        }
     }
+    return {};
 }
 
 int linesWith(const QSqlDatabase &db, const QString &table, const QString &barcode)
@@ -61,7 +63,7 @@ void TstBarcodeChange::changesEveryTable()
     const QSqlDatabase db = t.db();
     const qlonglong id = catalogue::item(db, "692");
     QVERIFY(catalogue::extraBarcode(db, id, "692-box"));
-    seedLines(db, "692");
+    QVERIFY_OK(seedLines(db, "692"));
 
     auto changed = BarcodeChange::change(db, id, "692", " 693 ");
     QVERIFY_OK(changed);
@@ -102,7 +104,7 @@ void TstBarcodeChange::refusals()
     const QSqlDatabase db = t.db();
     const qlonglong id = catalogue::item(db, "692");
     catalogue::item(db, "700");
-    seedLines(db, "692");
+    QVERIFY_OK(seedLines(db, "692"));
     auto changed = BarcodeChange::change(db, id, "692", fresh);
     if (error.isEmpty()) {
         QVERIFY_OK(changed);
@@ -135,7 +137,7 @@ void TstBarcodeChange::failureInTheMiddleChangesNothing()
     REQUIRE_DB(t);
     const QSqlDatabase db = t.db();
     const qlonglong id = catalogue::item(db, "692");
-    seedLines(db, "692");
+    QVERIFY_OK(seedLines(db, "692"));
     QVERIFY(catalogue::refuse(db, engine, table, "UPDATE"));
     auto changed = BarcodeChange::change(db, id, "692", "693");
     QVERIFY(!changed.ok());

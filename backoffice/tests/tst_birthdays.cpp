@@ -20,7 +20,7 @@ QStringList cards(const QList<Member> &members)
 
 } // namespace
 
-class tst_Birthdays : public QObject
+class TstBirthdays : public QObject
 {
     Q_OBJECT
 
@@ -95,5 +95,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_Birthdays)
+QTEST_GUILESS_MAIN(TstBirthdays)
 #include "tst_birthdays.moc"

@@ -42,14 +42,6 @@ namespace {
 
 const QString kUser = "2";
 
-void userWith(const QSqlDatabase &db, const QList<int> &codes)
-{
-    CatalogueBuilder build(db);
-    QVERIFY_OK(build.user(kUser));
-    for (int code : codes)
-        QVERIFY_OK(build.grant(kUser, code));
-}
-
 QString shippedFolder()
 {
     const QString bin = qEnvironmentVariable("SHOPDESK_BIN_DIR");
@@ -100,7 +92,7 @@ lxw_error writeOneLineWorkbook(const QString &path)
 
 } // namespace
 
-class tst_DocumentWindows : public QObject
+class TstDocumentWindows : public QObject
 {
     Q_OBJECT
 
@@ -131,7 +123,7 @@ private slots:
         QFETCH(QString, title);
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        userWith(t.db(), {right});
+        QVERIFY_OK(catalogue::userWith(t.db(), kUser, {right}));
         ScriptedUi ui;
         TMainForm form(t.dm(), ui, {});
         form.session().LoginUser = kUser;
@@ -181,7 +173,7 @@ private slots:
         QFETCH(bool, opened);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        userWith(t.db(), rights);
+        QVERIFY_OK(catalogue::userWith(t.db(), kUser, rights));
         QVERIFY(catalogue::item(t.db(), "6901"));
         QVERIFY_OK(CatalogueBuilder(t.db()).document("PR0001", 5, QDate(2026, 3, 1), "6901", 1, 1));
         ScriptedUi ui;
@@ -302,7 +294,7 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        userWith(t.db(), {20208});
+        QVERIFY_OK(catalogue::userWith(t.db(), kUser, {20208}));
         CatalogueItem tea;
         tea.barcode = "6901";
         tea.goodsname = "Tea";
@@ -675,7 +667,7 @@ private slots:
             QSKIP("pdftotext is not installed");
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        userWith(t.db(), rights);
+        QVERIFY_OK(catalogue::userWith(t.db(), kUser, rights));
         QTemporaryDir folder;
         QVERIFY(QFile::copy(shippedFolder() + "/jinhuo.html", folder.filePath("jinhuo.html")));
         setProgramFolder(folder.path());
@@ -796,5 +788,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_DocumentWindows)
+QTEST_MAIN(TstDocumentWindows)
 #include "tst_documentwindows.moc"

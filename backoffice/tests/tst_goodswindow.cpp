@@ -25,6 +25,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <optional>
+
 class TstGoodsWindow : public QObject
 {
     Q_OBJECT
@@ -62,15 +64,6 @@ private slots:
 namespace {
 
 const QString kUser = "2";
-
-// A user with the rights given, and none of the others.
-void userWith(const QSqlDatabase &db, const QList<int> &codes)
-{
-    CatalogueBuilder build(db);
-    QVERIFY_OK(build.user(kUser));
-    for (int code : codes)
-        QVERIFY_OK(build.grant(kUser, code));
-}
 
 int rowsIn(const QSqlDatabase &db)
 {
@@ -126,7 +119,8 @@ void TstGoodsWindow::costMaskedWithoutRight()
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
     catalogue::item(t.db(), "A1");
-    userWith(t.db(), granted ? QList<int>{203, 20303} : QList<int>{203});
+    QVERIFY_OK(
+        catalogue::userWith(t.db(), kUser, granted ? QList<int>{203, 20303} : QList<int>{203}));
     ScriptedUi ui;
     TForm_goodsBase w(ui, t.db(), kUser);
     QVERIFY(w.openWindow());
@@ -145,7 +139,7 @@ void TstGoodsWindow::modifyRefusedSilentlyWithout20301()
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
     catalogue::item(t.db(), "A1");
-    userWith(t.db(), {203, 20302});
+    QVERIFY_OK(catalogue::userWith(t.db(), kUser, {203, 20302}));
     ScriptedUi ui;
     int editors = 0;
     ui.modalHandlers << [&](QDialog &) {
@@ -160,7 +154,7 @@ void TstGoodsWindow::modifyRefusedSilentlyWithout20301()
     // Without 20302 F3 says so.
     TestDatabase t2("sqlite");
     REQUIRE_DB(t2);
-    userWith(t2.db(), {203, 20301});
+    QVERIFY_OK(catalogue::userWith(t2.db(), kUser, {203, 20301}));
     ScriptedUi ui2;
     TForm_goodsBase w2(ui2, t2.db(), kUser);
     QVERIFY(w2.openWindow());
@@ -173,7 +167,7 @@ void TstGoodsWindow::newAndDeleteNeed20301()
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
     catalogue::item(t.db(), "A1");
-    userWith(t.db(), {203, 20302});
+    QVERIFY_OK(catalogue::userWith(t.db(), kUser, {203, 20302}));
     ScriptedUi ui;
     ui.answers << Ui::Answer::Yes;
     TForm_goodsBase w(ui, t.db(), kUser);
@@ -271,7 +265,7 @@ void TstGoodsWindow::bulkCategorySet()
     TestDatabase t2("sqlite");
     REQUIRE_DB(t2);
     catalogue::item(t2.db(), "A", "101");
-    userWith(t2.db(), {203});
+    QVERIFY_OK(catalogue::userWith(t2.db(), kUser, {203}));
     ScriptedUi ui2;
     TForm_goodsBase w2(ui2, t2.db(), kUser);
     QVERIFY(w2.openWindow());
@@ -304,7 +298,7 @@ void TstGoodsWindow::categoryCommandsNeed413()
 {
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
-    userWith(t.db(), {203, 20301});
+    QVERIFY_OK(catalogue::userWith(t.db(), kUser, {203, 20301}));
     ScriptedUi ui;
     ui.inputs << QString("Drinks");
     TForm_goodsBase w(ui, t.db(), kUser);
@@ -409,32 +403,45 @@ void TstGoodsWindow::editorModifyMasksCost()
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
     catalogue::item(t.db(), "M1");
-    userWith(t.db(), {203, 20301, 20302});
+    QVERIFY_OK(catalogue::userWith(t.db(), kUser, {203, 20301, 20302}));
     ScriptedUi ui;
     TForm_goodsBase w(ui, t.db(), kUser);
     QVERIFY(w.openWindow());
     w.grid()->setCurrentRow(1);
-    bool checked = false;
+    // What the editor showed, checked once it is closed.
+    struct Seen
+    {
+        QString title, barcode;
+        bool barcodeEnabled = false, stockEnabled = false;
+        QLineEdit::EchoMode costEchoMode = QLineEdit::Normal;
+        bool saveEnabled = false, modifyEnabled = false;
+    };
+    std::optional<Seen> seen;
     ui.modalHandlers << [&](QDialog &d) {
         auto *editor = qobject_cast<TForm_BaseNew *>(&d);
         if (!editor)
             return int(QDialog::Rejected);
-        checked = true;
-        [&] {
-            QCOMPARE(editor->windowTitle(), QString("Modify"));
-            QCOMPARE(editor->barcodeEdit()->text(), QString("M1"));
-            QVERIFY(!editor->barcodeEdit()->isEnabled());
-            QVERIFY(!editor->stockEdit()->isEnabled());
-            QCOMPARE(editor->costEdit()->echoMode(), QLineEdit::Password);
-            editor->nameEdit()->setText("Renamed");
-            QTest::keyClick(editor->minStockEdit(), Qt::Key_Return);
-            QVERIFY(!editor->saveButton()->isEnabled());
-            QVERIFY(editor->modifyButton()->isEnabled());
-        }();
+        seen.emplace();
+        seen->title = editor->windowTitle();
+        seen->barcode = editor->barcodeEdit()->text();
+        seen->barcodeEnabled = editor->barcodeEdit()->isEnabled();
+        seen->stockEnabled = editor->stockEdit()->isEnabled();
+        seen->costEchoMode = editor->costEdit()->echoMode();
+        editor->nameEdit()->setText("Renamed");
+        QTest::keyClick(editor->minStockEdit(), Qt::Key_Return);
+        seen->saveEnabled = editor->saveButton()->isEnabled();
+        seen->modifyEnabled = editor->modifyButton()->isEnabled();
         return int(QDialog::Rejected);
     };
     QVERIFY(w.runKey(Qt::Key_F3));
-    QVERIFY(checked);
+    QVERIFY(seen);
+    QCOMPARE(seen->title, QString("Modify"));
+    QCOMPARE(seen->barcode, QString("M1"));
+    QVERIFY(!seen->barcodeEnabled);
+    QVERIFY(!seen->stockEnabled);
+    QCOMPARE(seen->costEchoMode, QLineEdit::Password);
+    QVERIFY(!seen->saveEnabled);
+    QVERIFY(seen->modifyEnabled);
     QCOMPARE(
         catalogue::count(t.db(), "SELECT count(*) FROM base_table WHERE goodsname = 'Renamed'"), 1);
     QCOMPARE(GridProbe(*w.model()).cell(1, "Description"), QString("Renamed"));
@@ -555,7 +562,7 @@ void TstGoodsWindow::modifySavedUnchangedKeepsEveryColumn()
     TestDatabase t(engine);
     REQUIRE_DB(t);
     if (costHidden)
-        userWith(t.db(), {203, 20301, 20302});
+        QVERIFY_OK(catalogue::userWith(t.db(), kUser, {203, 20301, 20302}));
     QVERIFY(catalogue::kind(t.db(), "101", "1", "Drinks"));
     QVERIFY(catalogue::kind(t.db(), "102", "1", "Food"));
     struct Stored
@@ -674,7 +681,7 @@ void TstGoodsWindow::unitPickerOnlyPicks()
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
     QVERIFY(catalogue::unit(t.db(), 3, "Box"));
-    userWith(t.db(), {203, 20301});
+    QVERIFY_OK(catalogue::userWith(t.db(), kUser, {203, 20301}));
     ScriptedUi ui;
     TFrm_GoodsUnit picker(ui, t.db(), kUser, TFrm_GoodsUnit::Mode::Pick);
     QVERIFY(picker.openList());
@@ -841,7 +848,7 @@ void TstGoodsWindow::exportCarriesHiddenColumnsAndMasks()
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
     catalogue::item(t.db(), "E1", "101");
-    userWith(t.db(), {203, 10902});
+    QVERIFY_OK(catalogue::userWith(t.db(), kUser, {203, 10902}));
     ScriptedUi ui;
     const QString file = QDir(t.folder()).filePath("goods");
     ui.fileNames << file;

@@ -4,6 +4,7 @@
 #include "core/inifile.h"
 #include "core/optionkeys.h"
 #include "core/programfolder.h"
+#include "core/tests/support/files.h"
 #include "core/tests/support/verify.h"
 
 #include <QFile>
@@ -79,11 +80,9 @@ private slots:
     void ratioShapesTwoWidthBars();
 
 private:
-    void writeAppOpt(const QByteArray &bytes)
+    Status writeAppOpt(const QByteArray &bytes) const
     {
-        QFile file(m_dir.filePath(QStringLiteral("AppOpt.ini")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        return writeFile(m_dir.filePath(QStringLiteral("AppOpt.ini")), bytes);
     }
 
     QTemporaryDir m_dir;
@@ -276,11 +275,11 @@ void TstLabelLayout::missingFilePrintsWithDefaults()
 
 void TstLabelLayout::settingsConvert()
 {
-    writeAppOpt("[PrintBarCode]\r\nPageW=1.25\r\nPageH=3.35\r\nPageL=0.45\r\nPageT=2\r\n"
-                "Lanshu=2\r\nLanJu=5.5\r\nBcType=CodeEAN13\r\nBarcodeH=2.5\r\n"
-                "BarcodeRatio=2.5\r\nBarcodeZoon=1.5\r\n"
-                "[PrintBiaoqian]\r\ntaitou=Shop\r\nrowju=1.25\r\nziti=DejaVu Sans\r\n"
-                "zihao=9\r\nRowX=120\r\nRowY=14\r\n");
+    QVERIFY_OK(writeAppOpt("[PrintBarCode]\r\nPageW=1.25\r\nPageH=3.35\r\nPageL=0.45\r\nPageT=2\r\n"
+                           "Lanshu=2\r\nLanJu=5.5\r\nBcType=CodeEAN13\r\nBarcodeH=2.5\r\n"
+                           "BarcodeRatio=2.5\r\nBarcodeZoon=1.5\r\n"
+                           "[PrintBiaoqian]\r\ntaitou=Shop\r\nrowju=1.25\r\nziti=DejaVu Sans\r\n"
+                           "zihao=9\r\nRowX=120\r\nRowY=14\r\n"));
     const auto read = LabelSettingsFile::load();
     QVERIFY_OK(read);
     const LabelSettings &s = read.value();
@@ -317,7 +316,7 @@ void TstLabelLayout::badValueKeepsNothingOfTheRead_data()
 void TstLabelLayout::badValueKeepsNothingOfTheRead()
 {
     QFETCH(QByteArray, file);
-    writeAppOpt(file);
+    QVERIFY_OK(writeAppOpt(file));
     const auto read = LabelSettingsFile::load();
     QVERIFY(!read.ok());
     QCOMPARE(read.error(), LabelSettingsFile::readErrorText());
@@ -325,7 +324,7 @@ void TstLabelLayout::badValueKeepsNothingOfTheRead()
 
 void TstLabelLayout::emptyRatioAndZoomHaveTheirOwnDefaults()
 {
-    writeAppOpt("[PrintBarCode]\r\nBarcodeRatio=\r\nBarcodeZoon=\r\n");
+    QVERIFY_OK(writeAppOpt("[PrintBarCode]\r\nBarcodeRatio=\r\nBarcodeZoon=\r\n"));
     const auto read = LabelSettingsFile::load();
     QVERIFY_OK(read);
     QCOMPARE(read.value().barRatio, 2);

@@ -9,6 +9,7 @@
 #include "core/optionkeys.h"
 #include "core/programfolder.h"
 #include "core/tests/support/columns.h"
+#include "core/tests/support/files.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 
@@ -44,13 +45,6 @@ QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
 }
 
 // A copies dialog answered with `copies` and the member price line.
@@ -150,7 +144,7 @@ void TstLabelWindow::setupWithoutFileShowsEmptyFieldsAndDefaultWritesThem()
 
 void TstLabelWindow::setupDefaultThenCancelWritesNothing()
 {
-    writeFile(appOptPath(), "[PrintBarCode]\r\nPageW=5\r\n");
+    QVERIFY_OK(writeFile(appOptPath(), "[PrintBarCode]\r\nPageW=5\r\n"));
     const QByteArray before = fileBytes(appOptPath());
     ScriptedUi ui;
     TFrm_PrintBarcodeSetup setup(ui);
@@ -182,8 +176,8 @@ void TstLabelWindow::setupStoresTypedTextsAsTheyAre()
 
 void TstLabelWindow::copiesDialogChecksPriceWithMemberPrice()
 {
-    writeFile(programFile(optionFileName()),
-              "[PrintBarcode]\r\nPrice=0\r\nMebprice=1\r\nguige=1\r\nShopName=0\r\n");
+    QVERIFY_OK(writeFile(programFile(optionFileName()),
+                         "[PrintBarcode]\r\nPrice=0\r\nMebprice=1\r\nguige=1\r\nShopName=0\r\n"));
     ScriptedUi ui;
     {
         TFrmBarcodeFenshu copies(ui);
@@ -461,10 +455,14 @@ void TstLabelWindow::printBuildsWhatTheDialogsSay()
     QVERIFY(ui.messages().isEmpty()); // no AppOpt.ini: the defaults
     qint64 pages = -1;
     QString pdf = m_dir.filePath(QStringLiteral("window.pdf"));
+    // Checked once the print is back.
+    Status previewed;
     window.setPreviewer([&](const LabelPainter &painter) {
         pages = painter.pages().pageCount();
-        QVERIFY(painter.prepared());
-        QVERIFY_OK(painter.writePdf(pdf));
+        if (painter.prepared())
+            previewed = painter.writePdf(pdf);
+        else
+            previewed = fail(QStringLiteral("The labels were shown before they were prepared."));
     });
     for (const char *barcode : {"6901234567892", "12345678"}) {
         window.barcodeEdit()->setText(QString::fromLatin1(barcode));
@@ -480,6 +478,7 @@ void TstLabelWindow::printBuildsWhatTheDialogsSay()
     ui.modalHandlers = {copiesAnswer(QStringLiteral(" 4 "), true)};
     ui.answers = {Ui::Answer::Yes};
     window.printButton()->click();
+    QVERIFY_OK(previewed);
     QCOMPARE(pages, qint64(3)); // 8 labels, 3 a page
     QVERIFY(QFile::exists(pdf));
     QVERIFY(ui.messages().isEmpty());
@@ -515,7 +514,7 @@ void TstLabelWindow::printStopsBeforeBuilding()
     REQUIRE_DB(t);
     setProgramFolder(m_dir.path());
     if (!appOpt.isEmpty())
-        writeFile(appOptPath(), appOpt);
+        QVERIFY_OK(writeFile(appOptPath(), appOpt));
     QVERIFY(catalogue::item(t.db(), "6901234567892"));
     ScriptedUi ui;
     TFrmPrnBarCode window(ui, t.db());
@@ -587,13 +586,12 @@ void TstLabelWindow::previewOfALargePrintShowsOnePageAtATime()
     ui.answers = {Ui::Answer::Yes};
     ui.fileNames = {m_dir.filePath(QStringLiteral("large"))};
     int inkOfLastPage = 0;
+    int lastPageOffered = -1;
     ui.modalHandlers = {copiesAnswer(QStringLiteral("6000")), [&](QDialog &dialog) {
                             auto *preview = qobject_cast<TLabelPreview *>(&dialog);
                             if (!preview)
                                 return int(QDialog::Rejected);
-                            [&] {
-                                QCOMPARE(preview->pageBox()->maximum(), 2000);
-                            }();
+                            lastPageOffered = preview->pageBox()->maximum();
                             preview->pageBox()->setValue(2000);
                             const QImage page = preview->pageView()->pixmap().toImage();
                             for (int y = 0; y < page.height(); ++y) {
@@ -605,6 +603,7 @@ void TstLabelWindow::previewOfALargePrintShowsOnePageAtATime()
                         }};
     window.PrintBarcodeLabels();
     QVERIFY(ui.modalHandlers.isEmpty());
+    QCOMPARE(lastPageOffered, 2000);
     QCOMPARE(ui.shown.back().kind, QStringLiteral("save"));
     QVERIFY(inkOfLastPage > 500);
     QVERIFY(QFile::exists(pdf));
@@ -620,11 +619,12 @@ void TstLabelWindow::badSettingsKeepThoseInForce()
     ScriptedUi ui;
     TFrmPrnBarCode window(ui, t.db());
     QCOMPARE(window.settings().columns, 3);
-    writeFile(appOptPath(), "[PrintBarCode]\r\nLanshu=2\r\nPageW=5\r\n");
+    QVERIFY_OK(writeFile(appOptPath(), "[PrintBarCode]\r\nLanshu=2\r\nPageW=5\r\n"));
     window.LoadPrintSettings();
     QCOMPARE(window.settings().columns, 2);
     QCOMPARE(window.settings().pageWidthMm, 50);
-    writeFile(appOptPath(), "[PrintBarCode]\r\nPageW=7\r\nLanshu=4\r\nLanJu=narrow\r\n");
+    QVERIFY_OK(
+        writeFile(appOptPath(), "[PrintBarCode]\r\nPageW=7\r\nLanshu=4\r\nLanJu=narrow\r\n"));
     window.LoadPrintSettings();
     QCOMPARE(ui.lastMessage(), LabelSettingsFile::readErrorText());
     // Not even the values read before the bad one are taken.
@@ -660,7 +660,7 @@ void TstLabelWindow::settingButtonReloadsInTenths()
     QCOMPARE(window.settings().columnPitch, 56);
     QCOMPARE(window.settings().barHeight, 2);
     // A dialog closed without saving still reloads: the file changed meanwhile is read.
-    writeFile(appOptPath(), "[PrintBarCode]\r\nLanshu=1\r\n");
+    QVERIFY_OK(writeFile(appOptPath(), "[PrintBarCode]\r\nLanshu=1\r\n"));
     window.settingButton()->click();
     QCOMPARE(window.settings().columns, 1);
     QCOMPARE(window.settings().pageWidthMm, 104);

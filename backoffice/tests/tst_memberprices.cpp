@@ -48,7 +48,7 @@ int priceCount(const QSqlDatabase &db)
 
 } // namespace
 
-class tst_MemberPrices : public QObject
+class TstMemberPrices : public QObject
 {
     Q_OBJECT
 
@@ -238,5 +238,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_MemberPrices)
+QTEST_GUILESS_MAIN(TstMemberPrices)
 #include "tst_memberprices.moc"

@@ -62,7 +62,7 @@ bool setThresholds(const QSqlDatabase &db, double t1, double t2)
 
 } // namespace
 
-class tst_Members : public QObject
+class TstMembers : public QObject
 {
     Q_OBJECT
 
@@ -622,5 +622,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_Members)
+QTEST_GUILESS_MAIN(TstMembers)
 #include "tst_members.moc"

@@ -23,7 +23,7 @@
 
 using namespace memberfixture;
 
-class tst_MemberWindows : public QObject
+class TstMemberWindows : public QObject
 {
     Q_OBJECT
 
@@ -313,5 +313,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_MemberWindows)
+QTEST_MAIN(TstMemberWindows)
 #include "tst_memberwindows.moc"

@@ -20,7 +20,7 @@ int giftCount(const QSqlDatabase &db)
 
 } // namespace
 
-class tst_Points : public QObject
+class TstPoints : public QObject
 {
     Q_OBJECT
 
@@ -166,5 +166,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_Points)
+QTEST_GUILESS_MAIN(TstPoints)
 #include "tst_points.moc"

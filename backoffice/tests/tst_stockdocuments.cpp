@@ -69,7 +69,7 @@ DocumentLine line(const QString &barcode, const QString &quantity, const QString
 
 } // namespace
 
-class tst_StockDocuments : public QObject
+class TstStockDocuments : public QObject
 {
     Q_OBJECT
 
@@ -737,5 +737,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_StockDocuments)
+QTEST_GUILESS_MAIN(TstStockDocuments)
 #include "tst_stockdocuments.moc"

@@ -193,7 +193,7 @@ void openBox(Ui &ui, BoxKind kind, QDialog &modal)
 
 } // namespace
 
-class TestBaseForms : public QObject
+class TstBaseForms : public QObject
 {
     Q_OBJECT
 
@@ -230,7 +230,7 @@ private slots:
     void askConfirm();
 };
 
-void TestBaseForms::hitTestBands_data()
+void TstBaseForms::hitTestBands_data()
 {
     QTest::addColumn<QString>("state");
     QTest::addColumn<QPoint>("pos");
@@ -259,7 +259,7 @@ void TestBaseForms::hitTestBands_data()
     QTest::newRow("minimized") << "minimized" << QPoint(2, 150) << Zone::None;
 }
 
-void TestBaseForms::hitTestBands()
+void TstBaseForms::hitTestBands()
 {
     QFETCH(QString, state);
     QFETCH(QPoint, pos);
@@ -278,7 +278,7 @@ void TestBaseForms::hitTestBands()
     QCOMPARE(form.hitTest(pos), expected);
 }
 
-void TestBaseForms::hoverOverEdgeShowsResizeCursor()
+void TstBaseForms::hoverOverEdgeShowsResizeCursor()
 {
     NeoWindow form;
     form.show();
@@ -296,7 +296,7 @@ void TestBaseForms::hoverOverEdgeShowsResizeCursor()
     QCOMPARE(top->cursor().shape(), Qt::SizeFDiagCursor);
 }
 
-void TestBaseForms::borderStyleDecidesButtons_data()
+void TstBaseForms::borderStyleDecidesButtons_data()
 {
     QTest::addColumn<Style>("style");
     QTest::addColumn<Icons>("icons");
@@ -331,7 +331,7 @@ void TestBaseForms::borderStyleDecidesButtons_data()
                                  << false << true << true << 361 << 344;
 }
 
-void TestBaseForms::borderStyleDecidesButtons()
+void TstBaseForms::borderStyleDecidesButtons()
 {
     QFETCH(Style, style);
     QFETCH(Icons, icons);
@@ -362,7 +362,7 @@ void TestBaseForms::borderStyleDecidesButtons()
     QCOMPARE(part(form, "ImageMin")->pos(), QPoint(minX, 6));
 }
 
-void TestBaseForms::windowSizeComesFromPanel_data()
+void TstBaseForms::windowSizeComesFromPanel_data()
 {
     QTest::addColumn<QSize>("panel");
     QTest::addColumn<QSize>("window");
@@ -373,7 +373,7 @@ void TestBaseForms::windowSizeComesFromPanel_data()
     QTest::newRow("below minimum") << QSize(100, 50) << QSize(300, 200) << QRect(10, 50, 280, 140);
 }
 
-void TestBaseForms::windowSizeComesFromPanel()
+void TstBaseForms::windowSizeComesFromPanel()
 {
     QFETCH(QSize, panel);
     QFETCH(QSize, window);
@@ -386,7 +386,7 @@ void TestBaseForms::windowSizeComesFromPanel()
              QColor(0xcf, 0xcf, 0xcf));
 }
 
-void TestBaseForms::resizeStopsAtMinimum_data()
+void TstBaseForms::resizeStopsAtMinimum_data()
 {
     QTest::addColumn<QSize>("attempt");
     QTest::addColumn<QSize>("expected");
@@ -398,7 +398,7 @@ void TestBaseForms::resizeStopsAtMinimum_data()
     QTest::newRow("zero") << QSize(0, 0) << QSize(300, 200);
 }
 
-void TestBaseForms::resizeStopsAtMinimum()
+void TstBaseForms::resizeStopsAtMinimum()
 {
     QFETCH(QSize, attempt);
     QFETCH(QSize, expected);
@@ -412,7 +412,7 @@ void TestBaseForms::resizeStopsAtMinimum()
              QRect(10, 50, expected.width() - 20, expected.height() - 60));
 }
 
-void TestBaseForms::edgeDragResizes_data()
+void TstBaseForms::edgeDragResizes_data()
 {
     QTest::addColumn<QByteArray>("piece");
     QTest::addColumn<QPoint>("formPos"); // where the press lands, in window coordinates
@@ -435,7 +435,7 @@ void TestBaseForms::edgeDragResizes_data()
         << QByteArray("ImageTop") << QPoint(200, 1) << QPoint(0, 250) << QRect(100, 200, 400, 200);
 }
 
-void TestBaseForms::edgeDragResizes()
+void TstBaseForms::edgeDragResizes()
 {
     QFETCH(QByteArray, piece);
     QFETCH(QPoint, formPos);
@@ -451,7 +451,7 @@ void TestBaseForms::edgeDragResizes()
     QCOMPARE(form.geometry(), expected);
 }
 
-void TestBaseForms::layoutFollowsSize_data()
+void TstBaseForms::layoutFollowsSize_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("stretchAcross");
@@ -464,7 +464,7 @@ void TestBaseForms::layoutFollowsSize_data()
     QTest::newRow("large") << QSize(1024, 768) << true << true;
 }
 
-void TestBaseForms::layoutFollowsSize()
+void TstBaseForms::layoutFollowsSize()
 {
     QFETCH(QSize, size);
     QFETCH(bool, stretchAcross);
@@ -500,7 +500,7 @@ void TestBaseForms::layoutFollowsSize()
     QCOMPARE(coolBar->geometry().right() + 1, w - 97);
 }
 
-void TestBaseForms::activationSwapsCaptionPictures()
+void TstBaseForms::activationSwapsCaptionPictures()
 {
     NeoWindow form(Style::Sizeable, AllIcons, QSize(380, 240), true);
     QWidget other;
@@ -540,7 +540,7 @@ void TestBaseForms::activationSwapsCaptionPictures()
     QVERIFY(showsSet("ImageActive"));
 }
 
-void TestBaseForms::captionCopiedOnShow()
+void TstBaseForms::captionCopiedOnShow()
 {
     NeoWindow form;
     form.setWindowTitle(QStringLiteral("User Change"));
@@ -550,7 +550,7 @@ void TestBaseForms::captionCopiedOnShow()
     QCOMPARE(part(form, "LabelCaption")->alignment(), Qt::AlignCenter);
 }
 
-void TestBaseForms::captionButtonsChangeWindowState()
+void TstBaseForms::captionButtonsChangeWindowState()
 {
     NeoWindow form;
     form.show();
@@ -578,7 +578,7 @@ void TestBaseForms::captionButtonsChangeWindowState()
     QTRY_VERIFY(form.isMinimized());
 }
 
-void TestBaseForms::iconAndCloseButtonClose_data()
+void TstBaseForms::iconAndCloseButtonClose_data()
 {
     QTest::addColumn<QByteArray>("piece");
     QTest::addColumn<bool>("doubleClicked");
@@ -590,7 +590,7 @@ void TestBaseForms::iconAndCloseButtonClose_data()
     QTest::newRow("caption picture double click") << QByteArray("ImageTop") << true << false;
 }
 
-void TestBaseForms::iconAndCloseButtonClose()
+void TstBaseForms::iconAndCloseButtonClose()
 {
     QFETCH(QByteArray, piece);
     QFETCH(bool, doubleClicked);
@@ -612,7 +612,7 @@ void TestBaseForms::iconAndCloseButtonClose()
     QVERIFY(!form.isMaximized());
 }
 
-void TestBaseForms::draggingByCaptionMovesWindow()
+void TstBaseForms::draggingByCaptionMovesWindow()
 {
     NeoWindow form;
     form.move(100, 100);
@@ -638,7 +638,7 @@ void TestBaseForms::draggingByCaptionMovesWindow()
     QCOMPARE(form.pos(), QPoint(40, 105));
 }
 
-void TestBaseForms::mainMenuBecomesToolButtons()
+void TstBaseForms::mainMenuBecomesToolButtons()
 {
     NeoWindow withMenu(Style::Sizeable, AllIcons, QSize(380, 240), true);
     QVERIFY(!part<QWidget>(withMenu, "CoolBar")->isHidden());
@@ -652,7 +652,7 @@ void TestBaseForms::mainMenuBecomesToolButtons()
     QCOMPARE(part<TMenuBar>(without, "MenuBar")->buttons().size(), 0);
 }
 
-void TestBaseForms::menuBarFollowsMenu()
+void TstBaseForms::menuBarFollowsMenu()
 {
     QMenuBar first;
     QMenu *file = first.addMenu(QStringLiteral("&File"));
@@ -701,7 +701,7 @@ void TestBaseForms::menuBarFollowsMenu()
     QCOMPARE(bar.menu(), nullptr);
 }
 
-void TestBaseForms::busyWindowDoesNotNest()
+void TstBaseForms::busyWindowDoesNotNest()
 {
     QCOMPARE(Frm_ShowState, nullptr);
     ShowBusy();
@@ -725,7 +725,7 @@ void TestBaseForms::busyWindowDoesNotNest()
     QCOMPARE(Frm_ShowState, nullptr);
 }
 
-void TestBaseForms::boxComesAfterTheBusyWindow_data()
+void TstBaseForms::boxComesAfterTheBusyWindow_data()
 {
     QTest::addColumn<BoxKind>("kind");
     QTest::newRow("message") << BoxKind::Message;
@@ -740,7 +740,7 @@ void TestBaseForms::boxComesAfterTheBusyWindow_data()
 // A box that long work ends with (a result, a refusal, a lost connection) is not covered by the
 // busy window, which stays on top of everything; the work it interrupted goes on without one, and
 // new long work after it shows one again.
-void TestBaseForms::boxComesAfterTheBusyWindow()
+void TstBaseForms::boxComesAfterTheBusyWindow()
 {
     QFETCH(BoxKind, kind);
     WidgetUi ui;
@@ -768,7 +768,7 @@ void TestBaseForms::boxComesAfterTheBusyWindow()
 
 // Work done inside a modal window that itself interrupted long work (a preview painting its
 // pages) shows the busy window while it runs and leaves none over the modal window after it.
-void TestBaseForms::busyWindowInsideAModalWindowGoesWithItsWork()
+void TstBaseForms::busyWindowInsideAModalWindowGoesWithItsWork()
 {
     WidgetUi ui;
     QDialog preview;
@@ -788,7 +788,7 @@ void TestBaseForms::busyWindowInsideAModalWindowGoesWithItsWork()
     QVERIFY(!busyAfterPainting);
 }
 
-void TestBaseForms::selectOptionCancelKeepsFields()
+void TstBaseForms::selectOptionCancelKeepsFields()
 {
     TForm_selectOption dialog(QStringLiteral("M/d/yyyy"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Filter"));
@@ -807,7 +807,7 @@ void TestBaseForms::selectOptionCancelKeepsFields()
     QCOMPARE(dialog.ToDateText, QString());
 }
 
-void TestBaseForms::selectOptionOkTakesDatesAsGiven_data()
+void TstBaseForms::selectOptionOkTakesDatesAsGiven_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("fromText");
@@ -825,7 +825,7 @@ void TestBaseForms::selectOptionOkTakesDatesAsGiven_data()
                                << "01.03.2024";
 }
 
-void TestBaseForms::selectOptionOkTakesDatesAsGiven()
+void TstBaseForms::selectOptionOkTakesDatesAsGiven()
 {
     QFETCH(QString, format);
     QFETCH(QString, fromText);
@@ -843,7 +843,7 @@ void TestBaseForms::selectOptionOkTakesDatesAsGiven()
     QCOMPARE(dialog.ToDateText, toText);
 }
 
-void TestBaseForms::askConfirm_data()
+void TstBaseForms::askConfirm_data()
 {
     QTest::addColumn<Ui::Answer>("answer");
     QTest::addColumn<bool>("expected");
@@ -853,7 +853,7 @@ void TestBaseForms::askConfirm_data()
     QTest::newRow("cancel is not yes") << Ui::Answer::Cancel << false;
 }
 
-void TestBaseForms::askConfirm()
+void TstBaseForms::askConfirm()
 {
     QFETCH(Ui::Answer, answer);
     QFETCH(bool, expected);
@@ -867,5 +867,5 @@ void TestBaseForms::askConfirm()
     QCOMPARE(ui.askedButtons, std::optional(Ui::Buttons::YesNo));
 }
 
-QTEST_MAIN(TestBaseForms)
+QTEST_MAIN(TstBaseForms)
 #include "tst_baseforms.moc"

@@ -7,7 +7,7 @@
 
 #include <QTest>
 
-class tst_CategoryTree : public QObject
+class TstCategoryTree : public QObject
 {
     Q_OBJECT
 
@@ -18,7 +18,7 @@ private slots:
     void rootMeansEveryItem();
 };
 
-void tst_CategoryTree::readsTheWholeTreeInOrder()
+void TstCategoryTree::readsTheWholeTreeInOrder()
 {
     QFETCH(QString, engine);
     TestDatabase t(engine);
@@ -45,7 +45,7 @@ void tst_CategoryTree::readsTheWholeTreeInOrder()
     QVERIFY(!tree.value().isRoot("999"));
 }
 
-void tst_CategoryTree::rootMeansEveryItem()
+void TstCategoryTree::rootMeansEveryItem()
 {
     QFETCH(QString, engine);
     TestDatabase t(engine);
@@ -79,5 +79,5 @@ void tst_CategoryTree::rootMeansEveryItem()
     QCOMPARE(itemsOf("101"), 2);
 }
 
-QTEST_GUILESS_MAIN(tst_CategoryTree)
+QTEST_GUILESS_MAIN(TstCategoryTree)
 #include "tst_categorytree.moc"

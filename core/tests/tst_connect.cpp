@@ -5,6 +5,7 @@
 #include "core/login.h"
 #include "core/programfolder.h"
 #include "core/secretsettings.h"
+#include "core/tests/support/files.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
 
@@ -15,11 +16,9 @@
 
 namespace {
 
-void writeDbIni(const QString &folder, const QByteArray &text)
+Status writeDbIni(const QString &folder, const QByteArray &text)
 {
-    QFile file(folder + QStringLiteral("DB.INI"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
+    return writeFile(folder + QStringLiteral("DB.INI"), text);
 }
 
 // A port on which nothing listens: bound, then released.
@@ -51,10 +50,10 @@ private slots:
         QCOMPARE(missing.value().Local, QString());
 
         const QString hex = EncryptString(QStringLiteral("s3cret"), key).value();
-        writeDbIni(programFolder(),
-                   "[db]\r\nLocal=0\r\nServerName=shop:5433\r\nDatabaseName=pos\r\n"
-                   "UserName=sa\r\nPassword=" +
-                       hex.toLower().toLatin1() + "\r\n");
+        QVERIFY_OK(writeDbIni(programFolder(),
+                              "[db]\r\nLocal=0\r\nServerName=shop:5433\r\nDatabaseName=pos\r\n"
+                              "UserName=sa\r\nPassword=" +
+                                  hex.toLower().toLatin1() + "\r\n"));
         auto read = ReadDbIni(key);
         QVERIFY_OK(read);
         QCOMPARE(read.value().Local, QStringLiteral("0"));
@@ -63,7 +62,7 @@ private slots:
         QCOMPARE(read.value().UserName, QStringLiteral("sa"));
         QCOMPARE(read.value().Password, QStringLiteral("s3cret"));
 
-        writeDbIni(programFolder(), "[db]\r\nLocal=0\r\nPassword=12XY\r\n");
+        QVERIFY_OK(writeDbIni(programFolder(), "[db]\r\nLocal=0\r\nPassword=12XY\r\n"));
         auto bad = ReadDbIni(key);
         QVERIFY(!bad.ok());
         QCOMPARE(bad.error(), QStringLiteral("Error: not a Hex String"));

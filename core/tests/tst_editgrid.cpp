@@ -130,7 +130,7 @@ private:
 
 } // namespace
 
-class TestEditGrid : public QObject
+class TstEditGrid : public QObject
 {
     Q_OBJECT
 
@@ -153,13 +153,13 @@ private slots:
     void tabLeavesAtTheEdges();
 };
 
-void TestEditGrid::init()
+void TstEditGrid::init()
 {
     // The view must never be handed an editor it did not open.
     QTest::failOnWarning(QRegularExpression("does not belong to this view"));
 }
 
-void TestEditGrid::convert_data()
+void TstEditGrid::convert_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("text");
@@ -186,7 +186,7 @@ void TestEditGrid::convert_data()
     QTest::newRow("lookup not found") << lookup << "Crate" << true << QVariant("Crate");
 }
 
-void TestEditGrid::convert()
+void TstEditGrid::convert()
 {
     QFETCH(int, kind);
     QFETCH(QString, text);
@@ -213,7 +213,7 @@ void TestEditGrid::convert()
     QCOMPARE(converted.value(), value);
 }
 
-void TestEditGrid::insertEditPost()
+void TstEditGrid::insertEditPost()
 {
     QFETCH(QString, engine);
     TestDatabase database(engine);
@@ -265,7 +265,7 @@ void TestEditGrid::insertEditPost()
     QCOMPARE(f.model.editRow(), -1);
 }
 
-void TestEditGrid::vetoAndRefusal()
+void TstEditGrid::vetoAndRefusal()
 {
     QFETCH(QString, engine);
     TestDatabase database(engine);
@@ -315,7 +315,7 @@ void TestEditGrid::vetoAndRefusal()
     QCOMPARE(stored(database.db()).value(0).toStringList().value(1), QString("4.25"));
 }
 
-void TestEditGrid::saveTakesTheOpenCell()
+void TstEditGrid::saveTakesTheOpenCell()
 {
     QFETCH(QString, engine);
     TestDatabase database(engine);
@@ -364,7 +364,7 @@ void TestEditGrid::saveTakesTheOpenCell()
     QCOMPARE(stored(database.db()).value(0).toStringList().value(3), QString(""));
 }
 
-void TestEditGrid::heldRowsGrowWhileAppending()
+void TstEditGrid::heldRowsGrowWhileAppending()
 {
     HeldListModel rows({Column("name", "Name"), Column("rate", "Rate")});
     MemoryEditor editor(rows);
@@ -397,7 +397,7 @@ void TestEditGrid::heldRowsGrowWhileAppending()
     QCOMPARE(model.rowCount(), 3);
 }
 
-void TestEditGrid::enterMoves()
+void TstEditGrid::enterMoves()
 {
     QFETCH(QString, engine);
     TestDatabase database(engine);
@@ -435,7 +435,7 @@ void TestEditGrid::enterMoves()
     QVERIFY(ui.messages().isEmpty());
 }
 
-void TestEditGrid::keyOverAShownValue_data()
+void TstEditGrid::keyOverAShownValue_data()
 {
     QTest::addColumn<QStringList>("shownOnly");
     QTest::addColumn<QString>("typedAt"); // empty: no cell is current
@@ -452,7 +452,7 @@ void TestEditGrid::keyOverAShownValue_data()
                                     << "";
 }
 
-void TestEditGrid::keyOverAShownValue()
+void TstEditGrid::keyOverAShownValue()
 {
     QFETCH(QStringList, shownOnly);
     QFETCH(QString, typedAt);
@@ -487,7 +487,7 @@ void TestEditGrid::keyOverAShownValue()
     QVERIFY(ui.messages().isEmpty());
 }
 
-void TestEditGrid::tabLeavesAtTheEdges_data()
+void TstEditGrid::tabLeavesAtTheEdges_data()
 {
     QTest::addColumn<int>("rows");
     QTest::addColumn<QString>("from"); // field of the current cell; empty: none
@@ -533,7 +533,7 @@ void TestEditGrid::tabLeavesAtTheEdges_data()
                                           << "";
 }
 
-void TestEditGrid::tabLeavesAtTheEdges()
+void TstEditGrid::tabLeavesAtTheEdges()
 {
     QFETCH(int, rows);
     QFETCH(QString, from);
@@ -589,5 +589,5 @@ void TestEditGrid::tabLeavesAtTheEdges()
     QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join('\n')));
 }
 
-QTEST_MAIN(TestEditGrid)
+QTEST_MAIN(TstEditGrid)
 #include "tst_editgrid.moc"

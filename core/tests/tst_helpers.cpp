@@ -10,21 +10,21 @@
 
 namespace {
 
-void addSale(const QSqlDatabase &db, const QString &series, const QDate &day)
+Status addSale(const QSqlDatabase &db, const QString &series, const QDate &day)
 {
-    auto done = Sql::run(db, "test sale",
-                         QStringLiteral("INSERT INTO sale_table (barcode, saledate, SaleSeries) "
-                                        "VALUES ('1', :d, :s)"),
-                         {{":d", sqlDate(day)}, {":s", series}});
-    QVERIFY_OK(done);
+    return Status::from(
+        Sql::run(db, "test sale",
+                 QStringLiteral("INSERT INTO sale_table (barcode, saledate, SaleSeries) "
+                                "VALUES ('1', :d, :s)"),
+                 {{":d", sqlDate(day)}, {":s", series}}));
 }
 
-void addDocument(const QSqlDatabase &db, const QString &number, int type)
+Status addDocument(const QSqlDatabase &db, const QString &number, int type)
 {
-    auto done = Sql::run(db, "test document",
-                         QStringLiteral("INSERT INTO InProduct (Pan_sn, Jinhuo) VALUES (:n, :t)"),
-                         {{":n", number}, {":t", type}});
-    QVERIFY_OK(done);
+    return Status::from(
+        Sql::run(db, "test document",
+                 QStringLiteral("INSERT INTO InProduct (Pan_sn, Jinhuo) VALUES (:n, :t)"),
+                 {{":n", number}, {":t", type}}));
 }
 
 } // namespace
@@ -55,13 +55,13 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        addDocument(t.db(), "PO0007", 1);
-        addDocument(t.db(), "SI0033", 4);
+        QVERIFY_OK(addDocument(t.db(), "PO0007", 1));
+        QVERIFY_OK(addDocument(t.db(), "SI0033", 4));
         QCOMPARE(NextInProductSn(t.db(), "WS").value(), QStringLiteral("WS0001"));
         QCOMPARE(NextInProductSn(t.db(), "PO").value(), QStringLiteral("PO0008"));
         QCOMPARE(NextInProductSn(t.db(), "SI").value(), QStringLiteral("SI0034"));
         QVERIFY(!NextInProductSn(t.db(), "XX").ok());
-        addDocument(t.db(), "POabcd", 1);
+        QVERIFY_OK(addDocument(t.db(), "POabcd", 1));
         QVERIFY(!NextInProductSn(t.db(), "PO").ok());
     }
 
@@ -72,23 +72,23 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         const QDate today(2026, 3, 4); // day and month differ, so a misread date finds nothing
-        addSale(t.db(), "SA0300120", today.addDays(-1));
+        QVERIFY_OK(addSale(t.db(), "SA0300120", today.addDays(-1)));
         QCOMPARE(NextSaleSeries(t.db(), "SA03", today).value(), QStringLiteral("SA0300001"));
-        addSale(t.db(), "SA0300001", today);
-        addSale(t.db(), "SA0300002", today);
-        addSale(t.db(), "SA0100007", today);
+        QVERIFY_OK(addSale(t.db(), "SA0300001", today));
+        QVERIFY_OK(addSale(t.db(), "SA0300002", today));
+        QVERIFY_OK(addSale(t.db(), "SA0100007", today));
         QCOMPARE(NextSaleSeries(t.db(), "SA03", today).value(), QStringLiteral("SA0300003"));
         QCOMPARE(NextSaleSeries(t.db(), "SA01", today).value(), QStringLiteral("SA0100008"));
         QCOMPARE(NextSaleSeries(t.db(), "SA02", today).value(), QStringLiteral("SA0200001"));
         // A mark with a LIKE wildcard in it matches only itself.
         QCOMPARE(NextSaleSeries(t.db(), "SA_3", today).value(), QStringLiteral("SA_300001"));
-        addSale(t.db(), "SA0399999", today);
+        QVERIFY_OK(addSale(t.db(), "SA0399999", today));
         QVERIFY(!NextSaleSeries(t.db(), "SA03", today).ok());
         // A mark ending in 9: its range ends at "SA6:", which a language collation puts before
         // the digits; a neighbour's number with a '-' sorts into it there.
-        addSale(t.db(), "SA6900004", today);
-        addSale(t.db(), "SA69-0007", today);
-        addSale(t.db(), "SA6:00009", today);
+        QVERIFY_OK(addSale(t.db(), "SA6900004", today));
+        QVERIFY_OK(addSale(t.db(), "SA69-0007", today));
+        QVERIFY_OK(addSale(t.db(), "SA6:00009", today));
         QCOMPARE(NextSaleSeries(t.db(), "SA69", today).value(), QStringLiteral("SA6900005"));
         QCOMPARE(NextSaleSeries(t.db(), "SA6:", today).value(), QStringLiteral("SA6:00010"));
     }
@@ -135,7 +135,7 @@ private slots:
         REQUIRE_DB(t);
         const QDate today(2026, 3, 4);
         for (const QString &series : stored)
-            addSale(t.db(), series, today);
+            QVERIFY_OK(addSale(t.db(), series, today));
         QStringList got;
         for (int i = 0; i < drawn.size(); ++i) {
             auto next = NextSaleSeries(t.db(), QStringLiteral("SA") + mark, today);
@@ -143,7 +143,7 @@ private slots:
             QVERIFY2(!stored.contains(next.value()), qPrintable(next.value()));
             got << next.value();
             stored << next.value();
-            addSale(t.db(), next.value(), today);
+            QVERIFY_OK(addSale(t.db(), next.value(), today));
         }
         QCOMPARE(got, drawn);
         // The screen counts on from the number just taken in the same way.
@@ -160,13 +160,13 @@ private slots:
         REQUIRE_DB(t);
         const QDate today(2026, 3, 4);
         for (int i = 1; i <= 30; ++i)
-            addSale(t.db(), QStringLiteral("SA01%1").arg(i, 5, 10, QLatin1Char('0')),
-                    today.addDays(-1));
-        addSale(t.db(), "SA0100002", today);
-        addSale(t.db(), "SA0100002", today); // a second line of the same sale
-        addSale(t.db(), "SA0100001", today);
-        addSale(t.db(), "SA0200040", today);
-        addSale(t.db(), "SA0100050", today.addDays(1));
+            QVERIFY_OK(addSale(t.db(), QStringLiteral("SA01%1").arg(i, 5, 10, QLatin1Char('0')),
+                               today.addDays(-1)));
+        QVERIFY_OK(addSale(t.db(), "SA0100002", today));
+        QVERIFY_OK(addSale(t.db(), "SA0100002", today)); // a second line of the same sale
+        QVERIFY_OK(addSale(t.db(), "SA0100001", today));
+        QVERIFY_OK(addSale(t.db(), "SA0200040", today));
+        QVERIFY_OK(addSale(t.db(), "SA0100050", today.addDays(1)));
         QCOMPARE(NextSaleSeries(t.db(), "SA01", today).value(), QStringLiteral("SA0100003"));
     }
 

@@ -9,7 +9,7 @@
 
 // The column builder, the masking by right and the one formatter every grid, export, print and
 // template reads rows through.
-class tst_ListDeclaration : public QObject
+class TstListDeclaration : public QObject
 {
     Q_OBJECT
 
@@ -26,7 +26,7 @@ private slots:
     void textsAndFootersOfAList();
 };
 
-void tst_ListDeclaration::builderLinesGiveTheColumns()
+void TstListDeclaration::builderLinesGiveTheColumns()
 {
     const GridColumns columns{
         Column("saledate", "Sale Date").width(80).footer("??"),
@@ -50,7 +50,7 @@ void tst_ListDeclaration::builderLinesGiveTheColumns()
     QCOMPARE(summedFields(columns), QStringList{QStringLiteral("allprice")});
 }
 
-void tst_ListDeclaration::datesInTheColumnsFormat_data()
+void TstListDeclaration::datesInTheColumnsFormat_data()
 {
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("expected");
@@ -63,7 +63,7 @@ void tst_ListDeclaration::datesInTheColumnsFormat_data()
     QTest::newRow("null") << QVariant() << "";
 }
 
-void tst_ListDeclaration::datesInTheColumnsFormat()
+void TstListDeclaration::datesInTheColumnsFormat()
 {
     QFETCH(QVariant, value);
     QFETCH(QString, expected);
@@ -75,7 +75,7 @@ void tst_ListDeclaration::datesInTheColumnsFormat()
     QVERIFY(!GridColumn(Column("Cashier", "Not Manager")).checkBox);
 }
 
-void tst_ListDeclaration::uncheckedOrderIsRefused()
+void TstListDeclaration::uncheckedOrderIsRefused()
 {
     ListDeclaration list{QStringLiteral("goods"),
                          QStringLiteral("Goods"),
@@ -91,7 +91,7 @@ void tst_ListDeclaration::uncheckedOrderIsRefused()
     QVERIFY2(missing.error().contains(QStringLiteral("No field")), qPrintable(missing.error()));
 }
 
-void tst_ListDeclaration::columnsAreMaskedForAUserWithoutTheRight()
+void TstListDeclaration::columnsAreMaskedForAUserWithoutTheRight()
 {
     QFETCH(QString, engine);
     TestDatabase db(engine);
@@ -117,7 +117,7 @@ void tst_ListDeclaration::columnsAreMaskedForAUserWithoutTheRight()
     QVERIFY(!admin.at(1).masked && !admin.at(2).masked);
 }
 
-void tst_ListDeclaration::formatterPlacesFieldsByName_data()
+void TstListDeclaration::formatterPlacesFieldsByName_data()
 {
     QTest::addColumn<int>("which");
     QTest::addColumn<QStringList>("fields");
@@ -130,7 +130,7 @@ void tst_ListDeclaration::formatterPlacesFieldsByName_data()
                               << QStringList{"6901", ".50", "", "3"};
 }
 
-void tst_ListDeclaration::formatterPlacesFieldsByName()
+void TstListDeclaration::formatterPlacesFieldsByName()
 {
     QFETCH(int, which);
     QFETCH(QStringList, fields);
@@ -146,7 +146,7 @@ void tst_ListDeclaration::formatterPlacesFieldsByName()
     QCOMPARE(formatter.texts(row), texts);
 }
 
-void tst_ListDeclaration::textsAndFootersOfAList()
+void TstListDeclaration::textsAndFootersOfAList()
 {
     QFETCH(QString, engine);
     TestDatabase db(engine);
@@ -171,5 +171,5 @@ void tst_ListDeclaration::textsAndFootersOfAList()
     QCOMPARE(footers.value(), (QStringList{"Total", "0.06", "***"}));
 }
 
-QTEST_GUILESS_MAIN(tst_ListDeclaration)
+QTEST_GUILESS_MAIN(TstListDeclaration)
 #include "tst_listdeclaration.moc"

@@ -151,7 +151,7 @@ QString pdfText(const QString &file)
 
 } // namespace
 
-class tst_ListLayer : public QObject
+class TstListLayer : public QObject
 {
     Q_OBJECT
 
@@ -193,7 +193,7 @@ private slots:
     void aPageThatCannotBeReadIsReported();
 };
 
-void tst_ListLayer::modelNeverLoadsTheWholeList()
+void TstListLayer::modelNeverLoadsTheWholeList()
 {
     QFETCH(QString, engine);
     TestDatabase t(engine);
@@ -219,7 +219,7 @@ void tst_ListLayer::modelNeverLoadsTheWholeList()
     QVERIFY(model.lastError().isEmpty());
 }
 
-void tst_ListLayer::modelPassesTheModelTester()
+void TstListLayer::modelPassesTheModelTester()
 {
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
@@ -233,7 +233,7 @@ void tst_ListLayer::modelPassesTheModelTester()
     QCOMPARE(model.rowCount(), 0);
 }
 
-void tst_ListLayer::sortAndFindWorkOnTheWholeResult()
+void TstListLayer::sortAndFindWorkOnTheWholeResult()
 {
     QFETCH(QString, engine);
     TestDatabase t(engine);
@@ -258,7 +258,7 @@ void tst_ListLayer::sortAndFindWorkOnTheWholeResult()
     QVERIFY(model.heldRows() <= 3 * QueryModel::pageSize);
 }
 
-void tst_ListLayer::scrollingTiesShowsEveryRowOnce_data()
+void TstListLayer::scrollingTiesShowsEveryRowOnce_data()
 {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<bool>("descending");
@@ -272,7 +272,7 @@ void tst_ListLayer::scrollingTiesShowsEveryRowOnce_data()
 
 // 5,000 sale lines on 7 days: the report's sort column is all ties. Read page after page in
 // either direction, every line shows exactly once and in the report's order.
-void tst_ListLayer::scrollingTiesShowsEveryRowOnce()
+void TstListLayer::scrollingTiesShowsEveryRowOnce()
 {
     QFETCH(QString, engine);
     QFETCH(bool, descending);
@@ -337,7 +337,7 @@ void tst_ListLayer::scrollingTiesShowsEveryRowOnce()
     QCOMPARE(QSet<qlonglong>(sorted.cbegin(), sorted.cend()).size(), 5000);
 }
 
-void tst_ListLayer::listWithoutKeyIsRefused()
+void TstListLayer::listWithoutKeyIsRefused()
 {
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
@@ -355,7 +355,7 @@ void tst_ListLayer::listWithoutKeyIsRefused()
 
 // A column that holds NULLs orders them first ascending and last descending on both engines,
 // also when pages are read one after another across them.
-void tst_ListLayer::nullsComeFirstOnBothEngines()
+void TstListLayer::nullsComeFirstOnBothEngines()
 {
     QFETCH(QString, engine);
     TestDatabase t(engine);
@@ -390,7 +390,7 @@ void tst_ListLayer::nullsComeFirstOnBothEngines()
 
 // A find far from both ends of a long list reads only the rows around the match; the grid shows
 // the found row, and scrolling up to the start puts every row at its exact position.
-void tst_ListLayer::findPlacesTheGridByKey()
+void TstListLayer::findPlacesTheGridByKey()
 {
     QFETCH(QString, engine);
     TestDatabase t(engine);
@@ -427,7 +427,7 @@ void tst_ListLayer::findPlacesTheGridByKey()
     QVERIFY(model.lastError().isEmpty());
 }
 
-void tst_ListLayer::findShowsTheRowAtTheTop_data()
+void TstListLayer::findShowsTheRowAtTheTop_data()
 {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("prefix");
@@ -449,7 +449,7 @@ void tst_ListLayer::findShowsTheRowAtTheTop_data()
 // A find places the grid on the row at the top of the view, with the rows after it read and
 // those before it only counted: near an end its row is exact at once, in the middle an estimate
 // that scrolling back to the start mends.
-void tst_ListLayer::findShowsTheRowAtTheTop()
+void TstListLayer::findShowsTheRowAtTheTop()
 {
     QFETCH(QString, engine);
     QFETCH(QString, prefix);
@@ -495,7 +495,7 @@ void tst_ListLayer::findShowsTheRowAtTheTop()
     QVERIFY(model.lastError().isEmpty());
 }
 
-void tst_ListLayer::rowOfKeyFindsTheRowThroughSql()
+void TstListLayer::rowOfKeyFindsTheRowThroughSql()
 {
     QFETCH(QString, engine);
     TestDatabase t(engine);
@@ -520,7 +520,7 @@ void tst_ListLayer::rowOfKeyFindsTheRowThroughSql()
     QCOMPARE(grid.currentRow(), 290);
 }
 
-void tst_ListLayer::gridShowsFooterAndCount()
+void TstListLayer::gridShowsFooterAndCount()
 {
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
@@ -563,7 +563,7 @@ void tst_ListLayer::gridShowsFooterAndCount()
     QCOMPARE(probe.footer("Cost Price"), QString(".00"));
 }
 
-void tst_ListLayer::maskedColumnShowsStars()
+void TstListLayer::maskedColumnShowsStars()
 {
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
@@ -578,7 +578,7 @@ void tst_ListLayer::maskedColumnShowsStars()
     QCOMPARE(probe.cell(0, "Selling price"), QString(".02"));
 }
 
-void tst_ListLayer::commandsAreGuarded()
+void TstListLayer::commandsAreGuarded()
 {
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
@@ -611,7 +611,7 @@ void tst_ListLayer::commandsAreGuarded()
     QVERIFY(!window.runKey(Qt::Key_F12));
 }
 
-void tst_ListLayer::captionKeysAreChecked_data()
+void TstListLayer::captionKeysAreChecked_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("caption");
@@ -627,7 +627,7 @@ void tst_ListLayer::captionKeysAreChecked_data()
     QTest::newRow("F1 is not F10") << int(Qt::Key_F1) << "F10-Print 1" << true;
 }
 
-void tst_ListLayer::captionKeysAreChecked()
+void TstListLayer::captionKeysAreChecked()
 {
     QFETCH(int, key);
     QFETCH(QString, caption);
@@ -642,7 +642,7 @@ void tst_ListLayer::captionKeysAreChecked()
 
 // The command buttons are reached by Tab from the grid and pressed by Enter or Space; a click
 // leaves the focus in the grid, and Enter in the grid presses no button.
-void tst_ListLayer::commandsAreReachedByTab()
+void TstListLayer::commandsAreReachedByTab()
 {
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
@@ -684,7 +684,7 @@ void tst_ListLayer::commandsAreReachedByTab()
 
 // Ctrl+PgDn, Ctrl+PgUp, Ctrl+Tab and Ctrl+Shift+Tab turn the pages from the grid that has the
 // focus, and the grid of the page turned to takes the next keys.
-void tst_ListLayer::pagesTurnFromTheirGrid()
+void TstListLayer::pagesTurnFromTheirGrid()
 {
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
@@ -720,7 +720,7 @@ void tst_ListLayer::pagesTurnFromTheirGrid()
     }
 }
 
-void tst_ListLayer::exportAsksForAnXlsxName()
+void TstListLayer::exportAsksForAnXlsxName()
 {
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
@@ -743,7 +743,7 @@ void tst_ListLayer::exportAsksForAnXlsxName()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"goods.xlsx"});
 }
 
-void tst_ListLayer::printShowsTitleAndMaskedCells()
+void TstListLayer::printShowsTitleAndMaskedCells()
 {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
         QSKIP("pdftotext is not installed");
@@ -778,7 +778,7 @@ void tst_ListLayer::printShowsTitleAndMaskedCells()
 
 // The blanks of a value or a title are its own: the printed page keeps every one of them, as the
 // screen does.
-void tst_ListLayer::printKeepsRunsOfBlanks()
+void TstListLayer::printKeepsRunsOfBlanks()
 {
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
@@ -796,7 +796,7 @@ void tst_ListLayer::printKeepsRunsOfBlanks()
         QVERIFY2(text.contains(kept), qPrintable(kept + (" in: " + text)));
 }
 
-void tst_ListLayer::busyGuardShowsOnceAndHidesOnEveryPath()
+void TstListLayer::busyGuardShowsOnceAndHidesOnEveryPath()
 {
     QVERIFY(!Frm_ShowState);
     {
@@ -818,7 +818,7 @@ void tst_ListLayer::busyGuardShowsOnceAndHidesOnEveryPath()
     QVERIFY(!BusyGuard::active());
 }
 
-void tst_ListLayer::reportWindowTitleAndPeriod()
+void TstListLayer::reportWindowTitleAndPeriod()
 {
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
@@ -837,7 +837,7 @@ void tst_ListLayer::reportWindowTitleAndPeriod()
     QCOMPARE(window.terminal(), QString());
 }
 
-void tst_ListLayer::recordEditorInsertsAndUpdates()
+void TstListLayer::recordEditorInsertsAndUpdates()
 {
     QFETCH(QString, engine);
     TestDatabase t(engine);
@@ -895,7 +895,7 @@ void tst_ListLayer::recordEditorInsertsAndUpdates()
 
 // Rows a window holds show through the same columns as rows read from the database: formats,
 // masks, fixed and summed footers, check boxes the window alone decides on.
-void tst_ListLayer::rowFieldsFoundByDeclaredName_data()
+void TstListLayer::rowFieldsFoundByDeclaredName_data()
 {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("select");
@@ -915,7 +915,7 @@ void tst_ListLayer::rowFieldsFoundByDeclaredName_data()
 
 // A row's fields, grid columns or not, are found by the names the schema (or the statement's
 // own alias) gives them, and in lower case, on both engines.
-void tst_ListLayer::rowFieldsFoundByDeclaredName()
+void TstListLayer::rowFieldsFoundByDeclaredName()
 {
     QFETCH(QString, engine);
     QFETCH(QString, select);
@@ -971,7 +971,7 @@ void tst_ListLayer::rowFieldsFoundByDeclaredName()
     }
 }
 
-void tst_ListLayer::heldRowsShowAsTheirColumnsSay()
+void TstListLayer::heldRowsShowAsTheirColumnsSay()
 {
     HeldListModel model({Column("name", "Name"), Column("price", "Price").format("0.00").sum(),
                          Column("cost", "Cost").format("0.00").masked(true).sum(),
@@ -1024,7 +1024,7 @@ void tst_ListLayer::heldRowsShowAsTheirColumnsSay()
     QVERIFY(!grid.findFirst("name", "T"));
 }
 
-void tst_ListLayer::aPageThatCannotBeReadIsReported_data()
+void TstListLayer::aPageThatCannotBeReadIsReported_data()
 {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<bool>("serverEndsTheSession");
@@ -1036,7 +1036,7 @@ void tst_ListLayer::aPageThatCannotBeReadIsReported_data()
 // A page read that fails says why, once, through the window's messages: a session the server
 // ended as every other read does, and the rows come back with the connection; a list whose
 // table is gone is reported again and then reads nothing more until it is opened again.
-void tst_ListLayer::aPageThatCannotBeReadIsReported()
+void TstListLayer::aPageThatCannotBeReadIsReported()
 {
     QFETCH(QString, engine);
     QFETCH(bool, serverEndsTheSession);
@@ -1108,5 +1108,5 @@ void tst_ListLayer::aPageThatCannotBeReadIsReported()
     QCOMPARE(ui.messages().size(), 2);
 }
 
-QTEST_MAIN(tst_ListLayer)
+QTEST_MAIN(TstListLayer)
 #include "tst_listlayer.moc"

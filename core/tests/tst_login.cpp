@@ -65,16 +65,16 @@ private slots:
         REQUIRE_DB(t);
         const QString key = t.dm().secrets.CipherKeyText;
         const auto add = [&](const QString &no, const QString &stored, int isCashier) {
-            auto done = Sql::run(t.db(), "user",
-                                 "INSERT INTO worker_table (workername, UserName, password, "
-                                 "Shuoyinyuan) VALUES (:n, :u, :p, :c)",
-                                 {{":n", no}, {":u", "U" + no}, {":p", stored}, {":c", isCashier}});
-            QVERIFY_OK(done);
+            return Status::from(
+                Sql::run(t.db(), "user",
+                         "INSERT INTO worker_table (workername, UserName, password, "
+                         "Shuoyinyuan) VALUES (:n, :u, :p, :c)",
+                         {{":n", no}, {":u", "U" + no}, {":p", stored}, {":c", isCashier}}));
         };
-        add("2", EncryptString("pw2", key).value(), 0);
-        add("3", EncryptString("till", key).value(), 1);
-        add("4", EncryptString("pw4", key).value().toLower(), 0);
-        add("5", EncryptString(QString::fromUtf8("密码"), key).value(), 0);
+        QVERIFY_OK(add("2", EncryptString("pw2", key).value(), 0));
+        QVERIFY_OK(add("3", EncryptString("till", key).value(), 1));
+        QVERIFY_OK(add("4", EncryptString("pw4", key).value().toLower(), 0));
+        QVERIFY_OK(add("5", EncryptString(QString::fromUtf8("密码"), key).value(), 0));
 
         const LoginCheck check(t.db(), key);
         auto result = check.login(user, password, parameter);

@@ -30,24 +30,23 @@
 
 namespace {
 
-void addUser(TestDatabase &t, const QString &no, const QString &password, bool cashier)
+Status addUser(TestDatabase &t, const QString &no, const QString &password, bool cashier)
 {
-    auto done = Sql::run(t.db(), "user",
-                         "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
-                         "VALUES (:n, :u, :p, :c)",
-                         {{":n", no},
-                          {":u", "User " + no},
-                          {":p", EncryptString(password, t.dm().secrets.CipherKeyText).value()},
-                          {":c", cashier ? 1 : 0}});
-    QVERIFY_OK(done);
+    return Status::from(
+        Sql::run(t.db(), "user",
+                 "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
+                 "VALUES (:n, :u, :p, :c)",
+                 {{":n", no},
+                  {":u", "User " + no},
+                  {":p", EncryptString(password, t.dm().secrets.CipherKeyText).value()},
+                  {":c", cashier ? 1 : 0}}));
 }
 
-void addSaleOn(TestDatabase &t, const QDate &day)
+Status addSaleOn(TestDatabase &t, const QDate &day)
 {
-    auto done =
-        Sql::run(t.db(), "sale", "INSERT INTO sale_table (barcode, saledate) VALUES ('1', :d)",
-                 {{":d", sqlDate(day)}});
-    QVERIFY_OK(done);
+    return Status::from(Sql::run(t.db(), "sale",
+                                 "INSERT INTO sale_table (barcode, saledate) VALUES ('1', :d)",
+                                 {{":d", sqlDate(day)}}));
 }
 
 QStringList captions(const QMenu *menu)
@@ -129,7 +128,7 @@ private slots:
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
         QVERIFY(t.writeDbIni());
-        addUser(t, "2", "pw", false);
+        QVERIFY_OK(addUser(t, "2", "pw", false));
         ScriptedUi ui;
         ui.modalHandlers << typeLogin("2", "pw");
         TMainForm form(t.dm(), ui, {});
@@ -177,7 +176,7 @@ private slots:
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
         QVERIFY(t.writeDbIni());
-        addUser(t, "2", "pw", false);
+        QVERIFY_OK(addUser(t, "2", "pw", false));
         ScriptedUi ui;
         if (changeUser)
             ui.modalHandlers << typeLogin("1", "");
@@ -217,7 +216,7 @@ private slots:
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
         QVERIFY(t.writeDbIni());
-        addUser(t, "2", "pw", false);
+        QVERIFY_OK(addUser(t, "2", "pw", false));
         ScriptedUi ui;
         ui.modalHandlers << typeLogin("2", "pw");
         TMainForm form(t.dm(), ui, {});
@@ -268,7 +267,7 @@ private slots:
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
         QVERIFY(t.writeDbIni());
-        addUser(t, "2", "pw", false);
+        QVERIFY_OK(addUser(t, "2", "pw", false));
         ScriptedUi ui;
         ui.modalHandlers << typeLogin("2", "pw");
         TMainForm form(t.dm(), ui, {});
@@ -291,16 +290,16 @@ private slots:
         REQUIRE_DB(t);
         const QDateTime now(QDate(2026, 3, 4), QTime(9, 30));
         QVERIFY(CheckSaleDate(t.db(), now).value().inOrder);
-        addSaleOn(t, now.date());
+        QVERIFY_OK(addSaleOn(t, now.date()));
         QVERIFY(CheckSaleDate(t.db(), now).value().inOrder);
         QVERIFY(CheckSaleDate(t.db(), QDateTime(now.date(), QTime(0, 0))).value().inOrder);
-        addSaleOn(t, now.date().addDays(1));
+        QVERIFY_OK(addSaleOn(t, now.date().addDays(1)));
         auto behind = CheckSaleDate(t.db(), now);
         QVERIFY(!behind.value().inOrder);
         QVERIFY(behind.value().showDialog);
         QCOMPARE(behind.value().lastSaleDate, now.date().addDays(1));
         QCOMPARE(saleDateThreshold(), QDate(2119, 1, 11));
-        addSaleOn(t, QDate(2119, 1, 11));
+        QVERIFY_OK(addSaleOn(t, QDate(2119, 1, 11)));
         auto far = CheckSaleDate(t.db(), now);
         QVERIFY(!far.value().inOrder);
         QVERIFY(!far.value().showDialog);
@@ -311,7 +310,7 @@ private slots:
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
         QVERIFY(t.writeDbIni());
-        addSaleOn(t, QDate::currentDate().addDays(1));
+        QVERIFY_OK(addSaleOn(t, QDate::currentDate().addDays(1)));
         ScriptedUi ui;
         ui.modalHandlers << typeLogin("1", "");
         MainWindowHost host(t.dm(), ui, {});
@@ -422,7 +421,7 @@ private slots:
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
         QVERIFY(t.writeDbIni());
-        addUser(t, "3", "c", true);
+        QVERIFY_OK(addUser(t, "3", "c", true));
         ScriptedUi ui;
         ui.modalHandlers << typeLogin("3", "c");
         int opened = 0;

@@ -19,14 +19,14 @@
 
 namespace {
 
-void addWorker(const TestDatabase &t, const QString &no, const QString &name, bool cashier)
+Status addWorker(const TestDatabase &t, const QString &no, const QString &name, bool cashier)
 {
-    auto added = Sql::run(t.db(), "test worker",
-                          QStringLiteral("INSERT INTO worker_table (workername, UserName, "
-                                         "password, Shuoyinyuan, Memo) VALUES (:no, :name, '', "
-                                         ":cashier, '')"),
-                          {{":no", no}, {":name", name}, {":cashier", cashier ? 1 : 0}});
-    QVERIFY_OK(added);
+    return Status::from(
+        Sql::run(t.db(), "test worker",
+                 QStringLiteral("INSERT INTO worker_table (workername, UserName, "
+                                "password, Shuoyinyuan, Memo) VALUES (:no, :name, '', "
+                                ":cashier, '')"),
+                 {{":no", no}, {":name", name}, {":cashier", cashier ? 1 : 0}}));
 }
 
 int count(const TestDatabase &t, const QString &statement, const SqlValues &values = {})
@@ -71,7 +71,7 @@ QList<int> codesOf(const AccessRights &rights)
 
 // Makes the database refuse to write an Access row matching condition, whose column names carry
 // the "%1" prefix (NEW. in a SQLite trigger, nothing in a PostgreSQL check).
-void forbid(const TestDatabase &t, const QString &condition)
+Status forbid(const TestDatabase &t, const QString &condition)
 {
     QStringList statements;
     if (t.engine() == QLatin1String("sqlite")) {
@@ -85,9 +85,10 @@ void forbid(const TestDatabase &t, const QString &condition)
                           .arg(condition.arg(QString()));
     }
     for (const QString &statement : statements) {
-        auto made = Sql::run(t.db(), "test forbid", statement);
-        QVERIFY_OK(made);
+        if (auto made = Sql::run(t.db(), "test forbid", statement); !made.ok())
+            return fail(made);
     }
+    return {};
 }
 
 } // namespace
@@ -414,7 +415,7 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        forbid(t, QStringLiteral("%1AccessCode = 90115"));
+        QVERIFY_OK(forbid(t, QStringLiteral("%1AccessCode = 90115")));
         QVERIFY(!NewAccess(t.db(), QStringLiteral("5")).ok());
         QCOMPARE(rowsOf(t, QStringLiteral("5")), 0);
     }
@@ -425,9 +426,9 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        addWorker(t, QStringLiteral("2"), QStringLiteral("Bea"), false);
-        addWorker(t, QStringLiteral("10"), QStringLiteral("Cy"), true);
-        addWorker(t, QStringLiteral("3"), QStringLiteral("Al"), false);
+        QVERIFY_OK(addWorker(t, QStringLiteral("2"), QStringLiteral("Bea"), false));
+        QVERIFY_OK(addWorker(t, QStringLiteral("10"), QStringLiteral("Cy"), true));
+        QVERIFY_OK(addWorker(t, QStringLiteral("3"), QStringLiteral("Al"), false));
         AccessRights rights(t.db());
         auto users = rights.users();
         QVERIFY_OK(users);
@@ -559,7 +560,7 @@ private slots:
         REQUIRE_DB(t);
         AccessRights rights(t.db());
         QVERIFY_OK(rights.load(QStringLiteral("3"), true));
-        forbid(t, QStringLiteral("%1AccessCode = 10204 AND %1control = 1"));
+        QVERIFY_OK(forbid(t, QStringLiteral("%1AccessCode = 10204 AND %1control = 1")));
         QVERIFY(!rights.setAllControl(true).ok());
         QCOMPARE(ticked(t, QStringLiteral("3")), 0);
         for (const AccessRow &row : rights.rows())
@@ -580,8 +581,8 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        addWorker(t, QStringLiteral("3"), QStringLiteral("Cashier Cy"), true);
-        addWorker(t, QStringLiteral("12"), QStringLiteral("Manager Mo"), false);
+        QVERIFY_OK(addWorker(t, QStringLiteral("3"), QStringLiteral("Cashier Cy"), true));
+        QVERIFY_OK(addWorker(t, QStringLiteral("12"), QStringLiteral("Manager Mo"), false));
         ScriptedUi ui;
         TForm_Access form(t.dm(), ui);
         QAbstractItemModelTester tester(form.grid()->model(),
@@ -643,7 +644,7 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         const QString user = QStringLiteral("3");
-        addWorker(t, user, QStringLiteral("Cy"), true);
+        QVERIFY_OK(addWorker(t, user, QStringLiteral("Cy"), true));
         ScriptedUi ui;
         TForm_Access form(t.dm(), ui);
         form.LoadRights(user, true);
@@ -676,7 +677,7 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        forbid(t, QStringLiteral("%1AccessCode = 90115"));
+        QVERIFY_OK(forbid(t, QStringLiteral("%1AccessCode = 90115")));
         ScriptedUi ui;
         TForm_Access form(t.dm(), ui);
         form.LoadRights(QStringLiteral("5"), false);

@@ -11,7 +11,7 @@
 
 #include <QTest>
 
-class tst_Statement : public QObject
+class TstStatement : public QObject
 {
     Q_OBJECT
 
@@ -40,7 +40,7 @@ private slots:
     void datesShowInTheUserFormat();
 };
 
-void tst_Statement::conditionGoesBeforeTheTail_data()
+void TstStatement::conditionGoesBeforeTheTail_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
@@ -69,7 +69,7 @@ void tst_Statement::conditionGoesBeforeTheTail_data()
         << "SELECT orderno FROM t_grouped WHERE c = :v";
 }
 
-void tst_Statement::conditionGoesBeforeTheTail()
+void TstStatement::conditionGoesBeforeTheTail()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
@@ -81,7 +81,7 @@ void tst_Statement::conditionGoesBeforeTheTail()
     QCOMPARE(base.withCondition("  ").text(), text);
 }
 
-void tst_Statement::narrowedListKeepsGroupingAndOrder()
+void TstStatement::narrowedListKeepsGroupingAndOrder()
 {
     QFETCH(QString, engine);
     TestDatabase t(engine);
@@ -107,7 +107,7 @@ void tst_Statement::narrowedListKeepsGroupingAndOrder()
     QCOMPARE(narrowed.count(t.db()).value(), 2);
 }
 
-void tst_Statement::sumsCoverTheWholeResult()
+void TstStatement::sumsCoverTheWholeResult()
 {
     QFETCH(QString, engine);
     TestDatabase t(engine);
@@ -132,7 +132,7 @@ void tst_Statement::sumsCoverTheWholeResult()
     QVERIFY(!statementSums(t.db(), list, {"price; DROP TABLE base_table"}).ok());
 }
 
-void tst_Statement::pagesFollowTheStatementOrder()
+void TstStatement::pagesFollowTheStatementOrder()
 {
     QFETCH(QString, engine);
     TestDatabase t(engine);
@@ -166,7 +166,7 @@ void tst_Statement::pagesFollowTheStatementOrder()
     QCOMPARE(limited.count(t.db()).value(), 3);
 }
 
-void tst_Statement::rowsAroundAndFollowingAreTheSeeks_data()
+void TstStatement::rowsAroundAndFollowingAreTheSeeks_data()
 {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<bool>("descending");
@@ -180,7 +180,7 @@ void tst_Statement::rowsAroundAndFollowingAreTheSeeks_data()
 // those read by a seek each way, and the rows following it with the count of those before are
 // the seek ahead and the length of the seek back: across the NULLs' edge, at both ends, and with
 // the statement's own value standing in it twice.
-void tst_Statement::rowsAroundAndFollowingAreTheSeeks()
+void TstStatement::rowsAroundAndFollowingAreTheSeeks()
 {
     QFETCH(QString, engine);
     QFETCH(bool, descending);
@@ -219,7 +219,7 @@ void tst_Statement::rowsAroundAndFollowingAreTheSeeks()
     QVERIFY(!KeysetPager(list).rowsFollowing(t.db(), {}, 3, 5).ok());
 }
 
-void tst_Statement::rowAtADistanceIsTheRowCountedThere_data()
+void TstStatement::rowAtADistanceIsTheRowCountedThere_data()
 {
     rowsAroundAndFollowingAreTheSeeks_data();
 }
@@ -227,7 +227,7 @@ void tst_Statement::rowAtADistanceIsTheRowCountedThere_data()
 // The order values of the row at any distance from any row, either way, are those of the row that
 // many places along a whole read of the list: across the NULLs' edge of a sorted column, from the
 // list's ends, and none past them.
-void tst_Statement::rowAtADistanceIsTheRowCountedThere()
+void TstStatement::rowAtADistanceIsTheRowCountedThere()
 {
     QFETCH(QString, engine);
     QFETCH(bool, descending);
@@ -283,7 +283,7 @@ void tst_Statement::rowAtADistanceIsTheRowCountedThere()
     }
 }
 
-void tst_Statement::orderRefusesNamesThatAreNotPlain()
+void TstStatement::orderRefusesNamesThatAreNotPlain()
 {
     const Statement list = Statement("goods", "SELECT * FROM base_table").ordered({}, {"id"});
     QVERIFY(!list.orderedBy("barcode; DELETE FROM base_table", false).ok());
@@ -294,7 +294,7 @@ void tst_Statement::orderRefusesNamesThatAreNotPlain()
         !Statement("goods", "SELECT * FROM base_table").ordered({}, {"id; --"}).checkOrder().ok());
 }
 
-void tst_Statement::prefixFindIsLiteralAndExact_data()
+void TstStatement::prefixFindIsLiteralAndExact_data()
 {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("prefix");
@@ -316,7 +316,7 @@ void tst_Statement::prefixFindIsLiteralAndExact_data()
     }
 }
 
-void tst_Statement::prefixFindIsLiteralAndExact()
+void TstStatement::prefixFindIsLiteralAndExact()
 {
     QFETCH(QString, engine);
     QFETCH(QString, prefix);
@@ -339,7 +339,7 @@ void tst_Statement::prefixFindIsLiteralAndExact()
         QCOMPARE(found.value().value_or(QVariantList()).value(1).toString(), codes.at(expected));
 }
 
-void tst_Statement::prefixFindAgreesWithReadingTheList_data()
+void TstStatement::prefixFindAgreesWithReadingTheList_data()
 {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("order");
@@ -359,7 +359,7 @@ void tst_Statement::prefixFindAgreesWithReadingTheList_data()
 
 // Whatever the order and the engine's collation, the position is the one a reader of the whole
 // list would find, the first row whose text begins with the prefix.
-void tst_Statement::prefixFindAgreesWithReadingTheList()
+void TstStatement::prefixFindAgreesWithReadingTheList()
 {
     QFETCH(QString, engine);
     QFETCH(QString, order);
@@ -402,7 +402,7 @@ void tst_Statement::prefixFindAgreesWithReadingTheList()
     }
 }
 
-void tst_Statement::formats_data()
+void TstStatement::formats_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("value");
@@ -445,7 +445,7 @@ void tst_Statement::formats_data()
                               << "2.5";
 }
 
-void tst_Statement::formats()
+void TstStatement::formats()
 {
     QFETCH(QString, format);
     QFETCH(QString, value);
@@ -455,7 +455,7 @@ void tst_Statement::formats()
     QCOMPARE(column.text(value.toDouble()), expected);
 }
 
-void tst_Statement::datesShowInTheUserFormat_data()
+void TstStatement::datesShowInTheUserFormat_data()
 {
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("expected"); // with "%1" for the date in the user's format
@@ -476,7 +476,7 @@ void tst_Statement::datesShowInTheUserFormat_data()
     QTest::newRow("an empty text") << QVariant(QString("")) << "";
 }
 
-void tst_Statement::datesShowInTheUserFormat()
+void TstStatement::datesShowInTheUserFormat()
 {
     QFETCH(QVariant, value);
     QFETCH(QString, expected);
@@ -485,7 +485,7 @@ void tst_Statement::datesShowInTheUserFormat()
     QCOMPARE(column.text(value), expected.contains("%1") ? expected.arg(day) : expected);
 }
 
-void tst_Statement::maskedCellsAndFooters()
+void TstStatement::maskedCellsAndFooters()
 {
     GridColumn cost{"INprice", "Cost Price", "#.00"};
     cost.footer = GridColumn::Footer::Sum;
@@ -515,5 +515,5 @@ void tst_Statement::maskedCellsAndFooters()
     QCOMPARE(summedFields(columns), QStringList{"INprice"});
 }
 
-QTEST_GUILESS_MAIN(tst_Statement)
+QTEST_GUILESS_MAIN(TstStatement)
 #include "tst_statement.moc"

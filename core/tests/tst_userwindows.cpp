@@ -43,13 +43,12 @@ QString key(TestDatabase &t)
     return t.dm().secrets.CipherKeyText;
 }
 
-void addUser(TestDatabase &t, const QString &number, const QString &password = {},
-             bool cashier = false)
+Status addUser(TestDatabase &t, const QString &number, const QString &password = {},
+               bool cashier = false)
 {
     const Users users(t.db(), key(t));
-    auto added = users.addUser(
-        UserInput{number, "User " + number, "memo " + number, password, password, cashier});
-    QVERIFY_OK(added);
+    return Status::from(users.addUser(
+        UserInput{number, "User " + number, "memo " + number, password, password, cashier}));
 }
 
 int accessRows(TestDatabase &t, const QString &number)
@@ -125,8 +124,8 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addUser(t, "2", {}, true);
-        addUser(t, "10");
+        QVERIFY_OK(addUser(t, "2", {}, true));
+        QVERIFY_OK(addUser(t, "10"));
         ScriptedUi ui;
         Session session{"1", "", false};
         TWorkerForm form(t.dm(), ui, session);
@@ -185,8 +184,8 @@ private slots:
         QFETCH(QString, kind);
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addUser(t, "2");
-        addUser(t, "3");
+        QVERIFY_OK(addUser(t, "2"));
+        QVERIFY_OK(addUser(t, "3"));
         // Every other right of the four, so only the right code can open the command.
         for (int other : {10701, 10702, 10703, 10705}) {
             if (other != code)
@@ -216,7 +215,7 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        addUser(t, "2");
+        QVERIFY_OK(addUser(t, "2"));
         ScriptedUi ui;
         Session session{"1", "", false};
         TWorkerForm form(t.dm(), ui, session);
@@ -294,7 +293,7 @@ private slots:
         QFETCH(QString, title);
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addUser(t, "5");
+        QVERIFY_OK(addUser(t, "5"));
         ScriptedUi ui;
         Session session{"1", "", false};
         TWorkerForm form(t.dm(), ui, session);
@@ -372,7 +371,7 @@ private slots:
         QFETCH(bool, nameEnabled);
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addUser(t, "3", "old", true);
+        QVERIFY_OK(addUser(t, "3", "old", true));
         ScriptedUi ui;
         const Users users(t.db(), key(t));
         TAddorEditWorkerForm dialog(users, ui);
@@ -393,7 +392,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addUser(t, "3", "old", true);
+        QVERIFY_OK(addUser(t, "3", "old", true));
         ScriptedUi ui;
         Session session{"1", "", false};
         TWorkerForm form(t.dm(), ui, session);
@@ -431,7 +430,7 @@ private slots:
         QFETCH(bool, opens);
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addUser(t, "2");
+        QVERIFY_OK(addUser(t, "2"));
         QVERIFY_OK(grant(t.db(), "2", 10702));
         ScriptedUi ui;
         Session session{loginUser, "", false};
@@ -482,7 +481,7 @@ private slots:
         QFETCH(QString, unlocking);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        addUser(t, "2", "two");
+        QVERIFY_OK(addUser(t, "2", "two"));
         QVERIFY_OK(grant(t.db(), "2", 10702));
         const QString before = stored(t, loginUser)->password;
         ScriptedUi ui;
@@ -523,7 +522,7 @@ private slots:
         QFETCH(bool, ok);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        addUser(t, "4");
+        QVERIFY_OK(addUser(t, "4"));
         QVERIFY_OK(grant(t.db(), "4", 102));
         ScriptedUi ui;
         ui.answers << (ok ? Ui::Answer::Ok : Ui::Answer::Cancel);
@@ -559,7 +558,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addUser(t, "4");
+        QVERIFY_OK(addUser(t, "4"));
         QVERIFY_OK(blockUserDeletion(t));
         ScriptedUi ui;
         ui.answers << Ui::Answer::Ok;
@@ -593,7 +592,7 @@ private slots:
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
         for (const QString &number : others)
-            addUser(t, number, {}, number == QLatin1String("3"));
+            QVERIFY_OK(addUser(t, number, {}, number == QLatin1String("3")));
         ScriptedUi ui;
         Session session{"1", "", false};
         TWorkerForm form(t.dm(), ui, session);
@@ -658,7 +657,7 @@ private slots:
         QFETCH(QString, message);
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addUser(t, "2", "two");
+        QVERIFY_OK(addUser(t, "2", "two"));
         const QString before = stored(t, "2")->password;
         ScriptedUi ui;
         Session session{"2", before, false};

@@ -38,7 +38,7 @@ QStringList folderEntries(const QString &folder)
 
 } // namespace
 
-class tst_XlsxExport : public QObject
+class TstXlsxExport : public QObject
 {
     Q_OBJECT
 
@@ -55,7 +55,7 @@ private slots:
     void readerRefusesWhatIsNoWorkbook();
 };
 
-void tst_XlsxExport::suffix_data()
+void TstXlsxExport::suffix_data()
 {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("expected");
@@ -73,7 +73,7 @@ void tst_XlsxExport::suffix_data()
                                << "";
 }
 
-void tst_XlsxExport::suffix()
+void TstXlsxExport::suffix()
 {
     QFETCH(QString, chosen);
     QFETCH(QString, expected);
@@ -81,7 +81,7 @@ void tst_XlsxExport::suffix()
     QCOMPARE(xlsxFilter(), QString("Microsoft Excel (*.xlsx)"));
 }
 
-void tst_XlsxExport::everyRowReadBack()
+void TstXlsxExport::everyRowReadBack()
 {
     QFETCH(QString, engine);
     TestDatabase t(engine);
@@ -120,7 +120,7 @@ void tst_XlsxExport::everyRowReadBack()
     QCOMPARE(s.cell(100000, 3).toDouble(), 2000.0);
 }
 
-void tst_XlsxExport::showsWhatTheGridShows()
+void TstXlsxExport::showsWhatTheGridShows()
 {
     QFETCH(QString, engine);
     TestDatabase t(engine);
@@ -147,7 +147,7 @@ void tst_XlsxExport::showsWhatTheGridShows()
     QCOMPARE(XlsxReader::sheetNames(file).value(), QStringList{"Sheet1"});
 }
 
-void tst_XlsxExport::cancelLeavesNoFile()
+void TstXlsxExport::cancelLeavesNoFile()
 {
     QFETCH(QString, engine);
     TestDatabase t(engine);
@@ -176,7 +176,7 @@ void tst_XlsxExport::cancelLeavesNoFile()
     QCOMPARE(old.readAll(), QByteArray("before"));
 }
 
-void tst_XlsxExport::failedReadLeavesNoFile()
+void TstXlsxExport::failedReadLeavesNoFile()
 {
     TestDatabase t("sqlite");
     REQUIRE_DB(t);
@@ -190,7 +190,7 @@ void tst_XlsxExport::failedReadLeavesNoFile()
         !exportXlsx(t.db(), goodsList(), goodsColumns(false), dir.filePath("no/such/x.xlsx")).ok());
 }
 
-void tst_XlsxExport::readerRefusesWhatIsNoWorkbook()
+void TstXlsxExport::readerRefusesWhatIsNoWorkbook()
 {
     QTemporaryDir dir;
     QFile text(dir.filePath("plain.xlsx"));
@@ -201,5 +201,5 @@ void tst_XlsxExport::readerRefusesWhatIsNoWorkbook()
     QVERIFY(!XlsxReader::readSheet(dir.filePath("missing.xlsx")).ok());
 }
 
-QTEST_GUILESS_MAIN(tst_XlsxExport)
+QTEST_GUILESS_MAIN(TstXlsxExport)
 #include "tst_xlsxexport.moc"

@@ -45,7 +45,7 @@ int holdingProgram(const QString &file)
 
 } // namespace
 
-class tst_XlsxPatcher : public QObject
+class TstXlsxPatcher : public QObject
 {
     Q_OBJECT
 
@@ -278,7 +278,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], kHoldingProgram) == 0)
         return holdingProgram(QString::fromLocal8Bit(argv[2]));
-    tst_XlsxPatcher test;
+    TstXlsxPatcher test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }

@@ -370,6 +370,56 @@ void TstReportStatements::caseSaleShowsItsGross_data()
     TestDatabase::addEngineRows();
 }
 
+namespace {
+
+struct Sold
+{
+    const char *goodsname;
+    double number, saleprice, allprice;
+    const char *memo;
+    double gross, discount;
+    double shown; // the quantity in the unit of the price, as the viewer shows it
+};
+
+// Each sold line, by its id, as the statement reads it back: gross, discount and stored
+// quantity, and the quantity in packs where the statement is the viewer's.
+Status readBack(const QSqlDatabase &db, const Statement &statement,
+                const QMap<qlonglong, Sold> &ofId, bool viewer)
+{
+    const auto differs = [](const char *column, const Sold &line, double read, double expected) {
+        return fail(QStringLiteral("%1: %2 %3, not %4")
+                        .arg(QString::fromUtf8(line.goodsname), QString::fromLatin1(column))
+                        .arg(read)
+                        .arg(expected));
+    };
+    int seen = 0;
+    for (const QVariantMap &row : readAll(db, statement)) {
+        const qlonglong id = row.value("id").toLongLong();
+        if (!ofId.contains(id))
+            continue;
+        ++seen;
+        const Sold &line = ofId.value(id);
+        if (const double amt = row.value("amt").toDouble(); !qFuzzyCompare(1 + amt, 1 + line.gross))
+            return differs("amt", line, amt, line.gross);
+        if (const double zhekou = row.value("zhekou").toDouble();
+            !qFuzzyCompare(1 + zhekou, 1 + line.discount))
+            return differs("zhekou", line, zhekou, line.discount);
+        if (const double number = row.value("number").toDouble();
+            !qFuzzyCompare(number, line.number))
+            return differs("number", line, number, line.number);
+        if (!viewer)
+            continue;
+        if (const double shown = row.value("soldnumber").toDouble();
+            !qFuzzyCompare(shown, line.shown))
+            return differs("soldnumber", line, shown, line.shown);
+    }
+    if (seen != ofId.size())
+        return fail(QStringLiteral("%1 of the %2 lines read").arg(seen).arg(ofId.size()));
+    return {};
+}
+
+} // namespace
+
 // Water sold by the bottle (1.20) and by the case of 6 (6.50, extra barcode 7001C). The counter
 // stores a case sale's quantity in bottles and the case's price: one case is number 6,
 // saleprice 6.50, allprice 6.50. Every report that shows a gross amount shows it per case sold,
@@ -394,14 +444,6 @@ void TstReportStatements::caseSaleShowsItsGross()
                                         .arg(QString::fromLatin1(pack).mid(1).chopped(1)),
                                     {{":mid", water.value()}}));
     }
-    struct Sold
-    {
-        const char *goodsname;
-        double number, saleprice, allprice;
-        const char *memo;
-        double gross, discount;
-        double shown; // the quantity in the unit of the price, as the viewer shows it
-    };
     const QList<Sold> sold{
         {"Water    case", 6, 6.5, 6.5, "Retail Sale", 6.5, 0, 1},    // one case
         {"Water    case", 12, 6.5, 11.7, "Retail Sale", 13, 1.3, 2}, // two cases at 90 percent
@@ -429,42 +471,22 @@ void TstReportStatements::caseSaleShowsItsGross()
         ofId.insert(id.value(), line);
     }
     const auto check = [&](const Statement &statement, bool viewer = true) {
-        int seen = 0;
-        for (const QVariantMap &row : readAll(db, statement)) {
-            const qlonglong id = row.value("id").toLongLong();
-            if (!ofId.contains(id))
-                continue;
-            ++seen;
-            const Sold &line = ofId.value(id);
-            QVERIFY2(
-                qFuzzyCompare(1 + row.value("amt").toDouble(), 1 + line.gross),
-                qPrintable(
-                    QStringLiteral("%1: %2").arg(line.goodsname).arg(row.value("amt").toDouble())));
-            QVERIFY2(qFuzzyCompare(1 + row.value("zhekou").toDouble(), 1 + line.discount),
-                     qPrintable(QStringLiteral("%1: %2")
-                                    .arg(line.goodsname)
-                                    .arg(row.value("zhekou").toDouble())));
-            // The stored quantity stays in the row; the viewer's column shows it in packs.
-            QCOMPARE(row.value("number").toDouble(), line.number);
-            if (viewer)
-                QCOMPARE(row.value("soldnumber").toDouble(), line.shown);
-        }
-        QCOMPARE(seen, int(sold.size()));
+        return readBack(db, statement, ofId, viewer);
     };
     SaleLineQuery viewer;
     viewer.period = kMarch;
-    check(viewer.statement());
+    QVERIFY_OK(check(viewer.statement()));
     viewer.barcode = QStringLiteral("7001");
-    check(viewer.statement());
+    QVERIFY_OK(check(viewer.statement()));
     viewer.barcode.reset();
     viewer.find = SaleLineFind{SaleLineFind::Column::GoodsName, QStringLiteral("water")};
-    check(viewer.statement());
+    QVERIFY_OK(check(viewer.statement()));
     viewer.find.reset();
     QVERIFY_OK(RebuildStockTables(db));
     viewer.categoryId = QStringLiteral("102");
-    check(viewer.statement());
-    check(SaleLineReports::statement(SaleLineReport::Salesperson, kMarch), false);
-    check(SaleLineReports::statement(SaleLineReport::PaymentType, kMarch), false);
+    QVERIFY_OK(check(viewer.statement()));
+    QVERIFY_OK(check(SaleLineReports::statement(SaleLineReport::Salesperson, kMarch), false));
+    QVERIFY_OK(check(SaleLineReports::statement(SaleLineReport::PaymentType, kMarch), false));
 
     // The footers add up the same gross amounts; the fixture's own lines keep theirs.
     double soldGross = 0;

@@ -72,13 +72,14 @@ namespace {
 
 const QString kFormat = QStringLiteral("M/d/yyyy");
 
-void addUser(TestDatabase &t, const QString &number, const QString &password)
+Status addUser(TestDatabase &t, const QString &number, const QString &password)
 {
     const QString stored = EncryptString(password, t.dm().secrets.CipherKeyText).value();
-    QVERIFY_OK(Sql::run(t.db(), "user",
-                        "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
-                        "VALUES (:w, 'Tester', :p, 0)",
-                        {{":w", number}, {":p", stored}}));
+    return Status::from(
+        Sql::run(t.db(), "user",
+                 "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
+                 "VALUES (:w, 'Tester', :p, 0)",
+                 {{":w", number}, {":p", stored}}));
 }
 
 QStringList modalsShown(const ScriptedUi &ui)
@@ -184,7 +185,7 @@ void TstReportWindows::mainMenuOpensBehindRight()
     TestDatabase t(QStringLiteral("sqlite"));
     REQUIRE_DB(t);
     QVERIFY(t.writeDbIni());
-    addUser(t, "2", "pw");
+    QVERIFY_OK(addUser(t, "2", "pw"));
     ScriptedUi ui;
     ui.modalHandlers << typeLogin("2", "pw");
     TMainForm form(t.dm(), ui, {});
@@ -481,7 +482,7 @@ void TstReportWindows::summaryExportsBehindItsRight()
     // Today's sales, so that every summary shows them.
     QVERIFY_OK(Sql::run(t.db(), "today", "UPDATE sale_table SET saledate = :d",
                         {{":d", sqlDate(QDate::currentDate())}}));
-    addUser(t, "9", "");
+    QVERIFY_OK(addUser(t, "9", ""));
     ScriptedUi ui;
     TSaleSummaryWindow summary(SummaryKind(kind), t.dm(), ui, "9");
     QVERIFY(summary.openWindow());

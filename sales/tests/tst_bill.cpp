@@ -47,10 +47,12 @@ NewLine item(const QString &price, const QString &quantity = QStringLiteral("1")
 }
 
 // A scan as the entry makes it: the line, then the end-of-entry discount rule.
-void scan(Bill &bill, const NewLine &line)
+Status scan(Bill &bill, const NewLine &line)
 {
-    QVERIFY_OK(bill.addLine(line));
+    if (auto added = bill.addLine(line); !added)
+        return fail(added);
     bill.entryDone();
+    return {};
 }
 
 } // namespace
@@ -627,7 +629,7 @@ private slots:
         QStringList totals;
         for (const QString &step : steps) {
             if (step == QLatin1String("scan")) {
-                scan(bill, item(QStringLiteral("100.00")));
+                QVERIFY_OK(scan(bill, item(QStringLiteral("100.00"))));
                 totals << bill.line(bill.CurrentLine()).total;
             } else if (step == QLatin1String("checkout")) {
                 bill.finishSale();
@@ -689,9 +691,9 @@ private slots:
                 return Money::invalid();
             return fresh.exactTotal();
         };
-        scan(bill, item(QStringLiteral("2.50"), QStringLiteral("2"), true));
-        scan(bill, item(QStringLiteral("1.10")));
-        scan(bill, item(QStringLiteral("7.35"), QStringLiteral("3"), true));
+        QVERIFY_OK(scan(bill, item(QStringLiteral("2.50"), QStringLiteral("2"), true)));
+        QVERIFY_OK(scan(bill, item(QStringLiteral("1.10"))));
+        QVERIFY_OK(scan(bill, item(QStringLiteral("7.35"), QStringLiteral("3"), true)));
         QCOMPARE(bill.exactTotal(), freshTotal());
         QVERIFY_OK(bill.editPrice(QStringLiteral("8.00")));
         QCOMPARE(bill.exactTotal(), freshTotal());
@@ -706,7 +708,7 @@ private slots:
         QVERIFY(bill.exactTotal() < onTop);
         bill.clearScreen();
         QCOMPARE(bill.exactTotal(), Money());
-        scan(bill, item(QStringLiteral("4.00")));
+        QVERIFY_OK(scan(bill, item(QStringLiteral("4.00"))));
         QCOMPARE(bill.exactTotal(), money("4.00"));
     }
 
@@ -847,8 +849,8 @@ private slots:
     {
         QFETCH(QString, change);
         Bill bill;
-        scan(bill, item(QStringLiteral("3.00")));
-        scan(bill, item(QStringLiteral("2.00"), QStringLiteral("2")));
+        QVERIFY_OK(scan(bill, item(QStringLiteral("3.00"))));
+        QVERIFY_OK(scan(bill, item(QStringLiteral("2.00"), QStringLiteral("2"))));
         const QList<BillLine> paid = bill.lines();
         const QString total = bill.edtTotal();
         QVERIFY_OK(bill.changeable());

@@ -58,27 +58,28 @@ int saleCount(const QSqlDatabase &db)
 }
 
 // Makes the database refuse one barcode, as a full disk or a lost server refuses a write.
-void refuseBarcode(TestDatabase &t, const QString &barcode)
+Status refuseBarcode(TestDatabase &t, const QString &barcode)
 {
     if (t.engine() == QLatin1String("sqlite")) {
-        QVERIFY_OK(
+        return Status::from(
             Sql::run(t.db(), "trigger",
                      QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON sale_table WHEN "
                                     "NEW.barcode = '%1' BEGIN SELECT RAISE(ABORT, 'refused'); "
                                     "END")
                          .arg(barcode)));
-    } else {
-        QVERIFY_OK(
+    }
+    if (auto made =
             Sql::run(t.db(), "function",
                      QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN IF "
                                     "NEW.barcode = '%1' THEN RAISE EXCEPTION 'refused'; END "
                                     "IF; RETURN NEW; END $$ LANGUAGE plpgsql")
-                         .arg(barcode)));
-        QVERIFY_OK(
-            Sql::run(t.db(), "trigger",
-                     "CREATE TRIGGER refuse BEFORE INSERT ON sale_table FOR EACH ROW EXECUTE "
-                     "FUNCTION refuse()"));
-    }
+                         .arg(barcode));
+        !made.ok())
+        return fail(made);
+    return Status::from(
+        Sql::run(t.db(), "trigger",
+                 "CREATE TRIGGER refuse BEFORE INSERT ON sale_table FOR EACH ROW EXECUTE "
+                 "FUNCTION refuse()"));
 }
 
 SaleContext context(bool openShift = false, const QString &concession = {})
@@ -348,7 +349,7 @@ private slots:
         Checkout checkout(t.db());
         QVERIFY_OK(checkout.post(bill, context()));
         const int before = saleCount(t.db());
-        refuseBarcode(t, refused);
+        QVERIFY_OK(refuseBarcode(t, refused));
         auto posted = checkout.post(bill, context(true, "0.5"));
         QVERIFY(!posted.ok());
         QCOMPARE(saleCount(t.db()), before);
@@ -625,34 +626,40 @@ private slots:
         QSqlDatabase killer = QSqlDatabase::cloneDatabase(t.db(), "killer");
         QVERIFY(killer.open());
         const QVariant pid = Sql::scalar(t.db(), "pid", "SELECT pg_backend_pid()").value();
-        const auto cut = [&] {
-            QVERIFY(
-                Sql::scalar(killer, "kill", "SELECT pg_terminate_backend(:pid)", {{":pid", pid}}));
+        const auto cut = [&]() -> Status {
+            if (auto killed = Sql::scalar(killer, "kill", "SELECT pg_terminate_backend(:pid)",
+                                          {{":pid", pid}});
+                !killed)
+                return fail(killed);
             for (int i = 0; i < 100; ++i) {
                 if (Sql::scalar(killer, "gone",
                                 "SELECT count(*) FROM pg_stat_activity WHERE pid = :pid",
                                 {{":pid", pid}})
                         .value()
                         .toInt() == 0)
-                    return;
+                    return {};
                 QTest::qWait(50);
             }
+            return {};
         };
+        // The commit runs inside the post: its cut is checked once the post is back.
+        Status cutDone;
         Bill bill;
         QVERIFY_OK(bill.addLine(line("K1", "2.00")));
         Checkout checkout(t.db());
         checkout.commitSale = [&](Transaction &transaction) -> Status {
             if (!afterCommit) {
-                cut();
+                cutDone = cut();
                 return transaction.commit();
             }
             if (auto committed = transaction.commit(); !committed)
                 return committed;
-            cut();
+            cutDone = cut();
             // The answer to the commit is what the cut took away.
             return Status::from(Sql::scalar(t.db(), "the answer", "SELECT 1"));
         };
         auto posted = checkout.post(bill, context());
+        QVERIFY_OK(cutDone);
         QCOMPARE(posted.ok(), afterCommit);
         QVERIFY(t.db().isOpen());
         QCOMPARE(saleCount(t.db()), afterCommit ? 1 : 0);

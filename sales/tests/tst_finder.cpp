@@ -19,57 +19,65 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <array>
+#include <utility>
+
 namespace {
 
-void addKind(TestDatabase &t, const QString &id, const QString &parent, const QString &name)
+Status addKind(TestDatabase &t, const QString &id, const QString &parent, const QString &name)
 {
-    QVERIFY_OK(CatalogueBuilder(t.db()).category(id, parent, name));
+    return CatalogueBuilder(t.db()).category(id, parent, name);
 }
 
-void addGoods(TestDatabase &t, const QString &barcode, const QVariant &kind, double price = 1)
+Status addGoods(TestDatabase &t, const QString &barcode, const QVariant &kind, double price = 1)
 {
-    QVERIFY_OK(addSaleItem(t.db(), {.barcode = barcode,
-                                    .goodsname = "Item " + barcode,
-                                    .price = price,
-                                    .cost = {},
-                                    .kind = kind,
-                                    .guige = "size " + barcode,
-                                    .Ypdm = 1}));
+    return Status::from(addSaleItem(t.db(), {.barcode = barcode,
+                                             .goodsname = "Item " + barcode,
+                                             .price = price,
+                                             .cost = {},
+                                             .kind = kind,
+                                             .guige = "size " + barcode,
+                                             .Ypdm = 1}));
 }
 
 // Categories below the seeded root "1" and a second root "2"; "1_" and "12" tell an escaped
 // wildcard from a literal one. Goods go in out of barcode order. The shared-barcode goods belong
 // to no category.
-void seed(TestDatabase &t)
+Status seed(TestDatabase &t)
 {
-    addKind(t, "101", "1", "Drinks");
-    addKind(t, "101001", "101", "Juice");
-    addKind(t, "102", "1", "Snacks");
-    addKind(t, "103", "1", "Empty");
-    addKind(t, "12", "1", "Twelve");
-    addKind(t, "1_", "1", "Underscore");
-    addKind(t, "2", "0", "Other");
-    addKind(t, "21", "2", "Other child");
-    addGoods(t, "9003", "102");
-    addGoods(t, "9002", "101001");
-    addGoods(t, "9001", "101");
-    addGoods(t, "9004", "1");
-    addGoods(t, "9005", "12");
-    addGoods(t, "9006", "1_");
-    addGoods(t, "9102", "21");
-    addGoods(t, "9101", "2");
+    const QList<std::array<const char *, 3>> kinds{
+        {"101", "1", "Drinks"}, {"101001", "101", "Juice"}, {"102", "1", "Snacks"},
+        {"103", "1", "Empty"},  {"12", "1", "Twelve"},      {"1_", "1", "Underscore"},
+        {"2", "0", "Other"},    {"21", "2", "Other child"}};
+    for (const auto &[id, parent, name] : kinds) {
+        if (auto added = addKind(t, id, parent, name); !added)
+            return added;
+    }
+    const QList<std::pair<const char *, const char *>> goods{
+        {"9003", "102"}, {"9002", "101001"}, {"9001", "101"}, {"9004", "1"},
+        {"9005", "12"},  {"9006", "1_"},     {"9102", "21"},  {"9101", "2"}};
+    for (const auto &[barcode, kind] : goods) {
+        if (auto added = addGoods(t, barcode, kind); !added)
+            return added;
+    }
     const QStringList shared{"129", "12", "212", "13", "120", "1%3", "1_3", "AB1", "ab2"};
-    for (const QString &barcode : shared)
-        addGoods(t, barcode, QVariant(), 3.5);
+    for (const QString &barcode : shared) {
+        if (auto added = addGoods(t, barcode, QVariant(), 3.5); !added)
+            return added;
+    }
+    return {};
 }
 
 // More goods than one page of the finder holds, all in category "101".
-void addManyGoods(TestDatabase &t, int count)
+Status addManyGoods(TestDatabase &t, int count)
 {
     Transaction transaction(t.db());
-    for (int i = 0; i < count; ++i)
-        addGoods(t, QStringLiteral("8%1").arg(i, 4, 10, QLatin1Char('0')), "101");
-    QVERIFY_OK(transaction.commit());
+    for (int i = 0; i < count; ++i) {
+        if (auto added = addGoods(t, QStringLiteral("8%1").arg(i, 4, 10, QLatin1Char('0')), "101");
+            !added)
+            return added;
+    }
+    return transaction.commit();
 }
 
 // Scrolls the grid to its end until the list has read every page.
@@ -109,16 +117,19 @@ QTreeWidgetItem *findNode(QTreeWidget *tree, const QString &kindId)
 }
 
 // Clicks a node like the user does, opening its parents first so it can be seen.
-void clickNode(QTreeWidget *tree, const QString &kindId)
+Status clickNode(QTreeWidget *tree, const QString &kindId)
 {
     QTreeWidgetItem *node = findNode(tree, kindId);
-    QVERIFY2(node, qPrintable(kindId));
+    if (!node)
+        return fail(QStringLiteral("The tree has no category %1.").arg(kindId));
     for (QTreeWidgetItem *up = node->parent(); up; up = up->parent())
         up->setExpanded(true);
     tree->scrollToItem(node);
     const QRect area = tree->visualItemRect(node);
-    QVERIFY(area.isValid());
+    if (!area.isValid())
+        return fail(QStringLiteral("Category %1 is not shown in the tree.").arg(kindId));
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, area.center());
+    return {};
 }
 
 void setCurrentRow(QTableView *grid, int row)
@@ -134,11 +145,14 @@ void doubleClickRow(QTableView *grid, int row)
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, area.center());
 }
 
-void showActive(QDialog &dialog)
+Status showActive(QDialog &dialog)
 {
     dialog.show();
     dialog.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    if (!QTest::qWaitForWindowActive(&dialog))
+        return fail(QStringLiteral("%1 did not become the active window.")
+                        .arg(dialog.metaObject()->className()));
+    return {};
 }
 
 void addEngineByCaseRows(const char *column, const QList<QPair<QString, QStringList>> &cases)
@@ -195,7 +209,7 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        seed(t);
+        QVERIFY_OK(seed(t));
         ScriptedUi ui;
         TFrm_FindProd finder(t.dm(), ui);
         QAbstractItemModelTester tester(finder.model());
@@ -252,12 +266,12 @@ private slots:
         QFETCH(QStringList, expected);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        seed(t);
+        QVERIFY_OK(seed(t));
         ScriptedUi ui;
         TFrm_FindProd finder(t.dm(), ui);
         finder.show();
         QVERIFY(QTest::qWaitForWindowExposed(&finder));
-        clickNode(finder.kindTree(), kind);
+        QVERIFY_OK(clickNode(finder.kindTree(), kind));
         QCOMPARE(SelectedKindId(finder.kindTree()), kind);
         QCOMPARE(finderBarcodes(*finder.model()), expected);
         QVERIFY(ui.messages().isEmpty());
@@ -267,13 +281,13 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        seed(t);
+        QVERIFY_OK(seed(t));
         ScriptedUi ui;
         TFrm_FindProd finder(t.dm(), ui);
         finder.show();
         QVERIFY(QTest::qWaitForWindowExposed(&finder));
         QTreeWidget *tree = finder.kindTree();
-        clickNode(tree, QStringLiteral("1"));
+        QVERIFY_OK(clickNode(tree, QStringLiteral("1")));
         QCOMPARE(finderBarcodes(*finder.model()).size(), 6);
         tree->setFocus();
         // Down from the root to its first category lists that category alone, as a click does.
@@ -321,11 +335,11 @@ private slots:
         QFETCH(QStringList, expected);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        seed(t);
+        QVERIFY_OK(seed(t));
         // A file whose unique barcode index stored duplicates keep out (Harrowmend reports
         // them and opens the file all the same) can hold two items of one barcode.
         QVERIFY_OK(Sql::run(t.db(), "kept out", "DROP INDEX ux_base_table_barcode"));
-        addGoods(t, "9001", "101");
+        QVERIFY_OK(addGoods(t, "9001", "101"));
         const ListDeclaration list = GoodsFinder::goodsList(kind);
         QVERIFY_OK(list.check());
         QueryModel model(t.db(), list.columns);
@@ -362,13 +376,13 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        seed(t);
+        QVERIFY_OK(seed(t));
         const int extra = 450;
-        addManyGoods(t, extra);
+        QVERIFY_OK(addManyGoods(t, extra));
         ScriptedUi ui;
         TFrm_FindProd finder(t.dm(), ui);
         QVERIFY(finder.pageSize() < extra);
-        showActive(finder);
+        QVERIFY_OK(showActive(finder));
         QCoreApplication::processEvents();
         QCOMPARE(finder.model()->rowCount(), finder.pageSize());
         QVERIFY(finder.model()->canFetchMore({}));
@@ -386,8 +400,8 @@ private slots:
 
         // A category's list pages the same way.
         TFrm_FindProd kinds(t.dm(), ui);
-        showActive(kinds);
-        clickNode(kinds.kindTree(), "101");
+        QVERIFY_OK(showActive(kinds));
+        QVERIFY_OK(clickNode(kinds.kindTree(), "101"));
         QCOMPARE(kinds.model()->rowCount(), kinds.pageSize());
         scrollToTheEnd(kinds);
         QCOMPARE(kinds.model()->rowCount(), extra + 2);
@@ -399,11 +413,11 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        seed(t);
-        addManyGoods(t, 450);
+        QVERIFY_OK(seed(t));
+        QVERIFY_OK(addManyGoods(t, 450));
         ScriptedUi ui;
         TFrm_FindProd finder(t.dm(), ui);
-        showActive(finder);
+        QVERIFY_OK(showActive(finder));
         QCoreApplication::processEvents();
         const int shown = finder.model()->rowCount();
         QCOMPARE(shown, finder.pageSize());
@@ -428,11 +442,11 @@ private slots:
         QFETCH(QString, how);
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        seed(t);
+        QVERIFY_OK(seed(t));
         ScriptedUi ui;
         TFrm_FindProd finder(t.dm(), ui);
-        showActive(finder);
-        clickNode(finder.kindTree(), "101");
+        QVERIFY_OK(showActive(finder));
+        QVERIFY_OK(clickNode(finder.kindTree(), "101"));
         QCOMPARE(finder.model()->rowCount(), 2);
         if (how == QLatin1String("button")) {
             setCurrentRow(finder.grid(), 1);
@@ -463,12 +477,12 @@ private slots:
         QFETCH(int, result);
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        seed(t);
+        QVERIFY_OK(seed(t));
         ScriptedUi ui;
         TFrm_FindProd finder(t.dm(), ui);
         finder.show();
         QVERIFY(QTest::qWaitForWindowExposed(&finder));
-        clickNode(finder.kindTree(), kind);
+        QVERIFY_OK(clickNode(finder.kindTree(), kind));
         (cancel ? finder.cancelButton() : finder.selectButton())->click();
         QCOMPARE(finder.result(), result);
         QVERIFY(finder.SelectedBarcode.isEmpty());
@@ -487,7 +501,7 @@ private slots:
         QCOMPARE(finder.kindTree()->topLevelItemCount(), 1);
 
         // The list falls back to all goods, which fail again; the user hears of it each time.
-        clickNode(finder.kindTree(), "1");
+        QVERIFY_OK(clickNode(finder.kindTree(), "1"));
         QCOMPARE(ui.messages().size(), 2);
         finder.selectButton()->click();
         QVERIFY(finder.SelectedBarcode.isEmpty());
@@ -510,7 +524,7 @@ private slots:
         QFETCH(QStringList, expected);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        seed(t);
+        QVERIFY_OK(seed(t));
         ScriptedUi ui;
         TFrm_Select_YiMa choice(t.dm(), ui);
         choice.ScanCode = code;
@@ -524,7 +538,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        seed(t);
+        QVERIFY_OK(seed(t));
         ScriptedUi ui;
         TFrm_Select_YiMa choice(t.dm(), ui);
         QAbstractItemModelTester tester(choice.model());
@@ -575,11 +589,11 @@ private slots:
         QFETCH(QString, expected);
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        seed(t);
+        QVERIFY_OK(seed(t));
         ScriptedUi ui;
         TFrm_Select_YiMa choice(t.dm(), ui);
         choice.ScanCode = QStringLiteral("12");
-        showActive(choice);
+        QVERIFY_OK(showActive(choice));
         for (int i = 0; i < down; ++i)
             QTest::keyClick(choice.grid(), Qt::Key_Down);
         if (how == QLatin1String("F8"))
@@ -609,11 +623,11 @@ private slots:
         QFETCH(int, result);
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        seed(t);
+        QVERIFY_OK(seed(t));
         ScriptedUi ui;
         TFrm_Select_YiMa choice(t.dm(), ui);
         choice.ScanCode = code;
-        showActive(choice);
+        QVERIFY_OK(showActive(choice));
         QTest::keyClick(choice.grid(), Qt::Key(key));
         QVERIFY(!choice.isVisible());
         QCOMPARE(choice.result(), result);
@@ -625,7 +639,7 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        seed(t);
+        QVERIFY_OK(seed(t));
         ScriptedUi ui;
         ui.modalHandlers << [](QDialog &dialog) {
             dialog.show();

@@ -29,7 +29,7 @@ MemberPrice price(const QString &amount, const QDate &first, const QDate &last)
 
 // A member price kept in the back office prices the member's line on the sale screen, from its
 // first to its last day, and the sale then counts towards the member's points.
-class tst_MemberPriceSale : public QObject
+class TstMemberPriceSale : public QObject
 {
     Q_OBJECT
 
@@ -101,5 +101,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_MemberPriceSale)
+QTEST_GUILESS_MAIN(TstMemberPriceSale)
 #include "tst_memberpricesale.moc"

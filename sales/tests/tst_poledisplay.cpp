@@ -73,7 +73,7 @@ QByteArray readBytes(QSerialPort &peer, qsizetype count)
 
 } // namespace
 
-class TestPoleDisplay : public QObject
+class TstPoleDisplay : public QObject
 {
     Q_OBJECT
 
@@ -109,7 +109,7 @@ private:
     QString m_peerEnd;
 };
 
-void TestPoleDisplay::init()
+void TstPoleDisplay::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -120,7 +120,7 @@ void TestPoleDisplay::init()
     m_peerEnd = m_dir->filePath(stem + QStringLiteral("-peer"));
 }
 
-void TestPoleDisplay::cleanup()
+void TstPoleDisplay::cleanup()
 {
     if (m_socat.state() != QProcess::NotRunning) {
         m_socat.terminate();
@@ -132,7 +132,7 @@ void TestPoleDisplay::cleanup()
     m_dir.reset();
 }
 
-bool TestPoleDisplay::startLine()
+bool TstPoleDisplay::startLine()
 {
     const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
     if (socat.isEmpty())
@@ -153,13 +153,13 @@ bool TestPoleDisplay::startLine()
     return true;
 }
 
-bool TestPoleDisplay::openPeer(QSerialPort &peer, const QString &path)
+bool TstPoleDisplay::openPeer(QSerialPort &peer, const QString &path)
 {
     peer.setPortName(path);
     return peer.open(QIODevice::ReadWrite);
 }
 
-QByteArray TestPoleDisplay::bytesBeforeMarker(QSerialPort &peer)
+QByteArray TstPoleDisplay::bytesBeforeMarker(QSerialPort &peer)
 {
     const QByteArray marker("<end of test>");
     QSerialPort writer;
@@ -188,7 +188,7 @@ QByteArray TestPoleDisplay::bytesBeforeMarker(QSerialPort &peer)
         }                                                                                          \
     } while (false)
 
-void TestPoleDisplay::commandBytes_data()
+void TstPoleDisplay::commandBytes_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("kind");
@@ -221,7 +221,7 @@ void TestPoleDisplay::commandBytes_data()
     QTest::newRow("unknown type") << 3 << 2 << price << QByteArray();
 }
 
-void TestPoleDisplay::commandBytes()
+void TstPoleDisplay::commandBytes()
 {
     QFETCH(int, type);
     QFETCH(int, kind);
@@ -230,7 +230,7 @@ void TestPoleDisplay::commandBytes()
     QCOMPARE(PoleDisplay::commandBytes(type, kind, text).toHex(' '), bytes.toHex(' '));
 }
 
-void TestPoleDisplay::portNumber_data()
+void TstPoleDisplay::portNumber_data()
 {
     QTest::addColumn<QString>("port");
     QTest::addColumn<int>("number");
@@ -243,14 +243,14 @@ void TestPoleDisplay::portNumber_data()
     QTest::newRow("device path") << QStringLiteral("/dev/ttyS2") << 1;
 }
 
-void TestPoleDisplay::portNumber()
+void TstPoleDisplay::portNumber()
 {
     QFETCH(QString, port);
     QFETCH(int, number);
     QCOMPARE(PoleDisplay::portNumber(port), number);
 }
 
-void TestPoleDisplay::deviceName_data()
+void TstPoleDisplay::deviceName_data()
 {
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("device");
@@ -262,14 +262,14 @@ void TestPoleDisplay::deviceName_data()
                                  << QStringLiteral("/dev/ttyUSB0");
 }
 
-void TestPoleDisplay::deviceName()
+void TstPoleDisplay::deviceName()
 {
     QFETCH(QString, port);
     QFETCH(QString, device);
     QCOMPARE(PoleDisplay::deviceName(port), device);
 }
 
-void TestPoleDisplay::serialDeviceSendsToTheLine()
+void TstPoleDisplay::serialDeviceSendsToTheLine()
 {
     REQUIRE_LINE();
     QSerialPort peer;
@@ -299,7 +299,7 @@ void TestPoleDisplay::serialDeviceSendsToTheLine()
     QCOMPARE(bytesBeforeMarker(peer), QByteArray());
 }
 
-void TestPoleDisplay::comPortSendsToTheLine_data()
+void TstPoleDisplay::comPortSendsToTheLine_data()
 {
     QTest::addColumn<QString>("port");
     QTest::addColumn<int>("number");
@@ -307,7 +307,7 @@ void TestPoleDisplay::comPortSendsToTheLine_data()
     QTest::newRow("COM7 is port 1") << QStringLiteral("COM7") << 1;
 }
 
-void TestPoleDisplay::comPortSendsToTheLine()
+void TstPoleDisplay::comPortSendsToTheLine()
 {
     QFETCH(QString, port);
     QFETCH(int, number);
@@ -340,7 +340,7 @@ void TestPoleDisplay::comPortSendsToTheLine()
     QCOMPARE(bytesBeforeMarker(peer), QByteArray());
 }
 
-void TestPoleDisplay::failedOpening_data()
+void TstPoleDisplay::failedOpening_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("port");
@@ -348,7 +348,7 @@ void TestPoleDisplay::failedOpening_data()
     QTest::newRow("type 2") << 2 << QStringLiteral("/nonexistent/pole display");
 }
 
-void TestPoleDisplay::failedOpening()
+void TstPoleDisplay::failedOpening()
 {
     QFETCH(int, type);
     QFETCH(QString, port);
@@ -362,7 +362,7 @@ void TestPoleDisplay::failedOpening()
     QVERIFY(!display.DisplayReady());
 }
 
-void TestPoleDisplay::noDisplaySendsNothing()
+void TstPoleDisplay::noDisplaySendsNothing()
 {
     REQUIRE_LINE();
     QSerialPort peer;
@@ -384,5 +384,5 @@ void TestPoleDisplay::noDisplaySendsNothing()
     QCOMPARE(bytesBeforeMarker(peer), QByteArray());
 }
 
-QTEST_GUILESS_MAIN(TestPoleDisplay)
+QTEST_GUILESS_MAIN(TstPoleDisplay)
 #include "tst_poledisplay.moc"

@@ -9,22 +9,25 @@
 
 namespace {
 
-void addGoods(TestDatabase &t, const QString &barcode, const QString &kind)
+Status addGoods(TestDatabase &t, const QString &barcode, const QString &kind)
 {
-    QVERIFY_OK(addSaleItem(t.db(), {.barcode = barcode,
-                                    .goodsname = "Item " + barcode,
-                                    .price = 1,
-                                    .cost = {},
-                                    .kind = kind,
-                                    .Ypdm = {}}));
+    return Status::from(addSaleItem(t.db(), {.barcode = barcode,
+                                             .goodsname = "Item " + barcode,
+                                             .price = 1,
+                                             .cost = {},
+                                             .kind = kind,
+                                             .Ypdm = {}}));
 }
 
 // Codes a language collation orders apart from the code order: it skips the '-' and puts ':'
 // (the successor of '9') before the digits, so that a range on "69" comes out empty there.
-void seed(TestDatabase &t)
+Status seed(TestDatabase &t)
 {
-    for (const char *code : {"690", "69-1", "7", "69", "6901", "68", "69:", "6:", "6a", "6A"})
-        addGoods(t, code, code);
+    for (const char *code : {"690", "69-1", "7", "69", "6901", "68", "69:", "6:", "6a", "6A"}) {
+        if (auto added = addGoods(t, code, code); !added)
+            return added;
+    }
+    return {};
 }
 
 QStringList prefixBarcodes(const QList<PrefixGoods> &rows)
@@ -106,7 +109,7 @@ private slots:
         QFETCH(QStringList, expected);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        seed(t);
+        QVERIFY_OK(seed(t));
         auto rows = GoodsFinder(t.db()).prefixGoods(prefix);
         QVERIFY_OK(rows);
         QCOMPARE(prefixBarcodes(rows.value()), expected);
@@ -120,7 +123,7 @@ private slots:
         QFETCH(QStringList, expected);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        seed(t);
+        QVERIFY_OK(seed(t));
         // The seeded pseudo item belongs to no category the finder lists.
         expected.removeAll(QStringLiteral("0x00"));
         const ListDeclaration list = GoodsFinder::goodsList(prefix);
@@ -136,7 +139,7 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        seed(t);
+        QVERIFY_OK(seed(t));
         // In pages of three, each one read after the last item of the one before.
         const ListDeclaration list = GoodsFinder::goodsList(QString());
         QueryModel model(t.db(), list.columns);

@@ -41,27 +41,28 @@ int count(const QSqlDatabase &db, const QString &table)
     return Sql::scalar(db, "count", "SELECT count(*) FROM " + table).value().toInt();
 }
 
-void addItem(const QSqlDatabase &db, const QString &barcode, const QString &price, bool tax1,
-             bool tax2)
+Status addItem(const QSqlDatabase &db, const QString &barcode, const QString &price, bool tax1,
+               bool tax2)
 {
     // No cost: a return stores none.
-    QVERIFY_OK(addSaleItem(db, {.barcode = barcode,
-                                .goodsname = "Tea " + barcode,
-                                .price = price.toDouble(),
-                                .cost = {},
-                                .unit = "box",
-                                .tax1 = tax1,
-                                .tax2 = tax2}));
+    return Status::from(addSaleItem(db, {.barcode = barcode,
+                                         .goodsname = "Tea " + barcode,
+                                         .price = price.toDouble(),
+                                         .cost = {},
+                                         .unit = "box",
+                                         .tax1 = tax1,
+                                         .tax2 = tax2}));
 }
 
-void addCashier(TestDatabase &t, const QString &number, const QString &name,
-                const QString &password)
+Status addCashier(TestDatabase &t, const QString &number, const QString &name,
+                  const QString &password)
 {
     const QString stored = EncryptString(password, t.dm().secrets.CipherKeyText).value();
-    QVERIFY_OK(Sql::run(t.db(), "cashier",
-                        "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
-                        "VALUES (:w, :n, :p, 1)",
-                        {{":w", number}, {":n", name}, {":p", stored}}));
+    return Status::from(
+        Sql::run(t.db(), "cashier",
+                 "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
+                 "VALUES (:w, :n, :p, 1)",
+                 {{":w", number}, {":n", name}, {":p", stored}}));
 }
 
 TaxSettings taxes(int taxType, const QString &rate1, const QString &rate2 = "0")
@@ -88,9 +89,10 @@ const QDateTime kMorning(QDate(2024, 1, 31), QTime(9, 15, 0));
 const QDateTime kEvening(QDate(2024, 1, 31), QTime(18, 30, 5));
 
 // The worked shift: 3 units of 10 with a concession of 0.30, and 1 unit of 10 returned.
-void sellAndReturn(TestDatabase &t)
+Status sellAndReturn(TestDatabase &t)
 {
-    addItem(t.db(), "T1", "10", false, false);
+    if (auto added = addItem(t.db(), "T1", "10", false, false); !added)
+        return added;
     Bill bill;
     NewLine l;
     l.barcode = "T1";
@@ -98,7 +100,8 @@ void sellAndReturn(TestDatabase &t)
     l.unit = "box";
     l.quantity = "3";
     l.price = "10.00";
-    QVERIFY_OK(bill.addLine(l));
+    if (auto added = bill.addLine(l); !added)
+        return fail(added);
     SaleContext context;
     context.user = "3";
     context.computerMark = "01";
@@ -106,16 +109,16 @@ void sellAndReturn(TestDatabase &t)
     context.openShift = true;
     context.now = kMorning;
     Checkout checkout(t.db());
-    const auto posted = checkout.post(bill, context);
-    QVERIFY_OK(posted);
+    if (const auto posted = checkout.post(bill, context); !posted)
+        return fail(posted);
 
     SaleReturns returns(t.db(), "3", "01", TaxSettings());
     returns.now = [] {
         return kMorning.addSecs(600);
     };
-    QVERIFY_OK(returns.lookUp("T1"));
-    const auto saved = returns.save(entry("T1", "10", "", "1"));
-    QVERIFY_OK(saved);
+    if (auto found = returns.lookUp("T1"); !found.ok())
+        return fail(found);
+    return Status::from(returns.save(entry("T1", "10", "", "1")));
 }
 
 struct Folder
@@ -154,7 +157,7 @@ private slots:
         QFETCH(QString, taxs);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        addItem(t.db(), "T1", "10", true, false);
+        QVERIFY_OK(addItem(t.db(), "T1", "10", true, false));
         SaleReturns returns(t.db(), "3", "02", taxes(taxType, "13"));
         returns.now = [] {
             return kEvening;
@@ -212,7 +215,7 @@ private slots:
         QFETCH(QString, message);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        addItem(t.db(), "T1", "10", false, false);
+        QVERIFY_OK(addItem(t.db(), "T1", "10", false, false));
         SaleReturns returns(t.db(), "3", "01", TaxSettings());
         QVERIFY_OK(returns.lookUp("T1"));
         const ReturnEntry e = entry("T1", price, "0", quantity);
@@ -229,7 +232,7 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        addItem(t.db(), "T1", "10", false, false);
+        QVERIFY_OK(addItem(t.db(), "T1", "10", false, false));
         QVERIFY_OK(
             Sql::run(t.db(), "members",
                      "INSERT INTO CtMember (Auid, CtMemberNO) VALUES (41, 'V41'), (42, 'V42')"));
@@ -272,8 +275,8 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        addItem(t.db(), "T1", "10", false, false);
-        addItem(t.db(), "T2", "7.5", false, false);
+        QVERIFY_OK(addItem(t.db(), "T1", "10", false, false));
+        QVERIFY_OK(addItem(t.db(), "T2", "7.5", false, false));
         SaleReturns returns(t.db(), "3", "01", TaxSettings());
         QVERIFY_OK(returns.lookUp("T1"));
         const auto refused = returns.save(entry("T2", "10", "0", "1"));
@@ -394,8 +397,8 @@ private slots:
         TestDatabase t(engine);
         REQUIRE_DB(t);
         Folder folder;
-        addCashier(t, "3", "Ann", "pw");
-        sellAndReturn(t);
+        QVERIFY_OK(addCashier(t, "3", "Ann", "pw"));
+        QVERIFY_OK(sellAndReturn(t));
         // Another cashier's line inside the range is not Ann's.
         QVERIFY_OK(Sql::run(t.db(), "other",
                             "INSERT INTO sale_table (barcode, number, allprice, PresonSale, Memo) "
@@ -463,7 +466,7 @@ private slots:
         QFETCH(QString, engine);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        addCashier(t, "3", "Ann", "");
+        QVERIFY_OK(addCashier(t, "3", "Ann", ""));
         Checkout checkout(t.db());
         QVERIFY_OK(checkout.OpenShiftRecord("3", kMorning));
         Handover handover(t.db(), t.dm().secrets.CipherKeyText);
@@ -494,8 +497,8 @@ private slots:
         QFETCH(bool, atCommit);
         TestDatabase t(engine);
         REQUIRE_DB(t);
-        addCashier(t, "3", "Ann", "pw");
-        sellAndReturn(t);
+        QVERIFY_OK(addCashier(t, "3", "Ann", "pw"));
+        QVERIFY_OK(sellAndReturn(t));
         Handover handover(t.db(), t.dm().secrets.CipherKeyText);
         bool already = false;
         const auto q = handover.query("3", "pw", "Morning", kEvening, "d", "d", already);

@@ -45,27 +45,30 @@ QString shippedFolder()
     return bin.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bin") : bin;
 }
 
-void addUser(TestDatabase &t, const QString &number, const QString &name, const QString &password)
+Status addUser(TestDatabase &t, const QString &number, const QString &name, const QString &password)
 {
     const QString stored = EncryptString(password, t.dm().secrets.CipherKeyText).value();
-    QVERIFY_OK(Sql::run(t.db(), "user",
-                        "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
-                        "VALUES (:w, :n, :p, 0)",
-                        {{":w", number}, {":n", name}, {":p", stored}}));
+    return Status::from(
+        Sql::run(t.db(), "user",
+                 "INSERT INTO worker_table (workername, UserName, password, Shuoyinyuan) "
+                 "VALUES (:w, :n, :p, 0)",
+                 {{":w", number}, {":n", name}, {":p", stored}}));
 }
 
-void addItem(TestDatabase &t, const QString &barcode, double price)
+Status addItem(TestDatabase &t, const QString &barcode, double price)
 {
-    QVERIFY_OK(addSaleItem(
+    return Status::from(addSaleItem(
         t.db(),
         {.barcode = barcode, .goodsname = "Tea", .price = price, .cost = {}, .unit = "box"}));
 }
 
 // The worked shift of user 3: 3 units of 10 with a concession of 0.30, 1 unit returned.
-void workedShift(TestDatabase &t)
+Status workedShift(TestDatabase &t)
 {
-    addUser(t, "3", "Ann", "pw");
-    addItem(t, "T1", 10);
+    if (auto added = addUser(t, "3", "Ann", "pw"); !added)
+        return added;
+    if (auto added = addItem(t, "T1", 10); !added)
+        return added;
     Bill bill;
     NewLine l;
     l.barcode = "T1";
@@ -73,15 +76,17 @@ void workedShift(TestDatabase &t)
     l.unit = "box";
     l.quantity = "3";
     l.price = "10.00";
-    QVERIFY_OK(bill.addLine(l));
+    if (auto added = bill.addLine(l); !added)
+        return fail(added);
     SaleContext context;
     context.user = "3";
     context.computerMark = "01";
     context.concessionText = "0.30";
     context.openShift = true;
     context.now = kEvening.addSecs(-3600);
-    QVERIFY_OK(Checkout(t.db()).post(bill, context));
-    QVERIFY_OK(
+    if (auto posted = Checkout(t.db()).post(bill, context); !posted)
+        return fail(posted);
+    return Status::from(
         Sql::run(t.db(), "return",
                  "INSERT INTO sale_table (barcode, number, saleprice, allprice, PresonSale, "
                  "Memo, saledate) VALUES ('T1', -1, -10, -10, '3', 'SaleReturn', '2024-01-31')"));
@@ -181,7 +186,7 @@ private slots:
         TPosForm form(t.dm(), ui, session);
         form.show();
         QVERIFY(form.returnsLabel()->isEnabled());
-        const auto press = [&] {
+        const auto press = [&]() -> Status {
             if (how == QLatin1String("F11")) {
                 QTest::keyClick(form.entryEdit(), Qt::Key_F11);
             } else if (how == QLatin1String("Label7")) {
@@ -189,14 +194,17 @@ private slots:
             } else {
                 QTest::keyClicks(form.entryEdit(), how);
                 QTest::keyClick(form.entryEdit(), Qt::Key_Return);
-                QVERIFY(form.entryEdit()->text().isEmpty());
+                if (!form.entryEdit()->text().isEmpty())
+                    return fail(QStringLiteral("The entry still holds \"%1\" after Enter.")
+                                    .arg(form.entryEdit()->text()));
             }
+            return {};
         };
-        press();
+        QVERIFY_OK(press());
         QCOMPARE(ui.messages(), QStringList({"Permission denied!"}));
         QVERIFY(modalsShown(ui).isEmpty());
         QVERIFY_OK(grant(t.db(), "2", right));
-        press();
+        QVERIFY_OK(press());
         QCOMPARE(ui.messages().size(), 1);
         QCOMPARE(modalsShown(ui), QStringList({window}));
     }
@@ -217,7 +225,7 @@ private slots:
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
         QVERIFY(t.writeDbIni());
-        addUser(t, "2", "Bo", "pw");
+        QVERIFY_OK(addUser(t, "2", "Bo", "pw"));
         ScriptedUi ui;
         ui.modalHandlers << typeLogin("2", "pw");
         TMainForm form(t.dm(), ui, {});
@@ -259,8 +267,8 @@ private slots:
     {
         TestDatabase t(QStringLiteral("sqlite"));
         REQUIRE_DB(t);
-        addItem(t, "T1", 10);
-        addUser(t, "5", "Mei", "");
+        QVERIFY_OK(addItem(t, "T1", 10));
+        QVERIFY_OK(addUser(t, "5", "Mei", ""));
         ScriptedUi ui;
         Session session;
         session.LoginUser = "3";
@@ -340,7 +348,7 @@ private slots:
         REQUIRE_DB(t);
         QTemporaryDir folder;
         setProgramFolder(folder.path());
-        workedShift(t);
+        QVERIFY_OK(workedShift(t));
         ScriptedUi ui;
         TFrm_jiaojieban window(t.dm(), ui);
         window.now = [] {
@@ -406,7 +414,7 @@ private slots:
         REQUIRE_DB(t);
         QTemporaryDir folder;
         setProgramFolder(folder.path());
-        workedShift(t);
+        QVERIFY_OK(workedShift(t));
         ScriptedUi ui;
         TFrm_jiaojieban window(t.dm(), ui);
         window.now = [] {
@@ -470,7 +478,7 @@ private slots:
         ini.write("[Hand]\r\nPrintPort=NoSuchQueue\r\n");
         ini.close();
         setProgramFolder(folder.path());
-        workedShift(t);
+        QVERIFY_OK(workedShift(t));
         ScriptedUi ui;
         TFrm_jiaojieban window(t.dm(), ui);
         window.now = [] {
@@ -510,7 +518,7 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(QFile::copy(shippedFolder() + "/jjb.html", folder.filePath("jjb.html")));
         setProgramFolder(folder.path());
-        workedShift(t);
+        QVERIFY_OK(workedShift(t));
         bool already = false;
         const auto q = Handover(t.db(), t.dm().secrets.CipherKeyText)
                            .query("3", "pw", "Morning", kEvening, "yyyy-MM-dd",
