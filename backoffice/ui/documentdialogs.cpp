@@ -2,11 +2,11 @@
 
 #include "backoffice/stockdocuments.h"
 #include "core/money.h"
+#include "core/ui/fkeytable.h"
 #include "core/ui/ui.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -80,7 +80,13 @@ TFrm_DanWeiHuanSuan::TFrm_DanWeiHuanSuan(Ui &ui, const QString &baseUnit, const 
     m_resultEdit = new QLineEdit(this);
     m_resultEdit->setReadOnly(true);
     auto *okButton = new QPushButton(QStringLiteral("Ok-CR"), this);
-    auto *closeButton = new QPushButton(QStringLiteral("Close-F12"), this);
+    const QString close = QStringLiteral("Close-F12");
+    auto *keys = new DialogKeys(*this, {{Qt::Key_F12, close, 0, false, [this] {
+                                             reject();
+                                         }}});
+    QPushButton *closeButton = keys->button(close);
+    // Enter stays Qt's here: like the OK button, the focused button is the default one.
+    closeButton->setAutoDefault(true);
     auto *fields = new QGridLayout;
     fields->addWidget(new QLabel(secondUnit, this), 0, 0);
     fields->addWidget(m_countEdit, 0, 1);
@@ -100,7 +106,6 @@ TFrm_DanWeiHuanSuan::TFrm_DanWeiHuanSuan(Ui &ui, const QString &baseUnit, const 
     });
     connect(m_countEdit, &QLineEdit::returnPressed, this, [this] { ok(); });
     connect(okButton, &QPushButton::clicked, this, [this] { ok(); });
-    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QString TFrm_DanWeiHuanSuan::converted(const QString &rate, const QString &count)
@@ -122,13 +127,4 @@ void TFrm_DanWeiHuanSuan::ok()
     ResultQty = m_resultEdit->text();
     SecondQty = m_countEdit->text();
     accept();
-}
-
-void TFrm_DanWeiHuanSuan::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F12) {
-        reject();
-        return;
-    }
-    TFrm_Base::keyPressEvent(event);
 }

@@ -51,9 +51,6 @@ public:
     // The result of a rate and a count as the dialog shows it; empty when either is no number.
     static QString converted(const QString &rate, const QString &count);
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     QString m_rate;
     QLineEdit *m_countEdit = nullptr;

@@ -4,6 +4,7 @@
 #include "backoffice/ui/tfrm_goodsunit.h"
 #include "backoffice/ui/tfrm_yipinduoma.h"
 #include "backoffice/ui/tfrmbarcodemodify.h"
+#include "core/ui/fkeytable.h"
 #include "core/ui/ui.h"
 
 #include <QCheckBox>
@@ -68,6 +69,66 @@ QString TForm_BaseNew::f1Text()
 
 void TForm_BaseNew::buildUi()
 {
+    const QString change = QStringLiteral("Change");
+    const QString saveCaption = QStringLiteral("&Save");
+    const QString cancel = QStringLiteral("&Cance");
+    const QString modify = QStringLiteral("&Modify");
+    const QString moreName = QStringLiteral("More Name");
+    const QString bundleCaption = QStringLiteral("Bundle");
+    const QString help = QStringLiteral("?");
+    auto *keys = new DialogKeys(*this,
+                                {{0, change, 0, false,
+                                  [this] {
+                                      changeBarcode();
+                                  }},
+                                 {0, saveCaption, 0, false,
+                                  [this] {
+                                      save();
+                                  }},
+                                 {0, cancel, 0, false,
+                                  [this] {
+                                      reject();
+                                  }},
+                                 {0, modify, 0, false,
+                                  [this] {
+                                      m_modifyButton->setEnabled(false);
+                                      m_saveButton->setEnabled(true);
+                                  }},
+                                 {Qt::Key_F5, moreName, 0, false,
+                                  [this] {
+                                      toggleSameBarcode();
+                                  }},
+                                 {0, bundleCaption, 0, false,
+                                  [this] {
+                                      bundle();
+                                  }},
+                                 {0, help, 0, false,
+                                  [this] {
+                                      m_ui.message(helpText());
+                                  }},
+                                 {Qt::Key_F1,
+                                  {},
+                                  0,
+                                  false,
+                                  [this] {
+                                      m_ui.message(f1Text());
+                                  }},
+                                 {(Qt::CTRL | Qt::ALT | Qt::Key_K).toCombined(),
+                                  {},
+                                  0,
+                                  false,
+                                  [this] {
+                                      resetSameBarcode();
+                                  }},
+                                 {(Qt::CTRL | Qt::ALT | Qt::Key_V).toCombined(),
+                                  {},
+                                  0,
+                                  false,
+                                  [this] {
+                                      m_stockLabel->show();
+                                      m_stockEdit->show();
+                                  }}},
+                                KeyMatch::Exact);
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     layout->addLayout(form);
@@ -85,7 +146,7 @@ void TForm_BaseNew::buildUi()
     m_barcodeEdit->setMaxLength(ItemEditor::textSize("barcode"));
     m_barcodeEdit->installEventFilter(this);
     m_chain << m_barcodeEdit;
-    m_changeButton = new QPushButton(QStringLiteral("Change"), this);
+    m_changeButton = keys->button(change);
     barcodeRow->addWidget(m_barcodeEdit);
     barcodeRow->addWidget(m_changeButton);
     form->addRow(QStringLiteral("Barcode"), barcodeRow);
@@ -134,32 +195,18 @@ void TForm_BaseNew::buildUi()
 
     auto *buttons = new QHBoxLayout;
     layout->addLayout(buttons);
-    m_saveButton = new QPushButton(QStringLiteral("&Save"), this);
-    m_cancelButton = new QPushButton(QStringLiteral("&Cance"), this);
-    m_modifyButton = new QPushButton(QStringLiteral("&Modify"), this);
-    m_moreNameButton = new QPushButton(QStringLiteral("More Name"), this);
+    m_saveButton = keys->button(saveCaption);
+    m_cancelButton = keys->button(cancel);
+    m_modifyButton = keys->button(modify);
+    m_moreNameButton = keys->button(moreName);
     m_moreNameButton->setToolTip(QStringLiteral("The same barcode has  more produce"));
-    m_bundleButton = new QPushButton(QStringLiteral("Bundle"), this);
+    m_bundleButton = keys->button(bundleCaption);
     m_bundleButton->setToolTip(QStringLiteral("Same Produce has more Barcode"));
-    m_helpButton = new QPushButton(QStringLiteral("?"), this);
+    m_helpButton = keys->button(help);
     m_helpButton->setToolTip(QStringLiteral("Help"));
     for (QPushButton *button : {m_saveButton, m_cancelButton, m_modifyButton, m_moreNameButton,
-                                m_bundleButton, m_helpButton}) {
-        button->setAutoDefault(false);
+                                m_bundleButton, m_helpButton})
         buttons->addWidget(button);
-    }
-    m_changeButton->setAutoDefault(false);
-
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
-    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_modifyButton, &QPushButton::clicked, this, [this] {
-        m_modifyButton->setEnabled(false);
-        m_saveButton->setEnabled(true);
-    });
-    connect(m_moreNameButton, &QPushButton::clicked, this, [this] { toggleSameBarcode(); });
-    connect(m_bundleButton, &QPushButton::clicked, this, [this] { bundle(); });
-    connect(m_changeButton, &QPushButton::clicked, this, [this] { changeBarcode(); });
-    connect(m_helpButton, &QPushButton::clicked, this, [this] { m_ui.message(helpText()); });
 
     if (auto kinds = Categories::all(m_db); kinds.ok()) {
         for (const TDataRec &kind : kinds.value())
@@ -382,23 +429,4 @@ bool TForm_BaseNew::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TForm_BaseNew::keyPressEvent(QKeyEvent *event)
-{
-    const int key = event->keyCombination().toCombined();
-    if (key == Qt::Key_F5) {
-        toggleSameBarcode();
-    } else if (key == (Qt::CTRL | Qt::ALT | Qt::Key_K).toCombined()) {
-        resetSameBarcode();
-    } else if (key == Qt::Key_F1) {
-        m_ui.message(f1Text());
-    } else if (key == (Qt::CTRL | Qt::ALT | Qt::Key_V).toCombined()) {
-        m_stockLabel->show();
-        m_stockEdit->show();
-    } else {
-        QDialog::keyPressEvent(event);
-        return;
-    }
-    event->accept();
 }

@@ -4,6 +4,7 @@
 #include "core/ui/busyguard.h"
 #include "core/ui/datebox.h"
 #include "core/ui/editgrid.h"
+#include "core/ui/fkeytable.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"
@@ -105,39 +106,39 @@ void TForm_Pan_Salve::buildUi()
     // The grid's own menu repeats the line commands.
     m_table->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto *buttons = new QHBoxLayout;
-    const QList<QPair<QString, std::function<void()>>> commands{
-        {QStringLiteral("F2-New"),
+    const QList<FKeyCommand> commands{
+        {Qt::Key_F2, QStringLiteral("F2-New"), 0, false,
          [this] {
              newLine();
          }},
-        {QStringLiteral("F3-Modify"),
+        {Qt::Key_F3, QStringLiteral("F3-Modify"), 0, false,
          [this] {
              modifyLine();
          }},
-        {QStringLiteral("F4-Delete"),
+        {Qt::Key_F4, QStringLiteral("F4-Delete"), 0, false,
          [this] {
              deleteLine();
          }},
-        {QStringLiteral("F5-Save"),
+        {Qt::Key_F5, QStringLiteral("F5-Save"), 0, false,
          [this] {
              save();
          }},
-        {QStringLiteral("F12-Exit"),
+        {Qt::Key_F12, QStringLiteral("F12-Exit"), 0, false,
          [this] {
              reject();
          }},
     };
-    const int keys[] = {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F12};
-    int at = 0;
-    for (const auto &[caption, action] : commands) {
-        auto *button = new QPushButton(caption, this);
+    // The keys are the buttons' shortcuts, not a key table of the window: a shortcut comes before
+    // the grid's own keys (F2 edits a cell there).
+    for (const FKeyCommand &command : commands) {
+        auto *button = new QPushButton(command.caption, this);
         button->setAutoDefault(false);
-        button->setShortcut(QKeySequence(keys[at++]));
-        connect(button, &QPushButton::clicked, this, action);
+        button->setShortcut(QKeySequence(command.key));
+        connect(button, &QPushButton::clicked, this, command.action);
         buttons->addWidget(button);
-        if (caption != QLatin1String("F12-Exit")) {
-            auto *menuAction = new QAction(caption.mid(3), m_table->view());
-            connect(menuAction, &QAction::triggered, this, action);
+        if (command.key != Qt::Key_F12) {
+            auto *menuAction = new QAction(command.caption.mid(3), m_table->view());
+            connect(menuAction, &QAction::triggered, this, command.action);
             m_table->view()->addAction(menuAction);
         }
     }

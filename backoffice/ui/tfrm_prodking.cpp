@@ -1,13 +1,13 @@
 #include "backoffice/ui/tfrm_prodking.h"
 
 #include "backoffice/ui/kindcommands.h"
+#include "core/ui/fkeytable.h"
 #include "core/ui/keynavigation.h"
 #include "core/ui/kindtree.h"
 #include "core/ui/tfrm_base.h"
 #include "core/ui/ui.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -26,31 +26,33 @@ TFrm_ProdKing::TFrm_ProdKing(Ui &ui, const QSqlDatabase &db, QWidget *parent)
     m_tree->setHeaderHidden(true);
     layout->addWidget(m_tree, 1);
     m_kinds = std::make_unique<KindCommands>(ui, db, m_tree, Categories::Place::CategoriesWindow);
-    const QList<QPair<QString, std::function<void()>>> commands{{QStringLiteral("F2-New"),
-                                                                 [this] {
-                                                                     m_kinds->newKind();
-                                                                 }},
-                                                                {QStringLiteral("F3-Modify"),
-                                                                 [this] {
-                                                                     m_kinds->renameKind();
-                                                                 }},
-                                                                {QStringLiteral("F4-Delete"),
-                                                                 [this] {
-                                                                     m_kinds->deleteKind();
-                                                                 }},
-                                                                {QStringLiteral("F12-Exit"),
-                                                                 [this] {
-                                                                     reject();
-                                                                 }},
-                                                                {QStringLiteral("Help"), [this] {
-                                                                     m_ui.message(helpText());
-                                                                 }}};
-    for (const auto &[caption, action] : commands) {
-        auto *button = new QPushButton(caption, this);
+    auto *keys = new DialogKeys(*this,
+                                {{Qt::Key_F2, QStringLiteral("F2-New"), 0, false,
+                                  [this] {
+                                      m_kinds->newKind();
+                                  }},
+                                 {Qt::Key_F3, QStringLiteral("F3-Modify"), 0, false,
+                                  [this] {
+                                      m_kinds->renameKind();
+                                  }},
+                                 {Qt::Key_F4, QStringLiteral("F4-Delete"), 0, false,
+                                  [this] {
+                                      m_kinds->deleteKind();
+                                  }},
+                                 {Qt::Key_F12, QStringLiteral("F12-Exit"), 0, false,
+                                  [this] {
+                                      reject();
+                                  }},
+                                 {0, QStringLiteral("Help"), 0, false,
+                                  [this] {
+                                      m_ui.message(helpText());
+                                  }}},
+                                KeyMatch::Exact);
+    for (const FKeyCommand &command : keys->commands()) {
+        QPushButton *button = keys->button(command.caption);
         makeTabCommand(*button);
         buttons->addWidget(button);
         m_buttons << button;
-        connect(button, &QPushButton::clicked, this, action);
     }
     buttons->addStretch();
     resize(qMax(sizeHint().width(), 420), 520);
@@ -92,18 +94,4 @@ QPushButton *TFrm_ProdKing::button(const QString &caption) const
             return b;
     }
     return nullptr;
-}
-
-void TFrm_ProdKing::keyPressEvent(QKeyEvent *event)
-{
-    const QHash<int, QString> keys{{Qt::Key_F2, QStringLiteral("F2-New")},
-                                   {Qt::Key_F3, QStringLiteral("F3-Modify")},
-                                   {Qt::Key_F4, QStringLiteral("F4-Delete")},
-                                   {Qt::Key_F12, QStringLiteral("F12-Exit")}};
-    if (QPushButton *b = button(keys.value(event->keyCombination().toCombined())); b) {
-        b->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

@@ -26,9 +26,6 @@ public:
     QTreeWidget *tree() const { return m_tree; }
     QPushButton *button(const QString &caption) const;
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     Ui &m_ui;
     QSqlDatabase m_db;

@@ -1,13 +1,13 @@
 #include "core/ui/tfrm_findprod.h"
 
 #include "core/tdm.h"
+#include "core/ui/fkeytable.h"
 #include "core/ui/kindtree.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
@@ -40,7 +40,12 @@ void TFrm_FindProd::buildUi()
     m_grid->view()->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setPickerLook();
     m_grid->setModel(m_model);
-    m_grid->view()->installEventFilter(this);
+    // Enter chooses on the grid only.
+    const auto select = [this] {
+        selectClicked();
+    };
+    new DialogKeys(*m_grid->view(),
+                   {{Qt::Key_Return, {}, 0, false, select}, {Qt::Key_Enter, {}, 0, false, select}});
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(QStringLiteral("Splitter1"));
@@ -150,16 +155,4 @@ void TFrm_FindProd::selectClicked()
                           ? m_model->rawValue(row, QStringLiteral("barcode")).toString()
                           : QString();
     accept();
-}
-
-bool TFrm_FindProd::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == grid() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            selectClicked();
-            return true;
-        }
-    }
-    return TFrm_Base::eventFilter(watched, event);
 }

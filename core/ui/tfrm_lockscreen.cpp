@@ -1,6 +1,7 @@
 #include "core/ui/tfrm_lockscreen.h"
 
 #include "core/tdm.h"
+#include "core/ui/fkeytable.h"
 #include "core/users.h"
 
 #include <QCloseEvent>
@@ -8,7 +9,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -44,6 +44,8 @@ TFrm_lockScreen::TFrm_lockScreen(Ui &, Session &session, TDM &dm, QWidget *paren
     setObjectName(QStringLiteral("Frm_lockScreen"));
     setWindowState(Qt::WindowMaximized);
     buildUi();
+    // Only the password opens the screen: Escape does nothing.
+    new DialogKeys(*this, {{Qt::Key_Escape, {}, 0, false, {}}});
     layoutFor(screenSizeOf(*this));
 
     m_timer = new QTimer(this);
@@ -169,13 +171,4 @@ void TFrm_lockScreen::closeEvent(QCloseEvent *event)
         QDialog::closeEvent(event);
     else
         event->ignore();
-}
-
-void TFrm_lockScreen::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

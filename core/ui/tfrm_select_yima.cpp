@@ -1,14 +1,13 @@
 #include "core/ui/tfrm_select_yima.h"
 
 #include "core/tdm.h"
+#include "core/ui/fkeytable.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -31,14 +30,27 @@ void TFrm_Select_YiMa::buildUi()
     m_grid->view()->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setPickerLook();
     m_grid->setModel(m_model);
-    m_grid->view()->installEventFilter(this);
+    const auto select = [this] {
+        selectClicked();
+    };
+    // Enter chooses on the grid only.
+    new DialogKeys(*m_grid->view(),
+                   {{Qt::Key_Return, {}, 0, false, select}, {Qt::Key_Enter, {}, 0, false, select}});
 
-    m_selectButton = new QPushButton(QStringLiteral("F8-Select"), this);
+    // A hidden button's keys still work: they belong to the window.
+    const QString selectCaption = QStringLiteral("F8-Select");
+    const QString exitCaption = QStringLiteral("F12-Exit");
+    auto *keys = new DialogKeys(*this,
+                                {{Qt::Key_F8, selectCaption, 0, false, select},
+                                 {Qt::Key_F12, exitCaption, 0, false,
+                                  [this] {
+                                      exitClicked();
+                                  }}},
+                                KeyMatch::Exact);
+    m_selectButton = keys->button(selectCaption);
     m_selectButton->setObjectName(QStringLiteral("btnSelect"));
-    m_selectButton->setAutoDefault(false);
-    m_exitButton = new QPushButton(QStringLiteral("F12-Exit"), this);
+    m_exitButton = keys->button(exitCaption);
     m_exitButton->setObjectName(QStringLiteral("btnExit"));
-    m_exitButton->setAutoDefault(false);
     m_exitButton->hide();
 
     auto *buttons = new QHBoxLayout;
@@ -49,14 +61,6 @@ void TFrm_Select_YiMa::buildUi()
     layout->addWidget(m_grid, 1);
     layout->addLayout(buttons);
     resize(460, 300);
-
-    // A hidden button's own shortcut never fires, so both keys belong to the window.
-    auto *selectKey = new QShortcut(QKeySequence(Qt::Key_F8), this);
-    auto *exitKey = new QShortcut(QKeySequence(Qt::Key_F12), this);
-    connect(selectKey, &QShortcut::activated, this, &TFrm_Select_YiMa::selectClicked);
-    connect(exitKey, &QShortcut::activated, this, &TFrm_Select_YiMa::exitClicked);
-    connect(m_selectButton, &QPushButton::clicked, this, &TFrm_Select_YiMa::selectClicked);
-    connect(m_exitButton, &QPushButton::clicked, this, &TFrm_Select_YiMa::exitClicked);
     connect(m_grid->view(), &QTableView::doubleClicked, this, &TFrm_Select_YiMa::selectClicked);
 }
 
@@ -94,16 +98,4 @@ void TFrm_Select_YiMa::exitClicked()
 {
     SelectedBarcode.clear();
     reject();
-}
-
-bool TFrm_Select_YiMa::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_grid->view() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            selectClicked();
-            return true;
-        }
-    }
-    return TFrm_Base::eventFilter(watched, event);
 }

@@ -18,7 +18,6 @@
 #include <QKeyEvent>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -122,29 +121,6 @@ void TListWindow::setCommands(QList<FKeyCommand> commands)
         qWarning("%s: %s", qPrintable(objectName()), qPrintable(fault));
 }
 
-QStringList TListWindow::keyFaults(const QList<FKeyCommand> &commands)
-{
-    static const QRegularExpression namesKey(QStringLiteral("^&?F([1-9]|1[0-2])(?![0-9])"));
-    QStringList faults;
-    QList<int> bound;
-    for (const FKeyCommand &command : commands) {
-        if (command.key > 0) {
-            if (bound.contains(command.key))
-                faults
-                    << QStringLiteral("\"%1\" has a key another command has").arg(command.caption);
-            bound << command.key;
-        }
-        const QRegularExpressionMatch match = namesKey.match(command.caption);
-        if (!match.hasMatch() || command.key == FKeyCommand::buttonOnly)
-            continue;
-        const int namedKey = Qt::Key_F1 + match.captured(1).toInt() - 1;
-        if (command.key <= 0 || (command.key & ~int(Qt::ShiftModifier)) != namedKey)
-            faults
-                << QStringLiteral("\"%1\" does not answer the key it names").arg(command.caption);
-    }
-    return faults;
-}
-
 QPushButton *TListWindow::commandButton(const QString &caption) const
 {
     for (qsizetype i = 0; i < m_commands.size(); ++i) {
@@ -169,11 +145,8 @@ bool TListWindow::run(const FKeyCommand &command)
 
 bool TListWindow::runKey(int key)
 {
-    for (const FKeyCommand &command : m_commands) {
-        if (command.key > 0 && command.key == key)
-            return run(command);
-    }
-    return false;
+    const FKeyCommand *command = boundCommand(m_commands, key);
+    return command && run(*command);
 }
 
 bool TListWindow::runCaption(const QString &caption)
@@ -187,13 +160,11 @@ bool TListWindow::runCaption(const QString &caption)
 
 void TListWindow::keyPressEvent(QKeyEvent *event)
 {
-    const int key = event->keyCombination().toCombined();
-    for (const FKeyCommand &command : m_commands) {
-        if (command.key > 0 && command.key == key) {
-            run(command);
-            event->accept();
-            return;
-        }
+    if (const FKeyCommand *command =
+            boundCommand(m_commands, event->keyCombination().toCombined())) {
+        run(*command);
+        event->accept();
+        return;
     }
     QDialog::keyPressEvent(event);
 }

@@ -11,6 +11,7 @@
 #include "core/grid/gridcolumn.h"
 #include "core/grid/listdeclaration.h"
 #include "core/result.h"
+#include "core/ui/fkeytable.h"
 
 #include <QDialog>
 #include <QList>
@@ -26,21 +27,6 @@ class QVBoxLayout;
 class QueryModel;
 class ShopGrid;
 class Ui;
-
-struct FKeyCommand
-{
-    // The key of a command whose caption names a function key that the window keeps for
-    // nothing: its button is reached by Tab alone.
-    static constexpr int buttonOnly = -1;
-
-    // A Qt::Key (with modifiers), 0 for a button without a key. A caption that names a function
-    // key ("F5-Filter Date") answers that key, or Shift with it when another command has it.
-    int key = 0;
-    QString caption;
-    int right = 0; // 0: no rights check
-    bool needsRows = false;
-    std::function<void()> action;
-};
 
 class TListWindow : public QDialog
 {
@@ -64,9 +50,11 @@ public:
     // The button of the command with this caption, nullptr when none.
     QPushButton *commandButton(const QString &caption) const;
     const QList<FKeyCommand> &commands() const { return m_commands; }
-    // What is wrong with the keys of a command table, one text per command: a caption naming a
-    // function key its command does not answer, or a key bound twice. Empty when none is.
-    static QStringList keyFaults(const QList<FKeyCommand> &commands);
+    // What is wrong with the keys of a command table; empty when nothing is.
+    static QStringList keyFaults(const QList<FKeyCommand> &commands)
+    {
+        return ::keyFaults(commands);
+    }
 
     // Runs the command bound to `key` (or with `caption`) with its checks; false when none is
     // bound, refused, or it found no rows.

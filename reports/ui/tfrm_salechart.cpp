@@ -2,6 +2,7 @@
 
 #include "core/dateformats.h"
 #include "core/ui/busyguard.h"
+#include "core/ui/fkeytable.h"
 #include "core/ui/tform_selectoption.h"
 #include "core/ui/ui.h"
 #include "reports/reportdates.h"
@@ -12,7 +13,6 @@
 #include <QChartView>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -40,9 +40,23 @@ TChartWindow::TChartWindow(Ui &ui, const QSqlDatabase &db, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     m_header = new QVBoxLayout;
     auto *buttons = new QHBoxLayout;
-    auto *exitButton = new QPushButton(QStringLiteral("12-Exit"), this);
-    m_filterButton = new QPushButton(QStringLiteral("F5-Filter"), this);
-    auto *printButton = new QPushButton(QStringLiteral("F8-Print"), this);
+    const QString exit = QStringLiteral("12-Exit");
+    const QString filter = QStringLiteral("F5-Filter");
+    const QString print = QStringLiteral("F8-Print");
+    auto *keys = new DialogKeys(*this, {{Qt::Key_F12, exit, 0, false,
+                                         [this] {
+                                             reject();
+                                         }},
+                                        {Qt::Key_F5, filter, 0, false,
+                                         [this] {
+                                             dateFilter();
+                                         }},
+                                        {Qt::Key_F8, print, 0, false, [this] {
+                                             printChart();
+                                         }}});
+    QPushButton *exitButton = keys->button(exit);
+    m_filterButton = keys->button(filter);
+    QPushButton *printButton = keys->button(print);
     m_periodLabel = new QLabel(this);
     m_periodLabel->setObjectName(QStringLiteral("Label2"));
     for (QPushButton *button : {exitButton, m_filterButton, printButton}) {
@@ -69,29 +83,7 @@ TChartWindow::TChartWindow(Ui &ui, const QSqlDatabase &db, QWidget *parent)
     footer->addWidget(m_pagesLabel);
     footer->addWidget(m_scrollBar, 1);
     layout->addLayout(footer);
-    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_filterButton, &QPushButton::clicked, this, [this] { dateFilter(); });
-    connect(printButton, &QPushButton::clicked, this, [this] { printChart(); });
     connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int page) { drawPage(page); });
-}
-
-void TChartWindow::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_F5:
-        dateFilter();
-        break;
-    case Qt::Key_F8:
-        printChart();
-        break;
-    case Qt::Key_F12:
-        reject();
-        break;
-    default:
-        QDialog::keyPressEvent(event);
-        return;
-    }
-    event->accept();
 }
 
 void TChartWindow::dateFilter()

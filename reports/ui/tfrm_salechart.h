@@ -54,7 +54,6 @@ public:
     Status printToPdf(const QString &fileName);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     // After a confirmed date filter with readable dates.
     virtual void periodChosen() = 0;
     // After a cancelled date filter.

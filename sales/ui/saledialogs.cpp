@@ -1,6 +1,7 @@
 #include "sales/ui/saledialogs.h"
 
 #include "core/tdm.h"
+#include "core/ui/fkeytable.h"
 #include "core/ui/heldlistmodel.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"
@@ -12,7 +13,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,28 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton *plainButton(const QString &caption, QWidget *parent)
-{
-    auto *button = new QPushButton(caption, parent);
-    // Enter is routed by the dialogs themselves, never by Qt's default-button rule.
-    button->setAutoDefault(false);
-    return button;
-}
-
-bool isEnter(const QKeyEvent &event)
-{
-    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
-}
-
-// Enter on a focused button presses that button; anywhere else it confirms the dialog.
-template <typename Confirm> void enterPressed(QWidget &dialog, Confirm confirm)
-{
-    if (auto *button = qobject_cast<QPushButton *>(dialog.focusWidget()))
-        button->click();
-    else
-        confirm();
-}
 
 void dropBorderIcons(QWidget &dialog)
 {
@@ -51,6 +29,18 @@ void dropBorderIcons(QWidget &dialog)
 
 } // namespace
 
+QList<FKeyCommand> counterConfirmKeys(const QString &ok, const std::function<void()> &confirm,
+                                      const QString &cancel, const std::function<void()> &reject,
+                                      QList<FKeyCommand> before)
+{
+    before << FKeyCommand{Qt::Key_Return, ok, 0, false, confirm}
+           << FKeyCommand{Qt::Key_Enter, {}, 0, false, confirm}
+           << FKeyCommand{Qt::Key_F12, cancel, 0, false, reject}
+           // Cancelling is F12 on every dialog of the counter; Escape stays inert.
+           << FKeyCommand{Qt::Key_Escape, {}, 0, false, {}};
+    return before;
+}
+
 PosInputDialog::PosInputDialog(Ui &ui, QWidget *parent) : TFrm_Base(ui, parent)
 {}
 
@@ -58,9 +48,17 @@ void PosInputDialog::buildUi(const QString &label, QLineEdit *box, const QString
                              const QString &okCaption, const QString &cancelCaption)
 {
     m_box = box;
-    m_padButton = plainButton(QStringLiteral("<<Pad"), this);
-    m_okButton = plainButton(okCaption, this);
-    m_cancelButton = plainButton(cancelCaption, this);
+    const QString pad = QStringLiteral("<<Pad");
+    auto *keys =
+        new DialogKeys(*this, counterConfirmKeys(
+                                  okCaption, [this] { confirm(); }, cancelCaption,
+                                  [this] { reject(); }, {{0, pad, 0, false, [this] {
+                                                              fillFromPad(ui(), *m_box, this);
+                                                              m_box->setFocus();
+                                                          }}}));
+    m_padButton = keys->button(pad);
+    m_okButton = keys->button(okCaption);
+    m_cancelButton = keys->button(cancelCaption);
 
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(16, 16, 16, 12);
@@ -81,12 +79,6 @@ void PosInputDialog::buildUi(const QString &label, QLineEdit *box, const QString
     grid->addLayout(buttons, 1, 0, 1, column + 1);
     grid->setColumnMinimumWidth(1, 140);
 
-    connect(m_padButton, &QPushButton::clicked, this, [this] {
-        fillFromPad(ui(), *m_box, this);
-        m_box->setFocus();
-    });
-    connect(m_okButton, &QPushButton::clicked, this, [this] { confirm(); });
-    connect(m_cancelButton, &QPushButton::clicked, this, &PosInputDialog::reject);
     box->setFocus();
 }
 
@@ -94,24 +86,6 @@ void PosInputDialog::reject()
 {
     cancelled();
     TFrm_Base::reject();
-}
-
-void PosInputDialog::keyPressEvent(QKeyEvent *event)
-{
-    if (isEnter(*event)) {
-        enterPressed(*this, [this] { confirm(); });
-        return;
-    }
-    switch (event->key()) {
-    case Qt::Key_F12:
-        reject();
-        return;
-    case Qt::Key_Escape:
-        // Cancelling is F12 on every dialog of the counter; Escape stays inert.
-        return;
-    default:
-        TFrm_Base::keyPressEvent(event);
-    }
 }
 
 void PosInputDialog::showEvent(QShowEvent *event)
@@ -264,8 +238,13 @@ void Tfrm_jinshouren::buildUi()
     m_comboBox->setInsertPolicy(QComboBox::NoInsert);
     m_comboBox->lineEdit()->setMaxLength(MaxName);
     m_comboBox->setMinimumWidth(180);
-    m_okButton = plainButton(QStringLiteral("Ok"), this);
-    m_cancelButton = plainButton(QStringLiteral("Cancel(F12)"), this);
+    const QString ok = QStringLiteral("Ok");
+    const QString cancel = QStringLiteral("Cancel(F12)");
+    auto *keys =
+        new DialogKeys(*this, counterConfirmKeys(
+                                  ok, [this] { confirm(); }, cancel, [this] { reject(); }));
+    m_okButton = keys->button(ok);
+    m_cancelButton = keys->button(cancel);
 
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(16, 16, 16, 12);
@@ -280,8 +259,6 @@ void Tfrm_jinshouren::buildUi()
     buttons->addWidget(m_cancelButton);
     grid->addLayout(buttons, 1, 0, 1, 2);
 
-    connect(m_okButton, &QPushButton::clicked, this, &Tfrm_jinshouren::confirm);
-    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     m_comboBox->setFocus();
 }
 
@@ -302,23 +279,6 @@ void Tfrm_jinshouren::confirm()
 {
     SalespersonName = m_comboBox->currentText();
     accept();
-}
-
-void Tfrm_jinshouren::keyPressEvent(QKeyEvent *event)
-{
-    if (isEnter(*event)) {
-        enterPressed(*this, [this] { confirm(); });
-        return;
-    }
-    switch (event->key()) {
-    case Qt::Key_F12:
-        reject();
-        return;
-    case Qt::Key_Escape:
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
 }
 
 void Tfrm_jinshouren::showEvent(QShowEvent *event)
@@ -347,9 +307,22 @@ void TForm_Sale_delete::buildUi()
 {
     m_lineEdit = new QLineEdit(this);
     m_lineEdit->setObjectName(QStringLiteral("Edit1"));
-    m_padButton = plainButton(QStringLiteral("<<Pad"), this);
-    m_okButton = plainButton(QStringLiteral("Enter"), this);
-    m_cancelButton = plainButton(QStringLiteral("F12-Cancel"), this);
+    const QString pad = QStringLiteral("<<Pad");
+    const QString ok = QStringLiteral("Enter");
+    const QString cancel = QStringLiteral("F12-Cancel");
+    auto *keys = new DialogKeys(*this, counterConfirmKeys(
+                                           ok, [this] { confirm(); }, cancel, [this] { reject(); },
+                                           {{0, pad, 0, false,
+                                             [this] {
+                                                 fillFromPad(m_ui, *m_lineEdit, this);
+                                                 m_lineEdit->setFocus();
+                                             }},
+                                            {Qt::Key_F7, {}, 0, false, [this] {
+                                                 confirm();
+                                             }}}));
+    m_padButton = keys->button(pad);
+    m_okButton = keys->button(ok);
+    m_cancelButton = keys->button(cancel);
 
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(16, 16, 16, 12);
@@ -366,12 +339,6 @@ void TForm_Sale_delete::buildUi()
     buttons->addWidget(m_cancelButton);
     grid->addLayout(buttons, 3, 0, 1, 2);
 
-    connect(m_padButton, &QPushButton::clicked, this, [this] {
-        fillFromPad(m_ui, *m_lineEdit, this);
-        m_lineEdit->setFocus();
-    });
-    connect(m_okButton, &QPushButton::clicked, this, &TForm_Sale_delete::confirm);
-    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     m_lineEdit->setFocus();
 }
 
@@ -385,26 +352,6 @@ void TForm_Sale_delete::confirm()
     else if (!m_deleteLine || !m_deleteLine(*line))
         m_ui.message(QStringLiteral("Warning! Create mistaked!"));
     accept();
-}
-
-void TForm_Sale_delete::keyPressEvent(QKeyEvent *event)
-{
-    if (isEnter(*event)) {
-        enterPressed(*this, [this] { confirm(); });
-        return;
-    }
-    switch (event->key()) {
-    case Qt::Key_F7:
-        confirm();
-        return;
-    case Qt::Key_F12:
-        reject();
-        return;
-    case Qt::Key_Escape:
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
 }
 
 void TForm_Sale_delete::showEvent(QShowEvent *event)
@@ -448,7 +395,11 @@ void TFrmPosHelp::buildUi()
                                2 * view->frameWidth());
     m_grid->setCurrentRow(0);
 
-    m_exitButton = plainButton(QStringLiteral("Exit-F12"), this);
+    const QString exit = QStringLiteral("Exit-F12");
+    auto *keys = new DialogKeys(*this, {{Qt::Key_F12, exit, 0, false, [this] {
+                                             reject();
+                                         }}});
+    m_exitButton = keys->button(exit);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grid);
     auto *buttons = new QHBoxLayout;
@@ -457,20 +408,9 @@ void TFrmPosHelp::buildUi()
     buttons->addStretch();
     buttons->addWidget(m_exitButton);
     layout->addLayout(buttons);
-
-    connect(m_exitButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QTableView *TFrmPosHelp::grid() const
 {
     return m_grid->view();
-}
-
-void TFrmPosHelp::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F12) {
-        reject();
-        return;
-    }
-    TFrm_Base::keyPressEvent(event);
 }

@@ -4,6 +4,7 @@
 // runs it through the Ui seam and reads the public result fields afterwards. Number boxes take
 // digits and "." only; Enter or the first button confirms, F12 or the second cancels.
 
+#include "core/ui/fkeytable.h"
 #include "core/ui/tfrm_base.h"
 #include "sales/ui/numberedit.h"
 
@@ -20,6 +21,13 @@ class HeldListModel;
 class QTableView;
 class ShopGrid;
 class TDM;
+
+// The keys of a counter dialog that confirms with Enter and cancels with F12: `ok` and `cancel`
+// are the captions of their buttons, and the commands of `before` come first, in the order of the
+// focus chain. Escape does nothing, so a key meant for the sale screen cannot close the dialog.
+QList<FKeyCommand> counterConfirmKeys(const QString &ok, const std::function<void()> &confirm,
+                                      const QString &cancel, const std::function<void()> &reject,
+                                      QList<FKeyCommand> before = {});
 
 // The frame shared by the one-box dialogs: a label, the box, "<<Pad", a confirm and a cancel
 // button. Any way of closing other than confirm counts as cancel.
@@ -41,7 +49,6 @@ protected:
     void buildUi(const QString &label, QLineEdit *box, const QString &trailing,
                  const QString &okCaption, const QString &cancelCaption);
     virtual void cancelled() {}
-    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
     QLineEdit *m_box = nullptr;
@@ -152,7 +159,6 @@ public:
     void confirm();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -185,7 +191,6 @@ public:
     void confirm();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -212,9 +217,6 @@ public:
     ShopGrid *shopGrid() const { return m_grid; }
     HeldListModel *model() const { return m_model; }
     QPushButton *exitButton() const { return m_exitButton; }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildUi();

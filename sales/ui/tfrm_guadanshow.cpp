@@ -1,11 +1,11 @@
 #include "sales/ui/tfrm_guadanshow.h"
 
+#include "core/ui/fkeytable.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -32,19 +32,36 @@ void TFrm_GuadanShow::buildUi()
     m_grid->view()->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setPickerLook();
     m_grid->setModel(m_model);
-    m_grid->view()->installEventFilter(this);
 
-    const auto makeButton = [this](const char *name, const QString &caption) {
-        auto *button = new QPushButton(caption, this);
+    const auto select = [this] {
+        selectClicked();
+    };
+    const auto cancel = [this] {
+        cancelClicked();
+    };
+    const QString selectCaption = QStringLiteral("Select-Enter");
+    const QString deleteCaption = QStringLiteral("Delete-F8");
+    const QString cancelCaption = QStringLiteral("Cancel-F12");
+    auto *keys = new DialogKeys(*this, {{Qt::Key_Return, selectCaption, 0, false, select},
+                                        {Qt::Key_Enter, {}, 0, false, select},
+                                        {Qt::Key_F8, deleteCaption, 0, false,
+                                         [this] {
+                                             deleteClicked();
+                                         }},
+                                        {Qt::Key_F12, cancelCaption, 0, false, cancel},
+                                        {Qt::Key_Escape, {}, 0, false, cancel}});
+    // The window sees the grid's keys first, so Enter chooses wherever the cursor is.
+    keys->watch(*m_grid->view());
+    const auto placeButton = [keys](const char *name, const QString &caption) {
+        QPushButton *button = keys->button(caption);
         button->setObjectName(QLatin1String(name));
         // The grid keeps the focus, so Enter always reaches the choice.
         button->setFocusPolicy(Qt::NoFocus);
-        button->setAutoDefault(false);
         return button;
     };
-    m_selectButton = makeButton("btnSelect", QStringLiteral("Select-Enter"));
-    m_deleteButton = makeButton("btnDelete", QStringLiteral("Delete-F8"));
-    m_cancelButton = makeButton("btnCancel", QStringLiteral("Cancel-F12"));
+    m_selectButton = placeButton("btnSelect", selectCaption);
+    m_deleteButton = placeButton("btnDelete", deleteCaption);
+    m_cancelButton = placeButton("btnCancel", cancelCaption);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -56,9 +73,6 @@ void TFrm_GuadanShow::buildUi()
     layout->addLayout(buttons);
     resize(480, 320);
 
-    connect(m_selectButton, &QPushButton::clicked, this, &TFrm_GuadanShow::selectClicked);
-    connect(m_deleteButton, &QPushButton::clicked, this, &TFrm_GuadanShow::deleteClicked);
-    connect(m_cancelButton, &QPushButton::clicked, this, &TFrm_GuadanShow::cancelClicked);
     connect(m_grid->view(), &QTableView::doubleClicked, this, &TFrm_GuadanShow::selectClicked);
 }
 
@@ -108,38 +122,4 @@ void TFrm_GuadanShow::deleteClicked()
     if (auto deleted = m_heldBills.deleteHeldBill(number); !deleted)
         ui().message(deleted.error(), {}, Ui::Icon::Warning);
     load();
-}
-
-bool TFrm_GuadanShow::handleKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        selectClicked();
-        return true;
-    case Qt::Key_F8:
-        deleteClicked();
-        return true;
-    case Qt::Key_F12:
-    case Qt::Key_Escape:
-        cancelClicked();
-        return true;
-    default:
-        return false;
-    }
-}
-
-void TFrm_GuadanShow::keyPressEvent(QKeyEvent *event)
-{
-    if (!handleKey(event->key()))
-        TFrm_Base::keyPressEvent(event);
-}
-
-bool TFrm_GuadanShow::eventFilter(QObject *watched, QEvent *event)
-{
-    // The window sees the grid's keys first, so Enter chooses wherever the cursor is.
-    if (watched == m_grid->view() && event->type() == QEvent::KeyPress &&
-        handleKey(static_cast<QKeyEvent *>(event)->key()))
-        return true;
-    return TFrm_Base::eventFilter(watched, event);
 }

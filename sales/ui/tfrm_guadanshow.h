@@ -35,13 +35,10 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildUi();
     void load();
-    bool handleKey(int key);
     QString currentNumber() const;
 
     HeldBills &m_heldBills;

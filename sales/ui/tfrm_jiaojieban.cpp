@@ -2,6 +2,7 @@
 
 #include "core/tdm.h"
 #include "core/ui/datebox.h"
+#include "core/ui/fkeytable.h"
 #include "core/ui/ui.h"
 #include "core/users.h"
 #include "sales/ui/receiptprinter.h"
@@ -10,7 +11,6 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -62,9 +62,28 @@ void TFrm_jiaojieban::buildUi()
     form->addRow(QStringLiteral("Date"), m_dateEdit);
     form->addRow(QStringLiteral("Section"), m_sectionBox);
     top->addLayout(form);
-    m_queryButton = new QPushButton(QStringLiteral("F5-Query"), this);
+    const QString queryCaption = QStringLiteral("F5-Query");
+    const QString historyCaption = QStringLiteral("History");
+    const QString saveCaption = QStringLiteral("F8-Save Print");
+    const QString exitCaption = QStringLiteral("F12-Exit");
+    auto *keys = new DialogKeys(*this, {{Qt::Key_F5, queryCaption, 0, false,
+                                         [this] {
+                                             query();
+                                         }},
+                                        {0, historyCaption, 0, false,
+                                         [this] {
+                                             history();
+                                         }},
+                                        {Qt::Key_F8, saveCaption, 0, false,
+                                         [this] {
+                                             saveAndPrint();
+                                         }},
+                                        {Qt::Key_F12, exitCaption, 0, false, [this] {
+                                             reject();
+                                         }}});
+    m_queryButton = keys->button(queryCaption);
     m_queryButton->setObjectName(QStringLiteral("btnQuery"));
-    m_historyButton = new QPushButton(QStringLiteral("History"), this);
+    m_historyButton = keys->button(historyCaption);
     m_historyButton->setObjectName(QStringLiteral("btnHistory"));
     top->addWidget(m_queryButton);
     top->addWidget(m_historyButton);
@@ -76,10 +95,10 @@ void TFrm_jiaojieban::buildUi()
     m_sheet->setReadOnly(true);
     body->addWidget(m_sheet, 1);
     auto *right = new QVBoxLayout;
-    m_saveButton = new QPushButton(QStringLiteral("F8-Save Print"), this);
+    m_saveButton = keys->button(saveCaption);
     m_saveButton->setObjectName(QStringLiteral("btnSave"));
     m_saveButton->setEnabled(false);
-    m_exitButton = new QPushButton(QStringLiteral("F12-Exit"), this);
+    m_exitButton = keys->button(exitCaption);
     m_exitButton->setObjectName(QStringLiteral("btnExit"));
     right->addWidget(m_saveButton);
     right->addWidget(m_exitButton);
@@ -89,35 +108,12 @@ void TFrm_jiaojieban::buildUi()
     body->addLayout(right);
     layout->addLayout(body);
 
-    for (QPushButton *b : {m_queryButton, m_historyButton, m_saveButton, m_exitButton})
-        b->setAutoDefault(false);
-    connect(m_queryButton, &QPushButton::clicked, this, &TFrm_jiaojieban::query);
-    connect(m_historyButton, &QPushButton::clicked, this, &TFrm_jiaojieban::history);
-    connect(m_saveButton, &QPushButton::clicked, this, &TFrm_jiaojieban::saveAndPrint);
-    connect(m_exitButton, &QPushButton::clicked, this, &TFrm_jiaojieban::reject);
     resize(560, 560);
 }
 
 QString TFrm_jiaojieban::cashier() const
 {
     return m_cashierBox->currentIndex() < 0 ? QString() : m_cashierBox->currentData().toString();
-}
-
-void TFrm_jiaojieban::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_F5:
-        query();
-        return;
-    case Qt::Key_F8:
-        saveAndPrint();
-        return;
-    case Qt::Key_F12:
-        reject();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
 }
 
 void TFrm_jiaojieban::query()

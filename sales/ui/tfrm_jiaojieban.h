@@ -50,9 +50,6 @@ public:
     QPushButton *exitButton() const { return m_exitButton; }
     bool AlreadyPrinted() const { return m_alreadyPrinted; }
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void buildUi();
     QString cashier() const;

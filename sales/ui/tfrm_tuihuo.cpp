@@ -2,6 +2,7 @@
 
 #include "core/session.h"
 #include "core/tdm.h"
+#include "core/ui/fkeytable.h"
 #include "core/ui/ui.h"
 #include "core/users.h"
 
@@ -65,12 +66,33 @@ void TFrm_tuihuo::buildUi()
     heading->setObjectName(QStringLiteral("Label1"));
     layout->addWidget(heading);
 
+    const QString saveCaption = QStringLiteral("&Save-F5");
+    const QString exitCaption = QStringLiteral("&Exit-F12");
+    const QString checkCaption = QStringLiteral("Check");
+    auto *keys = new DialogKeys(*this, {{Qt::Key_F5, saveCaption, 0, false,
+                                         [this] {
+                                             save();
+                                         }},
+                                        {Qt::Key_F12, exitCaption, 0, false,
+                                         [this] {
+                                             reject();
+                                         }},
+                                        {0, checkCaption, 0, false, [this] {
+                                             CheckReturnMember();
+                                         }}});
+    // The boxes' own keys (Enter moving on, the price's filter, the tax handing its keys to the
+    // quantity) come after the table's, so F5 and F12 work in every box.
+    const auto watchKeys = [this, keys](QWidget *box) {
+        box->installEventFilter(this);
+        keys->watch(*box);
+    };
+
     auto *body = new QHBoxLayout;
     auto *form = new QFormLayout;
-    const auto edit = [this](const char *name) {
+    const auto edit = [this, &watchKeys](const char *name) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
-        e->installEventFilter(this);
+        watchKeys(e);
         return e;
     };
     m_barcodeEdit = edit("FlatEdit1");
@@ -84,15 +106,14 @@ void TFrm_tuihuo::buildUi()
     m_salespersonBox = new QComboBox(this);
     m_salespersonBox->setObjectName(QStringLiteral("jsr"));
     m_salespersonBox->setEditable(true);
-    m_salespersonBox->installEventFilter(this);
-    m_salespersonBox->lineEdit()->installEventFilter(this);
+    watchKeys(m_salespersonBox);
+    watchKeys(m_salespersonBox->lineEdit());
     m_saleNumberEdit = edit("fedtSaleSeries");
     m_memberEdit = edit("FlatEdit4");
     m_memberCheckBox = new QCheckBox(QStringLiteral("Member of"), this);
     m_memberCheckBox->setObjectName(QStringLiteral("CheckBox1"));
-    m_checkButton = new QPushButton(QStringLiteral("Check"), this);
+    m_checkButton = keys->button(checkCaption);
     m_checkButton->setObjectName(QStringLiteral("Button1"));
-    m_checkButton->setAutoDefault(false);
 
     form->addRow(QStringLiteral("Barcode"), m_barcodeEdit);
     form->addRow(QStringLiteral("Description"), m_descriptionEdit);
@@ -119,19 +140,14 @@ void TFrm_tuihuo::buildUi()
     layout->addLayout(body);
 
     auto *buttons = new QHBoxLayout;
-    m_saveButton = new QPushButton(QStringLiteral("&Save-F5"), this);
+    m_saveButton = keys->button(saveCaption);
     m_saveButton->setObjectName(QStringLiteral("FlatButton1"));
-    m_exitButton = new QPushButton(QStringLiteral("&Exit-F12"), this);
+    m_exitButton = keys->button(exitCaption);
     m_exitButton->setObjectName(QStringLiteral("FlatButton2"));
-    for (QPushButton *b : {m_saveButton, m_exitButton}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    buttons->addWidget(m_saveButton);
+    buttons->addWidget(m_exitButton);
     layout->addLayout(buttons);
 
-    connect(m_saveButton, &QPushButton::clicked, this, &TFrm_tuihuo::save);
-    connect(m_exitButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_checkButton, &QPushButton::clicked, this, &TFrm_tuihuo::CheckReturnMember);
     connect(m_memberCheckBox, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
             m_memberEdit->setFocus();
@@ -144,14 +160,6 @@ bool TFrm_tuihuo::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
-    if (key->key() == Qt::Key_F5) {
-        save();
-        return true;
-    }
-    if (key->key() == Qt::Key_F12) {
-        reject();
-        return true;
-    }
     const bool enter = isEnter(key->key());
     if (watched == m_barcodeEdit && enter) {
         lookUpBarcode();
@@ -192,20 +200,6 @@ bool TFrm_tuihuo::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TFrm_tuihuo::keyPressEvent(QKeyEvent *event)
-{
-    // The boxes pass these on; a focused button or the check box does too.
-    if (event->key() == Qt::Key_F5) {
-        save();
-        return;
-    }
-    if (event->key() == Qt::Key_F12) {
-        reject();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TFrm_tuihuo::lookUpBarcode()

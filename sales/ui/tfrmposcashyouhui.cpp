@@ -3,11 +3,11 @@
 #include "core/ui/ui.h"
 #include "sales/tender.h"
 #include "sales/ui/numberedit.h"
+#include "sales/ui/saledialogs.h"
 #include "sales/ui/tfrmpad.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -31,12 +31,18 @@ void TFrmPosCashyouhui::buildUi()
 {
     m_priceEdit = new NumberEdit(this);
     m_priceEdit->setObjectName(QStringLiteral("edtPrice"));
-    m_padButton = new QPushButton(QStringLiteral("<<Pad"), this);
-    m_padButton->setAutoDefault(false);
-    m_okButton = new QPushButton(QStringLiteral("Ok-CR"), this);
-    m_okButton->setAutoDefault(false);
-    m_cancelButton = new QPushButton(QStringLiteral("Cancel-F12"), this);
-    m_cancelButton->setAutoDefault(false);
+    const QString pad = QStringLiteral("<<Pad");
+    const QString ok = QStringLiteral("Ok-CR");
+    const QString cancel = QStringLiteral("Cancel-F12");
+    auto *keys =
+        new DialogKeys(*this, counterConfirmKeys(
+                                  ok, [this] { okClicked(); }, cancel, [this] { reject(); },
+                                  {{0, pad, 0, false, [this] {
+                                        fillFromPad(ui(), *m_priceEdit, this);
+                                    }}}));
+    m_padButton = keys->button(pad);
+    m_okButton = keys->button(ok);
+    m_cancelButton = keys->button(cancel);
 
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(16, 16, 16, 12);
@@ -53,10 +59,6 @@ void TFrmPosCashyouhui::buildUi()
     grid->addLayout(buttons, 1, 0, 1, 3);
     grid->setColumnMinimumWidth(1, 120);
 
-    connect(m_padButton, &QPushButton::clicked, this,
-            [this] { fillFromPad(ui(), *m_priceEdit, this); });
-    connect(m_okButton, &QPushButton::clicked, this, &TFrmPosCashyouhui::okClicked);
-    connect(m_cancelButton, &QPushButton::clicked, this, &TFrmPosCashyouhui::reject);
     m_priceEdit->setFocus();
 }
 
@@ -80,27 +82,6 @@ void TFrmPosCashyouhui::reject()
 {
     Cancelled = true;
     TFrm_Base::reject();
-}
-
-void TFrmPosCashyouhui::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (auto *button = qobject_cast<QPushButton *>(focusWidget()))
-            button->click();
-        else
-            okClicked();
-        return;
-    case Qt::Key_F12:
-        reject();
-        return;
-    case Qt::Key_Escape:
-        // Cancelling is F12 on every dialog of the counter; Escape stays inert.
-        return;
-    default:
-        TFrm_Base::keyPressEvent(event);
-    }
 }
 
 void TFrmPosCashyouhui::showEvent(QShowEvent *event)

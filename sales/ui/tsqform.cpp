@@ -1,5 +1,6 @@
 #include "sales/ui/tsqform.h"
 
+#include "core/ui/fkeytable.h"
 #include "core/ui/tfrm_base.h"
 #include "core/ui/ui.h"
 #include "sales/tender.h"
@@ -10,7 +11,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,14 +28,6 @@ QLineEdit *amountBox(const char *name, QWidget *parent)
     return edit;
 }
 
-QPushButton *plainButton(const QString &caption, QWidget *parent)
-{
-    auto *button = new QPushButton(caption, parent);
-    // Enter is routed by the dialog itself, never by Qt's default-button rule.
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 TSqForm::TSqForm(Ui &ui, QWidget *parent)
@@ -46,9 +38,6 @@ TSqForm::TSqForm(Ui &ui, QWidget *parent)
     setObjectName(QStringLiteral("SqForm"));
     setWindowTitle(QStringLiteral("Total"));
     buildUi();
-    // Key preview: the dialog sees every key before the control that has the focus.
-    for (QWidget *child : findChildren<QWidget *>())
-        child->installEventFilter(this);
 }
 
 void TSqForm::buildUi()
@@ -66,7 +55,42 @@ void TSqForm::buildUi()
         edit->setAlignment(Qt::AlignRight);
         edit->setMinimumWidth(220);
     }
-    m_padButton = plainButton(QStringLiteral("<<Pad"), this);
+    // Enter takes the tendered amount in its box; elsewhere it does nothing (but press a focused
+    // button). The payment is cancelled with '+' only.
+    const auto enter = [this] {
+        if (focusWidget() == m_tenderedEdit)
+            tenderedEntered();
+    };
+    QList<FKeyCommand> commands{{0, QStringLiteral("<<Pad"), 0, false, [this] {
+                                     fillFromPad(m_ui, *m_tenderedEdit, this);
+                                     m_tenderedEdit->setFocus();
+                                 }}};
+    for (int i = 0; i < 4; ++i)
+        commands << FKeyCommand{Qt::Key_F2 + i, QString::fromLatin1(PayTypeCaptions[i]), 0, false,
+                                [this, i] {
+                                    setPayType(i + 1);
+                                }};
+    commands << FKeyCommand{Qt::Key_F7, QStringLiteral("Concessions"), 0, false,
+                            [this] {
+                                grantConcession();
+                            }}
+             << FKeyCommand{Qt::Key_F8, QStringLiteral("To zero"), 0, false,
+                            [this] {
+                                roundToZero();
+                            }}
+             << FKeyCommand{0, QStringLiteral("&Ok(Enter)"), 0, false,
+                            [this] {
+                                confirm();
+                            }}
+             << FKeyCommand{Qt::Key_Plus, QStringLiteral("&Cancel(+)"), 0, false,
+                            [this] {
+                                cancel();
+                            }}
+             << FKeyCommand{Qt::Key_Return, {}, 0, false, enter}
+             << FKeyCommand{Qt::Key_Enter, {}, 0, false, enter}
+             << FKeyCommand{Qt::Key_Escape, {}, 0, false, {}};
+    auto *table = new DialogKeys(*this, commands);
+    m_padButton = table->button(QStringLiteral("<<Pad"));
     m_cashTypeLabel = new QLabel(QString::fromLatin1(PayTypeCaptions[0]), this);
     m_cashTypeLabel->setObjectName(QStringLiteral("lblCashType"));
     m_cashTypeLabel->setFont(amountFont);
@@ -101,17 +125,16 @@ void TSqForm::buildUi()
     const QString hints[4] = {QStringLiteral("F2-"), QStringLiteral("F3-"), QStringLiteral("F4-"),
                               QStringLiteral("F5-")};
     for (int i = 0; i < 4; ++i) {
-        m_payTypeButtons[i] = plainButton(QString::fromLatin1(PayTypeCaptions[i]), keys);
+        m_payTypeButtons[i] = table->button(QString::fromLatin1(PayTypeCaptions[i]), keys);
         addKey(hints[i], m_payTypeButtons[i]);
-        connect(m_payTypeButtons[i], &QPushButton::clicked, this, [this, i] { setPayType(i + 1); });
     }
-    m_concessionButton = plainButton(QStringLiteral("Concessions"), keys);
+    m_concessionButton = table->button(QStringLiteral("Concessions"), keys);
     addKey(QStringLiteral("F7- "), m_concessionButton);
-    m_toZeroButton = plainButton(QStringLiteral("To zero"), keys);
+    m_toZeroButton = table->button(QStringLiteral("To zero"), keys);
     addKey(QStringLiteral("F8-"), m_toZeroButton);
 
-    m_okButton = plainButton(QStringLiteral("&Ok(Enter)"), this);
-    m_cancelButton = plainButton(QStringLiteral("&Cancel(+)"), this);
+    m_okButton = table->button(QStringLiteral("&Ok(Enter)"));
+    m_cancelButton = table->button(QStringLiteral("&Cancel(+)"));
     auto *confirmRow = new QHBoxLayout;
     confirmRow->addStretch();
     confirmRow->addWidget(m_okButton);
@@ -124,14 +147,10 @@ void TSqForm::buildUi()
     layout->addLayout(confirmRow);
 
     connect(m_tenderedEdit, &QLineEdit::textChanged, this, [this] { writeChange(); });
-    connect(m_padButton, &QPushButton::clicked, this, [this] {
-        fillFromPad(m_ui, *m_tenderedEdit, this);
-        m_tenderedEdit->setFocus();
-    });
-    connect(m_concessionButton, &QPushButton::clicked, this, &TSqForm::grantConcession);
-    connect(m_toZeroButton, &QPushButton::clicked, this, &TSqForm::roundToZero);
-    connect(m_okButton, &QPushButton::clicked, this, &TSqForm::confirm);
-    connect(m_cancelButton, &QPushButton::clicked, this, &TSqForm::cancel);
+    // Key preview: the table sees every key before the control that has the focus (the tendered
+    // box would refuse '+').
+    for (QWidget *child : findChildren<QWidget *>())
+        table->watch(*child);
     m_tenderedEdit->setFocus();
 }
 
@@ -254,54 +273,6 @@ void TSqForm::roundToZero()
     m_concessionLabel->show();
     ConcessionText = Concession;
     writeChange();
-}
-
-bool TSqForm::previewKey(QWidget *target, QKeyEvent &event)
-{
-    if (event.key() == Qt::Key_Plus) {
-        cancel();
-        return true;
-    }
-    switch (event.key()) {
-    case Qt::Key_F2:
-    case Qt::Key_F3:
-    case Qt::Key_F4:
-    case Qt::Key_F5:
-        setPayType(event.key() - Qt::Key_F2 + 1);
-        return true;
-    case Qt::Key_F7:
-        grantConcession();
-        return true;
-    case Qt::Key_F8:
-        roundToZero();
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (target == m_tenderedEdit)
-            tenderedEntered();
-        else if (auto *button = qobject_cast<QPushButton *>(target))
-            button->click();
-        return true;
-    case Qt::Key_Escape:
-        // The payment is cancelled with '+' only.
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool TSqForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        previewKey(static_cast<QWidget *>(watched), *static_cast<QKeyEvent *>(event)))
-        return true;
-    return QDialog::eventFilter(watched, event);
-}
-
-void TSqForm::keyPressEvent(QKeyEvent *event)
-{
-    if (!previewKey(this, *event))
-        QDialog::keyPressEvent(event);
 }
 
 void TSqForm::showEvent(QShowEvent *event)

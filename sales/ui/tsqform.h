@@ -64,14 +64,10 @@ public:
     void reject() override;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void buildUi();
-    // Handles a key before the control that has the focus; true when it was taken.
-    bool previewKey(QWidget *target, QKeyEvent &event);
     // Recomputes the change into the change box; false (and the box untouched) when a text is
     // not a number.
     bool writeChange();
