@@ -10,6 +10,7 @@
 #include "core/db/sql.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -22,6 +23,9 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -81,6 +85,10 @@ public:
 
     bool ok() const { return m_error.isEmpty(); }
     const QByteArrayList &first() const { return m_first; }
+    // Columns whose values run() adds up over every row it reads, as a footer sums them.
+    void sumColumns(const QList<int> &columns) { m_summed = columns; }
+    // The sum of the i-th column given to sumColumns() over the rows of the last run.
+    double sum(qsizetype i) const { return m_sums.value(i); }
     const QString &error() const { return m_error; }
 
     // Runs with the values of its placeholders, by name, and reads every column of every row;
@@ -90,9 +98,43 @@ public:
     int run(const SqlValues &values, int shownRows = 0)
     {
         m_first.clear();
+        m_sums.fill(0, m_summed.size());
         m_shownRows = shownRows;
         const std::vector<QVariant> bound = boundValues(values);
         return m_sqlite ? runSqlite(bound) : runPostgres(bound);
+    }
+
+    // Runs a statement that writes, with the values of its placeholders in their order; the rows
+    // it changed, -1 on a failure.
+    qint64 runValues(const std::vector<QVariant> &bound)
+    {
+        if (m_sqlite) {
+            bindSqlite(bound);
+            const int stepped = sqlite3_step(m_statement);
+            sqlite3_reset(m_statement);
+            if (stepped != SQLITE_DONE) {
+                m_error = QString::fromUtf8(sqlite3_errmsg(m_handle));
+                return -1;
+            }
+            return sqlite3_changes64(m_handle);
+        }
+        std::vector<QByteArray> texts;
+        std::vector<const char *> pointers;
+        texts.reserve(bound.size());
+        pointers.reserve(bound.size());
+        for (const QVariant &value : bound) {
+            texts.push_back(value.toString().toUtf8());
+            pointers.push_back(value.isNull() ? nullptr : texts.back().constData());
+        }
+        PGresult *result = PQexecPrepared(m_connection, m_name.constData(), int(pointers.size()),
+                                          pointers.data(), nullptr, nullptr, 0);
+        qint64 changed = -1;
+        if (PQresultStatus(result) == PGRES_COMMAND_OK)
+            changed = QByteArray(PQcmdTuples(result)).toLongLong();
+        else
+            m_error = QString::fromUtf8(PQerrorMessage(m_connection));
+        PQclear(result);
+        return changed;
     }
 
 private:
@@ -114,6 +156,10 @@ private:
         for (size_t p = 0; p < bound.size(); ++p) {
             const QVariant &value = bound[p];
             const int index = int(p) + 1;
+            if (value.isNull()) {
+                sqlite3_bind_null(m_statement, index);
+                continue;
+            }
             switch (value.typeId()) {
             case QMetaType::Int:
             case QMetaType::LongLong:
@@ -148,6 +194,8 @@ private:
                 if (rows == 0)
                     m_first.append(QByteArray(text, length));
             }
+            for (qsizetype i = 0; i < m_summed.size(); ++i)
+                m_sums[i] += sqlite3_column_double(m_statement, m_summed.at(i));
             ++rows;
         }
         if (stepped != SQLITE_DONE) {
@@ -184,6 +232,8 @@ private:
                     if (rows == 0)
                         m_first.append(QByteArray(text, PQgetlength(result, rows, c)));
                 }
+                for (qsizetype i = 0; i < m_summed.size(); ++i)
+                    m_sums[i] += std::strtod(PQgetvalue(result, rows, m_summed.at(i)), nullptr);
             }
         }
         PQclear(result);
@@ -205,6 +255,109 @@ private:
     PGconn *m_connection = nullptr;
     QByteArray m_name;
     QByteArrayList m_first;
+    QList<int> m_summed;
+    QList<double> m_sums;
+};
+
+// A statement without values or rows (BEGIN, COMMIT, a lock) straight on the connection's handle;
+// false when it failed.
+inline bool execNative(const QSqlDatabase &db, const char *statement)
+{
+    const QVariant handle = db.driver()->handle();
+    void *native = *static_cast<void *const *>(handle.constData());
+    if (Dialect::of(db).isSqlite())
+        return sqlite3_exec(static_cast<sqlite3 *>(native), statement, nullptr, nullptr, nullptr) ==
+               SQLITE_OK;
+    PGresult *result = PQexec(static_cast<PGconn *>(native), statement);
+    const ExecStatusType status = PQresultStatus(result);
+    PQclear(result);
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+// Rows inserted a batch at a time through the C interface: "HEAD (?, ...), (?, ...) TAIL" with
+// `rowsPerBatch` rows, prepared once (a last, shorter batch when flushed), its values bound as
+// NativeStatement binds them. The caller holds the transaction.
+class BatchInsert
+{
+public:
+    BatchInsert(const QSqlDatabase &db, QString head, int columns, int rowsPerBatch,
+                QString tail = {})
+        : m_db(db), m_head(std::move(head)), m_tail(std::move(tail)), m_columns(columns),
+          m_rowsPerBatch(rowsPerBatch)
+    {
+        m_pending.reserve(size_t(columns) * size_t(rowsPerBatch));
+    }
+    BatchInsert(const BatchInsert &) = delete;
+    BatchInsert &operator=(const BatchInsert &) = delete;
+
+    // Adds one row of `columns` values; false when a batch written on the way failed.
+    bool add(const QVariantList &row)
+    {
+        for (const QVariant &value : row)
+            m_pending.push_back(value);
+        if (m_pending.size() < size_t(m_columns) * size_t(m_rowsPerBatch))
+            return true;
+        return write(full());
+    }
+    // Writes the rows still waiting.
+    bool flush()
+    {
+        if (m_pending.empty())
+            return true;
+        const int rows = int(m_pending.size() / size_t(m_columns));
+        NativeStatement last(m_db, text(rows));
+        return write(last);
+    }
+    // The rows the database reported inserted.
+    qint64 inserted() const { return m_inserted; }
+    const QString &error() const { return m_error; }
+
+private:
+    QString text(int rows) const
+    {
+        QString sql = m_head;
+        for (int r = 0; r < rows; ++r) {
+            sql += r ? QStringLiteral(", (") : QStringLiteral("(");
+            for (int c = 0; c < m_columns; ++c)
+                sql += (c ? QStringLiteral(", :v") : QStringLiteral(":v")) +
+                       QString::number(r * m_columns + c);
+            sql += u')';
+        }
+        return sql + m_tail;
+    }
+
+    NativeStatement &full()
+    {
+        if (!m_full)
+            m_full = std::make_unique<NativeStatement>(m_db, text(m_rowsPerBatch));
+        return *m_full;
+    }
+
+    bool write(NativeStatement &statement)
+    {
+        if (!statement.ok()) {
+            m_error = statement.error();
+            return false;
+        }
+        const qint64 changed = statement.runValues(m_pending);
+        m_pending.clear();
+        if (changed < 0) {
+            m_error = statement.error();
+            return false;
+        }
+        m_inserted += changed;
+        return true;
+    }
+
+    QSqlDatabase m_db;
+    QString m_head;
+    QString m_tail;
+    int m_columns;
+    int m_rowsPerBatch;
+    std::vector<QVariant> m_pending;
+    std::unique_ptr<NativeStatement> m_full;
+    qint64 m_inserted = 0;
+    QString m_error;
 };
 
 } // namespace bench
