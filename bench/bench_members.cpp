@@ -13,6 +13,7 @@
 
 #include "backoffice/memberprices.h"
 #include "backoffice/members.h"
+#include "backoffice/workbookimport.h"
 #include "bench/barereader.h"
 #include "bench/benchcompare.h"
 #include "bench/benchdb.h"
@@ -346,6 +347,13 @@ bool compareImports(const QSqlDatabase &db, const char *engine, bool sqlite, con
                 return count.ok() && count.value().added == kRows;
             },
             [&] { return bareImport(db, sqlite, bare.at(bareRound++), prices); });
+        // The bare side's workbook reads as imported, as the project's does.
+        const QFileInfo first(bare.first());
+        auto marked = WorkbookImport::firstSheet(
+            first.absoluteDir().filePath(QStringLiteral("Imported-") + first.fileName()));
+        if (!marked.ok() || !WorkbookImport::importedBefore(marked.value().header))
+            std::printf("error %s %s bare: the workbook is not marked\n",
+                        prices ? "import_prices_50k" : "import_members_50k", engine);
     }
     return true;
 }

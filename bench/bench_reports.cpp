@@ -506,7 +506,8 @@ void compareSummaries(const QSqlDatabase &db, const char *engine)
     compareOpening(db, "viewer_open_month", engine, kLongRounds, lines.statement(),
                    saleLineList().columns, *bareMonth, viewerFigures);
 
-    // The first page alone, a year's against a month's.
+    // The first page alone, a year's against a month's: both sides are the project's own page
+    // read, the "bare" one over the month.
     SaleLineQuery yearLines;
     yearLines.period = year;
     const auto firstPage = [&db](const Statement &statement) {
