@@ -17,6 +17,7 @@
 
 #include "bench/benchcompare.h"
 #include "bench/benchdb.h"
+#include "bench/benchgrowth.h"
 #include "bench/benchnative.h"
 #include "core/db/schema.h"
 #include "core/db/sql.h"
@@ -533,45 +534,25 @@ void compareTwoYears(const QSqlDatabase &db, const char *engine)
         timeGenericPlan(db, twoYears);
 }
 
-// The viewer's month on the small and on the large database in turn, round after round, the
-// bare statements likewise, the order of the four reversed every other round, so that what the
-// machine does meanwhile falls on all alike: the project's growth (large over small, medians)
-// over the bare statements' growth.
+// The viewer's month on the large database against the same on the small one, the project's and
+// the bare statements' (bench/benchgrowth.h), in 3 blocks of 3 rounds after one to warm.
 void compareViewerGrowth(const QSqlDatabase &small, const QSqlDatabase &large, const char *engine)
 {
     SaleLineQuery month;
     month.period = kMonth;
     const Statement statement = month.statement();
-    QueryModel smallModel(small, saleLineList().columns);
-    QueryModel largeModel(large, saleLineList().columns);
-    const auto bareSmall = bareViewer(small, kMonth);
-    const auto bareLarge = bareViewer(large, kMonth);
-    const std::function<bool()> work[4] = {
-        [&] { return openList(smallModel, statement); },
-        [&] { return openList(largeModel, statement); },
-        [&] { return bareSmall->run(); },
-        [&] { return bareLarge->run(); },
-    };
-    std::vector<qint64> times[4];
-    QElapsedTimer timer;
-    for (int round = 0; round < kLongRounds; ++round) {
-        for (int step = 0; step < 4; ++step) {
-            const int w = round % 2 == 0 ? step : 3 - step;
-            timer.start();
-            if (!work[w]()) {
-                std::printf("error viewer_growth %s\n", engine);
-                return;
-            }
-            times[w].push_back(timer.nsecsElapsed());
-        }
-    }
-    const double project = bench::median(times[1]) / bench::median(times[0]);
-    const double bare = bench::median(times[3]) / bench::median(times[2]);
-    std::printf("ratio viewer_growth %s %.2f\n", engine, project / bare);
-    std::printf("# viewer_growth %s project %.2f (%.1f / %.1f ms), bare %.2f (%.1f / %.1f ms)\n",
-                engine, project, bench::median(times[1]) / 1e6, bench::median(times[0]) / 1e6, bare,
-                bench::median(times[3]) / 1e6, bench::median(times[2]) / 1e6);
-    std::fflush(stdout);
+    bench::compareGrowth("viewer_growth", engine, small, large, {3, 1, 3}, [&] {
+        auto smallModel = std::make_shared<QueryModel>(small, saleLineList().columns);
+        auto largeModel = std::make_shared<QueryModel>(large, saleLineList().columns);
+        std::shared_ptr<BareList> bareSmall = bareViewer(small, kMonth);
+        std::shared_ptr<BareList> bareLarge = bareViewer(large, kMonth);
+        return bench::GrowthWork{
+            [smallModel, statement] { return openList(*smallModel, statement); },
+            [largeModel, statement] { return openList(*largeModel, statement); },
+            [bareSmall] { return bareSmall->run(); },
+            [bareLarge] { return bareLarge->run(); },
+        };
+    });
 }
 
 void run()

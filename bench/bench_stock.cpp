@@ -19,6 +19,7 @@
 #include "backoffice/stocklevels.h"
 #include "bench/benchcompare.h"
 #include "bench/benchdb.h"
+#include "bench/benchgrowth.h"
 #include "bench/benchnative.h"
 #include "core/db/schema.h"
 #include "core/db/sql.h"
@@ -325,43 +326,24 @@ struct BareLedger
     }
 };
 
-// The project's growth (grown over before, medians) over the bare statements', the four asked in
-// turn round after round, their order reversed every other round.
+// The ledger on the grown history against the same on the history before it grew, the project's
+// and the bare statements' (bench/benchgrowth.h), in 11 blocks of 5 rounds after 5 to warm.
 void compareLedgerGrowth(const QSqlDatabase &before, const QSqlDatabase &grown,
                          const QString &barcode, const char *engine)
 {
     const Statement ledger = StockLevels::ledger(barcode);
-    QueryModel beforeModel(before, StockLevels::ledgerList().columns);
-    QueryModel grownModel(grown, StockLevels::ledgerList().columns);
-    BareLedger bareBefore(before, barcode);
-    BareLedger bareGrown(grown, barcode);
-    const std::function<bool()> work[4] = {
-        [&] { return openList(beforeModel, ledger); },
-        [&] { return openList(grownModel, ledger); },
-        [&] { return bareBefore.run(); },
-        [&] { return bareGrown.run(); },
-    };
-    std::vector<qint64> times[4];
-    QElapsedTimer timer;
-    for (int round = 0; round < kLedgerRounds; ++round) {
-        for (int step = 0; step < 4; ++step) {
-            const int w = round % 2 == 0 ? step : 3 - step;
-            timer.start();
-            if (!work[w]()) {
-                std::printf("error stock_ledger_growth %s\n", engine);
-                return;
-            }
-            times[w].push_back(timer.nsecsElapsed());
-        }
-    }
-    const double project = bench::median(times[1]) / bench::median(times[0]);
-    const double bare = bench::median(times[3]) / bench::median(times[2]);
-    std::printf("ratio stock_ledger_growth %s %.2f\n", engine, project / bare);
-    std::printf("# stock_ledger_growth %s project %.2f (%.1f / %.1f us), bare %.2f (%.1f / %.1f "
-                "us)\n",
-                engine, project, bench::median(times[1]) / 1e3, bench::median(times[0]) / 1e3, bare,
-                bench::median(times[3]) / 1e3, bench::median(times[2]) / 1e3);
-    std::fflush(stdout);
+    bench::compareGrowth("stock_ledger_growth", engine, before, grown, {11, 5, 5}, [&] {
+        auto beforeModel = std::make_shared<QueryModel>(before, StockLevels::ledgerList().columns);
+        auto grownModel = std::make_shared<QueryModel>(grown, StockLevels::ledgerList().columns);
+        auto bareBefore = std::make_shared<BareLedger>(before, barcode);
+        auto bareGrown = std::make_shared<BareLedger>(grown, barcode);
+        return bench::GrowthWork{
+            [beforeModel, ledger] { return openList(*beforeModel, ledger); },
+            [grownModel, ledger] { return openList(*grownModel, ledger); },
+            [bareBefore] { return bareBefore->run(); },
+            [bareGrown] { return bareGrown->run(); },
+        };
+    });
 }
 
 void run()
@@ -412,7 +394,6 @@ void run()
                 "stock_ledger", engine, kLedgerRounds,
                 [&] { return openList(ledgerModel, ledger); }, [&] { return bareLedger.run(); });
         }
-        compareLedgerGrowth(before, db, firstItem, engine);
 
         QueryModel alertModel(db, StockAlert::list().columns);
         // Bare: the alert's own statement on the database's view, counted, then its first page.
@@ -421,6 +402,8 @@ void run()
             "stock_alert", engine, kRounds,
             [&] { return openList(alertModel, StockAlert::rows()); },
             [&] { return bareAlert.run(); });
+        // Last: it opens the connections anew, and the work tables go with them.
+        compareLedgerGrowth(before, db, firstItem, engine);
         std::fflush(stdout);
     }
 }
