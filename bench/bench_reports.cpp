@@ -190,7 +190,9 @@ SqlValues periodValues(const ReportPeriod &period)
 
 // A list's bare opening: one statement for the count and the footer's sums (its first column the
 // count, then the sums in the footer's order), one for the first page, every column of its rows
-// read and the cells of the first screen made texts. `discount` names the footer column that the
+// read and the cells of the first screen made texts. On PostgreSQL each is planned for the
+// period it is run with: a plan kept for every period reads a day's groups in barcode order
+// through the whole table. `discount` names the footer column that the
 // bare side works out from two sums already read (the gross less the amount), -1 for none.
 struct BareList
 {
@@ -202,7 +204,8 @@ struct BareList
 
     BareList(const QSqlDatabase &db, const QString &totalsText, const QString &pageText,
              SqlValues bound)
-        : totals(db, totalsText), page(db, pageText), values(std::move(bound))
+        : totals(db, totalsText, bench::Plan::ForValues),
+          page(db, pageText, bench::Plan::ForValues), values(std::move(bound))
     {}
 
     QString error() const { return totals.ok() ? page.error() : totals.error(); }
@@ -396,14 +399,16 @@ void compareCategorySummary(const QSqlDatabase &db, const char *engine, const Re
             return sums.ok() && openList(model, sums.value());
         };
         bench::NativeStatement grouped(
-            db, QStringLiteral(
-                    "SELECT c.selfid, CASE WHEN c.NameInfo = 'Categories' THEN 'Other Categories' "
-                    "ELSE c.NameInfo END, sum(a.number), sum(a.allprice)%1 FROM sale_table a "
-                    "JOIN base_table b ON b.barcode = a.barcode JOIN ProKind c ON c.selfid = "
-                    "b.ProKindId WHERE a.saledate >= :first AND a.saledate <= :last GROUP BY "
-                    "c.selfid, c.NameInfo ORDER BY c.selfid")
-                    .arg(summary ? QString()
-                                 : QStringLiteral(", sum(a.allprice - a.number * b.INprice)")));
+            db,
+            QStringLiteral(
+                "SELECT c.selfid, CASE WHEN c.NameInfo = 'Categories' THEN 'Other Categories' "
+                "ELSE c.NameInfo END, sum(a.number), sum(a.allprice)%1 FROM sale_table a "
+                "JOIN base_table b ON b.barcode = a.barcode JOIN ProKind c ON c.selfid = "
+                "b.ProKindId WHERE a.saledate >= :first AND a.saledate <= :last GROUP BY "
+                "c.selfid, c.NameInfo ORDER BY c.selfid")
+                .arg(summary ? QString()
+                             : QStringLiteral(", sum(a.allprice - a.number * b.INprice)")),
+            bench::Plan::ForValues);
         grouped.sumColumns(summary ? QList<int>{3} : QList<int>{3, 4});
         const SqlValues values = periodValues(period);
         qlonglong rows = 0;

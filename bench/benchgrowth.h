@@ -37,34 +37,44 @@ struct GrowthRounds
     int timed = 1; // per block
 };
 
+using GrowthTimes = std::array<std::vector<qint64>, 4>;
+
+// One block's rounds; false (and an error line) when a piece of work failed.
+inline bool timeGrowthBlock(const char *name, const char *engine, const GrowthWork &work,
+                            GrowthRounds rounds, GrowthTimes &times)
+{
+    const std::array<const std::function<bool()> *, 4> steps = {
+        &work.projectSmall, &work.projectLarge, &work.bareSmall, &work.bareLarge};
+    QElapsedTimer timer;
+    for (int round = 0; round < rounds.warm + rounds.timed; ++round) {
+        for (int step = 0; step < 4; ++step) {
+            const int w = round % 2 == 0 ? step : 3 - step;
+            timer.start();
+            if (!(*steps[size_t(w)])()) {
+                std::printf("error %s %s%s\n", name, engine, w >= 2 ? " bare" : "");
+                return false;
+            }
+            if (round >= rounds.warm)
+                times[size_t(w)].push_back(timer.nsecsElapsed());
+        }
+    }
+    return true;
+}
+
 // Prints "ratio NAME ENGINE VALUE": the project's growth (large over small, the medians of their
 // times) over the bare work's, and a comment line with both.
 inline void compareGrowth(const char *name, const char *engine, const QSqlDatabase &small,
                           const QSqlDatabase &large, GrowthRounds rounds,
                           const std::function<GrowthWork()> &make)
 {
-    std::array<std::vector<qint64>, 4> times;
-    QElapsedTimer timer;
+    GrowthTimes times;
     for (int block = 0; block < rounds.blocks; ++block) {
         if (!reopen(small).ok() || !reopen(large).ok()) {
             std::printf("error %s %s: the connections could not be opened again\n", name, engine);
             return;
         }
-        const GrowthWork work = make();
-        const std::array<const std::function<bool()> *, 4> steps = {
-            &work.projectSmall, &work.projectLarge, &work.bareSmall, &work.bareLarge};
-        for (int round = 0; round < rounds.warm + rounds.timed; ++round) {
-            for (int step = 0; step < 4; ++step) {
-                const int w = round % 2 == 0 ? step : 3 - step;
-                timer.start();
-                if (!(*steps[size_t(w)])()) {
-                    std::printf("error %s %s%s\n", name, engine, w >= 2 ? " bare" : "");
-                    return;
-                }
-                if (round >= rounds.warm)
-                    times[size_t(w)].push_back(timer.nsecsElapsed());
-            }
-        }
+        if (!timeGrowthBlock(name, engine, make(), rounds, times))
+            return;
     }
     const double project = median(times[1]) / median(times[0]);
     const double bare = median(times[3]) / median(times[2]);

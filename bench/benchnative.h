@@ -30,11 +30,20 @@
 
 namespace bench {
 
+// How PostgreSQL plans a statement: prepared once (after a few runs the server may keep one
+// generic plan for every value), or planned anew for the values of each run, as a statement sent
+// with its values (PQexecParams) is: a report's statement over a period, run once per opening.
+enum class Plan
+{
+    Once,
+    ForValues,
+};
+
 class NativeStatement
 {
 public:
-    NativeStatement(const QSqlDatabase &db, const QString &text)
-        : m_sqlite(Dialect::of(db).isSqlite())
+    NativeStatement(const QSqlDatabase &db, const QString &text, Plan plan = Plan::Once)
+        : m_sqlite(Dialect::of(db).isSqlite()), m_planForValues(plan == Plan::ForValues)
     {
         const QVariant handle = db.driver()->handle();
         void *native = *static_cast<void *const *>(handle.constData());
@@ -63,6 +72,10 @@ public:
             return;
         }
         m_connection = static_cast<PGconn *>(native);
+        if (m_planForValues) {
+            m_text = sql;
+            return;
+        }
         static std::atomic<int> serial{0};
         m_name = "bench_native_" + QByteArray::number(++serial);
         PGresult *prepared = PQprepare(m_connection, m_name.constData(), sql.constData(),
@@ -75,7 +88,7 @@ public:
     {
         if (m_statement)
             sqlite3_finalize(m_statement);
-        if (m_connection && m_error.isEmpty()) {
+        if (m_connection && m_error.isEmpty() && !m_name.isEmpty()) {
             const QByteArray deallocate = "DEALLOCATE " + m_name;
             PQclear(PQexec(m_connection, deallocate.constData()));
         }
@@ -217,8 +230,11 @@ private:
             texts.push_back(value.toString().toUtf8());
             pointers.push_back(value.isNull() ? nullptr : texts.back().constData());
         }
-        PGresult *result = PQexecPrepared(m_connection, m_name.constData(), int(pointers.size()),
-                                          pointers.data(), nullptr, nullptr, 0);
+        PGresult *result =
+            m_planForValues ? PQexecParams(m_connection, m_text.constData(), int(pointers.size()),
+                                           nullptr, pointers.data(), nullptr, nullptr, 0)
+                            : PQexecPrepared(m_connection, m_name.constData(), int(pointers.size()),
+                                             pointers.data(), nullptr, nullptr, 0);
         if (PQresultStatus(result) != PGRES_TUPLES_OK) {
             m_error = QString::fromUtf8(PQerrorMessage(m_connection));
             rows = -1;
@@ -247,6 +263,8 @@ private:
     }
 
     bool m_sqlite;
+    bool m_planForValues;
+    QByteArray m_text; // planned for its values: the text sent with them
     int m_shownRows = 0;
     QStringList m_names;
     QString m_error;
