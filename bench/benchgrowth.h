@@ -1,8 +1,8 @@
 #pragma once
 
 // How the same work grows from a small database to a large one, the project's path against the
-// bare work: the four (project and bare, on each database) in turn, round after round, their
-// order reversed every other round, so that what the machine does meanwhile falls on all alike.
+// bare work: the four (project and bare, on each database) in turn, round after round, so that
+// what the machine does meanwhile falls on all alike.
 // A round trip to a server process takes longer or shorter by a third with the processor the
 // system happens to run it on, for as long as the connection lasts, so the rounds come in
 // blocks, each on both connections opened anew, after a few rounds to warm them.
@@ -47,8 +47,10 @@ inline bool timeGrowthBlock(const char *name, const char *engine, const GrowthWo
         &work.projectSmall, &work.projectLarge, &work.bareSmall, &work.bareLarge};
     QElapsedTimer timer;
     for (int round = 0; round < rounds.warm + rounds.timed; ++round) {
+        // The project first in even rounds, the bare work in odd ones, and the two databases
+        // always in turn: no piece of work follows itself, which would find it warm.
         for (int step = 0; step < 4; ++step) {
-            const int w = round % 2 == 0 ? step : 3 - step;
+            const int w = round % 2 == 0 ? step : (step + 2) % 4;
             timer.start();
             if (!(*steps[size_t(w)])()) {
                 std::printf("error %s %s%s\n", name, engine, w >= 2 ? " bare" : "");
