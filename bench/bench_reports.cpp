@@ -540,13 +540,15 @@ void compareTwoYears(const QSqlDatabase &db, const char *engine)
 }
 
 // The viewer's month on the large database against the same on the small one, the project's and
-// the bare statements' (bench/benchgrowth.h), in 3 blocks of 3 rounds after one to warm.
+// the bare statements' (bench/benchgrowth.h), in 2 blocks of 3 rounds after 5 to warm: on
+// PostgreSQL the project's prepared statements keep the plan they settle on after their fifth
+// run, as on a till's long-lived connection.
 void compareViewerGrowth(const QSqlDatabase &small, const QSqlDatabase &large, const char *engine)
 {
     SaleLineQuery month;
     month.period = kMonth;
     const Statement statement = month.statement();
-    bench::compareGrowth("viewer_growth", engine, small, large, {3, 1, 3}, [&] {
+    bench::compareGrowth("viewer_growth", engine, small, large, {2, 5, 3}, [&] {
         auto smallModel = std::make_shared<QueryModel>(small, saleLineList().columns);
         auto largeModel = std::make_shared<QueryModel>(large, saleLineList().columns);
         std::shared_ptr<BareList> bareSmall = bareViewer(small, kMonth);
