@@ -1,8 +1,11 @@
 // Backup and restore of a database of 1,000,000 sale lines, against the bare work of the same
 // size in the same run. The backup's bare side on SQLite is a bare VACUUM INTO through the sqlite3
 // C interface on a connection of its own (what the program runs: a consistent online copy, not a
-// file copy); on PostgreSQL a bare pg_dump -Fc. The restore's bare side is a plain copy of the
-// backup file over a target on SQLite, a bare pg_restore in one transaction on PostgreSQL.
+// file copy); on PostgreSQL a bare pg_dump -Fc. The restore's bare side on SQLite is the plain
+// form of what a restore must do to a database file of its own: the backup copied beside it and
+// written out, the copy checked through sqlite3 (quick_check and a read of worker_table), the
+// previous file kept under a second name (a hard link), the copy renamed over it and the restored
+// file opened again; on PostgreSQL a bare pg_restore in one transaction.
 // Prints "ratio backup ENGINE VALUE" and "ratio restore ENGINE VALUE". PostgreSQL runs when
 // SHOPDESK_PG_PORT names a running cluster (SHOPDESK_PG_HOST, SHOPDESK_PG_USER as in the tests).
 
@@ -22,6 +25,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -68,6 +73,59 @@ bool bareVacuumInto(const QString &live, const QString &target)
     return ok;
 }
 
+// The copy written out before it is checked, as a restore must before the old file goes.
+bool copyWrittenOut(const QString &from, const QString &to)
+{
+    QFile source(from);
+    QFile target(to);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly))
+        return false;
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(qint64(1) << 20);
+        if (chunk.isEmpty() || target.write(chunk) != chunk.size())
+            return false;
+    }
+    return target.flush() && ::fsync(target.handle()) == 0;
+}
+
+// One read of a database file through sqlite3: "PRAGMA quick_check" must answer "ok" when
+// `check`, and worker_table must be there.
+bool readable(const QString &file, bool check)
+{
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE,
+                              nullptr) == SQLITE_OK;
+    const auto answer = [&](const char *text, const char *expected) {
+        sqlite3_stmt *statement = nullptr;
+        bool answered = sqlite3_prepare_v2(db, text, -1, &statement, nullptr) == SQLITE_OK &&
+                        sqlite3_step(statement) == SQLITE_ROW;
+        if (answered && expected)
+            answered = qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)),
+                               expected) == 0;
+        sqlite3_finalize(statement);
+        return answered;
+    };
+    ok = ok && (!check || answer("PRAGMA quick_check", "ok")) &&
+         answer("SELECT count(*) FROM worker_table", nullptr);
+    sqlite3_close(db);
+    return ok;
+}
+
+bool bareRestoreFile(const QString &backupFile, const QString &live, const QString &kept)
+{
+    const QString incoming = live + QStringLiteral(".incoming");
+    if (!copyWrittenOut(backupFile, incoming) || !readable(incoming, true))
+        return false;
+    QFile::remove(kept);
+    if (::link(QFile::encodeName(live).constData(), QFile::encodeName(kept).constData()) != 0 ||
+        std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(live).constData()) !=
+            0)
+        return false;
+    const bool opened = readable(live, false);
+    QFile::remove(kept);
+    return opened;
+}
+
 QStringList serverArguments(const QString &database)
 {
     return {QStringLiteral("-w"),
@@ -99,6 +157,42 @@ bool createServerDatabase(const QString &name)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench-admin"));
     return ok;
+}
+
+// The restore of the last backup, each side in turn.
+void compareRestore(TDM &dm, DatabaseBackup &backup, bool sqlite, const QString &folder,
+                    const QString &name, const QString &lastBackup, const QString &bareFile)
+{
+    const char *engine = sqlite ? "sqlite" : "postgres";
+    const QString pgRestore = DatabaseBackup::postgresProgram(QStringLiteral("pg_restore"));
+    const QString bareTarget = QDir(folder).filePath(QStringLiteral("bare-restored.db"));
+    const QString bareKept = bareTarget + QStringLiteral(".kept");
+    if (sqlite && !QFile::copy(lastBackup, bareTarget)) {
+        std::printf("error restore %s: no bare database\n", engine);
+        return;
+    }
+    const QString kept = QDir(folder).filePath(QStringLiteral("kept"));
+    QDir().mkpath(kept);
+    bench::compare(
+        "restore", engine, kRounds,
+        [&] {
+            const RestoreOutcome outcome = backup.restore(lastBackup, QStringLiteral("1"), kept);
+            if (!outcome.ok)
+                std::printf("# %s\n", qPrintable(outcome.error));
+            QFile::remove(outcome.kept);
+            return outcome.ok;
+        },
+        [&] {
+            if (sqlite)
+                return bareRestoreFile(lastBackup, bareTarget, bareKept);
+            dm.closeConnection();
+            const bool restored =
+                run(pgRestore, QStringList{QStringLiteral("--clean"), QStringLiteral("--if-exists"),
+                                           QStringLiteral("--single-transaction"),
+                                           QStringLiteral("--no-owner")} +
+                                   serverArguments(name) + QStringList{bareFile});
+            return restored && dm.reopen().ok();
+        });
 }
 
 void benchEngine(bool sqlite, const QString &folder)
@@ -156,7 +250,6 @@ void benchEngine(bool sqlite, const QString &folder)
     QDir().mkpath(backups);
     const QString bareFile = QDir(folder).filePath(QStringLiteral("bare.bck"));
     const QString pgDump = DatabaseBackup::postgresProgram(QStringLiteral("pg_dump"));
-    const QString pgRestore = DatabaseBackup::postgresProgram(QStringLiteral("pg_restore"));
     QString lastBackup;
     int round = 0;
     bench::compare(
@@ -178,31 +271,7 @@ void benchEngine(bool sqlite, const QString &folder)
                                    serverArguments(name));
         });
 
-    const QString bareTarget = QDir(folder).filePath(QStringLiteral("bare-restored.db"));
-    const QString kept = QDir(folder).filePath(QStringLiteral("kept"));
-    QDir().mkpath(kept);
-    bench::compare(
-        "restore", engine, kRounds,
-        [&] {
-            const RestoreOutcome outcome = backup.restore(lastBackup, QStringLiteral("1"), kept);
-            if (!outcome.ok)
-                std::printf("# %s\n", qPrintable(outcome.error));
-            QFile::remove(outcome.kept);
-            return outcome.ok;
-        },
-        [&] {
-            if (sqlite) {
-                QFile::remove(bareTarget);
-                return QFile::copy(lastBackup, bareTarget);
-            }
-            dm.closeConnection();
-            const bool restored =
-                run(pgRestore, QStringList{QStringLiteral("--clean"), QStringLiteral("--if-exists"),
-                                           QStringLiteral("--single-transaction"),
-                                           QStringLiteral("--no-owner")} +
-                                   serverArguments(name) + QStringList{bareFile});
-            return restored && dm.reopen().ok();
-        });
+    compareRestore(dm, backup, sqlite, folder, name, lastBackup, bareFile);
 }
 
 } // namespace

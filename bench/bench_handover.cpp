@@ -1,25 +1,20 @@
 // The shift handover's query over a shift of 100,000 sale lines in a sale_table of 1,000,000
-// rows, against the bare statement of its sums, alternating the two; prints
-// "ratio handover ENGINE VALUE" (the median of the per-round ratios). PostgreSQL runs when
-// SHOPDESK_PG_PORT names a running cluster (SHOPDESK_PG_HOST, SHOPDESK_PG_USER as in the tests).
+// rows, the project's side on a data module's connection as the program runs it, against the bare
+// reads of the same figures, alternating the two; prints "ratio handover ENGINE VALUE" (the median
+// of the per-round ratios). PostgreSQL runs when SHOPDESK_PG_PORT names a running cluster
+// (SHOPDESK_PG_HOST, SHOPDESK_PG_USER as in the tests).
 
 #include "bench/benchcompare.h"
+#include "bench/benchdb.h"
+#include "bench/benchnative.h"
 #include "core/cipher.h"
-#include "core/db/schema.h"
 #include "core/db/sql.h"
 #include "sales/handover.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -41,45 +36,27 @@ constexpr auto kLinesPostgres = R"(INSERT INTO sale_table (barcode, number, sale
     CASE WHEN i % 20 = 0 THEN 'SaleReturn' WHEN i % 10 = 0 THEN 'Rounding' ELSE 'Retail Sale' END,
     CASE WHEN i >= :start THEN CASE WHEN i % 2 = 0 THEN '3' ELSE '4' END
     ELSE CAST(i % 9 + 1 AS TEXT) END FROM generate_series(1, :count) AS i)";
-// The sums as one would write them by hand.
+// The bare side's reads, written by hand: the cashier's password and name, the handovers of the
+// day, the open shift, the shift's sums in one pass over the cashier's lines from the shift's first
+// (the last line of each kind telling whether there is one) and the day of the last line.
+constexpr auto kBarePassword =
+    "SELECT password, UserName FROM worker_table WHERE workername = :cashier";
+constexpr auto kBareHandedOver = "SELECT count(*) FROM JiaoJieban WHERE UserId = :cashier AND "
+                                 "mData = :day AND daoban = :worktime";
+constexpr auto kBareShift =
+    "SELECT id, StDate, SaleStartId FROM AcrossWork WHERE Userid = :cashier AND ispass = 0 "
+    "ORDER BY id";
 constexpr auto kBareSums = R"(SELECT
-    sum(CASE WHEN coalesce(Memo, '') NOT IN ('SaleReturn', 'Rounding') THEN number END),
-    sum(CASE WHEN coalesce(Memo, '') <> 'SaleReturn' THEN allprice END),
-    sum(CASE WHEN coalesce(Memo, '') <> 'SaleReturn' THEN Taxs END),
+    sum(CASE WHEN Memo = 'SaleReturn' OR Memo = 'Rounding' THEN NULL ELSE number END),
+    sum(CASE WHEN Memo = 'SaleReturn' THEN NULL ELSE allprice END),
+    sum(CASE WHEN Memo = 'SaleReturn' THEN NULL ELSE Taxs END),
+    max(CASE WHEN Memo = 'SaleReturn' THEN NULL ELSE id END),
     sum(CASE WHEN Memo = 'SaleReturn' THEN number END),
     sum(CASE WHEN Memo = 'SaleReturn' THEN allprice END),
     sum(CASE WHEN Memo = 'SaleReturn' THEN Taxs END),
-    max(id)
+    max(CASE WHEN Memo = 'SaleReturn' THEN id END)
     FROM sale_table WHERE PresonSale = :cashier AND id >= :start)";
-
-struct Shop
-{
-    QTemporaryDir dir;
-    QString connection;
-    QString error;
-    QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
-    ~Shop()
-    {
-        if (connection.isEmpty())
-            return;
-        {
-            QSqlDatabase open = db();
-            Sql::forgetStatements(open);
-            open.close();
-        }
-        QSqlDatabase::removeDatabase(connection);
-    }
-};
-
-QSqlDatabase postgres(const QString &connection, const QString &database)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
-    db.setHostName(qEnvironmentVariable("SHOPDESK_PG_HOST", "127.0.0.1"));
-    db.setPort(qEnvironmentVariableIntValue("SHOPDESK_PG_PORT"));
-    db.setUserName(qEnvironmentVariable("SHOPDESK_PG_USER", "postgres"));
-    db.setDatabaseName(database);
-    return db;
-}
+constexpr auto kBareLineDay = "SELECT saledate FROM sale_table WHERE id = :id";
 
 Status fill(const QSqlDatabase &db, bool sqlite)
 {
@@ -107,60 +84,36 @@ Status fill(const QSqlDatabase &db, bool sqlite)
     return {};
 }
 
-std::unique_ptr<Shop> open(bool sqlite)
+std::unique_ptr<bench::Database> open(bool sqlite)
 {
-    auto shop = std::make_unique<Shop>();
-    shop->connection = sqlite ? QStringLiteral("bench-sqlite") : QStringLiteral("bench-postgres");
-    const QString name = QStringLiteral("shopdesk_bench_handover");
-    QSqlDatabase db;
-    if (sqlite) {
-        const QString path = shop->dir.filePath(QStringLiteral("Torvel.db"));
-        if (auto created = Schema::createSqliteFile(path); !created) {
-            shop->error = created.error();
-            return shop;
-        }
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), shop->connection);
-        db.setDatabaseName(path);
-    } else {
-        {
-            QSqlDatabase admin =
-                postgres(QStringLiteral("bench-admin"), QStringLiteral("postgres"));
-            if (!admin.open()) {
-                shop->error = admin.lastError().text();
-                return shop;
-            }
-            (void)Sql::run(admin, "drop", QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
-            (void)Sql::run(admin, "create", QStringLiteral("CREATE DATABASE %1").arg(name));
-            admin.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench-admin"));
-        db = postgres(shop->connection, name);
+    auto made = bench::openDatabase(QStringLiteral("handover"), sqlite);
+    if (!made->error.isEmpty())
+        return made;
+    const QSqlDatabase db = QSqlDatabase::database(made->connection);
+    if (auto filled = fill(db, sqlite); !filled) {
+        made->error = filled.error();
+        return made;
     }
-    if (!db.open()) {
-        shop->error = db.lastError().text();
-        return shop;
-    }
-    if (!sqlite) {
-        if (auto applied = Schema::apply(db, Engine::Postgres); !applied) {
-            shop->error = applied.error();
-            return shop;
-        }
-    }
-    if (auto filled = fill(db, sqlite); !filled)
-        shop->error = filled.error();
-    return shop;
+    bench::runAsDataModule(db);
+    return made;
 }
 
-void compare(const Shop &shop, const char *engine)
+// Bare: the same five reads through sqlite3 or libpq, each prepared once, and the typed password
+// enciphered to be compared with the stored one, as any check of it must.
+void compare(const QSqlDatabase &db, const char *engine)
 {
-    const QSqlDatabase db = shop.db();
     const Handover handover(db, QStringLiteral("benchkey"));
     const QDateTime now(QDate(2026, 6, 1), QTime(20, 0));
-    QSqlQuery bare(db);
-    bare.setForwardOnly(true);
-    if (!bare.prepare(QString::fromUtf8(kBareSums))) {
-        std::printf("error handover %s: %s\n", engine, qPrintable(bare.lastError().text()));
-        return;
+    bench::NativeStatement password(db, QString::fromLatin1(kBarePassword));
+    bench::NativeStatement handedOver(db, QString::fromLatin1(kBareHandedOver));
+    bench::NativeStatement shift(db, QString::fromLatin1(kBareShift));
+    bench::NativeStatement sums(db, QString::fromUtf8(kBareSums));
+    bench::NativeStatement lineDay(db, QString::fromLatin1(kBareLineDay));
+    for (const bench::NativeStatement *s : {&password, &handedOver, &shift, &sums, &lineDay}) {
+        if (!s->ok()) {
+            std::printf("error handover %s: %s\n", engine, qPrintable(s->error()));
+            return;
+        }
     }
     const auto project = [&] {
         bool already = false;
@@ -173,15 +126,29 @@ void compare(const Shop &shop, const char *engine)
         }
         return true;
     };
+    const SqlValues cashier{{QStringLiteral(":cashier"), QStringLiteral("3")}};
     const auto plain = [&] {
-        bare.bindValue(QStringLiteral(":cashier"), QStringLiteral("3"));
-        bare.bindValue(QStringLiteral(":start"), kShiftStart);
-        if (!bare.exec() || !bare.next()) {
-            std::printf("# handover %s bare: %s\n", engine, qPrintable(bare.lastError().text()));
+        if (password.run(cashier) != 1 ||
+            password.first().at(0) !=
+                EncryptString(QStringLiteral("pw"), QStringLiteral("benchkey")).value().toUtf8())
             return false;
-        }
-        bare.finish();
-        return true;
+        SqlValues day = cashier;
+        day << qMakePair(QStringLiteral(":day"), sqlDate(now.date()))
+            << qMakePair(QStringLiteral(":worktime"), QVariant(QStringLiteral("Night")));
+        if (handedOver.run(day) != 1 || handedOver.first().at(0).toInt() != 0)
+            return false;
+        if (shift.run(cashier) < 1)
+            return false;
+        SqlValues fromStart = cashier;
+        fromStart << qMakePair(QStringLiteral(":start"),
+                               QVariant(shift.first().at(2).toLongLong()));
+        if (sums.run(fromStart) != 1)
+            return false;
+        const qlonglong last =
+            std::max(sums.first().at(3).toLongLong(), sums.first().at(7).toLongLong());
+        if (last != kLines)
+            return false;
+        return lineDay.run({{QStringLiteral(":id"), last}}) == 1;
     };
     bench::compare("handover", engine, kRounds, project, plain);
 }
@@ -195,12 +162,12 @@ int main(int argc, char **argv)
         if (!sqlite && !qEnvironmentVariableIsSet("SHOPDESK_PG_PORT"))
             continue;
         const char *engine = sqlite ? "sqlite" : "postgres";
-        const auto shop = open(sqlite);
-        if (!shop->error.isEmpty()) {
-            std::printf("error handover %s: %s\n", engine, qPrintable(shop->error));
+        const auto database = open(sqlite);
+        if (!database->error.isEmpty()) {
+            std::printf("error handover %s: %s\n", engine, qPrintable(database->error));
             continue;
         }
-        compare(*shop, engine);
+        compare(QSqlDatabase::database(database->connection), engine);
     }
     return 0;
 }

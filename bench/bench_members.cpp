@@ -2,24 +2,29 @@
 // dated prices from .xlsx, and the level pass over 50,000 members with 1,000,000 sale lines,
 // each against the bare work in the same run, alternating the two. The bare import reads the
 // same workbook with the bare reader of bench/barereader.h and inserts its rows with the import's
-// statement, prepared once, through sqlite3 or libpq in one transaction, without any check; the
-// bare level pass runs the update statement as it is. One line
-// per comparison: "ratio NAME ENGINE VALUE" (the project's path / the bare work, the median of the
-// per-round ratios). PostgreSQL runs when SHOPDESK_PG_PORT (with SHOPDESK_PG_HOST and
-// SHOPDESK_PG_USER) names a running cluster.
+// statement, prepared once, through sqlite3 or libpq in one transaction, without any check, and
+// writes the workbook's marked copy (libzip, on a thread of its own while the rows go in) before
+// the commit, as the import does, putting it in place and renaming it after; the bare level pass
+// runs the update statement as it is. One line per comparison: "ratio NAME ENGINE VALUE" (the
+// project's path / the bare work, the median of the per-round ratios). PostgreSQL runs when
+// SHOPDESK_PG_PORT (with SHOPDESK_PG_HOST and SHOPDESK_PG_USER) names a running cluster.
 //
 //   build/bench/bench_members
 
 #include "backoffice/memberprices.h"
 #include "backoffice/members.h"
+#include "backoffice/workbookimport.h"
 #include "bench/barereader.h"
 #include "bench/benchcompare.h"
 #include "bench/benchdb.h"
+#include "bench/benchnative.h"
 #include "core/db/schema.h"
 #include "core/db/sql.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -28,9 +33,11 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -145,9 +152,9 @@ bool execPostgres(PGconn *connection, const char *statement)
     return ok;
 }
 
-// The bare import: the bare reader (libzip and QXmlStreamReader), each row inserted with the
-// import's statement prepared once through sqlite3 or libpq, in one transaction; no checks and no
-// marked copy.
+// The bare import's rows: the bare reader (libzip and QXmlStreamReader), each row inserted with the
+// import's statement prepared once through sqlite3 or libpq, in a transaction the caller ends; no
+// checks.
 bool bareImportSqlite(const QSqlDatabase &db, const QString &fileName, bool prices)
 {
     bool first = true;
@@ -157,7 +164,7 @@ bool bareImportSqlite(const QSqlDatabase &db, const QString &fileName, bool pric
     if (sqlite3_prepare_v2(handle, prices ? kPriceSqlite : kMemberSqlite, -1, &insert, nullptr) !=
         SQLITE_OK)
         return false;
-    ok = sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+    ok = sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
          bench::readSheetRows(fileName, "xl/worksheets/sheet1.xml",
                               [&](const std::vector<QString> &cells) {
                                   if (std::exchange(first, false) || !ok)
@@ -171,9 +178,7 @@ bool bareImportSqlite(const QSqlDatabase &db, const QString &fileName, bool pric
                               }) &&
          ok;
     sqlite3_finalize(insert);
-    return sqlite3_exec(handle, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) ==
-               SQLITE_OK &&
-           ok;
+    return ok;
 }
 
 bool bareImportPostgres(const QSqlDatabase &db, const QString &fileName, bool prices)
@@ -202,16 +207,71 @@ bool bareImportPostgres(const QSqlDatabase &db, const QString &fileName, bool pr
                                   PQclear(result);
                               }) &&
          ok;
-    const bool ended = execPostgres(connection, ok ? "COMMIT" : "ROLLBACK");
     const QByteArray deallocate = QByteArray("DEALLOCATE ") + name;
     execPostgres(connection, deallocate.constData());
-    return ended && ok;
+    return ok;
 }
 
+// The marked copy, beside the workbook: the file copied, its sheet read whole with libzip, the
+// marker put in as the last cell of row 1 (Z, after the titles), and the sheet's entry replaced;
+// libzip copies every other entry as it was. The name of the copy, empty when it failed.
+QString markedCopy(const QString &fileName)
+{
+    const QString copy = fileName + QStringLiteral(".marked");
+    QFile::remove(copy);
+    if (!QFile::copy(fileName, copy))
+        return {};
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(copy).constData(), 0, &error);
+    if (!zip)
+        return {};
+    const char *sheet = "xl/worksheets/sheet1.xml";
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    QByteArray xml;
+    if (zip_stat(zip, sheet, 0, &stat) == 0) {
+        xml.resize(qsizetype(stat.size));
+        zip_file_t *file = zip_fopen(zip, sheet, 0);
+        if (!file || zip_fread(file, xml.data(), stat.size) != zip_int64_t(stat.size))
+            xml.clear();
+        if (file)
+            zip_fclose(file);
+    }
+    const qsizetype rowEnd = xml.indexOf("</row>");
+    if (rowEnd < 0) {
+        zip_discard(zip);
+        return {};
+    }
+    xml.insert(rowEnd, R"(<c r="Z1" t="inlineStr"><is><t>A123456</t></is></c>)");
+    zip_source_t *source = zip_source_buffer(zip, xml.constData(), zip_uint64_t(xml.size()), 0);
+    if (!source || zip_file_replace(zip, zip_uint64_t(zip_name_locate(zip, sheet, 0)), source,
+                                    ZIP_FL_ENC_UTF_8) != 0) {
+        zip_source_free(source);
+        zip_discard(zip);
+        return {};
+    }
+    // The buffer must live until the archive is written.
+    return zip_close(zip) == 0 ? copy : QString();
+}
+
+// Bare: the rows inserted in one transaction while a thread makes the marked copy (as the import
+// does), the copy waited for before the commit, then put in the workbook's place and renamed
+// "Imported-" + its name, as the import leaves it.
 bool bareImport(const QSqlDatabase &db, bool sqlite, const QString &fileName, bool prices)
 {
-    return sqlite ? bareImportSqlite(db, fileName, prices)
-                  : bareImportPostgres(db, fileName, prices);
+    QString copy;
+    std::thread marking([&copy, &fileName] { copy = markedCopy(fileName); });
+    bool ok =
+        sqlite ? bareImportSqlite(db, fileName, prices) : bareImportPostgres(db, fileName, prices);
+    marking.join();
+    ok = ok && !copy.isEmpty();
+    if (!bench::execNative(db, ok ? "COMMIT" : "ROLLBACK") || !ok)
+        return false;
+    const QFileInfo info(fileName);
+    return std::rename(QFile::encodeName(copy).constData(),
+                       QFile::encodeName(fileName).constData()) == 0 &&
+           QFile::rename(fileName, info.absoluteDir().filePath(QStringLiteral("Imported-") +
+                                                               info.fileName()));
 }
 
 // Workbooks for every round of both sides, written before any timing.
@@ -287,6 +347,13 @@ bool compareImports(const QSqlDatabase &db, const char *engine, bool sqlite, con
                 return count.ok() && count.value().added == kRows;
             },
             [&] { return bareImport(db, sqlite, bare.at(bareRound++), prices); });
+        // The bare side's workbook reads as imported, as the project's does.
+        const QFileInfo first(bare.first());
+        auto marked = WorkbookImport::firstSheet(
+            first.absoluteDir().filePath(QStringLiteral("Imported-") + first.fileName()));
+        if (!marked.ok() || !WorkbookImport::importedBefore(marked.value().header))
+            std::printf("error %s %s bare: the workbook is not marked\n",
+                        prices ? "import_prices_50k" : "import_members_50k", engine);
     }
     return true;
 }

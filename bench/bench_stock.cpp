@@ -4,17 +4,22 @@
 // data (the lists' through the engines' C interfaces on the same connection, the project's side
 // running on a data module's connection as the programs run it), alternating the two. One line
 // per comparison: "ratio NAME ENGINE VALUE" (the project's path / the bare work, the median of the
-// per-round ratios). "stock_ledger_growth" is one item's ledger after the history grew fourfold
-// around it over the same ledger before: near 1 when the ledger is read through its indexes.
+// per-round ratios). The comparisons run on the grown history (2,000,000 sale lines); a second
+// database keeps the history before it grew (500,000 sale lines around the same item's), and
+// "stock_ledger_growth" is one item's ledger on the grown history over the same on the other,
+// the two databases asked in turn round after round, against the bare statements' own growth:
+// near 1 when the ledger is read through its indexes.
 // PostgreSQL runs when SHOPDESK_PG_PORT (with SHOPDESK_PG_HOST and SHOPDESK_PG_USER) names a
 // running cluster. SHOPDESK_BENCH_SCALE (default 1) divides the history's size for a quick run.
 //
 //   build/bench/bench_stock
 
 #include "backoffice/stock.h"
+#include "backoffice/stockdocumenttypes.h"
 #include "backoffice/stocklevels.h"
 #include "bench/benchcompare.h"
 #include "bench/benchdb.h"
+#include "bench/benchgrowth.h"
 #include "bench/benchnative.h"
 #include "core/db/schema.h"
 #include "core/db/sql.h"
@@ -27,6 +32,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -75,9 +81,11 @@ Status saleLines(const QSqlDatabase &db, qlonglong count, qlonglong offset)
             .arg(items() - 1));
 }
 
-std::unique_ptr<Database> open(bool sqlite)
+// The history; `grown`: with 1,500,000 more sale lines of the other items.
+std::unique_ptr<Database> open(bool sqlite, bool grown)
 {
-    auto made = bench::openDatabase(QStringLiteral("stock"), sqlite);
+    auto made = bench::openDatabase(grown ? QStringLiteral("stock_grown") : QStringLiteral("stock"),
+                                    sqlite);
     if (!made->error.isEmpty())
         return made;
     QSqlDatabase db = QSqlDatabase::database(made->connection);
@@ -143,6 +151,10 @@ std::unique_ptr<Database> open(bool sqlite)
                              .arg(sheets)
                              .arg(n));
          }},
+        {"grown sales",
+         [&] {
+             return grown ? saleLines(db, 1500000 / scale(), 7) : Status();
+         }},
     };
     for (const auto &[step, run] : steps) {
         if (Status done = run(); !done) {
@@ -150,7 +162,8 @@ std::unique_ptr<Database> open(bool sqlite)
             return made;
         }
     }
-    (void)Sql::run(db, "analyze", QStringLiteral("ANALYZE"));
+    made->error = bench::settle(db);
+    bench::runAsDataModule(db);
     return made;
 }
 
@@ -245,37 +258,112 @@ struct BareRebuild
     }
 };
 
+// Bare ledger: the item's rows and its movements by plain statements through sqlite3 or libpq,
+// each prepared once and read whole: the item's rows by id (the first gives the movements' name
+// and unit), its sale lines (sales, then returns), its posted document lines (by type, the
+// quantity signed by the type) and its posted stocktake lines, each part by date and id. The
+// item's ledger is shorter than a page, so this one read gives the count, the quantity's sum and
+// the first page that the list shows.
+struct BareLedger
+{
+    SqlValues values;
+    bench::NativeStatement item;
+    bench::NativeStatement sales;
+    bench::NativeStatement documents;
+    bench::NativeStatement stocktakes;
+    qlonglong rows = 0;
+    double quantity = 0;
+
+    static QString documentsText()
+    {
+        QStringList taking;
+        for (const StockDocumentType &type : stockDocumentTypes()) {
+            if (type.sign < 0)
+                taking << QString::number(type.jinhuo);
+        }
+        return QStringLiteral("SELECT h.Jinhuo, h.Pan_date, CASE WHEN h.Jinhuo IN (%1) THEN "
+                              "-l.InNumber ELSE l.InNumber END, l.SalveID FROM InProduct_Salve l "
+                              "JOIN InProduct h ON h.Inpid = l.InPid WHERE l.barcode = :b AND "
+                              "h.Out_Sign = '*' AND h.Jinhuo BETWEEN 1 AND %2 ORDER BY h.Jinhuo, "
+                              "h.Pan_date, l.SalveID")
+            .arg(taking.join(u','))
+            .arg(stockDocumentTypes().size());
+    }
+
+    BareLedger(const QSqlDatabase &db, const QString &barcode)
+        : values{{QStringLiteral(":b"), barcode}},
+          item(db, QStringLiteral("SELECT goodsname, unit, number, id FROM base_table WHERE "
+                                  "barcode = :b ORDER BY id")),
+          sales(db, QStringLiteral("SELECT CASE WHEN Memo = 'SaleReturn' THEN 1 ELSE 0 END AS r, "
+                                   "saledate, -number, id FROM sale_table WHERE barcode = :b "
+                                   "ORDER BY r, saledate, id")),
+          documents(db, documentsText()),
+          stocktakes(db, QStringLiteral("SELECT m.Pan_date, l.Diff_Number, l.PanSalveID FROM "
+                                        "PAN_salve l JOIN PAN_MAIN m ON m.PanId = l.PanID WHERE "
+                                        "l.barcode = :b AND m.Out_Sign = '*' ORDER BY m.Pan_date, "
+                                        "l.PanSalveID"))
+    {
+        item.sumColumns({2});
+        sales.sumColumns({2});
+        documents.sumColumns({2});
+        stocktakes.sumColumns({1});
+    }
+
+    bool run()
+    {
+        rows = 0;
+        quantity = 0;
+        for (bench::NativeStatement *part : {&item, &sales, &documents, &stocktakes}) {
+            const int read = part->run(values, kScreenRows - int(rows));
+            if (read < 0) {
+                std::fprintf(stderr, "%s\n", qPrintable(part->error()));
+                return false;
+            }
+            rows += read;
+            quantity += part->sum(0);
+        }
+        return rows > 0 && rows < QueryModel::pageSize;
+    }
+};
+
+// The ledger on the grown history against the same on the history before it grew, the project's
+// and the bare statements' (bench/benchgrowth.h), in 11 blocks of 5 rounds after 5 to warm.
+void compareLedgerGrowth(const QSqlDatabase &before, const QSqlDatabase &grown,
+                         const QString &barcode, const char *engine)
+{
+    const Statement ledger = StockLevels::ledger(barcode);
+    bench::compareGrowth("stock_ledger_growth", engine, before, grown, {11, 5, 5}, [&] {
+        auto beforeModel = std::make_shared<QueryModel>(before, StockLevels::ledgerList().columns);
+        auto grownModel = std::make_shared<QueryModel>(grown, StockLevels::ledgerList().columns);
+        auto bareBefore = std::make_shared<BareLedger>(before, barcode);
+        auto bareGrown = std::make_shared<BareLedger>(grown, barcode);
+        return bench::GrowthWork{
+            [beforeModel, ledger] { return openList(*beforeModel, ledger); },
+            [grownModel, ledger] { return openList(*grownModel, ledger); },
+            [bareBefore] { return bareBefore->run(); },
+            [bareGrown] { return bareGrown->run(); },
+        };
+    });
+}
+
 void run()
 {
     for (const bool sqlite : {true, false}) {
         if (!sqlite && !qEnvironmentVariableIsSet("SHOPDESK_PG_PORT"))
             continue;
         const char *engine = sqlite ? "sqlite" : "postgres";
-        const auto database = open(sqlite);
-        if (!database->error.isEmpty()) {
-            std::printf("error %s: %s\n", engine, qPrintable(database->error));
-            continue;
+        const auto beforeDatabase = open(sqlite, false);
+        const auto database = open(sqlite, true);
+        for (const Database *made : {beforeDatabase.get(), database.get()}) {
+            if (!made->error.isEmpty())
+                std::printf("error %s: %s\n", engine, qPrintable(made->error));
         }
+        if (!beforeDatabase->error.isEmpty() || !database->error.isEmpty())
+            continue;
+        const QSqlDatabase before = QSqlDatabase::database(beforeDatabase->connection);
         const QSqlDatabase db = QSqlDatabase::database(database->connection);
-        bench::runAsDataModule(db);
         const QString firstItem = QStringLiteral("690000001");
-
-        // The ledger of an item whose history stays as it is while the others' grows.
         const Statement ledger = StockLevels::ledger(firstItem);
-        QueryModel ledgerModel(db, StockLevels::ledgerList().columns);
-        std::vector<qint64> before;
-        QElapsedTimer timer;
-        for (int round = 0; round < kRounds; ++round) {
-            timer.start();
-            if (!openList(ledgerModel, ledger))
-                std::printf("error stock_ledger %s\n", engine);
-            before.push_back(timer.nsecsElapsed());
-        }
-        if (Status grown = saleLines(db, 1500000 / scale(), 7); !grown) {
-            std::printf("error %s: %s\n", engine, qPrintable(grown.error()));
-            continue;
-        }
-        (void)Sql::run(db, "analyze", QStringLiteral("ANALYZE"));
 
         BareRebuild bareRebuild(db);
         bench::compare(
@@ -292,19 +380,20 @@ void run()
             [&] { return openList(stockModel, StockLevels::rows()); },
             [&] { return bareStock.run(); });
 
-        // Bare: the ledger's own statement, counted and summed in one pass, then its first page.
-        BareOpen bareLedger(db, ledger, QStringLiteral("SUM(Number)"));
-        bench::compare(
-            "stock_ledger", engine, kLedgerRounds, [&] { return openList(ledgerModel, ledger); },
-            [&] { return bareLedger.run(); });
-        std::vector<qint64> after;
-        for (int round = 0; round < kRounds; ++round) {
-            timer.start();
-            (void)openList(ledgerModel, ledger);
-            after.push_back(timer.nsecsElapsed());
+        QueryModel ledgerModel(db, StockLevels::ledgerList().columns);
+        BareLedger bareLedger(db, firstItem);
+        if (!openList(ledgerModel, ledger) || !bareLedger.run() ||
+            ledgerModel.totalRows() != bareLedger.rows ||
+            std::llround(ledgerModel.sum(QStringLiteral("Number")).value_or(Money()).toDouble() *
+                         100) != std::llround(bareLedger.quantity * 100)) {
+            std::printf("error stock_ledger %s: project %lld rows, bare %lld rows\n", engine,
+                        static_cast<long long>(ledgerModel.totalRows()),
+                        static_cast<long long>(bareLedger.rows));
+        } else {
+            bench::compare(
+                "stock_ledger", engine, kLedgerRounds,
+                [&] { return openList(ledgerModel, ledger); }, [&] { return bareLedger.run(); });
         }
-        std::printf("ratio stock_ledger_growth %s %.2f\n", engine,
-                    bench::median(after) / bench::median(before));
 
         QueryModel alertModel(db, StockAlert::list().columns);
         // Bare: the alert's own statement on the database's view, counted, then its first page.
@@ -313,6 +402,8 @@ void run()
             "stock_alert", engine, kRounds,
             [&] { return openList(alertModel, StockAlert::rows()); },
             [&] { return bareAlert.run(); });
+        // Last: it opens the connections anew, and the work tables go with them.
+        compareLedgerGrowth(before, db, firstItem, engine);
         std::fflush(stdout);
     }
 }

@@ -1,10 +1,15 @@
 // The goods import of the largest sheet a workbook can hold (1,048,576 rows: the titles and
-// 1,048,575 items of sixteen cells) against the bare reading of the same sheet. The bare side
-// opens the entry with libzip and parses it with QXmlStreamReader, taking each cell's text by its
-// column, and nothing else (bench/barereader.h); the project's side is GoodsImport::importFile
-// into an empty catalogue: reading, checking and storing every item. Each round runs each side
+// 1,048,575 items of sixteen cells) against the bare import of the same sheet. The project's side
+// is GoodsImport::importFile into an empty catalogue on a data module's connection: reading,
+// checking and storing every item. The bare side opens the entry with libzip and parses it with
+// QXmlStreamReader, taking each cell's text by its column (bench/barereader.h), turns the fourteen
+// stored cells into texts and numbers and inserts them with the same batched statement (200 rows
+// a statement, a barcode already there left out), prepared once, through sqlite3 or libpq, in one
+// transaction that takes the same write lock (SQLite's BEGIN IMMEDIATE, PostgreSQL's advisory
+// lock on the catalogue); no checks of lengths or numbers. Each round runs each side
 // in a process of its own, alternating them, so that each side's peak memory is its own: one
-// line "ratio import_goods_1m ENGINE VALUE" (the medians of the times) and one
+// line "ratio import_goods_1m ENGINE VALUE" (the median of the per-round ratios, the order of the
+// two sides alternating) and one
 // "peak_memory_kb NAME ENGINE VALUE" per side (the highest peak of its rounds). PostgreSQL runs
 // when SHOPDESK_PG_PORT (with SHOPDESK_PG_HOST and SHOPDESK_PG_USER) names a running cluster.
 //
@@ -13,6 +18,7 @@
 #include "bench/barereader.h"
 #include "bench/benchcompare.h"
 #include "bench/benchdb.h"
+#include "bench/benchnative.h"
 #include "core/maintenance/goodsimport.h"
 
 #include <QCoreApplication>
@@ -27,11 +33,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr int kSheetRows = 1048576;
+constexpr int kStoredColumns = 14;
 constexpr int kRounds = 3;
 
 qint64 peakKilobytes()
@@ -80,36 +88,77 @@ bool writeGoods(const QString &fileName)
     return workbook_close(book) == LXW_NO_ERROR;
 }
 
+// The stored cells of a row as the import's statement takes them: texts, numbers (an empty cell
+// none), and the unit rate as a whole number.
+QVariantList storedValues(const std::vector<QString> &cells)
+{
+    QVariantList values;
+    values.reserve(kStoredColumns);
+    for (int c = 0; c < kStoredColumns; ++c) {
+        const QString cell = size_t(c) < cells.size() ? cells[size_t(c)] : QString();
+        if (c < 4 || c == 11 || c == 13)
+            values << cell;
+        else if (cell.isEmpty())
+            values << QVariant(QMetaType(c == 12 ? QMetaType::LongLong : QMetaType::Double));
+        else if (c == 12)
+            values << qlonglong(cell.toDouble());
+        else
+            values << cell.toDouble();
+    }
+    return values;
+}
+
+// The bare import; the rows the database reported added, -1 on a failure.
+qint64 bareImport(const QSqlDatabase &db, bool sqlite, const QString &fileName)
+{
+    if (!bench::execNative(db, sqlite ? "BEGIN IMMEDIATE" : "BEGIN"))
+        return -1;
+    if (!sqlite &&
+        !bench::execNative(db, "SELECT pg_advisory_xact_lock(1397704014, hashtext('base_table'))"))
+        return -1;
+    bench::BatchInsert insert(
+        db,
+        QStringLiteral("INSERT INTO base_table (barcode, goodsname, guige, unit, INprice, price, "
+                       "Tprice, Cprice, Mprice, pifajia, number, ProKindId, beilv, unit2) VALUES "),
+        kStoredColumns, 200, QStringLiteral(" ON CONFLICT (barcode) DO NOTHING"));
+    bool titles = true;
+    bool ok = true;
+    const bool read = bench::readSheetRows(fileName, "xl/worksheets/sheet1.xml",
+                                           [&](const std::vector<QString> &row) {
+                                               if (std::exchange(titles, false) || !ok)
+                                                   return;
+                                               ok = insert.add(storedValues(row));
+                                           });
+    if (!read || !ok || !insert.flush() || !bench::execNative(db, "COMMIT")) {
+        std::printf("failed bare import: %s\n", qPrintable(insert.error()));
+        return -1;
+    }
+    return insert.inserted();
+}
+
 // One side in this process: prints "done NANOSECONDS PEAK_KB", or "failed WHY".
 int child(const QString &side, bool sqlite, const QString &fileName)
 {
     QElapsedTimer timer;
-    if (side == QLatin1String("bare")) {
-        qint64 cells = 0;
-        qint64 characters = 0;
-        timer.start();
-        const bool read = bench::readSheetRows(fileName, "xl/worksheets/sheet1.xml",
-                                               [&](const std::vector<QString> &row) {
-                                                   for (const QString &cell : row) {
-                                                       ++cells;
-                                                       characters += cell.size();
-                                                   }
-                                               });
-        const qint64 elapsed = timer.nsecsElapsed();
-        if (!read || cells != qint64(kSheetRows) * 16 || characters == 0) {
-            std::printf("failed bare read %lld cells\n", static_cast<long long>(cells));
-            return 1;
-        }
-        std::printf("done %lld %lld\n", static_cast<long long>(elapsed),
-                    static_cast<long long>(peakKilobytes()));
-        return 0;
-    }
     const auto database = bench::openDatabase(QStringLiteral("goods1m"), sqlite);
     if (!database->error.isEmpty()) {
         std::printf("failed %s\n", qPrintable(database->error));
         return 1;
     }
     const QSqlDatabase db = QSqlDatabase::database(database->connection);
+    if (side == QLatin1String("bare")) {
+        timer.start();
+        const qint64 added = bareImport(db, sqlite, fileName);
+        const qint64 elapsed = timer.nsecsElapsed();
+        if (added != kSheetRows - 1) {
+            std::printf("failed bare import %lld rows\n", static_cast<long long>(added));
+            return 1;
+        }
+        std::printf("done %lld %lld\n", static_cast<long long>(elapsed),
+                    static_cast<long long>(peakKilobytes()));
+        return 0;
+    }
+    bench::runAsDataModule(db);
     timer.start();
     const auto count = GoodsImport::importFile(db, fileName);
     const qint64 elapsed = timer.nsecsElapsed();
@@ -152,6 +201,40 @@ ChildRun runChild(const QString &side, const char *engine, const QString &fileNa
     return run;
 }
 
+// The rounds of one engine, each side in a process of its own, the order alternating.
+void runEngine(const char *engine, const QString &file)
+{
+    std::vector<qint64> projectTimes, bareTimes;
+    std::vector<double> ratios;
+    qint64 projectPeak = 0, barePeak = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        // Project first in even rounds, bare first in odd ones.
+        ChildRun project, bare;
+        if (round % 2 == 0)
+            project = runChild(QStringLiteral("import"), engine, file);
+        bare = runChild(QStringLiteral("bare"), engine, file);
+        if (round % 2 == 1)
+            project = runChild(QStringLiteral("import"), engine, file);
+        if (!project.ok || !bare.ok) {
+            std::printf("error import_goods_1m %s%s\n", engine, project.ok ? " bare" : "");
+            return;
+        }
+        projectTimes.push_back(project.nanoseconds);
+        bareTimes.push_back(bare.nanoseconds);
+        ratios.push_back(double(project.nanoseconds) / double(bare.nanoseconds));
+        projectPeak = std::max(projectPeak, project.peak);
+        barePeak = std::max(barePeak, bare.peak);
+    }
+    std::printf("ratio import_goods_1m %s %.2f\n", engine, bench::median(ratios));
+    std::printf("# import_goods_1m %s project %.2f s bare %.2f s\n", engine,
+                bench::median(projectTimes) / 1e9, bench::median(bareTimes) / 1e9);
+    std::printf("peak_memory_kb import_goods_1m %s %lld\n", engine,
+                static_cast<long long>(projectPeak));
+    std::printf("peak_memory_kb import_goods_1m_bare %s %lld\n", engine,
+                static_cast<long long>(barePeak));
+    std::fflush(stdout);
+}
+
 void run()
 {
     QTemporaryDir dir;
@@ -163,34 +246,7 @@ void run()
     for (const bool sqlite : {true, false}) {
         if (!sqlite && !qEnvironmentVariableIsSet("SHOPDESK_PG_PORT"))
             continue;
-        const char *engine = sqlite ? "sqlite" : "postgres";
-        std::vector<qint64> projectTimes, bareTimes;
-        qint64 projectPeak = 0, barePeak = 0;
-        bool failed = false;
-        for (int round = 0; round < kRounds && !failed; ++round) {
-            const ChildRun project = runChild(QStringLiteral("import"), engine, file);
-            const ChildRun bare = runChild(QStringLiteral("bare"), engine, file);
-            if (!project.ok || !bare.ok) {
-                std::printf("error import_goods_1m %s%s\n", engine, project.ok ? " bare" : "");
-                failed = true;
-                break;
-            }
-            projectTimes.push_back(project.nanoseconds);
-            bareTimes.push_back(bare.nanoseconds);
-            projectPeak = std::max(projectPeak, project.peak);
-            barePeak = std::max(barePeak, bare.peak);
-        }
-        if (failed)
-            continue;
-        std::printf("ratio import_goods_1m %s %.2f\n", engine,
-                    bench::median(projectTimes) / bench::median(bareTimes));
-        std::printf("# import_goods_1m %s project %.2f s bare %.2f s\n", engine,
-                    bench::median(projectTimes) / 1e9, bench::median(bareTimes) / 1e9);
-        std::printf("peak_memory_kb import_goods_1m %s %lld\n", engine,
-                    static_cast<long long>(projectPeak));
-        std::printf("peak_memory_kb import_goods_1m_bare %s %lld\n", engine,
-                    static_cast<long long>(barePeak));
-        std::fflush(stdout);
+        runEngine(sqlite ? "sqlite" : "postgres", file);
     }
 }
 
