@@ -12,31 +12,16 @@ namespace {
 constexpr SqlStatement kUsed{"barcode_change_used",
                              "SELECT count(*) FROM base_table WHERE barcode = :barcode"};
 
-struct Update
-{
-    const char *name;
-    QString text;
-};
-
 // Every table that keeps a barcode as text, in the order they are changed.
-const QList<Update> &updates()
-{
-    static const QList<Update> list{
-        {"barcode_change_member_price",
-         QStringLiteral("UPDATE CtmemberPrice SET Barcode = :new WHERE Barcode = :old")},
-        {"barcode_change_document_lines",
-         QStringLiteral("UPDATE InProduct_Salve SET barcode = :new WHERE barcode = :old")},
-        {"barcode_change_stocktake_lines",
-         QStringLiteral("UPDATE PAN_salve SET barcode = :new WHERE barcode = :old")},
-        {"barcode_change_sales",
-         QStringLiteral("UPDATE sale_table SET barcode = :new WHERE barcode = :old")},
-        {"barcode_change_work_lines",
-         QStringLiteral("UPDATE Sletmp SET barcode = :new WHERE barcode = :old")},
-        {"barcode_change_held_lines",
-         QStringLiteral("UPDATE GuadanDetail SET barcode = :new WHERE barcode = :old")},
-    };
-    return list;
-}
+constexpr SqlStatement kUpdates[] = {
+    {"barcode_change_member_price", "UPDATE CtmemberPrice SET Barcode = :new WHERE Barcode = :old"},
+    {"barcode_change_document_lines",
+     "UPDATE InProduct_Salve SET barcode = :new WHERE barcode = :old"},
+    {"barcode_change_stocktake_lines", "UPDATE PAN_salve SET barcode = :new WHERE barcode = :old"},
+    {"barcode_change_sales", "UPDATE sale_table SET barcode = :new WHERE barcode = :old"},
+    {"barcode_change_work_lines", "UPDATE Sletmp SET barcode = :new WHERE barcode = :old"},
+    {"barcode_change_held_lines", "UPDATE GuadanDetail SET barcode = :new WHERE barcode = :old"},
+};
 
 constexpr SqlStatement kItem{"barcode_change_item",
                              "UPDATE base_table SET barcode = :new WHERE id = :id"};
@@ -82,8 +67,8 @@ Result<Outcome> change(const QSqlDatabase &db, qlonglong itemId, const QString &
             return fail(usedText());
         const SqlValues values{{QStringLiteral(":new"), fresh},
                                {QStringLiteral(":old"), oldBarcode}};
-        for (const Update &update : updates()) {
-            if (auto done = Sql::run(db, update.name, update.text, values); !done.ok()) {
+        for (const SqlStatement &update : kUpdates) {
+            if (auto done = Sql::run(db, update, values); !done.ok()) {
                 failed = done.error();
                 break;
             }

@@ -8,7 +8,9 @@
 
 namespace {
 
-const QString kOnDays = QStringLiteral("SELECT %1 FROM CtMember WHERE CtAge IS NOT NULL AND (%2)");
+// %1 the member columns, %2 the days' conditions ORed; each page goes by the name and its number.
+constexpr SqlStatement kOnDays{"birthdays",
+                               "SELECT %1 FROM CtMember WHERE CtAge IS NOT NULL AND (%2)"};
 
 // The condition of a birthday on `day`, its placeholders numbered `n` so that the days of a page
 // can be ORed into one statement.
@@ -84,9 +86,9 @@ ListDeclaration pageList(const QSqlDatabase &db, Page page, const QDateTime &now
     int n = 0;
     for (QDate day = first; day <= last; day = day.addDays(1))
         days << birthdayOnDay(dialect, n++, day, values);
-    const Statement statement(QByteArray("birthdays_") + QByteArray::number(int(page)),
-                              kOnDays.arg(Members::columns(), days.join(QStringLiteral(" OR "))),
-                              values);
+    const Statement statement(
+        QByteArray(kOnDays.name) + '_' + QByteArray::number(int(page)),
+        kOnDays.statement().arg(Members::columns(), days.join(QStringLiteral(" OR "))), values);
     // Card numbers are unique where set; the record's id orders the ones without.
     return {
         QStringLiteral("birthdays"),

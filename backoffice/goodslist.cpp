@@ -8,9 +8,13 @@
 
 namespace {
 
-const QString kColumns = QStringLiteral(
+constexpr auto kColumns =
     "id, barcode, goodsname, guige, unit, INprice, price, Tprice, Cprice, Mprice, pifajia, number, "
-    "ProKindId, beilv, unit2, shangxian, xiaxian, Tax1, Tax2, Ypdm");
+    "ProKindId, beilv, unit2, shangxian, xiaxian, Tax1, Tax2, Ypdm";
+// A view's rows and their count: %1 the columns, then the view's WHERE clause or nothing. Each
+// view runs them under its own name; these are the whole catalogue's.
+constexpr SqlStatement kViewRows{"goods_all", "SELECT %1 FROM base_table%2 ORDER BY barcode, id"};
+constexpr SqlStatement kViewCount{"count_goods_all", "SELECT count(*) FROM base_table%1"};
 
 constexpr SqlStatement kPseudoItemExists{
     "pseudo_item_exists", "SELECT count(*) FROM base_table WHERE barcode = :barcode"};
@@ -44,6 +48,11 @@ GoodsView prefixView(const char *name, const QString &column, const QString &pre
     return view;
 }
 
+QString whereClause(const QString &condition)
+{
+    return condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
+}
+
 QString removeHotKeys(const QString &caption)
 {
     QString out = caption;
@@ -54,25 +63,19 @@ QString removeHotKeys(const QString &caption)
 
 QString GoodsView::selectText() const
 {
-    QString text = QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM base_table");
-    if (!condition.isEmpty())
-        text += QStringLiteral(" WHERE ") + condition;
-    return text + QStringLiteral(" ORDER BY barcode, id");
+    return kViewRows.statement().arg(QString::fromLatin1(kColumns), whereClause(condition));
 }
 
 QString GoodsView::countText() const
 {
-    QString text = QStringLiteral("SELECT count(*) FROM base_table");
-    if (!condition.isEmpty())
-        text += QStringLiteral(" WHERE ") + condition;
-    return text;
+    return kViewCount.statement().arg(whereClause(condition));
 }
 
 namespace GoodsList {
 
 QString columns()
 {
-    return kColumns;
+    return QString::fromLatin1(kColumns);
 }
 
 Status ensurePseudoItem(const QSqlDatabase &db)

@@ -24,9 +24,10 @@ constexpr SqlStatement kOverlapping{
     "SELECT Auid, Barcode, Tprice, TypePrice, BeginDate, EndDate, Ctmemo FROM CtmemberPrice "
     "WHERE Barcode = :barcode AND TypePrice = :type AND Auid <> :own AND BeginDate <= :last "
     "AND EndDate >= :first ORDER BY Auid"};
-const QString kInsert = QStringLiteral(
+constexpr SqlStatement kInsert{
+    "member_prices_insert",
     "INSERT INTO CtmemberPrice (Barcode, Tprice, TypePrice, BeginDate, EndDate, Ctmemo) "
-    "VALUES (:barcode, :tprice, :type, :begin, :end, :memo)");
+    "VALUES (:barcode, :tprice, :type, :begin, :end, :memo)"};
 constexpr SqlStatement kUpdate{
     "member_prices_update",
     "UPDATE CtmemberPrice SET Barcode = :barcode, Tprice = :tprice, TypePrice = :type, "
@@ -178,8 +179,7 @@ Result<qlonglong> save(const QSqlDatabase &db, MemberPrice price, int mode)
     if (const Status shape = checkShape(price); !shape.ok())
         return fail(shape);
     if (price.Auid == 0)
-        return Sql::insert(db, "member_prices_insert", kInsert, QStringLiteral("Auid"),
-                           priceValues(price));
+        return Sql::insert(db, kInsert, QStringLiteral("Auid"), priceValues(price));
     SqlValues values = priceValues(price);
     values.append({":auid", price.Auid});
     auto updated = Sql::run(db, kUpdate, values);
@@ -264,7 +264,7 @@ Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginU
     if (rows.failed())
         return fail(rows.error());
     return WorkbookImport::writeAll(
-        db, "member_prices_import_insert", kInsert, checked.size(),
+        db, "member_prices_import_insert", kInsert.statement(), checked.size(),
         [&checked, mode](qsizetype i) {
             return priceValues(priceOfCells(checked.row(i), 0, mode).value());
         },

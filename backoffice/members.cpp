@@ -14,24 +14,29 @@
 
 namespace {
 
-const QString kColumns = QStringLiteral(
-    "Auid, CtMemberNO, CtName, CtSex, CtAge, CtHomeAddr, CtTel, CtLevel, CtActivate, CtMemo");
+constexpr auto kColumns =
+    "Auid, CtMemberNO, CtName, CtSex, CtAge, CtHomeAddr, CtTel, CtLevel, CtActivate, CtMemo";
 // The level shows by its name; any other value as empty text. The flag shows as the import reads
-// it, so an exported list imports again.
-const QString kList = QStringLiteral(
+// it, so an exported list imports again. %1 is the list's WHERE clause, or nothing.
+constexpr SqlStatement kList{
+    "members_list",
     "SELECT Auid, CtMemberNO, CtName, CtSex, CtAge, CtHomeAddr, CtTel, CtLevel, CASE CtLevel "
     "WHEN 1 THEN 'Gold member' WHEN 2 THEN 'Argentine member' WHEN 3 THEN 'Public member' ELSE '' "
     "END AS LevelName, CtActivate, CASE WHEN CtActivate <> 0 THEN 'True' ELSE 'False' END AS "
-    "ActiveText, CtMemo FROM CtMember %1");
-const QString kById =
-    QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM CtMember WHERE Auid = :auid");
+    "ActiveText, CtMemo FROM CtMember %1"};
+// %1 is kColumns, the columns fromRow() reads.
+constexpr SqlStatement kById{"members_by_id", "SELECT %1 FROM CtMember WHERE Auid = :auid"};
 constexpr SqlStatement kCardUsed{
     "members_card_used", "SELECT count(*) FROM CtMember WHERE CtMemberNO = :card AND Auid <> :own"};
 constexpr SqlStatement kCardOf{"members_card_of",
                                "SELECT CtMemberNO FROM CtMember WHERE Auid = :auid"};
-const QString kInsert = QStringLiteral(
+constexpr SqlStatement kInsert{
+    "members_insert",
     "INSERT INTO CtMember (CtMemberNO, CtName, CtSex, CtAge, CtHomeAddr, CtTel, CtLevel, "
-    "CtActivate, CtMemo) VALUES (:no, :name, :sex, :age, :addr, :tel, :level, :active, :memo)");
+    "CtActivate, CtMemo) VALUES (:no, :name, :sex, :age, :addr, :tel, :level, :active, :memo)"};
+// %1 is the batch's placeholders.
+constexpr SqlStatement kCardsInUse{"members_cards_in_use",
+                                   "SELECT CtMemberNO FROM CtMember WHERE CtMemberNO IN (%1)"};
 constexpr SqlStatement kUpdate{
     "members_update",
     "UPDATE CtMember SET CtMemberNO = :no, CtName = :name, CtSex = :sex, CtAge = :age, "
@@ -186,8 +191,9 @@ QString sexFromKey(const QString &text)
 Statement listStatement(bool withoutBirthday)
 {
     const Statement list =
-        withoutBirthday ? Statement("members_without_birthday", kList.arg("WHERE CtAge IS NULL"))
-                        : Statement("members_list", kList.arg(QString()));
+        withoutBirthday
+            ? Statement("members_without_birthday", kList.statement().arg("WHERE CtAge IS NULL"))
+            : Statement(kList.name, kList.statement().arg(QString()));
     // Card numbers are unique where set; the record's id orders the ones without.
     return list.ordered({{QStringLiteral("CtMemberNO"), false, true}}, {QStringLiteral("Auid")});
 }
@@ -213,7 +219,7 @@ ListDeclaration list(bool withoutBirthday)
 
 Result<Member> byId(const QSqlDatabase &db, qlonglong auid)
 {
-    auto rows = Sql::rows(db, "members_by_id", kById, {{":auid", auid}});
+    auto rows = Sql::rows(db, kById.name, kById.statement().arg(columns()), {{":auid", auid}});
     if (!rows.ok())
         return fail(rows);
     if (rows.value().isEmpty())
@@ -223,7 +229,7 @@ Result<Member> byId(const QSqlDatabase &db, qlonglong auid)
 
 QString columns()
 {
-    return kColumns;
+    return QString::fromLatin1(kColumns);
 }
 
 Member fromRow(const QVariantList &r)
@@ -284,8 +290,7 @@ Result<qlonglong> store(const QSqlDatabase &db, Member member)
     qlonglong auid = member.Auid;
     if (isNew) {
         member.CtActivate = true;
-        auto id = Sql::insert(db, "members_insert", kInsert, QStringLiteral("Auid"),
-                              memberValues(member));
+        auto id = Sql::insert(db, kInsert, QStringLiteral("Auid"), memberValues(member));
         if (!id.ok())
             return fail(id);
         auid = id.value();
@@ -423,8 +428,7 @@ const QStringList &cardPlaceholders()
 const QString &cardsInUseStatement()
 {
     static const QString text =
-        QStringLiteral("SELECT CtMemberNO FROM CtMember WHERE CtMemberNO IN (%1)")
-            .arg(cardPlaceholders().join(QStringLiteral(", ")));
+        kCardsInUse.statement().arg(cardPlaceholders().join(QStringLiteral(", ")));
     return text;
 }
 
@@ -435,7 +439,7 @@ Result<QSet<QString>> cardsInUse(const QSqlDatabase &db, const QStringList &card
     for (int i = 0; i < kCardBatch; ++i)
         values.append(
             {cardPlaceholders().at(i), i < cards.size() ? QVariant(cards.at(i)) : QVariant()});
-    auto rows = Sql::rows(db, "members_cards_in_use", cardsInUseStatement(), values);
+    auto rows = Sql::rows(db, kCardsInUse.name, cardsInUseStatement(), values);
     if (!rows.ok())
         return fail(rows);
     QSet<QString> used;
@@ -565,7 +569,7 @@ Result<ImportCount> importWorkbook(const QSqlDatabase &db, const QString &loginU
         return fail(rows.error());
     taken = {};
     return WorkbookImport::writeAll(
-        db, "members_import_insert", kInsert, checked.size(),
+        db, "members_import_insert", kInsert.statement(), checked.size(),
         [&checked](qsizetype i) { return checkedValues(checked, i); }, count, marking, progress);
 }
 

@@ -13,11 +13,11 @@ constexpr SqlStatement kRanking{
     "SELECT m.CtMemberNO, m.CtName, sum(s.allPrice) AS Jifen, m.Auid FROM CtMember m "
     "JOIN sale_table s ON s.MemberId = m.Auid "
     "GROUP BY m.Auid, m.CtMemberNO, m.CtName"};
-const QString kAllPoints = QStringLiteral(
-    "SELECT sum(s.allPrice) FROM sale_table s JOIN CtMember m ON s.MemberId = m.Auid "
-    "WHERE m.CtMemberNO = :card");
-const QString kUsedPoints =
-    QStringLiteral("SELECT sum(jiFenShu) FROM JifenZengsong WHERE MemberNo = :card");
+constexpr SqlStatement kAllPoints{
+    "points_all", "SELECT sum(s.allPrice) FROM sale_table s JOIN CtMember m ON s.MemberId = m.Auid "
+                  "WHERE m.CtMemberNO = :card"};
+constexpr SqlStatement kUsedPoints{
+    "points_used", "SELECT sum(jiFenShu) FROM JifenZengsong WHERE MemberNo = :card"};
 constexpr SqlStatement kGifts{"points_gifts",
                               "SELECT SendDate, MemberNo, jiFenShu, Beizhu FROM "
                               "JifenZengsong WHERE MemberNo = :card ORDER BY SendDate"};
@@ -27,10 +27,10 @@ constexpr SqlStatement kGive{"points_give",
                              "INSERT INTO JifenZengsong (SendDate, MemberNo, jiFenShu, "
                              "Beizhu) VALUES (:date, :card, :points, :goods)"};
 
-Result<qlonglong> wholeSum(const QSqlDatabase &db, const char *name, const QString &statement,
+Result<qlonglong> wholeSum(const QSqlDatabase &db, const SqlStatement &statement,
                            const QString &card)
 {
-    auto sum = Sql::scalar(db, name, statement, {{":card", card}});
+    auto sum = Sql::scalar(db, statement, {{":card", card}});
     if (!sum.ok())
         return fail(sum);
     if (sum.value().isNull())
@@ -83,10 +83,10 @@ Result<PointsAccount> account(const QSqlDatabase &db, const QString &card)
 {
     PointsAccount out;
     out.card = card;
-    auto all = wholeSum(db, "points_all", kAllPoints, card);
+    auto all = wholeSum(db, kAllPoints, card);
     if (!all.ok())
         return fail(all);
-    auto used = wholeSum(db, "points_used", kUsedPoints, card);
+    auto used = wholeSum(db, kUsedPoints, card);
     if (!used.ok())
         return fail(used);
     out.all = all.value();

@@ -46,11 +46,14 @@ constexpr SqlStatement kSaveHeadSupplier{"save stock document head with supplier
 constexpr SqlStatement kLines{"stock document lines",
                               R"(SELECT SalveID, InPid, barcode, goodsname, unit, INprice, InNumber,
     INprice * InNumber AS Amt, Memo FROM InProduct_Salve WHERE InPid = :id ORDER BY SalveID)"};
-constexpr auto kItemByBarcode = R"(SELECT id, barcode, goodsname, unit, unit2, beilv, Ypdm,
-    INprice, pifajia FROM base_table WHERE barcode = :code ORDER BY id LIMIT 1)";
-constexpr auto kItemByExtra = R"(SELECT b.id, b.barcode, b.goodsname, b.unit, b.unit2, b.beilv,
+constexpr SqlStatement kItemByBarcode{"document item by barcode",
+                                      R"(SELECT id, barcode, goodsname, unit, unit2, beilv, Ypdm,
+    INprice, pifajia FROM base_table WHERE barcode = :code ORDER BY id LIMIT 1)"};
+constexpr SqlStatement kItemByExtra{
+    "document item by extra barcode",
+    R"(SELECT b.id, b.barcode, b.goodsname, b.unit, b.unit2, b.beilv,
     b.Ypdm, b.INprice, b.pifajia FROM BaseDetail d JOIN base_table b ON b.id = d.Mid
-    WHERE d.Barcode = :code ORDER BY b.id LIMIT 1)";
+    WHERE d.Barcode = :code ORDER BY b.id LIMIT 1)"};
 constexpr SqlStatement kInsertLine{"new stock document line",
                                    R"(INSERT INTO InProduct_Salve (InPid, barcode, goodsname, unit,
     INprice, InNumber, Memo) VALUES (:pid, :barcode, :goodsname, :unit, :inprice, :qty, :memo))"};
@@ -67,6 +70,12 @@ constexpr SqlStatement kKnownBarcode{"import barcode known",
                                      R"(SELECT COUNT(*) FROM base_table WHERE barcode = :code)"};
 constexpr SqlStatement kSuppliers{"supplier choices",
                                   R"(SELECT auid, allName FROM suppliers ORDER BY auid)"};
+constexpr SqlStatement kLineReport{"stock document line report",
+                                   R"(SELECT m.Inpid, s.SalveID, m.Pan_sn, m.Pan_date, m.Memo,
+    s.barcode, s.goodsname, s.unit, s.INprice, s.InNumber, s.INprice * s.InNumber AS jine
+    FROM InProduct m JOIN InProduct_Salve s ON m.Inpid = s.InPid
+    WHERE m.Pan_date >= :date1 AND m.Pan_date <= :date2 AND m.Jinhuo = :JinType
+    ORDER BY m.Inpid, s.SalveID)"};
 
 // A draw of a number that another writer may have stored first.
 constexpr int kNumberAttempts = 5;
@@ -334,11 +343,8 @@ Result<std::optional<DocumentItem>> findItem(const QSqlDatabase &db, const QStri
 {
     if (code.isEmpty())
         return std::optional<DocumentItem>();
-    for (const auto &[name, statement] :
-         {std::pair{"document item by barcode", kItemByBarcode},
-          std::pair{"document item by extra barcode", kItemByExtra}}) {
-        auto found =
-            Sql::rows(db, name, QString::fromUtf8(statement), {{QStringLiteral(":code"), code}});
+    for (const SqlStatement &statement : {kItemByBarcode, kItemByExtra}) {
+        auto found = Sql::rows(db, statement, {{QStringLiteral(":code"), code}});
         if (!found.ok())
             return fail(found);
         if (!found.value().isEmpty())
@@ -619,24 +625,13 @@ Result<QList<SupplierChoice>> suppliers(const QSqlDatabase &db)
 
 } // namespace StockDocuments
 
-namespace {
-
-constexpr auto kLineReport = R"(SELECT m.Inpid, s.SalveID, m.Pan_sn, m.Pan_date, m.Memo,
-    s.barcode, s.goodsname, s.unit, s.INprice, s.InNumber, s.INprice * s.InNumber AS jine
-    FROM InProduct m JOIN InProduct_Salve s ON m.Inpid = s.InPid
-    WHERE m.Pan_date >= :date1 AND m.Pan_date <= :date2 AND m.Jinhuo = :JinType
-    ORDER BY m.Inpid, s.SalveID)";
-
-} // namespace
-
 namespace DocumentLineReport {
 
 Statement statement(int type, const QDate &from, const QDate &to, const QString &barcode)
 {
-    Statement base("stock document line report", QString::fromUtf8(kLineReport),
-                   {{QStringLiteral(":date1"), sqlDate(from)},
-                    {QStringLiteral(":date2"), sqlDate(to)},
-                    {QStringLiteral(":JinType"), type}});
+    Statement base(kLineReport, {{QStringLiteral(":date1"), sqlDate(from)},
+                                 {QStringLiteral(":date2"), sqlDate(to)},
+                                 {QStringLiteral(":JinType"), type}});
     base = base.ordered({{QStringLiteral("Inpid")}}, {QStringLiteral("SalveID")});
     if (barcode.isEmpty())
         return base;

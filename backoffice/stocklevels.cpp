@@ -6,16 +6,17 @@
 
 namespace {
 
-constexpr auto kStockRows = R"(SELECT b.barcode AS Barcode, b.goodsname AS goodsname,
+constexpr SqlStatement kStockRows{"stock_window_rows",
+                                  R"(SELECT b.barcode AS Barcode, b.goodsname AS goodsname,
     b.unit AS unit, t.Qty AS Qty, b.INprice AS InPrice, t.Qty * b.INprice AS Amt,
     b.price AS Price, t.Qty * b.price AS Amt1, b.id AS id
     FROM tmp2 t JOIN base_table b ON b.barcode = t.barcode
-    WHERE b.barcode <> '0x00')";
+    WHERE b.barcode <> '0x00')"};
 
 // Each part reads its rows through its barcode index alone; the item's name and unit are read
 // once for the whole ledger (of the first item with the barcode, as the rest of the back office
 // does), so an item listed twice does not repeat every movement. The opening stock is one row
-// per item with the barcode.
+// per item with the barcode. The parts are joined into kLedger, numbered from 1 as %1.
 constexpr auto kLedgerBase = R"(SELECT 0 AS part, b.goodsname AS goodsname,
     b.barcode AS barcode, b.unit AS unit, CAST(:dt0 AS VARCHAR(30)) AS dt,
     CAST(:t0 AS VARCHAR(40)) AS mType, b.number AS Number, b.id AS rid
@@ -35,19 +36,20 @@ constexpr auto kLedgerStocktakes = R"(SELECT %1, NULL, l.barcode, NULL,
     FROM PAN_salve l JOIN PAN_MAIN m ON m.PanId = l.PanID
     WHERE l.barcode = :b%1 AND m.Out_Sign = '*')";
 
-constexpr auto kLedger = R"(SELECT ledger.part AS part,
+constexpr SqlStatement kLedger{"stock_ledger", R"(SELECT ledger.part AS part,
     COALESCE(ledger.goodsname, item.goodsname) AS goodsname, ledger.barcode AS barcode,
     COALESCE(ledger.unit, item.unit) AS unit, ledger.dt AS dt, ledger.mType AS mType,
     ledger.Number AS Number, ledger.rid AS rid
     FROM (%1) ledger
     CROSS JOIN (SELECT goodsname, unit FROM base_table WHERE barcode = :bi
-                ORDER BY id LIMIT 1) item)";
+                ORDER BY id LIMIT 1) item)"};
 
 constexpr auto kSaleReturn = "SaleReturn";
 
 constexpr SqlStatement kAlertRows{"stock_alert_rows",
                                   R"(SELECT * FROM Stockwarning ORDER BY barcode)"};
-constexpr auto kStockInfoByQty = R"(SELECT * FROM StockInfo ORDER BY Qty)";
+constexpr SqlStatement kStockInfoByQty{"replenishment_all",
+                                       R"(SELECT * FROM StockInfo ORDER BY Qty)"};
 constexpr SqlStatement kStockOfSupplier{"replenishment_supplier",
                                         R"(SELECT * FROM StockSup WHERE allname = :name
     ORDER BY Barcode)"};
@@ -87,7 +89,7 @@ namespace StockLevels {
 Statement rows(const QString &kindId)
 {
     const QList<OrderColumn> order{{QStringLiteral("Barcode")}};
-    const Statement all("stock_window_rows", QString::fromUtf8(kStockRows));
+    const Statement all(kStockRows);
     if (wholeCatalogue(kindId))
         return all.ordered(order, {QStringLiteral("id")});
     return withPrefix(Statement("stock_window_category", all.text()), QStringLiteral("b.ProKindId"),
@@ -148,9 +150,8 @@ Statement ledger(const QString &barcode)
     }
     add(QString::fromUtf8(kLedgerStocktakes).arg(part + 1), QStringLiteral("Take Inventory"));
     values << qMakePair(QStringLiteral(":bi"), QVariant(barcode));
-    return Statement("stock_ledger",
-                     QString::fromUtf8(kLedger).arg(parts.join(QStringLiteral("\nUNION ALL\n"))),
-                     values)
+    return Statement(kLedger.name,
+                     kLedger.statement().arg(parts.join(QStringLiteral("\nUNION ALL\n"))), values)
         .ordered({{QStringLiteral("part")}, {QStringLiteral("dt"), false, true}},
                  {QStringLiteral("part"), QStringLiteral("rid")});
 }
@@ -214,7 +215,7 @@ QString allSuppliers()
 
 Statement all()
 {
-    return Statement("replenishment_all", QString::fromUtf8(kStockInfoByQty))
+    return Statement(kStockInfoByQty)
         .ordered(viewOrder({{QStringLiteral("Qty"), false, true}}, QStringLiteral("Barcode")),
                  {QStringLiteral("Barcode")});
 }
@@ -229,7 +230,7 @@ Statement ofCategory(const QString &kindId)
 {
     if (wholeCatalogue(kindId))
         return all();
-    return withPrefix(Statement("replenishment_category", QString::fromUtf8(kStockInfoByQty)),
+    return withPrefix(Statement("replenishment_category", kStockInfoByQty.statement()),
                       QStringLiteral("ProKindId"), kindId)
         .ordered(viewOrder({{QStringLiteral("Qty"), false, true}}, QStringLiteral("Barcode")),
                  {QStringLiteral("Barcode")});

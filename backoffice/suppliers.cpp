@@ -5,6 +5,12 @@
 
 namespace {
 
+// The field names go in as %1, the placeholders of the insert as %2.
+constexpr SqlStatement kRows{"suppliers", "SELECT auid, %1 FROM suppliers"};
+constexpr SqlStatement kInsert{"new supplier", "INSERT INTO suppliers (%1) VALUES (%2)"};
+constexpr SqlStatement kUpdate{"change supplier", "UPDATE suppliers SET %1 WHERE auid = :old_auid"};
+constexpr SqlStatement kDelete{"delete supplier", "DELETE FROM suppliers WHERE auid = :auid"};
+
 struct SupplierField
 {
     const char *field;
@@ -53,14 +59,13 @@ QString joined(const QString &separator, const QString &prefix)
 RecordEditor::Statements editorStatements()
 {
     RecordEditor::Statements s;
-    s.insertName = "new supplier";
-    s.insertText = QStringLiteral("INSERT INTO suppliers (%1) VALUES (%2)")
-                       .arg(Suppliers::fields().join(QStringLiteral(", ")),
-                            joined(QStringLiteral(", "), QStringLiteral(":%f")));
+    s.insertName = kInsert.name;
+    s.insertText = kInsert.statement().arg(Suppliers::fields().join(QStringLiteral(", ")),
+                                           joined(QStringLiteral(", "), QStringLiteral(":%f")));
     s.idColumn = QStringLiteral("auid");
-    s.updateName = "change supplier";
-    s.updateText = QStringLiteral("UPDATE suppliers SET %1 WHERE auid = :old_auid")
-                       .arg(joined(QStringLiteral(", "), QStringLiteral("%f = :%f")));
+    s.updateName = kUpdate.name;
+    s.updateText =
+        kUpdate.statement().arg(joined(QStringLiteral(", "), QStringLiteral("%f = :%f")));
     s.keyFields = {QStringLiteral("auid")};
     return s;
 }
@@ -88,8 +93,7 @@ QString label(const QString &field)
 
 Statement rows()
 {
-    return Statement("suppliers", QStringLiteral("SELECT auid, %1 FROM suppliers")
-                                      .arg(fields().join(QStringLiteral(", "))))
+    return Statement(kRows.name, kRows.statement().arg(fields().join(QStringLiteral(", "))))
         .ordered({}, {QStringLiteral("auid")});
 }
 
@@ -105,9 +109,7 @@ ListDeclaration list()
 
 Status remove(const QSqlDatabase &db, qlonglong auid)
 {
-    return Status::from(Sql::run(db, "delete supplier",
-                                 QStringLiteral("DELETE FROM suppliers WHERE auid = :auid"),
-                                 {{QStringLiteral(":auid"), auid}}));
+    return Status::from(Sql::run(db, kDelete, {{QStringLiteral(":auid"), auid}}));
 }
 
 } // namespace Suppliers

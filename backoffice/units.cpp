@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString kAll = QStringLiteral("SELECT UnitNO, UnitName FROM UnitInfo ORDER BY UnitNO");
+constexpr SqlStatement kAll{"units_all", "SELECT UnitNO, UnitName FROM UnitInfo ORDER BY UnitNO"};
 constexpr SqlStatement kMax{"units_max", "SELECT max(UnitNO) FROM UnitInfo"};
 constexpr SqlStatement kNumberUsed{"units_number_used",
                                    "SELECT count(*) FROM UnitInfo WHERE UnitNO = :no"};
@@ -53,7 +53,7 @@ int nameSize()
 
 Result<QList<UnitRow>> all(const QSqlDatabase &db)
 {
-    auto rows = Sql::rows(db, "units_all", kAll);
+    auto rows = Sql::rows(db, kAll);
     if (!rows.ok())
         return fail(rows);
     QList<UnitRow> out;
@@ -64,7 +64,7 @@ Result<QList<UnitRow>> all(const QSqlDatabase &db)
 
 Statement listStatement()
 {
-    return Statement("units_list", kAll).ordered({}, {QStringLiteral("UnitNO")});
+    return Statement("units_list", kAll.statement()).ordered({}, {QStringLiteral("UnitNO")});
 }
 
 ListDeclaration list()

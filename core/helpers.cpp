@@ -29,12 +29,16 @@ constexpr SqlStatement kMaxInProductSn{"the highest document number",
 // terminal "10") lie in the range too but are of another length: only when the highest is one of
 // them is the range read again for numbers of the right length. Asked for every sale, a length
 // test in the first statement would cost PostgreSQL a third of a one-line sale.
-constexpr auto kMaxSaleSeries = R"(SELECT SaleSeries FROM sale_table
+constexpr SqlStatement kMaxSaleSeries{"the highest sale number of today",
+                                      R"(SELECT SaleSeries FROM sale_table
     WHERE saledate = :today AND SaleSeries >= :lowest AND SaleSeries <= :highest
-    ORDER BY SaleSeries DESC LIMIT 1)";
-constexpr auto kMaxSaleSeriesOfSize = R"(SELECT SaleSeries FROM sale_table
+    ORDER BY SaleSeries DESC LIMIT 1)"};
+constexpr SqlStatement kMaxSaleSeriesOfSize{"the highest sale number of today",
+                                            R"(SELECT SaleSeries FROM sale_table
     WHERE saledate = :today AND SaleSeries >= :lowest AND SaleSeries <= :highest
-    AND length(SaleSeries) = :size ORDER BY SaleSeries DESC LIMIT 1)";
+    AND length(SaleSeries) = :size ORDER BY SaleSeries DESC LIMIT 1)"};
+// The table and its key column go in as %1 and %2, once CountRows found them plain names.
+constexpr SqlStatement kRowCount{"a row count", R"(SELECT count(*) AS RC FROM %1 WHERE %2 = :key)"};
 constexpr SqlStatement kKindChildren{"the categories",
                                      R"(SELECT selfid, Parentid, NameInfo FROM ProKind
     WHERE Parentid = :PID ORDER BY selfid)"};
@@ -117,16 +121,16 @@ Result<QString> NextSaleSeries(const QSqlDatabase &db, const QString &prefix, co
     if (auto locked = LockNumbering(db, QStringLiteral("sale_table ") + prefix); !locked)
         return fail(locked);
     // Made once: every sale asks, and the same text finds its prepared statement at once.
-    static const QString statement = QString::fromUtf8(kMaxSaleSeries);
-    static const QString ofSize = QString::fromUtf8(kMaxSaleSeriesOfSize);
+    static const QString statement = kMaxSaleSeries.statement();
+    static const QString ofSize = kMaxSaleSeriesOfSize.statement();
     const int size = int(prefix.size()) + kSaleCounterSize;
     SqlValues range{{QStringLiteral(":today"), sqlDate(today)},
                     {QStringLiteral(":lowest"), prefix + QString(kSaleCounterSize, u'0')},
                     {QStringLiteral(":highest"), prefix + QString(kSaleCounterSize, u'9')}};
-    auto maximum = Sql::scalar(db, "the highest sale number of today", statement, range);
+    auto maximum = Sql::scalar(db, kMaxSaleSeries.name, statement, range);
     if (maximum && !maximum.value().isNull() && maximum.value().toString().size() != size) {
         range.append({QStringLiteral(":size"), size});
-        maximum = Sql::scalar(db, "the highest sale number of today", ofSize, range);
+        maximum = Sql::scalar(db, kMaxSaleSeriesOfSize.name, ofSize, range);
     }
     if (!maximum)
         return fail(maximum);
@@ -238,10 +242,8 @@ int CountRows(const QSqlDatabase &db, const QString &tableName, const QString &k
     static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!plainName.match(tableName).hasMatch() || !plainName.match(keyColumn).hasMatch())
         return -1;
-    auto count = Sql::scalar(
-        db, "a row count",
-        QStringLiteral("SELECT count(*) AS RC FROM %1 WHERE %2 = :key").arg(tableName, keyColumn),
-        {{":key", keyValue}});
+    auto count = Sql::scalar(db, kRowCount.name, kRowCount.statement().arg(tableName, keyColumn),
+                             {{":key", keyValue}});
     if (!count)
         return -1;
     return count.value().toInt();

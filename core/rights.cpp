@@ -34,7 +34,8 @@ constexpr SqlStatement kCashierRowsOfUser{
     WHERE WorkeName = :user AND CAST(AccessCode AS TEXT) LIKE :prefix
     ORDER BY AccessCode)"};
 
-constexpr auto kSaveControl = R"(UPDATE Access SET control = :control WHERE AcID = :id)";
+constexpr SqlStatement kSaveControl{"the right",
+                                    R"(UPDATE Access SET control = :control WHERE AcID = :id)"};
 
 // The procedure's parameter and the widest user number anyone can type.
 constexpr int kUserNameLength = 50;
@@ -334,8 +335,8 @@ Status AccessRights::post()
     m_editing = false;
     if (row.control == m_storedControl)
         return {};
-    auto saved = Sql::run(m_db, "the right", QString::fromUtf8(kSaveControl),
-                          {{":control", row.control ? 1 : 0}, {":id", row.AcID}});
+    auto saved =
+        Sql::run(m_db, kSaveControl, {{":control", row.control ? 1 : 0}, {":id", row.AcID}});
     if (!saved.ok()) {
         row.control = m_storedControl;
         return fail(saved);
@@ -358,8 +359,8 @@ Status AccessRights::setAllControl(bool on)
         if (auto begun = tx.begun(); !begun)
             return begun;
         for (const AccessRow &row : std::as_const(m_rows)) {
-            auto saved = Sql::run(m_db, "the rights", QString::fromUtf8(kSaveControl),
-                                  {{":control", on ? 1 : 0}, {":id", row.AcID}});
+            auto saved =
+                Sql::run(m_db, kSaveControl, {{":control", on ? 1 : 0}, {":id", row.AcID}});
             if (!saved.ok())
                 return fail(saved);
         }

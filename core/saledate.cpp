@@ -7,7 +7,9 @@ namespace {
 
 constexpr SqlStatement kLastSaleDate{"the newest sale date",
                                      R"(SELECT max(saledate) AS SaleLastDate FROM sale_table)"};
-constexpr auto kBirthdays = R"(SELECT count(*) FROM CtMember WHERE %1)";
+// The condition is the dialect's form of "born on this day".
+constexpr SqlStatement kBirthdays{"the birthday check",
+                                  R"(SELECT count(*) FROM CtMember WHERE %1)"};
 
 } // namespace
 
@@ -51,10 +53,9 @@ SqlValues birthdayOnValues(const QDate &today)
 
 Result<int> BirthdayMemberCount(const QSqlDatabase &db, const QDate &today)
 {
-    auto count =
-        Sql::scalar(db, "the birthday check",
-                    QString::fromUtf8(kBirthdays).arg(birthdayOnCondition(Dialect::of(db))),
-                    birthdayOnValues(today));
+    auto count = Sql::scalar(db, kBirthdays.name,
+                             kBirthdays.statement().arg(birthdayOnCondition(Dialect::of(db))),
+                             birthdayOnValues(today));
     if (!count)
         return fail(count);
     return count.value().toInt();

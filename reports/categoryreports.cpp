@@ -28,14 +28,17 @@ constexpr SqlStatement kLines{"category lines", R"(SELECT a.*, b.INprice, c.Qty,
     JOIN tmp2 c ON b.barcode = c.barcode)"};
 constexpr auto kCategoryCondition = "b.ProKindId = :category";
 
-constexpr auto kCreateSums = R"(CREATE TEMP TABLE IF NOT EXISTS CategorySums (
+constexpr SqlStatement kCreateSums{"category sums",
+                                   R"(CREATE TEMP TABLE IF NOT EXISTS CategorySums (
     selfId VARCHAR(50), NameInfo TEXT, salenumber DOUBLE PRECISION, SaleCount DOUBLE PRECISION,
-    Liren DOUBLE PRECISION))";
-constexpr auto kClearSums = "DELETE FROM CategorySums";
-constexpr auto kSummaryColumns =
-    "INSERT INTO CategorySums (selfId, NameInfo, salenumber, SaleCount) ";
-constexpr auto kIncomeColumns =
-    "INSERT INTO CategorySums (selfId, NameInfo, salenumber, SaleCount, Liren) ";
+    Liren DOUBLE PRECISION))"};
+constexpr SqlStatement kClearSums{"category sums", "DELETE FROM CategorySums"};
+// The groups of the period go in as %1.
+constexpr SqlStatement kFillSummary{
+    "category sums fill", "INSERT INTO CategorySums (selfId, NameInfo, salenumber, SaleCount) %1"};
+constexpr SqlStatement kFillIncome{
+    "category sums fill",
+    "INSERT INTO CategorySums (selfId, NameInfo, salenumber, SaleCount, Liren) %1"};
 constexpr SqlStatement kSummaryOfSums{"category summary sums",
                                       R"(SELECT selfId, NameInfo, salenumber, SaleCount
     FROM CategorySums)"};
@@ -141,16 +144,13 @@ Result<Statement> OpenCategoryLines(const QSqlDatabase &db, const QString &categ
 Result<Statement> OpenCategorySummary(const QSqlDatabase &db, CategoryReport report,
                                       const ReportPeriod &period)
 {
-    for (const char *text : {kCreateSums, kClearSums}) {
-        if (auto done = Sql::run(db, "category sums", QString::fromLatin1(text)); !done.ok())
+    for (const SqlStatement &statement : {kCreateSums, kClearSums}) {
+        if (auto done = Sql::run(db, statement); !done.ok())
             return fail(done);
     }
-    const bool summary = report == CategoryReport::Summary;
+    const SqlStatement &fill = report == CategoryReport::Summary ? kFillSummary : kFillIncome;
     const Statement groups = CategoryReports::summary(report, period);
-    if (auto filled = Sql::run(db, "category sums fill",
-                               QString::fromLatin1(summary ? kSummaryColumns : kIncomeColumns) +
-                                   groups.text(),
-                               groups.values());
+    if (auto filled = Sql::run(db, fill.name, fill.statement().arg(groups.text()), groups.values());
         !filled.ok())
         return fail(filled);
     return CategoryReports::list(report).statement;

@@ -4,6 +4,25 @@
 
 #include <QSet>
 
+namespace {
+
+// A line without a memo is a sale, as the stock computation counts it; only "SaleReturn" lines
+// are returns.
+constexpr SqlStatement kSalesItems{"sales chart",
+                                   "SELECT goodsname, sum(number) AS salenumber, barcode "
+                                   "FROM sale_table WHERE coalesce(Memo, '') <> 'SaleReturn' "
+                                   "GROUP BY barcode, goodsname"};
+constexpr SqlStatement kReturnItems{"returns chart",
+                                    "SELECT goodsname, sum(number) AS salenumber, barcode "
+                                    "FROM sale_table WHERE Memo = 'SaleReturn' "
+                                    "GROUP BY barcode, goodsname"};
+constexpr SqlStatement kDaily{"item chart",
+                              "SELECT saledate, goodsname, sum(number) AS salenumber "
+                              "FROM sale_table WHERE coalesce(Memo, '') <> 'SaleReturn' "
+                              "GROUP BY saledate, goodsname"};
+
+} // namespace
+
 namespace SaleChart {
 
 int pageCount(qlonglong rows)
@@ -38,16 +57,11 @@ QStringList axisCategories(const QList<ChartPoint> &points)
 
 namespace {
 
-// A line without a memo is a sale, as the stock computation counts it; only "SaleReturn" lines
-// are returns. An item is told apart by its barcode and name, as it is grouped.
+// An item is told apart by its barcode and name, as it is grouped.
 ListDeclaration itemsOf(bool refund)
 {
     const Statement items =
-        Statement(refund ? "returns chart" : "sales chart",
-                  QStringLiteral("SELECT goodsname, sum(number) AS salenumber, barcode "
-                                 "FROM sale_table WHERE %1 GROUP BY barcode, goodsname")
-                      .arg(refund ? QStringLiteral("Memo = 'SaleReturn'")
-                                  : QStringLiteral("coalesce(Memo, '') <> 'SaleReturn'")))
+        Statement(refund ? kReturnItems : kSalesItems)
             .ordered({{QStringLiteral("barcode")}, {QStringLiteral("goodsname"), false, true}},
                      {QStringLiteral("barcode"), QStringLiteral("goodsname")});
     return {QString::fromUtf8(items.name()),
@@ -77,12 +91,9 @@ const ListDeclaration &dailyList()
         QStringLiteral("item chart"),
         QStringLiteral("Chart of Sales By Produce"),
         0,
-        Statement("item chart",
-                  QStringLiteral("SELECT saledate, goodsname, sum(number) AS salenumber "
-                                 "FROM sale_table WHERE coalesce(Memo, '') <> 'SaleReturn' "
-                                 "GROUP BY saledate, goodsname"))
-            .ordered({{QStringLiteral("saledate")}, {QStringLiteral("goodsname"), false, true}},
-                     {QStringLiteral("saledate"), QStringLiteral("goodsname")}),
+        Statement(kDaily).ordered(
+            {{QStringLiteral("saledate")}, {QStringLiteral("goodsname"), false, true}},
+            {QStringLiteral("saledate"), QStringLiteral("goodsname")}),
         {
             Column("saledate", "X- DateTime"),
             Column("salenumber", ""),

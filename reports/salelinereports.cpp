@@ -8,38 +8,43 @@
 
 namespace {
 
-// The lines with their gross amount and its difference to the amount, the discount.
-constexpr auto kAmountsOfLines = R"(SELECT a.*, b.INprice, %1 AS Amt, (%1) - a.allprice AS zhekou
-    FROM sale_table a JOIN base_table b ON a.barcode = b.barcode)";
+// The lines with their gross amount (%1) and its difference to the amount, the discount.
+constexpr SqlStatement kAmountsOfLines{
+    "salesperson report", R"(SELECT a.*, b.INprice, %1 AS Amt, (%1) - a.allprice AS zhekou
+    FROM sale_table a JOIN base_table b ON a.barcode = b.barcode)"};
 // The payment type by its name; any other value, the none of a return included, shows empty.
-constexpr auto kPaymentTypes = R"(SELECT a.*, b.INprice, %1 AS Amt, (%1) - a.allprice AS zhekou,
+constexpr SqlStatement kPaymentTypes{
+    "payment type report", R"(SELECT a.*, b.INprice, %1 AS Amt, (%1) - a.allprice AS zhekou,
     CASE a.CashType WHEN 1 THEN 'Cash' WHEN 2 THEN 'Visa'
     WHEN 3 THEN 'Coupon' WHEN 4 THEN 'Other' END AS CashTypeName
-    FROM sale_table a JOIN base_table b ON a.barcode = b.barcode)";
+    FROM sale_table a JOIN base_table b ON a.barcode = b.barcode)"};
 
-QString withGross(const char *text)
+QString withGross(const SqlStatement &statement)
 {
-    return QString::fromLatin1(text).arg(grossAmountSql(QStringLiteral("a"), QStringLiteral("b")));
+    return statement.statement().arg(grossAmountSql(QStringLiteral("a"), QStringLiteral("b")));
 }
 constexpr auto kTerminalCondition = "a.ComputerNo = :CpterNo";
 
 // Profit against the item's cost now, not the cost stored with the line; no cost, no profit.
-constexpr auto kIncome = R"(SELECT a.*, b.INprice, a.allprice - a.number * b.INprice AS Gain
-    FROM sale_table a JOIN base_table b ON a.barcode = b.barcode)";
+constexpr SqlStatement kIncome{"income report",
+                               R"(SELECT a.*, b.INprice, a.allprice - a.number * b.INprice AS Gain
+    FROM sale_table a JOIN base_table b ON a.barcode = b.barcode)"};
 
-constexpr auto kCashier = R"(SELECT a.*, b.INprice, w.UserName AS userName
+constexpr SqlStatement kCashier{"cashier report", R"(SELECT a.*, b.INprice, w.UserName AS userName
     FROM sale_table a JOIN base_table b ON a.barcode = b.barcode
-    JOIN worker_table w ON a.PresonSale = w.workername)";
+    JOIN worker_table w ON a.PresonSale = w.workername)"};
 
 // The stored price of a return is negative; the report shows it as the price the goods had.
-constexpr auto kReturns = R"(SELECT a.*, b.INprice, w.UserName AS userName,
+constexpr SqlStatement kReturns{"returns report", R"(SELECT a.*, b.INprice, w.UserName AS userName,
     -(a.saleprice) AS ReturnPrice
     FROM sale_table a JOIN base_table b ON a.barcode = b.barcode
     JOIN worker_table w ON a.PresonSale = w.workername
-    WHERE a.Memo = 'SaleReturn')";
+    WHERE a.Memo = 'SaleReturn')"};
 
-constexpr auto kMemberSales = R"(SELECT a.*, m.CtName
-    FROM sale_table a JOIN CtMember m ON a.MemberId = m.Auid)";
+constexpr SqlStatement kMemberSales{"member sales report", R"(SELECT a.*, m.CtName
+    FROM sale_table a JOIN CtMember m ON a.MemberId = m.Auid)"};
+constexpr SqlStatement kMemberNames{"member names",
+                                    "SELECT CtName FROM CtMember ORDER BY CtMemberNO"};
 
 using Box = SaleLineFilter::Box;
 
@@ -57,8 +62,7 @@ QList<SaleLineReportDeclaration> makeDeclarations()
     using L = SaleLineDateLabel;
     return {
         {R::Income,
-         lineList("income report", "POS income summary", Right::IncomeSummary,
-                  QString::fromLatin1(kIncome),
+         lineList(kIncome.name, "POS income summary", Right::IncomeSummary, kIncome.statement(),
                   {
                       Column("saledate", "Sale Date").width(80).footer("??"),
                       Column("barcode", "Barcode").width(150),
@@ -73,8 +77,7 @@ QList<SaleLineReportDeclaration> makeDeclarations()
                   }),
          L::Joined, "Form_SaleGain", "", "", Box::None, false},
         {R::Cashier,
-         lineList("cashier report", "Cashier summary", Right::CashierSales,
-                  QString::fromLatin1(kCashier),
+         lineList(kCashier.name, "Cashier summary", Right::CashierSales, kCashier.statement(),
                   {
                       Column("saledate", "Sale Date").width(80).footer(""),
                       Column("barcode", "Barcode").width(150),
@@ -88,8 +91,7 @@ QList<SaleLineReportDeclaration> makeDeclarations()
                   }),
          L::Joined, "Form_SaleGain1", "Cashier", "", Box::Cashier, true},
         {R::Returns,
-         lineList("returns report", "POS return", Right::ReturnReport,
-                  QString::fromLatin1(kReturns),
+         lineList(kReturns.name, "POS return", Right::ReturnReport, kReturns.statement(),
                   {
                       Column("saledate", "Date").width(80).footer("??"),
                       Column("barcode", "Barcode").width(150),
@@ -104,7 +106,7 @@ QList<SaleLineReportDeclaration> makeDeclarations()
                   }),
          L::Spaced, "Form_Qty", "operator", "ALL", Box::Cashier, true},
         {R::Salesperson,
-         lineList("salesperson report", "Salesman summary", Right::StaffSales,
+         lineList(kAmountsOfLines.name, "Salesman summary", Right::StaffSales,
                   withGross(kAmountsOfLines),
                   {
                       Column("saledate", "Sale Date").width(80).footer(""),
@@ -122,7 +124,7 @@ QList<SaleLineReportDeclaration> makeDeclarations()
          L::Joined, "frm_Rpjinshou", "Saleperson", "ALL", Box::Salesperson, false},
         // Only a chosen terminal narrows the lines (see base()).
         {R::PaymentType,
-         lineList("payment type report", "Payable  summary", Right::StaffSales,
+         lineList(kPaymentTypes.name, "Payable  summary", Right::StaffSales,
                   withGross(kPaymentTypes),
                   {
                       Column("saledate", "SaleDate").width(80).footer(""),
@@ -139,8 +141,8 @@ QList<SaleLineReportDeclaration> makeDeclarations()
                   }),
          L::Joined, "frmRpCashType", "Payment Type", "ALL", Box::CashType, true},
         {R::MemberSales,
-         lineList("member sales report", "Sale Member totail", Right::MemberDetail,
-                  QString::fromLatin1(kMemberSales),
+         lineList(kMemberSales.name, "Sale Member totail", Right::MemberDetail,
+                  kMemberSales.statement(),
                   {
                       Column("saledate", "SaleDate").width(80).footer("??"),
                       Column("barcode", "Barcode").width(150),
@@ -274,8 +276,7 @@ Result<QStringList> ReportUserNames(const QSqlDatabase &db)
 
 Result<QStringList> ReportMemberNames(const QSqlDatabase &db)
 {
-    auto rows = Sql::rows(db, "member names",
-                          QStringLiteral("SELECT CtName FROM CtMember ORDER BY CtMemberNO"));
+    auto rows = Sql::rows(db, kMemberNames);
     if (!rows.ok())
         return fail(rows);
     QStringList names;

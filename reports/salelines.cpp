@@ -8,6 +8,18 @@
 
 namespace {
 
+// The lines, by category also with the item's stock: items without a stock row drop out then.
+// The fields go in as %1.
+// %1 the line's columns, %2 the join of its pack.
+constexpr SqlStatement kLines{"sale lines",
+                              "SELECT %1 FROM sale_table "
+                              "JOIN base_table ON base_table.barcode = sale_table.barcode %2"};
+constexpr SqlStatement kCategoryLines{"sale lines of a category",
+                                      "SELECT %1, tmp2.Qty AS Qty FROM sale_table "
+                                      "JOIN base_table ON base_table.barcode = sale_table.barcode "
+                                      "%2 JOIN tmp2 ON tmp2.barcode = sale_table.barcode"};
+constexpr SqlStatement kDeleteLine{"delete a sale line", "DELETE FROM sale_table WHERE id = :id"};
+
 // A case's line shows as one case at the case's price, not as its six bottles at it; the stored
 // quantity stays in the row for the deletion's log.
 QString lineFields()
@@ -31,19 +43,12 @@ QString packJoin()
 // gets after a few runs, unable to tell the two cases apart: it plans for neither well.
 constexpr auto kTerminalCondition = "sale_table.ComputerNo = :CpterNo";
 
-// The lines, by category also with the item's stock: items without a stock row drop out then.
-// They come in the order they were written: the first page of a period is read from the index on
-// (saledate, id) however long the period.
+// The lines come in the order they were written: the first page of a period is read from the
+// index on (saledate, id) however long the period.
 Statement linesStatement(bool byCategory)
 {
-    const QString stock = byCategory ? QStringLiteral(", tmp2.Qty AS Qty") : QString();
-    const QString stockJoin =
-        byCategory ? QStringLiteral(" JOIN tmp2 ON tmp2.barcode = sale_table.barcode") : QString();
-    return Statement(byCategory ? "sale lines of a category" : "sale lines",
-                     QStringLiteral("SELECT %1%2 FROM sale_table "
-                                    "JOIN base_table ON base_table.barcode = sale_table.barcode "
-                                    "%3%4")
-                         .arg(lineFields(), stock, packJoin(), stockJoin))
+    const SqlStatement &lines = byCategory ? kCategoryLines : kLines;
+    return Statement(lines.name, lines.statement().arg(lineFields(), packJoin()))
         .ordered({{QStringLiteral("saledate")}}, {QStringLiteral("id")});
 }
 
@@ -149,9 +154,7 @@ QString deletedSaleLogLine(const SaleLineToDelete &line, const QString &shortDat
 Status DeleteSaleLine(const QSqlDatabase &db, const SaleLineToDelete &line,
                       const QString &shortDateFmt)
 {
-    auto deleted =
-        Sql::run(db, "delete a sale line", QStringLiteral("DELETE FROM sale_table WHERE id = :id"),
-                 {{QStringLiteral(":id"), line.id}});
+    auto deleted = Sql::run(db, kDeleteLine, {{QStringLiteral(":id"), line.id}});
     if (!deleted.ok())
         return fail(deleted);
     if (deleted.value() != 1)

@@ -4,22 +4,28 @@
 
 namespace {
 
-// The monthly summary's tax field is named saleTax, the daily one's total salecount: the names
-// only differ in case, and the columns match them without case.
+// The monthly summary's tax field is named saleTax (%1 here), the daily one's total salecount:
+// the names only differ in case, and the columns match them without case.
+constexpr SqlStatement kSummary{"sale summary",
+                                "SELECT sale_table.barcode, sale_table.goodsname, "
+                                "sum(sale_table.number) AS salenumber, sum(sale_table.allprice) "
+                                "AS SaleCount, sum(sale_table.Taxs) AS %1 FROM sale_table "
+                                "JOIN base_table ON base_table.barcode = sale_table.barcode "
+                                "GROUP BY sale_table.barcode, sale_table.goodsname"};
+constexpr SqlStatement kDailySummary{
+    "daily summary", "SELECT sale_table.barcode, sale_table.goodsname, sale_table.saledate, "
+                     "sum(sale_table.number) AS salenumber, sum(sale_table.allprice) AS salecount, "
+                     "sum(sale_table.Taxs) AS SaleTax FROM sale_table "
+                     "JOIN base_table ON base_table.barcode = sale_table.barcode "
+                     "GROUP BY sale_table.barcode, sale_table.goodsname, sale_table.saledate"};
+
 Statement grouping(SummaryKind kind)
 {
-    const bool daily = kind == SummaryKind::Daily;
-    return {daily ? "daily summary" : "sale summary",
-            QStringLiteral("SELECT sale_table.barcode, sale_table.goodsname, %1"
-                           "sum(sale_table.number) AS salenumber, sum(sale_table.allprice) AS %2, "
-                           "sum(sale_table.Taxs) AS %3 FROM sale_table "
-                           "JOIN base_table ON base_table.barcode = sale_table.barcode "
-                           "GROUP BY sale_table.barcode, sale_table.goodsname%4")
-                .arg(daily ? QStringLiteral("sale_table.saledate, ") : QString(),
-                     daily ? QStringLiteral("salecount") : QStringLiteral("SaleCount"),
-                     kind == SummaryKind::Monthly ? QStringLiteral("saleTax")
-                                                  : QStringLiteral("SaleTax"),
-                     daily ? QStringLiteral(", sale_table.saledate") : QString())};
+    if (kind == SummaryKind::Daily)
+        return Statement(kDailySummary);
+    return {kSummary.name,
+            kSummary.statement().arg(kind == SummaryKind::Monthly ? QStringLiteral("saleTax")
+                                                                  : QStringLiteral("SaleTax"))};
 }
 
 // Ordered from outside: both tables have a barcode, so a bare name in the grouping's own ORDER BY

@@ -17,21 +17,22 @@ constexpr SqlStatement kPurchases{
 // and the purchase price, bought by the bottle, taken to the price of a case, so that the profit
 // is the case's price less what a case cost. The item is joined only to find the pack: a line
 // whose item left the catalogue keeps its row.
-constexpr auto kSales = R"(SELECT st.saledate AS Saledate, st.Memo, st.barcode, st.goodsname,
+constexpr SqlStatement kSales{"supplier sales",
+                              R"(SELECT st.saledate AS Saledate, st.Memo, st.barcode, st.goodsname,
     %1 AS unit, ps1.INprice * %2 AS Inprice, %3 AS saleNumber, st.saleprice,
     st.allprice AS salexiaoji, st.saleprice - ps1.INprice * %2 AS maoli,
     (st.saleprice - ps1.INprice * %2) * %3 AS maoliheji, st.id AS id, ps1.SalveID AS SalveID
     FROM InProduct pd1 JOIN InProduct_Salve ps1 ON pd1.Inpid = ps1.InPid
     JOIN sale_table st ON ps1.barcode = st.barcode
     LEFT JOIN base_table b ON b.barcode = st.barcode
-    WHERE pd1.Jinhuo = 1 AND st.Memo <> 'SaleReturn')";
+    WHERE pd1.Jinhuo = 1 AND st.Memo <> 'SaleReturn')"};
 
 QString salesText()
 {
     const QString line = QStringLiteral("st");
     const QString item = QStringLiteral("b");
-    return QString::fromLatin1(kSales).arg(packUnitSql(line, item, QStringLiteral("ps1.unit")),
-                                           packSizeSql(line, item), soldQuantitySql(line, item));
+    return kSales.statement().arg(packUnitSql(line, item, QStringLiteral("ps1.unit")),
+                                  packSizeSql(line, item), soldQuantitySql(line, item));
 }
 
 constexpr SqlStatement kSuppliers{"report suppliers",
@@ -64,7 +65,7 @@ const ListDeclaration &list(SupplierReport report)
         QStringLiteral("supplier sales"),
         QStringLiteral("Sales Group By Company"),
         Right::SupplierSale,
-        Statement("supplier sales", salesText())
+        Statement(kSales.name, salesText())
             .ordered({}, {QStringLiteral("id"), QStringLiteral("SalveID")}),
         {
             Column("Saledate", "Sale Date").width(80),

@@ -11,13 +11,15 @@
 
 namespace {
 
-constexpr auto kCreateTmp1 = R"(CREATE TEMP TABLE IF NOT EXISTS tmp1 (
+constexpr SqlStatement kCreateTmp1{"the work tables", R"(CREATE TEMP TABLE IF NOT EXISTS tmp1 (
     barcode VARCHAR(60),
-    number DOUBLE PRECISION))";
+    number DOUBLE PRECISION))"};
 
-constexpr auto kCreateTmp2 = R"(CREATE TEMP TABLE IF NOT EXISTS tmp2 (
+constexpr SqlStatement kCreateTmp2{"the work tables", R"(CREATE TEMP TABLE IF NOT EXISTS tmp2 (
     barcode VARCHAR(60),
-    Qty DOUBLE PRECISION))";
+    Qty DOUBLE PRECISION))"};
+
+constexpr SqlStatement kJournalMode{"the journal mode", "PRAGMA journal_mode=WAL"};
 
 } // namespace
 
@@ -160,8 +162,7 @@ Status createSqliteFile(const QString &path)
             result = apply(db, Engine::Sqlite);
         // The delivered file is in WAL mode from the start, so its readers never block the till.
         if (result.ok())
-            result = Status::from(
-                Sql::scalar(db, "the journal mode", QStringLiteral("PRAGMA journal_mode=WAL")));
+            result = Status::from(Sql::scalar(db, kJournalMode));
         Sql::forgetStatements(db);
         db.close();
     }
@@ -171,8 +172,8 @@ Status createSqliteFile(const QString &path)
 
 Status createWorkTables(const QSqlDatabase &db)
 {
-    for (const char *statement : {kCreateTmp1, kCreateTmp2}) {
-        if (auto done = Sql::run(db, "the work tables", QString::fromLatin1(statement)); !done.ok())
+    for (const SqlStatement &statement : {kCreateTmp1, kCreateTmp2}) {
+        if (auto done = Sql::run(db, statement); !done.ok())
             return fail(done);
     }
     return {};

@@ -243,33 +243,42 @@ constexpr Step kSteps[] = {
 #undef SHOP_INDEX_STEP
 };
 
-constexpr auto kSqliteTable = R"(SELECT count(*) FROM sqlite_master
-WHERE type = :type AND lower(name) = lower(:name))";
-constexpr auto kSqliteColumn = R"(SELECT count(*) FROM pragma_table_info(:table)
-WHERE lower(name) = lower(:name))";
-constexpr auto kPostgresTable = R"(SELECT count(*) FROM information_schema.tables
-WHERE table_schema = current_schema() AND table_name = lower(:name) AND table_type = :type)";
-constexpr auto kPostgresColumn = R"(SELECT count(*) FROM information_schema.columns
+constexpr SqlStatement kSqliteTable{"the catalogue", R"(SELECT count(*) FROM sqlite_master
+WHERE type = :type AND lower(name) = lower(:name))"};
+constexpr SqlStatement kSqliteColumn{"the catalogue",
+                                     R"(SELECT count(*) FROM pragma_table_info(:table)
+WHERE lower(name) = lower(:name))"};
+constexpr SqlStatement kPostgresTable{"the catalogue",
+                                      R"(SELECT count(*) FROM information_schema.tables
+WHERE table_schema = current_schema() AND table_name = lower(:name) AND table_type = :type)"};
+constexpr SqlStatement kPostgresColumn{"the catalogue",
+                                       R"(SELECT count(*) FROM information_schema.columns
 WHERE table_schema = current_schema() AND table_name = lower(:table)
-  AND column_name = lower(:name))";
-constexpr auto kPostgresCollation = R"(SELECT count(*) FROM information_schema.columns
+  AND column_name = lower(:name))"};
+constexpr SqlStatement kPostgresCollation{"the catalogue",
+                                          R"(SELECT count(*) FROM information_schema.columns
 WHERE table_schema = current_schema() AND table_name = lower(:table)
-  AND column_name = lower(:name) AND collation_name = 'C')";
-constexpr auto kPostgresIndex = R"(SELECT count(*) FROM pg_indexes
-WHERE schemaname = current_schema() AND indexname = lower(:name))";
+  AND column_name = lower(:name) AND collation_name = 'C')"};
+constexpr SqlStatement kPostgresIndex{"the catalogue", R"(SELECT count(*) FROM pg_indexes
+WHERE schemaname = current_schema() AND indexname = lower(:name))"};
 
 constexpr SqlStatement kSqliteVersion{"the schema version", "PRAGMA user_version"};
 constexpr SqlStatement kPostgresVersion{"the schema version",
                                         "SELECT max(Version) FROM SchemaVersion"};
-constexpr auto kPostgresVersionTable = R"(CREATE TABLE IF NOT EXISTS SchemaVersion (
-    Version INTEGER NOT NULL))";
-constexpr auto kPostgresVersionClear = "DELETE FROM SchemaVersion";
+constexpr SqlStatement kPostgresVersionTable{"the schema version",
+                                             R"(CREATE TABLE IF NOT EXISTS SchemaVersion (
+    Version INTEGER NOT NULL))"};
+constexpr SqlStatement kPostgresVersionClear{"the schema version", "DELETE FROM SchemaVersion"};
+// A pragma takes no bound value; the number is ours, not typed text.
+constexpr SqlStatement kSqliteVersionSet{"the schema version", "PRAGMA user_version = %1"};
+// A view that a step makes anew as the script has it.
+constexpr SqlStatement kDropView{"the upgrade step", "DROP VIEW IF EXISTS %1"};
 constexpr SqlStatement kPostgresVersionSet{"the schema version",
                                            "INSERT INTO SchemaVersion (Version) VALUES (:version)"};
 
-Result<bool> counted(const QSqlDatabase &db, const char *statement, const SqlValues &values)
+Result<bool> counted(const QSqlDatabase &db, const SqlStatement &statement, const SqlValues &values)
 {
-    auto count = Sql::scalar(db, "the catalogue", QString::fromLatin1(statement), values);
+    auto count = Sql::scalar(db, statement, values);
     if (!count.ok())
         return fail(count);
     return count.value().toInt() > 0;
@@ -348,7 +357,7 @@ Status apply(const QSqlDatabase &db, const Step &step)
         Schema::statements(QString::fromLatin1(dialect.isSqlite() ? step.sqlite : step.postgres));
     if (step.kind == Kind::ViewColumn && statements.isEmpty()) {
         // The view is made anew as the script has it; nothing else is built on it.
-        statements << QStringLiteral("DROP VIEW IF EXISTS %1").arg(QString::fromLatin1(step.table))
+        statements << kDropView.statement().arg(QString::fromLatin1(step.table))
                    << viewFromScript(dialect.isSqlite() ? Engine::Sqlite : Engine::Postgres,
                                      QString::fromLatin1(step.table));
         if (statements.constLast().isEmpty())
@@ -529,16 +538,14 @@ Result<int> storedVersion(const QSqlDatabase &db)
 Status stampVersion(const QSqlDatabase &db, int version)
 {
     if (Dialect::of(db).isSqlite()) {
-        // A pragma takes no bound value; the number is ours, not typed text.
-        return Status::from(Sql::run(db, "the schema version",
-                                     QStringLiteral("PRAGMA user_version = %1").arg(version)));
+        return Status::from(
+            Sql::run(db, kSqliteVersionSet.name, kSqliteVersionSet.statement().arg(version)));
     }
     Transaction transaction(db);
     if (auto begun = transaction.begun(); !begun)
         return begun;
-    for (const char *statement : {kPostgresVersionTable, kPostgresVersionClear}) {
-        if (auto done = Sql::run(db, "the schema version", QString::fromLatin1(statement));
-            !done.ok())
+    for (const SqlStatement &statement : {kPostgresVersionTable, kPostgresVersionClear}) {
+        if (auto done = Sql::run(db, statement); !done.ok())
             return fail(done);
     }
     if (auto done = Sql::run(db, kPostgresVersionSet, {{":version", version}}); !done.ok())

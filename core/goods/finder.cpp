@@ -6,22 +6,28 @@ namespace {
 
 // A prefix is an index range, from the prefix up to the least text above all its extensions; the
 // "C" columns on PostgreSQL give the range the code point order SQLite's binary order has.
-constexpr auto kPrefixGoods = R"(SELECT id, barcode, goodsname, unit, price FROM base_table
-    WHERE barcode >= :code AND barcode < :after ORDER BY barcode)";
-constexpr auto kPrefixGoodsOpen = R"(SELECT id, barcode, goodsname, unit, price FROM base_table
-    WHERE barcode >= :code ORDER BY barcode)";
+constexpr SqlStatement kPrefixGoods{"the goods sharing a barcode",
+                                    R"(SELECT id, barcode, goodsname, unit, price FROM base_table
+    WHERE barcode >= :code AND barcode < :after ORDER BY barcode)"};
+constexpr SqlStatement kPrefixGoodsOpen{
+    "the goods sharing a barcode",
+    R"(SELECT id, barcode, goodsname, unit, price FROM base_table
+    WHERE barcode >= :code ORDER BY barcode)"};
 
 // The barcode-choice list: the range, then the prefix itself, as the range is only as exact as
 // the column's collation.
-constexpr auto kPrefixList = R"(SELECT id, barcode, goodsname, unit, price FROM base_table
-    WHERE barcode >= :code AND barcode < :after AND substr(barcode, 1, :length) = :prefix)";
-constexpr auto kPrefixListOpen = R"(SELECT id, barcode, goodsname, unit, price FROM base_table
-    WHERE barcode >= :code AND substr(barcode, 1, :length) = :prefix)";
+constexpr SqlStatement kPrefixList{"the goods sharing a barcode",
+                                   R"(SELECT id, barcode, goodsname, unit, price FROM base_table
+    WHERE barcode >= :code AND barcode < :after AND substr(barcode, 1, :length) = :prefix)"};
+constexpr SqlStatement kPrefixListOpen{"the goods sharing a barcode",
+                                       R"(SELECT id, barcode, goodsname, unit, price FROM base_table
+    WHERE barcode >= :code AND substr(barcode, 1, :length) = :prefix)"};
 
 // The finder's list; a category is a range on its id, then the prefix itself, as the range is
 // only as exact as the column's collation.
-constexpr auto kGoodsList = R"(SELECT barcode, goodsname, unit, guige, id FROM base_table
-    WHERE barcode <> :pseudo)";
+constexpr SqlStatement kGoodsList{"a page of the goods list",
+                                  R"(SELECT barcode, goodsname, unit, guige, id FROM base_table
+    WHERE barcode <> :pseudo)"};
 constexpr auto kGoodsKind = R"( AND ProKindId >= :kind AND substr(ProKindId, 1, :kindLength) =
     :kindPrefix)";
 constexpr auto kGoodsKindBefore = R"( AND ProKindId < :kindAfter)";
@@ -30,17 +36,18 @@ constexpr auto kGoodsKindBefore = R"( AND ProKindId < :kindAfter)";
 // open above.
 struct PrefixRange
 {
+    const char *name;
     QString statement;
     SqlValues values;
 };
 
-PrefixRange prefixRange(const char *bounded, const char *open, const QString &name,
+PrefixRange prefixRange(const SqlStatement &bounded, const SqlStatement &open, const QString &name,
                         const QString &prefix)
 {
     const QString after = Sql::prefixSuccessor(prefix);
     if (after.isNull())
-        return {QString::fromUtf8(open), {{name, prefix}}};
-    return {QString::fromUtf8(bounded), {{name, prefix}, {QStringLiteral(":after"), after}}};
+        return {open.name, open.statement(), {{name, prefix}}};
+    return {bounded.name, bounded.statement(), {{name, prefix}, {QStringLiteral(":after"), after}}};
 }
 
 } // namespace
@@ -50,7 +57,7 @@ GoodsFinder::GoodsFinder(const QSqlDatabase &db) : m_db(db)
 
 ListDeclaration GoodsFinder::goodsList(const QString &kindId)
 {
-    QString statement = QString::fromUtf8(kGoodsList);
+    QString statement = kGoodsList.statement();
     SqlValues values{{QStringLiteral(":pseudo"), pseudoBarcode()}};
     if (!kindId.isEmpty()) {
         statement += QString::fromUtf8(kGoodsKind);
@@ -65,7 +72,7 @@ ListDeclaration GoodsFinder::goodsList(const QString &kindId)
     return {QStringLiteral("finder goods"),
             QStringLiteral("Find"),
             0,
-            Statement("a page of the goods list", statement, values)
+            Statement(kGoodsList.name, statement, values)
                 .ordered({{QStringLiteral("barcode")}}, {QStringLiteral("id")}),
             {
                 Column("barcode", "Barcode").width(120),
@@ -84,7 +91,7 @@ ListDeclaration GoodsFinder::prefixList(const QString &scanCode)
     return {QStringLiteral("goods sharing a barcode"),
             QStringLiteral("On barcode to more produce"),
             0,
-            Statement("the goods sharing a barcode", range.statement, range.values)
+            Statement(range.name, range.statement, range.values)
                 .ordered({{QStringLiteral("barcode")}}, {QStringLiteral("id")}),
             {
                 Column("goodsname", "Produce Name").width(220),
@@ -97,7 +104,7 @@ Result<QList<PrefixGoods>> GoodsFinder::prefixGoods(const QString &scanCode) con
 {
     const PrefixRange range =
         prefixRange(kPrefixGoods, kPrefixGoodsOpen, QStringLiteral(":code"), scanCode);
-    auto query = Sql::exec(m_db, "the goods sharing a barcode", range.statement, range.values);
+    auto query = Sql::exec(m_db, range.name, range.statement, range.values);
     if (!query)
         return fail(query);
     QList<PrefixGoods> rows;

@@ -13,7 +13,7 @@ WHERE barcode = :barcode
 ORDER BY id)"};
 
 // The first row valid today, as kValidPrices orders them, fetched with the item.
-constexpr auto kItemWithPrice = R"(
+constexpr SqlStatement kItemWithPrice{"itemWithPrice", R"(
 SELECT b.id, b.barcode, b.goodsname, b.unit, b.INprice, b.price, b.Tax1, b.Tax2, b.Ypdm,
        p.TypePrice, p.Tprice, p.Auid
 FROM base_table b
@@ -21,7 +21,7 @@ LEFT JOIN CtmemberPrice p ON p.Auid = (
     SELECT min(Auid) FROM CtmemberPrice
     WHERE BeginDate <= :fromToday AND EndDate >= :toToday AND Barcode = :priceCode)
 WHERE b.barcode = :barcode
-ORDER BY b.id)";
+ORDER BY b.id)"};
 
 constexpr SqlStatement kItemByExtraBarcode{"itemByExtraBarcode", R"(
 SELECT b.id, b.barcode, b.goodsname, d.Danwei, b.INprice, d.xiaojia, b.Tax1, b.Tax2, b.Ypdm,
@@ -33,11 +33,11 @@ ORDER BY b.id)"};
 
 // The table gives no order of its own; the oldest row decides so the price is the same every
 // time.
-constexpr auto kValidPrices = R"(
+constexpr SqlStatement kValidPrices{"validPrices", R"(
 SELECT TypePrice, Tprice
 FROM CtmemberPrice
 WHERE BeginDate <= :fromToday AND EndDate >= :toToday AND Barcode = :barcode
-ORDER BY Auid)";
+ORDER BY Auid)"};
 
 constexpr SqlStatement kLevelFactor{"levelFactor", R"(
 SELECT D.Ctzhekou
@@ -135,9 +135,9 @@ GoodsLookup::findByBarcode(const QString &text, const QString &priceCode, const 
     if (code == kPseudoItem)
         return std::optional<GoodsItem>();
     // Made once: each scan then finds its prepared statement without converting the text.
-    static const QString statement = QString::fromLatin1(kItemWithPrice);
+    static const QString statement = kItemWithPrice.statement();
     const QVariant day = sqlDate(today);
-    auto rows = Sql::rows(m_db, "itemWithPrice", statement,
+    auto rows = Sql::rows(m_db, kItemWithPrice.name, statement,
                           {{QStringLiteral(":fromToday"), day},
                            {QStringLiteral(":toToday"), day},
                            {QStringLiteral(":priceCode"), priceCode},
@@ -199,7 +199,7 @@ Result<std::optional<GoodsItem>> GoodsLookup::findByExtraBarcode(const QString &
 Result<QString> GoodsLookup::LookupMemberPrice(const QString &code, const QDate &today,
                                                bool memberSet, Money itemPrice) const
 {
-    auto query = Sql::exec(m_db, "validPrices", QLatin1String(kValidPrices),
+    auto query = Sql::exec(m_db, kValidPrices,
                            {{QStringLiteral(":fromToday"), sqlDate(today)},
                             {QStringLiteral(":toToday"), sqlDate(today)},
                             {QStringLiteral(":barcode"), code}});

@@ -45,9 +45,10 @@ constexpr SqlStatement kEndSessions{
 
 // Names the database and the server it runs on: the database's oid and the cluster's system
 // identifier tell apart databases of one name on two servers, and two names on one.
-const QString kIdentity = QStringLiteral(
+constexpr SqlStatement kIdentity{
+    "backup: database identity",
     "SELECT current_database() || '/' || d.oid || '/' || s.system_identifier FROM pg_database "
-    "d, pg_control_system() s WHERE d.datname = current_database()");
+    "d, pg_control_system() s WHERE d.datname = current_database()"};
 
 constexpr int kCandidates = 51;
 // A dump or restore of a large database takes minutes; one that hangs is stopped at last.
@@ -496,12 +497,12 @@ void DatabaseBackup::removeStaleBackups(const QString &backupFolder)
 
 Status DatabaseBackup::checkToolReaches(const QSqlDatabase &db) const
 {
-    const auto ours = Sql::scalar(db, "backup: database identity", kIdentity);
+    const auto ours = Sql::scalar(db, kIdentity);
     if (!ours.ok())
         return fail(ours);
     QByteArray output;
     QStringList arguments{QStringLiteral("-X"), QStringLiteral("-A"), QStringLiteral("-t"),
-                          QStringLiteral("-q"), QStringLiteral("-c"), kIdentity};
+                          QStringLiteral("-q"), QStringLiteral("-c"), kIdentity.statement()};
     arguments += connectionArguments(ConnectionSettings::of(db));
     if (auto probed = runProgram(m_psql, arguments, db.password(), &output); !probed.ok())
         return probed;

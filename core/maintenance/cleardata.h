@@ -5,23 +5,18 @@
 // Rows are deleted, never truncated, so identities go on increasing (AUTOINCREMENT on SQLite,
 // identity columns on PostgreSQL) and an open shift, a range of sale ids, still finds its sales.
 
+#include "core/db/sql.h"
 #include "core/result.h"
 
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
-struct ClearStatement
-{
-    const char *name;
-    const char *text;
-};
-
 struct ClearGroup
 {
     const char *objectName;
     const char *caption;
-    QList<ClearStatement> statements;
+    QList<SqlStatement> statements;
     const char *message;
 };
 

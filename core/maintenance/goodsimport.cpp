@@ -25,10 +25,11 @@ constexpr int kProgressEvery = 500;
 // a statement a row would make a full sheet take many times as long as reading it, on a server
 // above all, and a lookup planned while the catalogue was empty would scan it for every batch.
 constexpr int kBatchRows = 200;
-const QString kInsertHead = QStringLiteral(
+// The batch's rows of placeholders go in as %1.
+constexpr SqlStatement kAddItems{
+    "import: add items",
     "INSERT INTO base_table (barcode, goodsname, guige, unit, INprice, price, Tprice, Cprice, "
-    "Mprice, pifajia, number, ProKindId, beilv, unit2) VALUES ");
-const QString kInsertTail = QStringLiteral(" ON CONFLICT (barcode) DO NOTHING");
+    "Mprice, pifajia, number, ProKindId, beilv, unit2) VALUES %1 ON CONFLICT (barcode) DO NOTHING"};
 
 enum class Kind
 {
@@ -133,20 +134,19 @@ Status storeBatch(const QSqlDatabase &db, const std::vector<PendingItem> &batch,
 {
     if (batch.empty())
         return {};
-    QString insert = kInsertHead;
+    QString rows;
     SqlValues values;
     values.reserve(qsizetype(batch.size()) * qsizetype(std::size(kColumns)));
     for (size_t i = 0; i < batch.size(); ++i) {
-        insert += i ? QStringLiteral(", (") : QStringLiteral("(");
+        rows += i ? QStringLiteral(", (") : QStringLiteral("(");
         for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c) {
             const QString name = placeholder(c, i);
-            insert += (c ? QStringLiteral(", ") : QString()) + name;
+            rows += (c ? QStringLiteral(", ") : QString()) + name;
             values.append({name, batch[i].values.at(c)});
         }
-        insert += u')';
+        rows += u')';
     }
-    insert += kInsertTail;
-    const auto stored = Sql::run(db, "import: add items", insert, values);
+    const auto stored = Sql::run(db, kAddItems.name, kAddItems.statement().arg(rows), values);
     const QString why = stored.ok() ? QStringLiteral("The database reported %1 items added of %2.")
                                           .arg(stored.value())
                                           .arg(batch.size())

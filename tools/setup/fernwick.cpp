@@ -19,6 +19,11 @@ constexpr auto kSection = "db";
 constexpr SqlStatement kExists{"the database lookup",
                                "SELECT count(*) FROM pg_database WHERE datname = :name"};
 constexpr SqlStatement kKeyTable{"the connection check", "SELECT count(*) FROM worker_table"};
+// CREATE and DROP DATABASE take no bound name: the name goes in as %1, quoted as an identifier.
+constexpr SqlStatement kCreateDatabase{"the new database",
+                                       "CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'"};
+constexpr SqlStatement kDropDatabase{"the failed database",
+                                     "DROP DATABASE IF EXISTS %1 WITH (FORCE)"};
 // PostgreSQL's limit on identifiers, in bytes.
 constexpr int kMaxNameBytes = 63;
 
@@ -170,11 +175,8 @@ std::optional<QString> createDatabase(ServerConnection &master, const FernwickSe
     if (creating)
         creating(true);
     const QString quoted = quotedIdentifier(name);
-    // CREATE DATABASE takes no bound name; the name is quoted as an identifier instead.
-    if (auto made = Sql::run(master.db(), "the new database",
-                             QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING "
-                                            "'UTF8'")
-                                 .arg(quoted));
+    if (auto made =
+            Sql::run(master.db(), kCreateDatabase.name, kCreateDatabase.statement().arg(quoted));
         !made.ok()) {
         if (creating)
             creating(false);
@@ -193,8 +195,7 @@ std::optional<QString> createDatabase(ServerConnection &master, const FernwickSe
     if (scriptError) {
         // A database without its tables would only be found as existing by the next run.
         if (auto dropped =
-                Sql::run(master.db(), "the failed database",
-                         QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoted));
+                Sql::run(master.db(), kDropDatabase.name, kDropDatabase.statement().arg(quoted));
             !dropped.ok())
             *scriptError += u'\n' + dropped.error();
     }
