@@ -6,6 +6,7 @@
 #include "core/secretsettings.h"
 #include "core/tdm.h"
 #include "core/tests/support/logins.h"
+#include "core/tests/support/otheruser.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/ui/tmainform.h"
@@ -22,8 +23,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,21 +69,6 @@ bool setAdminPassword(const QString &database, const QString &password)
 }
 
 // Hands the folder to the user the program then runs as.
-bool chownTree(const QString &path, uid_t uid, gid_t gid)
-{
-    if (::chown(QFile::encodeName(path).constData(), uid, gid) != 0)
-        return false;
-    if (!QFileInfo(path).isDir())
-        return true;
-    const auto entries = QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                  QDir::Hidden | QDir::System);
-    for (const QFileInfo &entry : entries) {
-        if (!chownTree(entry.absoluteFilePath(), uid, gid))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 class TstProgram : public QObject
@@ -170,17 +154,14 @@ private slots:
         if (unwritable) {
             QVERIFY(::chmod(QFile::encodeName(folder + "DATA/Torvel.db").constData(), 0444) == 0);
             if (::geteuid() == 0) {
-                // Root writes any file; the program runs as nobody, who owns the folder.
-                const passwd *nobody = ::getpwnam("nobody");
+                // Root writes any file; the program runs as nobody, who owns the folder and
+                // finds there the libraries it cannot reach in the build folder.
+                const std::optional<OtherUser> nobody = nobodyUser();
                 QVERIFY2(nobody, "No user nobody to run the program as.");
-                const uid_t uid = nobody->pw_uid;
-                const gid_t gid = nobody->pw_gid;
-                QVERIFY(chownTree(dir.path(), uid, gid));
-                QVERIFY(chownTree(runtime.path(), uid, gid));
-                program.setChildProcessModifier([uid, gid] {
-                    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
-                        ::_exit(120);
-                });
+                QVERIFY(copyProgram(bin, QStringLiteral("Shopdesk"), dir.path()));
+                QVERIFY(chownTree(dir.path(), *nobody));
+                QVERIFY(chownTree(runtime.path(), *nobody));
+                startAs(program, *nobody);
             }
         }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

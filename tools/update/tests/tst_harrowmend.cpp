@@ -5,6 +5,7 @@
 #include "core/db/schema.h"
 #include "core/db/schemasteps.h"
 #include "core/db/sql.h"
+#include "core/tests/support/otheruser.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
 #include "tools/update/harrowmend.h"
@@ -22,8 +23,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -465,20 +464,20 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("SHOPDESK_UNATTENDED"), QStringLiteral("1"));
         program.setProcessEnvironment(environment);
+        QString bin = qEnvironmentVariable("SHOPDESK_BIN_DIR");
+        QTemporaryDir copy;
         if (::geteuid() == 0) {
-            // Root writes any file; the program runs as nobody, who owns the folder.
-            const passwd *nobody = ::getpwnam("nobody");
+            // Root writes any file; the program runs as nobody, who owns the folder, from a copy
+            // it can reach wherever the build folder is.
+            const std::optional<OtherUser> nobody = nobodyUser();
             QVERIFY2(nobody, "No user nobody to run the program as.");
-            const uid_t uid = nobody->pw_uid;
-            const gid_t gid = nobody->pw_gid;
-            for (const QString &owned : {dir.path(), dir.filePath("DATA"), path})
-                QVERIFY(::chown(QFile::encodeName(owned).constData(), uid, gid) == 0);
-            program.setChildProcessModifier([uid, gid] {
-                if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
-                    ::_exit(120);
-            });
+            QVERIFY(copy.isValid());
+            QVERIFY(copyProgram(bin, QStringLiteral("Harrowmend"), copy.path()));
+            bin = copy.path();
+            QVERIFY(chownTree(dir.path(), *nobody));
+            startAs(program, *nobody);
         }
-        program.start(qEnvironmentVariable("SHOPDESK_BIN_DIR") + QStringLiteral("/Harrowmend"), {});
+        program.start(bin + QStringLiteral("/Harrowmend"), {});
         QVERIFY(program.waitForFinished(30000));
         const QStringList lines =
             QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
