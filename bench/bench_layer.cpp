@@ -12,9 +12,9 @@
 #include "core/db/schema.h"
 #include "core/db/sql.h"
 #include "core/grid/prefixfind.h"
-#include "core/grid/xlsxexport.h"
 #include "core/tests/support/catalogue.h"
 #include "core/ui/querymodel.h"
+#include "core/xlsx/xlsxexport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -19,7 +19,7 @@
 #include "bench/benchcompare.h"
 #include "bench/benchdb.h"
 #include "bench/benchnative.h"
-#include "core/maintenance/goodsimport.h"
+#include "core/xlsx/goodsimport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // The module of the program's windows: what the menus of the main window open.
 
 #include "backoffice/ui/registerbackoffice.h"
-#include "core/ui/officewindows.h"
+#include "core/office/officewindows.h"
 #include "reports/ui/registerreports.h"
 #include "sales/ui/registersales.h"
 #include "shopdesk/windowsmodule.h"

@@ -6,12 +6,12 @@
 #include "core/db/schema.h"
 #include "core/db/sql.h"
 #include "core/db/statement.h"
-#include "core/grid/xlsxexport.h"
 #include "core/money.h"
+#include "core/office/gridprint.h"
 #include "core/tests/support/records.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
-#include "core/ui/gridprint.h"
+#include "core/xlsx/xlsxexport.h"
 #include "core/xlsx/xlsxreader.h"
 
 #include <QProcess>

@@ -2,13 +2,13 @@
 #include "backoffice/stockdocuments.h"
 #include "backoffice/suppliers.h"
 #include "backoffice/tests/catalogue.h"
-#include "core/grid/xlsxexport.h"
 #include "core/helpers.h"
 #include "core/tests/support/catalogue.h"
 #include "core/tests/support/records.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
 #include "core/tests/support/workbookfiles.h"
+#include "core/xlsx/xlsxexport.h"
 #include "core/xlsx/xlsxreader.h"
 
 #include <QTemporaryDir>

@@ -14,8 +14,8 @@
 #include "core/tests/support/testdb.h"
 #include "core/ui/editgrid.h"
 
+#include "core/office/gridprint.h"
 #include "core/tests/support/verify.h"
-#include "core/ui/gridprint.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
 #include <QTableView>

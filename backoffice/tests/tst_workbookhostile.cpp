@@ -6,9 +6,9 @@
 #include "backoffice/members.h"
 #include "backoffice/stockdocuments.h"
 #include "core/db/sql.h"
-#include "core/maintenance/goodsimport.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/workbookfiles.h"
+#include "core/xlsx/goodsimport.h"
 
 #include <QDir>
 #include <QFile>

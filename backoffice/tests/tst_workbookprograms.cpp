@@ -12,9 +12,9 @@
 #include "backoffice/stockdocumenttypes.h"
 #include "backoffice/tests/catalogue.h"
 #include "core/db/sql.h"
-#include "core/grid/xlsxexport.h"
-#include "core/maintenance/goodsimport.h"
 #include "core/tests/support/testdb.h"
+#include "core/xlsx/goodsimport.h"
+#include "core/xlsx/xlsxexport.h"
 
 #include <QDir>
 #include <QFile>

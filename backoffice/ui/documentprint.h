@@ -6,8 +6,8 @@
 // "Total:" followed by the sum of the Total column.
 
 #include "backoffice/stockdocuments.h"
+#include "core/office/templaterenderer.h"
 #include "core/result.h"
-#include "core/ui/templaterenderer.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "backoffice/ui/kindpanel.h"
 
+#include "core/office/tlistwindow.h"
 #include "core/ui/kindtree.h"
 #include "core/ui/shopgrid.h"
-#include "core/ui/tlistwindow.h"
 
 #include <QHBoxLayout>
 #include <QTreeWidget>

@@ -5,8 +5,8 @@
 // and total are masked for a user without their rights, on the screen, in the print and in the
 // export alike.
 
-#include "core/ui/templaterenderer.h"
-#include "core/ui/tlistwindow.h"
+#include "core/office/templaterenderer.h"
+#include "core/office/tlistwindow.h"
 
 class QTreeWidget;
 

@@ -5,8 +5,8 @@
 // rows and reads them again when the editor closes.
 
 #include "backoffice/itemeditor.h"
+#include "core/office/tlistwindow.h"
 #include "core/rights.h"
-#include "core/ui/tlistwindow.h"
 
 #include <functional>
 #include <memory>

@@ -3,7 +3,7 @@
 // The list of the stock documents of one kind, in the order they were made, with a period filter;
 // it opens the document editor for a new or the current document and deletes a document whole.
 
-#include "core/ui/tlistwindow.h"
+#include "core/office/tlistwindow.h"
 
 class TDM;
 

@@ -9,7 +9,7 @@
 // "F5-Save" and when the window closes.
 
 #include "backoffice/stockdocuments.h"
-#include "core/ui/tlistwindow.h"
+#include "core/office/tlistwindow.h"
 
 #include <memory>
 #include <optional>

@@ -3,7 +3,7 @@
 // The stocktake list: every sheet; new, modify and delete with their rights.
 
 #include "backoffice/ui/tform_pan_salve.h"
-#include "core/ui/tlistwindow.h"
+#include "core/office/tlistwindow.h"
 
 class TForm_Pan_main : public TListWindow
 {

@@ -2,9 +2,9 @@
 
 #include "backoffice/stocklevels.h"
 #include "backoffice/ui/kindpanel.h"
+#include "core/office/gridprint.h"
 #include "core/rights.h"
 #include "core/ui/busyguard.h"
-#include "core/ui/gridprint.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"

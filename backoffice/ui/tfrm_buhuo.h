@@ -4,7 +4,7 @@
 // by a supplier (the items its purchase orders brought in) or by a category. Cost and total are
 // masked for a user without their rights, in the print and the export too.
 
-#include "core/ui/tlistwindow.h"
+#include "core/office/tlistwindow.h"
 
 class QComboBox;
 class QTreeWidget;

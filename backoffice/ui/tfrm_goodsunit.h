@@ -4,8 +4,8 @@
 // opened from the item editor it is a picker: a double-click hands back a unit's name, and
 // changing the units there needs the right to keep them.
 
+#include "core/office/tlistwindow.h"
 #include "core/rights.h"
-#include "core/ui/tlistwindow.h"
 
 #include <optional>
 

@@ -4,7 +4,7 @@
 // (counted in stock or not), with the line value and footer sums, narrowed to one barcode on
 // request, exported or printed as shown.
 
-#include "core/ui/treportwindow.h"
+#include "core/office/treportwindow.h"
 
 class TDM;
 

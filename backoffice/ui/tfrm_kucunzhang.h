@@ -3,7 +3,7 @@
 // The stock ledger of one barcode: every movement with its date, type and signed quantity; the
 // footer adds them up to the barcode's stock.
 
-#include "core/ui/tlistwindow.h"
+#include "core/office/tlistwindow.h"
 
 class TFrm_Kucunzhang : public TListWindow
 {

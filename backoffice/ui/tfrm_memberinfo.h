@@ -4,7 +4,7 @@
 // the levels that the members' sales have earned.
 
 #include "backoffice/members.h"
-#include "core/ui/tlistwindow.h"
+#include "core/office/tlistwindow.h"
 
 #include <QDialog>
 

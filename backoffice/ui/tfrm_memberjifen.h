@@ -4,8 +4,8 @@
 // a gift booked on the card shown.
 
 #include "backoffice/points.h"
+#include "core/office/tlistwindow.h"
 #include "core/ui/tfrm_base.h"
-#include "core/ui/tlistwindow.h"
 
 class QLabel;
 class QLineEdit;

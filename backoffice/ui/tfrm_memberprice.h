@@ -4,7 +4,7 @@
 // rows are typed in the grid's cells, the purge of expired rows and the import of a workbook.
 
 #include "backoffice/memberprices.h"
-#include "core/ui/tlistwindow.h"
+#include "core/office/tlistwindow.h"
 
 #include <memory>
 

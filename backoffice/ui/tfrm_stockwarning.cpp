@@ -1,7 +1,7 @@
 #include "backoffice/ui/tfrm_stockwarning.h"
 
+#include "core/office/gridprint.h"
 #include "core/optionkeys.h"
-#include "core/ui/gridprint.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
 

@@ -5,7 +5,7 @@
 // the main window shows it again at the next start (ticked: not).
 
 #include "backoffice/stocklevels.h"
-#include "core/ui/tlistwindow.h"
+#include "core/office/tlistwindow.h"
 
 #include <QColor>
 

@@ -5,7 +5,7 @@
 // reads what is stored when the editor closes.
 
 #include "backoffice/suppliers.h"
-#include "core/ui/tlistwindow.h"
+#include "core/office/tlistwindow.h"
 
 #include <QDialog>
 #include <QHash>

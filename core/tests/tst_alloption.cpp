@@ -1,8 +1,8 @@
 #include "core/inifile.h"
+#include "core/office/tform_alloption.h"
 #include "core/optionkeys.h"
 #include "core/programfolder.h"
 #include "core/tests/support/scriptedui.h"
-#include "core/ui/tform_alloption.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 // The options dialog under a real window manager, worked by a person's clicks and keys (xdotool):
 // a tax rate typed into its box after a click into it is the rate stored.
 
+#include "core/office/tform_alloption.h"
 #include "core/optionkeys.h"
 #include "core/programfolder.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/xkeys.h"
-#include "core/ui/tform_alloption.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 #include "core/db/sql.h"
-#include "core/maintenance/goodsimport.h"
+#include "core/office/importitems.h"
 #include "core/tests/support/catalogue.h"
 #include "core/tests/support/records.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
-#include "core/ui/importitems.h"
+#include "core/xlsx/goodsimport.h"
 
 #include "core/db/connectionsettings.h"
 #include "core/tests/support/verify.h"

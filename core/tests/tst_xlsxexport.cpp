@@ -1,7 +1,7 @@
-#include "core/grid/xlsxexport.h"
 #include "core/tests/support/catalogue.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
+#include "core/xlsx/xlsxexport.h"
 #include "core/xlsx/xlsxreader.h"
 
 #include <QDir>

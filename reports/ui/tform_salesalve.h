@@ -10,7 +10,7 @@
 //   viewer.OpenByCategory(kind, first, last);
 //   ui.runModal(viewer);
 
-#include "core/ui/treportwindow.h"
+#include "core/office/treportwindow.h"
 #include "reports/salelines.h"
 
 #include <QDate>

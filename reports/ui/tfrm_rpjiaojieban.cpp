@@ -1,7 +1,7 @@
 #include "reports/ui/tfrm_rpjiaojieban.h"
 
+#include "core/office/gridprint.h"
 #include "core/ui/datebox.h"
-#include "core/ui/gridprint.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/shopgrid.h"
 #include "core/ui/ui.h"

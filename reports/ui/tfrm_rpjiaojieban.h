@@ -4,8 +4,8 @@
 // lines of one of them. F6 on no row, or on a handover without its stored ids, says why instead
 // of opening an empty detail.
 
-#include "core/ui/tlistwindow.h"
-#include "core/ui/treportwindow.h"
+#include "core/office/tlistwindow.h"
+#include "core/office/treportwindow.h"
 #include "reports/shiftreports.h"
 
 class TFrm_RpJiaojieban : public TReportWindow

@@ -1,9 +1,9 @@
 #include "reports/ui/tfrm_rpsuppliers.h"
 
 #include "core/dateformats.h"
+#include "core/office/gridprint.h"
 #include "core/ui/busyguard.h"
 #include "core/ui/datebox.h"
-#include "core/ui/gridprint.h"
 #include "core/ui/keynavigation.h"
 #include "core/ui/querymodel.h"
 #include "reports/ui/reportdialogs.h"

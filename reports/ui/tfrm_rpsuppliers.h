@@ -4,7 +4,7 @@
 // purchase orders with the margin per purchase price; both for all suppliers or the one chosen in
 // the "Company" box. They open on the current month up to today.
 
-#include "core/ui/treportwindow.h"
+#include "core/office/treportwindow.h"
 #include "reports/supplierreports.h"
 
 #include <optional>

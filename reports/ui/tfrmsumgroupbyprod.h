@@ -5,9 +5,9 @@
 // row's category for the period in force: the sale-line viewer from the summary, the income
 // detail from the income summary; both rebuild the stock for that opening.
 
+#include "core/office/tlistwindow.h"
+#include "core/office/treportwindow.h"
 #include "core/rights.h"
-#include "core/ui/tlistwindow.h"
-#include "core/ui/treportwindow.h"
 #include "reports/categoryreports.h"
 
 class TDM;

@@ -6,7 +6,7 @@
 // by the "ALL" button) is cleared, so the window never shows a filter that is not in force. The
 // payment-type report alone combines its payment box with the terminal.
 
-#include "core/ui/treportwindow.h"
+#include "core/office/treportwindow.h"
 #include "reports/salelinereports.h"
 
 class QComboBox;

@@ -6,7 +6,7 @@
 // daily and monthly summaries take the current date at every reopening; the period summary keeps
 // the period of its last date filter.
 
-#include "core/ui/treportwindow.h"
+#include "core/office/treportwindow.h"
 #include "reports/salesummary.h"
 
 class QPushButton;

@@ -2,13 +2,13 @@
 // (maximising it, full screen, the close request of Alt+F4, the focus moving to a dialog).
 
 #include "core/db/sql.h"
+#include "core/office/tform_alloption.h"
 #include "core/session.h"
 #include "core/tests/support/catalogue.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
 #include "core/tests/support/xkeys.h"
-#include "core/ui/tform_alloption.h"
 #include "core/ui/ui.h"
 #include "sales/headofficelink.h"
 #include "sales/tests/testheadoffice.h"

@@ -1,8 +1,8 @@
 #include "sales/ui/receiptprinter.h"
 
+#include "core/office/templaterenderer.h"
+#include "core/office/ttemplateeditor.h"
 #include "core/programfolder.h"
-#include "core/ui/templaterenderer.h"
-#include "core/ui/ttemplateeditor.h"
 #include "core/ui/ui.h"
 #include "sales/printercommands.h"
 #include "sales/rawprinter.h"

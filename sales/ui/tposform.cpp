@@ -1,11 +1,11 @@
 #include "sales/ui/tposform.h"
 
 #include "core/helpers.h"
+#include "core/office/tform_alloption.h"
 #include "core/rights.h"
 #include "core/serverlookup.h"
 #include "core/tdm.h"
 #include "core/ui/rightcheck.h"
-#include "core/ui/tform_alloption.h"
 #include "core/ui/tfrm_findprod.h"
 #include "core/ui/tfrm_lockscreen.h"
 #include "core/ui/tfrm_select_yima.h"

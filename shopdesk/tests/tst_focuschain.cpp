@@ -6,12 +6,12 @@
 // message, each after the window's name.
 
 #include "backoffice/ui/registerbackoffice.h"
+#include "core/office/tlistwindow.h"
 #include "core/tests/support/scriptedui.h"
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
 #include "core/ui/datebox.h"
 #include "core/ui/tform_selectoption.h"
-#include "core/ui/tlistwindow.h"
 #include "core/ui/tmainform.h"
 #include "reports/ui/registerreports.h"
 #include "sales/ui/registersales.h"

@@ -1,8 +1,8 @@
-#include "core/ui/officewindows.h"
+#include "core/office/officewindows.h"
 
+#include "core/office/importitems.h"
+#include "core/office/tform_alloption.h"
 #include "core/tdm.h"
-#include "core/ui/importitems.h"
-#include "core/ui/tform_alloption.h"
 #include "core/ui/tmainform.h"
 #include "core/ui/ui.h"
 

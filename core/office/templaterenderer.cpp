@@ -1,7 +1,7 @@
-#include "core/ui/templaterenderer.h"
+#include "core/office/templaterenderer.h"
 
 #include "core/dateformats.h"
-#include "core/ui/gridprint.h"
+#include "core/office/gridprint.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>

@@ -1,9 +1,8 @@
-#include "core/ui/tlistwindow.h"
+#include "core/office/tlistwindow.h"
 
 #include "core/grid/listdeclaration.h"
-#include "core/grid/xlsxexport.h"
+#include "core/office/gridprint.h"
 #include "core/ui/busyguard.h"
-#include "core/ui/gridprint.h"
 #include "core/ui/keynavigation.h"
 #include "core/ui/querymodel.h"
 #include "core/ui/rightcheck.h"
@@ -11,6 +10,7 @@
 #include "core/ui/tfrm_base.h"
 #include "core/ui/ui.h"
 #include "core/ui/workprogress.h"
+#include "core/xlsx/xlsxexport.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
-#include "core/ui/ttemplateeditor.h"
+#include "core/office/ttemplateeditor.h"
 
-#include "core/ui/templaterenderer.h"
+#include "core/office/templaterenderer.h"
 #include "core/ui/ui.h"
 
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "core/grid/xlsxexport.h"
+#include "core/xlsx/xlsxexport.h"
 
 #include "core/grid/rowtexts.h"
 

@@ -6,7 +6,7 @@
 // caption, "  ," and the label's text. Subclasses build their statement for the period in
 // reload().
 
-#include "core/ui/tlistwindow.h"
+#include "core/office/tlistwindow.h"
 
 #include <QDate>
 

@@ -1,10 +1,10 @@
-#include "core/ui/importitems.h"
+#include "core/office/importitems.h"
 
-#include "core/grid/xlsxexport.h"
-#include "core/maintenance/goodsimport.h"
 #include "core/ui/busyguard.h"
 #include "core/ui/ui.h"
 #include "core/ui/workprogress.h"
+#include "core/xlsx/goodsimport.h"
+#include "core/xlsx/xlsxexport.h"
 #include "core/xlsx/xlsxreader.h"
 
 void ImportItemsFromWorkbook(Ui &ui, const QSqlDatabase &db)

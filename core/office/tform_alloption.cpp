@@ -1,4 +1,4 @@
-#include "core/ui/tform_alloption.h"
+#include "core/office/tform_alloption.h"
 
 #include "core/inifile.h"
 #include "core/optionkeys.h"

@@ -1,4 +1,4 @@
-#include "core/ui/gridprint.h"
+#include "core/office/gridprint.h"
 
 #include "core/grid/rowtexts.h"
 #include "core/ui/ui.h"

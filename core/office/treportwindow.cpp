@@ -1,8 +1,8 @@
-#include "core/ui/treportwindow.h"
+#include "core/office/treportwindow.h"
 
 #include "core/dateformats.h"
+#include "core/office/gridprint.h"
 #include "core/ui/datebox.h"
-#include "core/ui/gridprint.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

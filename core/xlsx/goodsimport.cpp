@@ -1,4 +1,4 @@
-#include "core/maintenance/goodsimport.h"
+#include "core/xlsx/goodsimport.h"
 
 #include "core/db/sql.h"
 #include "core/db/transaction.h"
