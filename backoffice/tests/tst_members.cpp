@@ -160,7 +160,7 @@ private slots:
         TestDatabase t("postgres");
         REQUIRE_DB(t);
         const ConnectionSettings settings = ConnectionSettings::of(t.db());
-        Result<qlonglong> lost = fail(QString());
+        Result<qlonglong> lost = fail(QStringLiteral("The loser's save did not run."));
         {
             QSqlDatabase winner = QSqlDatabase::cloneDatabase(t.db(), "winner");
             QVERIFY(winner.open());

@@ -253,7 +253,7 @@ void TstEditGrid::insertEditPost()
     QCOMPARE(f.model.rowCount(), 2);
     auto untouched = f.model.post();
     QVERIFY(!untouched.ok());
-    QVERIFY(untouched.error().isEmpty());
+    QCOMPARE(untouched.kind(), ErrorKind::Cancelled);
     QCOMPARE(f.model.rowCount(), 1);
     // One with text but neither barcode nor price is dropped by the editor, with its message.
     QVERIFY_OK(f.model.insertRow());

@@ -151,7 +151,8 @@ Result<qlonglong> EditGridModel::post()
         return fail(refusal(refusedAt));
     if (!m_modified) {
         cancel();
-        return fail(QString());
+        return fail(QStringLiteral("Nothing was typed in the row, so it was dropped."),
+                    ErrorKind::Cancelled);
     }
     auto posted = m_editor->post();
     if (m_editor->isEditing()) {
@@ -630,10 +631,11 @@ bool EditGrid::post()
     const bool inserting = m_model->isInserting();
     auto posted = m_model->post();
     if (!posted.ok()) {
-        // No text: a blank new row dropped, or a question the user said No to.
-        if (!posted.error().isEmpty())
+        // Cancelled: a blank new row dropped, or a question the user said No to.
+        const bool cancelled = posted.kind() == ErrorKind::Cancelled;
+        if (!cancelled)
             showRefusal(posted.error());
-        return !m_model->isEditing() && posted.error().isEmpty();
+        return !m_model->isEditing() && cancelled;
     }
     emit this->posted(posted.value(), inserting);
     return true;
