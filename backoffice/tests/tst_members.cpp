@@ -120,6 +120,7 @@ private slots:
         QVERIFY_OK(id);
         auto stored = Members::byId(t.db(), id.value());
         QCOMPARE(stored.value().CtMemberNO, QStringLiteral("M2"));
+        QCOMPARE(Members::byId(t.db(), id.value() + 100).kind(), ErrorKind::NotFound);
         QVERIFY(stored.value().CtActivate);
         QCOMPARE(stored.value().CtAge, QDate(1985, 6, 1));
         // Saving a member again with its own number is no clash.
