@@ -100,8 +100,9 @@ public:
     void fetchMore(const QModelIndex &parent) override;
 
 signals:
-    // A page read failed with `error` (for a lost connection, Sql::connectionLostText()). A
-    // growing list then stops growing and keeps the rows it has.
+    // A page read, or the read of the list in a new order, failed with `error` (for a lost
+    // connection, Sql::connectionLostText()). A growing list then stops growing and keeps the
+    // rows it has.
     void pageFailed(const QString &error);
 
 protected:
