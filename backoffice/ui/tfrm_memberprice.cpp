@@ -125,11 +125,6 @@ Tfrm_MemberPrice::Tfrm_MemberPrice(Ui &ui, const QSqlDatabase &db, const QString
     connect(m_grid, &EditGrid::posted, this, [this](qlonglong auid, bool) { reopen(auid); });
 }
 
-QPushButton *Tfrm_MemberPrice::modeButton(int mode) const
-{
-    return qobject_cast<QPushButton *>(m_modes->button(mode));
-}
-
 bool Tfrm_MemberPrice::openWindow()
 {
     m_mode = 1;

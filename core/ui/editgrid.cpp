@@ -657,8 +657,7 @@ bool EditGrid::appendRow()
         return false;
     if (m_guard && !m_guard(RowAction::Insert, -1))
         return false;
-    if (Status started = m_model->insertRow(m_defaults ? m_defaults() : QVariantMap());
-        !started.ok()) {
+    if (Status started = m_model->insertRow(); !started.ok()) {
         m_ui.message(started.error(), {}, Ui::Icon::Warning);
         return false;
     }

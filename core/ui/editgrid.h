@@ -208,11 +208,6 @@ public:
     EditGridDelegate *delegate() const { return m_delegate; }
     void setEnterHandler(EnterHandler handler) { m_enter = std::move(handler); }
     void setRowGuard(RowGuard guard) { m_guard = std::move(guard); }
-    // The values a new row starts from.
-    void setInsertDefaults(std::function<QVariantMap()> defaults)
-    {
-        m_defaults = std::move(defaults);
-    }
 
     // Appends a row (the row being edited is posted first) and puts the cursor in its first
     // editable cell; false when refused or vetoed.
@@ -273,7 +268,6 @@ private:
     EditGridDelegate *m_delegate;
     EnterHandler m_enter;
     RowGuard m_guard;
-    std::function<QVariantMap()> m_defaults;
     bool m_committing = false;
     bool m_moving = false;
     QString m_pendingMessage;

@@ -61,11 +61,6 @@ constexpr qsizetype maxRows = qsizetype(QueryModel::maxPages) * QueryModel::page
 
 } // namespace
 
-void QueryModel::forgetFieldNames()
-{
-    fieldNamesByText().clear();
-}
-
 QueryModel::QueryModel(const QSqlDatabase &db, GridColumns columns, QObject *parent)
     : ListModel(parent), m_db(db), m_columns(std::move(columns))
 {

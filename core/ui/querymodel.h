@@ -90,9 +90,6 @@ public:
     const QString &lastError() const { return m_lastError; }
     static constexpr int pageSize = 256;
     static constexpr int maxPages = 16;
-    // The field names of each statement text read, so a list opens without asking again.
-    static void forgetFieldNames();
-
     int rowCount(const QModelIndex &parent = {}) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     // A growing list's next page.
