@@ -136,7 +136,10 @@ Status EditGridModel::editRow(int row)
     }
     if (row < 0 || row >= m_source->rowCount())
         return fail(QStringLiteral("There is no row to edit."));
-    if (Status started = m_editor->edit(m_rowValues(row)); !started.ok())
+    const Result<QVariantMap> values = m_rowValues(row);
+    if (!values.ok())
+        return fail(values);
+    if (Status started = m_editor->edit(values.value()); !started.ok())
         return started;
     m_editSourceRow = row;
     rowChanged(row);

@@ -58,8 +58,9 @@ class EditGridModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    // The row `row` of the source by field, as an edit of it starts.
-    using RowValues = std::function<QVariantMap(int row)>;
+    // The row `row` of the source by field, as an edit of it starts; a failure (the row read
+    // again and gone, say) refuses the edit with its text.
+    using RowValues = std::function<Result<QVariantMap>(int row)>;
 
     // `fields` names the source's columns in order; only the columns given by setColumn() can
     // be typed into.
