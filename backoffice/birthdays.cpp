@@ -60,19 +60,6 @@ int daysAhead(Page page)
     return 0;
 }
 
-QDate birthdayIn(const QDate &born, int year)
-{
-    if (born.month() == 2 && born.day() == 29 && !QDate::isLeapYear(year))
-        return QDate(year, 2, 28);
-    return QDate(year, born.month(), born.day());
-}
-
-QDate nextBirthday(const QDate &born, const QDate &today)
-{
-    const QDate thisYear = birthdayIn(born, today.year());
-    return thisYear > today ? thisYear : birthdayIn(born, today.year() + 1);
-}
-
 ListDeclaration pageList(const QSqlDatabase &db, Page page, const QDateTime &now)
 {
     // Today's page is today; the others run from tomorrow to the day N days ahead, whose midnight

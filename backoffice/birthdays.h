@@ -31,11 +31,6 @@ QString pageTitle(Page page);
 // 0, 7, 14 and 30 days.
 int daysAhead(Page page);
 
-// The birthday of someone born on `born` in `year`.
-QDate birthdayIn(const QDate &born, int year);
-// The first birthday after `today`.
-QDate nextBirthday(const QDate &born, const QDate &today);
-
 // The page's members by card number, read through the page's list.
 Result<QList<Member>> list(const QSqlDatabase &db, Page page, const QDateTime &now);
 // The page as its grid shows it: the members whose birthday falls on one of the page's days.

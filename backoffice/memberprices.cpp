@@ -318,7 +318,8 @@ Status MemberPriceEditor::beforePost()
     if (state() == State::Inserting && p.Barcode.isEmpty() && value("Tprice").isNull() &&
         !p.BeginDate.isValid() && !p.EndDate.isValid() && p.Ctmemo.isEmpty()) {
         cancel();
-        return fail(QString());
+        return fail(QStringLiteral("The new price row is empty, so it was dropped."),
+                    ErrorKind::Cancelled);
     }
     // The row is checked before anyone is asked about other rows.
     if (Status checked = MemberPrices::check(p); !checked.ok())
@@ -327,7 +328,8 @@ Status MemberPriceEditor::beforePost()
     if (!others.ok())
         return fail(others);
     if (!others.value().isEmpty() && m_confirm && !m_confirm(p, others.value()))
-        return fail(QString());
+        return fail(QStringLiteral("The price was not saved: the prices it overlaps were kept."),
+                    ErrorKind::Cancelled);
     return {};
 }
 

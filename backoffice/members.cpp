@@ -223,7 +223,7 @@ Result<Member> byId(const QSqlDatabase &db, qlonglong auid)
     if (!rows.ok())
         return fail(rows);
     if (rows.value().isEmpty())
-        return fail(QStringLiteral("The member is no longer there."));
+        return fail(QStringLiteral("The member is no longer there."), ErrorKind::NotFound);
     return fromRow(rows.value().first());
 }
 
@@ -299,7 +299,7 @@ Result<qlonglong> store(const QSqlDatabase &db, Member member)
         if (!old.ok())
             return fail(old);
         if (old.value().isNull())
-            return fail(QStringLiteral("The member is no longer there."));
+            return fail(QStringLiteral("The member is no longer there."), ErrorKind::NotFound);
         SqlValues values = memberValues(member);
         values.append({":auid", member.Auid});
         auto updated = Sql::run(db, kUpdate, values);

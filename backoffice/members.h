@@ -88,6 +88,7 @@ QString sexFromKey(const QString &text);
 // The member list, by card number; only the members without a birthday when asked.
 Statement listStatement(bool withoutBirthday = false);
 ListDeclaration list(bool withoutBirthday = false);
+// Fails with ErrorKind::NotFound when no member has the id (another till deleted it).
 Result<Member> byId(const QSqlDatabase &db, qlonglong auid);
 // The columns a Member is read from, in fromRow()'s order.
 QString columns();

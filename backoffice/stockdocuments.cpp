@@ -282,7 +282,7 @@ Result<DocumentHeader> header(const QSqlDatabase &db, qlonglong id)
     if (!found.ok())
         return fail(found);
     if (found.value().isEmpty())
-        return fail(QStringLiteral("The document %1 is not stored.").arg(id));
+        return fail(QStringLiteral("The document %1 is not stored.").arg(id), ErrorKind::NotFound);
     const QVariantList &row = found.value().first();
     DocumentHeader h;
     h.id = row.value(0).toLongLong();
@@ -418,7 +418,7 @@ Result<DocumentLine> line(const QSqlDatabase &db, qlonglong lineId)
     if (!found.ok())
         return fail(found);
     if (found.value().isEmpty())
-        return fail(QStringLiteral("The line %1 is not stored.").arg(lineId));
+        return fail(QStringLiteral("The line %1 is not stored.").arg(lineId), ErrorKind::NotFound);
     const QVariantList &row = found.value().first();
     DocumentLine l;
     l.id = row.value(0).toLongLong();

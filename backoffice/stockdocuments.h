@@ -137,6 +137,7 @@ Result<DocumentHeader> create(const QSqlDatabase &db, int type, const QDate &day
                               const NumberSource &next = {});
 // The document's lines and its head, both or neither.
 Status remove(const QSqlDatabase &db, qlonglong id);
+// Fails with ErrorKind::NotFound when no document has the id.
 Result<DocumentHeader> header(const QSqlDatabase &db, qlonglong id);
 // Date and comments, and the supplier when one is chosen; number and kind never change.
 Status saveHeader(const QSqlDatabase &db, const DocumentHeader &header);
@@ -166,7 +167,8 @@ bool amountInRange(const QString &price, const QString &quantity);
 // number above zero (the kind alone gives the sign) and a line amount out of range.
 Status saveLine(const QSqlDatabase &db, qlonglong documentId, DocumentLine &line);
 Status deleteLine(const QSqlDatabase &db, qlonglong lineId);
-// A stored line as it was saved (amounts in their shortest text).
+// A stored line as it was saved (amounts in their shortest text); ErrorKind::NotFound when it is
+// gone.
 Result<DocumentLine> line(const QSqlDatabase &db, qlonglong lineId);
 
 // The first row must read "Barcode", "Description", "Unit", "Cost Price", "Quantity" (blanks

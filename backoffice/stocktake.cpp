@@ -318,12 +318,12 @@ StocktakeLine StocktakeSheet::lineFor(const GoodsItem &item, const QString &coun
 Result<qlonglong> StocktakeSheet::saveLine(StocktakeLine &line)
 {
     if (line.barcode.isEmpty())
-        return fail(QStringLiteral("Not found!"));
+        return fail(QStringLiteral("Not found!"), ErrorKind::NotFound);
     auto known = Sql::scalar(m_db, kItemExists, {{QStringLiteral(":barcode"), line.barcode}});
     if (!known)
         return fail(known);
     if (known.value().toInt() == 0)
-        return fail(QStringLiteral("Not found!"));
+        return fail(QStringLiteral("Not found!"), ErrorKind::NotFound);
     const auto book = quantity(line.Old_Number);
     const auto fact = quantity(line.Fact_Number);
     if (!book || !fact)

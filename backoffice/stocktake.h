@@ -84,7 +84,8 @@ public:
     // A line for `item` counted `counted`, with book quantity and difference; not stored.
     StocktakeLine lineFor(const GoodsItem &item, const QString &counted, qlonglong rowId = 0) const;
     // Stores the line (its difference computed again from the counted and book quantities);
-    // a line without an item or whose quantities are no numbers is refused. Gives its row id.
+    // a line whose quantities are no numbers is refused, a line without a known item fails with
+    // ErrorKind::NotFound. Gives its row id.
     Result<qlonglong> saveLine(StocktakeLine &line);
     Status deleteLine(qlonglong rowId);
     // Writes date and comments into the header.

@@ -218,7 +218,8 @@ Status ExtraBarcodeEditor::beforePost()
     if (state() == State::Inserting && row.Danwei.trimmed().isEmpty() &&
         row.huanSuan.trimmed().isEmpty() && row.xiaojia.trimmed().isEmpty()) {
         cancel();
-        return fail(QString());
+        return fail(QStringLiteral("The new extra barcode row is empty, so it was dropped."),
+                    ErrorKind::Cancelled);
     }
     return fail(noBarcodeText());
 }

@@ -176,17 +176,6 @@ bool IniFile::hasKey(const QString &section, const QString &key) const
     return s >= 0 && findKey(s, key, nullptr) >= 0;
 }
 
-QStringList IniFile::sections() const
-{
-    QStringList names;
-    for (const QString &line : m_lines) {
-        const QString trimmed = line.trimmed();
-        if (isSectionLine(trimmed))
-            names << sectionName(trimmed);
-    }
-    return names;
-}
-
 QString IniFile::refusal(const QString &section, const QString &key, const QString &value)
 {
     const auto hasLineBreak = [](const QString &text) {

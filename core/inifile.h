@@ -34,7 +34,6 @@ public:
     // The fallback when the key is missing or not a whole number.
     int readInteger(const QString &section, const QString &key, int fallback) const;
     bool hasKey(const QString &section, const QString &key) const;
-    QStringList sections() const;
 
     Status writeString(const QString &section, const QString &key, const QString &value);
     [[nodiscard]] Status setString(const QString &section, const QString &key,

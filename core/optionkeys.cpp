@@ -162,16 +162,6 @@ bool readOptionBool(const OptionKey &key)
     return optionBool(optionFile(), key);
 }
 
-int readOptionInt(const OptionKey &key)
-{
-    return optionInt(optionFile(), key);
-}
-
-Money readOptionNumber(const OptionKey &key)
-{
-    return optionNumber(optionFile(), key);
-}
-
 QString readOptionFolder(const OptionKey &key)
 {
     return optionFolder(optionFile(), key);

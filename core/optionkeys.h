@@ -246,8 +246,6 @@ QString optionFolder(const IniFile &ini, const OptionKey &key);
 // The same, read from "Option.ini" in the program folder at the point of use.
 QString readOptionText(const OptionKey &key);
 bool readOptionBool(const OptionKey &key);
-int readOptionInt(const OptionKey &key);
-Money readOptionNumber(const OptionKey &key);
 QString readOptionFolder(const OptionKey &key);
 
 // Writes one key to "Option.ini" in the program folder at once (see IniFile::writeString).

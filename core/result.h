@@ -23,8 +23,10 @@ enum class ErrorKind
     Refused,        // a rule of the shop refused it: a right, too few points, a sheet used before
     ConnectionLost, // the server connection broke; the next statement reopens it
     InvalidInput,   // what was typed or read does not fit
-    NotFound,       // what was asked for is not there
-    Cancelled,      // the person stopped it
+    NotFound,       // a row read by its key is not there; a search that may find nothing
+                    // answers an empty optional instead
+    Cancelled,      // stopped on purpose (the person said No, a blank row was dropped): the
+                    // caller shows nothing; its text only says what happened
 };
 
 namespace result_detail {

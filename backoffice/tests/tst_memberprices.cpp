@@ -236,6 +236,35 @@ private slots:
         QCOMPARE(count.error(), QStringLiteral("Row 3: The price must not be below 0."));
         QCOMPARE(priceCount(t.db()), 1);
     }
+
+    // A blank new row and an overlap the user will not have are dropped as cancelled, so the
+    // grid says nothing; the overlap keeps the row in editing, the blank row leaves it.
+    void editorDropsAreCancelled()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY_OK(MemberPrices::save(t.db(), price("690", "5", kToday, kToday), 1));
+        MemberPriceEditor editor(t.db(), 1);
+        int asked = 0;
+        editor.setOverlapConfirm([&asked](const MemberPrice &, const QList<MemberPrice> &) {
+            ++asked;
+            return false;
+        });
+        QVERIFY_OK(editor.insert());
+        auto blank = editor.post();
+        QVERIFY(!blank.ok());
+        QCOMPARE(blank.kind(), ErrorKind::Cancelled);
+        QVERIFY(!blank.error().isEmpty());
+        QVERIFY(!editor.isEditing());
+
+        QVERIFY_OK(editor.insert(MemberPriceEditor::valuesOf(price("690", "4", kToday, kToday))));
+        auto declined = editor.post();
+        QVERIFY(!declined.ok());
+        QCOMPARE(declined.kind(), ErrorKind::Cancelled);
+        QCOMPARE(asked, 1);
+        QVERIFY(editor.isEditing());
+        QCOMPARE(priceCount(t.db()), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstMemberPrices)

@@ -120,6 +120,7 @@ private slots:
         QVERIFY_OK(id);
         auto stored = Members::byId(t.db(), id.value());
         QCOMPARE(stored.value().CtMemberNO, QStringLiteral("M2"));
+        QCOMPARE(Members::byId(t.db(), id.value() + 100).kind(), ErrorKind::NotFound);
         QVERIFY(stored.value().CtActivate);
         QCOMPARE(stored.value().CtAge, QDate(1985, 6, 1));
         // Saving a member again with its own number is no clash.
@@ -160,7 +161,7 @@ private slots:
         TestDatabase t("postgres");
         REQUIRE_DB(t);
         const ConnectionSettings settings = ConnectionSettings::of(t.db());
-        Result<qlonglong> lost = fail(QString());
+        Result<qlonglong> lost = fail(QStringLiteral("The loser's save did not run."));
         {
             QSqlDatabase winner = QSqlDatabase::cloneDatabase(t.db(), "winner");
             QVERIFY(winner.open());

@@ -95,6 +95,8 @@ private slots:
         QCOMPARE(stored.value().number, QStringLiteral("WS0002"));
         QCOMPARE(stored.value().type, 6);
         QCOMPARE(stored.value().date, day);
+        QCOMPARE(StockDocuments::header(t.db(), second.value().id + 100).kind(),
+                 ErrorKind::NotFound);
         // Kind 2 has no editor: nothing makes one here.
         QVERIFY(!StockDocuments::create(t.db(), 2, day).ok());
     }

@@ -74,6 +74,9 @@ void TstStocktake::countCorrectsTheStock()
     StocktakeLine line = sheet.value().lineFor(found(sheet.value(), "A"), "7");
     QCOMPARE(line.Old_Number.toDouble(), 10.0);
     QCOMPARE(line.Diff_Number.toDouble(), -3.0);
+    StocktakeLine unknown = line;
+    unknown.barcode = QStringLiteral("no-such-item");
+    QCOMPARE(sheet.value().saveLine(unknown).kind(), ErrorKind::NotFound);
     auto saved = sheet.value().saveLine(line);
     QVERIFY_OK(saved);
     auto lines = sheet.value().readLines();

@@ -137,6 +137,12 @@ void TstUnits::extraBarcodesBelongToTheItem()
     QCOMPARE(noBarcode.error(), ExtraBarcodeEditor::noBarcodeText());
     QVERIFY(editor.isEditing());
     editor.cancel();
+    // A new row left blank goes as cancelled, not as a failure to show.
+    QVERIFY_OK(editor.insert());
+    auto blank = editor.post();
+    QCOMPARE(blank.kind(), ErrorKind::Cancelled);
+    QVERIFY(!blank.error().isEmpty());
+    QVERIFY(!editor.isEditing());
     QVERIFY_OK(editor.removeRow(2));
     QCOMPARE(ExtraBarcodes::of(t.db(), item).value().size(), 2);
 

@@ -121,7 +121,7 @@ QString TFrm_DanWeiHuanSuan::converted(const QString &rate, const QString &count
 void TFrm_DanWeiHuanSuan::ok()
 {
     if (m_countEdit->text().isEmpty()) {
-        ui().message(QStringLiteral("No Number"));
+        ui().message(StockDocumentTexts::noNumber());
         return;
     }
     ResultQty = m_resultEdit->text();

@@ -46,7 +46,6 @@ public:
     QString SecondQty;
 
     QLineEdit *countEdit() const { return m_countEdit; }
-    QLineEdit *resultEdit() const { return m_resultEdit; }
     void ok();
     // The result of a rate and a count as the dialog shows it; empty when either is no number.
     static QString converted(const QString &rate, const QString &count);

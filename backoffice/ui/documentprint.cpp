@@ -77,8 +77,13 @@ Status DocumentPrint::preview(Ui &ui, QWidget *parent) const
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(m_header.number);
     const TemplateRenderer sheet = renderer.value();
+    // The preview paints while it is open; a failure is told when it closes.
+    Status painted;
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [sheet](QPrinter *target) { (void)sheet.print(*target); });
+                     [&sheet, &painted](QPrinter *target) {
+                         if (Status page = sheet.print(*target); !page.ok() && painted.ok())
+                             painted = page;
+                     });
     ui.runModal(dialog);
-    return {};
+    return painted;
 }

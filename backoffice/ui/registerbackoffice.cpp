@@ -1,3 +1,17 @@
+// The back office's windows on the main window's menu (the members' windows: registermembers.cpp).
+//
+//   TForm_goodsBase     the goods catalogue: category tree, goods grid and the item editor
+//   TFrm_GoodsUnit      the package units
+//   TFrm_ProdKing       the category tree, three levels deep
+//   TFrmPrnBarCode      barcode labels: a print list of goods, printed through a preview
+//   TCkForm             the stock of every item, at cost and at retail price
+//   TForm_Pan_main      the stocktake sheets (TFrm_Select_YiMa picks one item of a shared code)
+//   TFrm_StockWarning   the items whose stock lies outside their limits
+//   TFrm_buhuo          the replenishment list, lowest stock first, by supplier or category
+//   TFrm_Suppliers      the supplier register
+//   TForm_InProductM    the stock documents of one kind, opening the document editor
+//   TFrm_jinhuo         the line report of one kind of stock document over a period
+
 #include "backoffice/ui/registerbackoffice.h"
 
 #include "backoffice/ui/registermembers.h"

@@ -1,3 +1,12 @@
+// The members' windows on the main window's menu.
+//
+//   Tfrm_MemberInfo     the member list with its editor
+//   Tfrm_MemberRule     the level rules: the sales totals that raise a member's level
+//   Tfrm_memberjifen    the points ranking
+//   TFrm_JifenZengsong  the gifts that points pay for, booked on a card
+//   Tfrm_MemberPrice    member, abatement and special prices of items by period
+//   TFrmMemberBirthday  the members whose birthday is near (also shown at the start)
+
 #include "backoffice/ui/registermembers.h"
 
 #include "backoffice/ui/tfrm_memberinfo.h"

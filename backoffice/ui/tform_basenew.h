@@ -35,11 +35,9 @@ public:
     QLineEdit *unitEdit() const { return m_unitEdit; }
     QLineEdit *costEdit() const { return m_costEdit; }
     QLineEdit *priceEdit() const { return m_priceEdit; }
-    QLineEdit *wholesaleEdit() const { return m_wholesaleEdit; }
     QLineEdit *maxStockEdit() const { return m_maxStockEdit; }
     QLineEdit *minStockEdit() const { return m_minStockEdit; }
     QLineEdit *stockEdit() const { return m_stockEdit; }
-    QComboBox *categoryBox() const { return m_categoryBox; }
     QCheckBox *tax1Box() const { return m_tax1Box; }
     QCheckBox *tax2Box() const { return m_tax2Box; }
     QLabel *sameBarcodeLabel() const { return m_sameBarcodeLabel; }

@@ -36,7 +36,6 @@ public:
     bool openWindow();
 
     QTreeWidget *kindTree() const { return m_tree; }
-    QMenu *gridMenu() const { return m_gridMenu; }
     QMenu *categoryMenu() const { return m_categoryMenu; }
     QPushButton *kindButton(const QString &caption) const;
     bool costHidden() const { return m_costHidden; }

@@ -172,11 +172,13 @@ void TForm_InPSalve::buildEditor()
         fields << c.field;
     m_editModel = new EditGridModel(
         model(), fields,
-        [this](int row) {
+        [this](int row) -> Result<QVariantMap> {
             // Read from the database: a masked price has no value in the grid.
             const qlonglong id = model()->rawValue(row, QStringLiteral("SalveID")).toLongLong();
             auto stored = StockDocuments::line(db(), id);
-            return stored.ok() ? DocumentLineEditor::valuesOf(stored.value()) : QVariantMap();
+            if (!stored.ok())
+                return fail(stored);
+            return DocumentLineEditor::valuesOf(stored.value());
         },
         this);
     m_editModel->setEditor(m_editor.get());

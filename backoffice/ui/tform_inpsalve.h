@@ -50,7 +50,6 @@ public:
     DateBox *dateEdit() const { return m_dateEdit; }
     QLineEdit *commentsEdit() const { return m_commentsEdit; }
     QComboBox *supplierBox() const { return m_supplierBox; }
-    QLabel *supplierLabel() const { return m_supplierLabel; }
     QLineEdit *scanEdit() const { return m_scanEdit; }
     EditGrid *editGrid() const { return m_grid; }
     EditGridModel *editModel() const { return m_editModel; }

@@ -24,7 +24,6 @@ public:
     // The period the dialog gives; drops a barcode filter.
     void runPeriod(const QDate &from, const QDate &to);
     void filterBarcode(const QString &barcode);
-    const QString &barcodeFilter() const { return m_barcode; }
 
 protected:
     void reload() override;

@@ -193,12 +193,11 @@ void Tfrm_MemberInfo::importMembers()
         ui().openFileName(QStringLiteral("Import"), QStringLiteral("Microsoft Excel (*.xlsx)"));
     if (file.isEmpty())
         return;
-    Result<ImportCount> count = fail(QString());
-    {
+    const Result<ImportCount> count = [&] {
         BusyGuard busy;
         WorkProgress progress(QStringLiteral("Importing..."), this);
-        count = Members::importWorkbook(db(), loginUser(), file, progress.callback());
-    }
+        return Members::importWorkbook(db(), loginUser(), file, progress.callback());
+    }();
     if (!count.ok()) {
         ui().message(importFailure(count));
         return;

@@ -36,7 +36,6 @@ public:
     void findName();
     void importMembers();
     void showWithoutBirthday(bool without);
-    QMenu *gridMenu() const { return m_gridMenu; }
 
 private:
     void reopen();

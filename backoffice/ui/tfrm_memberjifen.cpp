@@ -143,7 +143,10 @@ void TFrm_JifenZengsong::giveGift()
 void TFrm_JifenZengsong::done(int result)
 {
     // Whatever the two boxes hold is what the next opening shows.
-    (void)writeOption(Opt::ZengSongDianshu, m_needEdit->text());
-    (void)writeOption(Opt::ZengsongWupin, m_goodsEdit->text());
+    Status written = writeOption(Opt::ZengSongDianshu, m_needEdit->text());
+    if (written.ok())
+        written = writeOption(Opt::ZengsongWupin, m_goodsEdit->text());
+    if (!written.ok())
+        ui().message(written.error(), {}, Ui::Icon::Warning);
     TFrm_Base::done(result);
 }

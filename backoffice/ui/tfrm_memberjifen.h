@@ -34,7 +34,6 @@ public:
 
     QLineEdit *cardEdit() const { return m_cardEdit; }
     QLineEdit *needEdit() const { return m_needEdit; }
-    QLineEdit *goodsEdit() const { return m_goodsEdit; }
     QLabel *usableLabel() const { return m_usableLabel; }
     QLabel *stateLabel() const { return m_stateLabel; }
     QPlainTextEdit *accountText() const { return m_accountText; }

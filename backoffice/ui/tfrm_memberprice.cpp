@@ -125,11 +125,6 @@ Tfrm_MemberPrice::Tfrm_MemberPrice(Ui &ui, const QSqlDatabase &db, const QString
     connect(m_grid, &EditGrid::posted, this, [this](qlonglong auid, bool) { reopen(auid); });
 }
 
-QPushButton *Tfrm_MemberPrice::modeButton(int mode) const
-{
-    return qobject_cast<QPushButton *>(m_modes->button(mode));
-}
-
 bool Tfrm_MemberPrice::openWindow()
 {
     m_mode = 1;
@@ -214,7 +209,7 @@ bool Tfrm_MemberPrice::store(const MemberPrice &price)
     auto saved = m_editor->post();
     if (!saved.ok()) {
         m_editor->cancel();
-        if (!saved.error().isEmpty())
+        if (saved.kind() != ErrorKind::Cancelled)
             ui().message(saved.error(), {}, Ui::Icon::Warning);
         return false;
     }
@@ -273,12 +268,11 @@ void Tfrm_MemberPrice::importPrices()
                                            QStringLiteral("Microsoft Excel (*.xlsx)"));
     if (file.isEmpty())
         return;
-    Result<ImportCount> count = fail(QString());
-    {
+    const Result<ImportCount> count = [&] {
         BusyGuard busy;
         WorkProgress progress(QStringLiteral("Importing..."), this);
-        count = MemberPrices::importWorkbook(db(), loginUser(), file, m_mode, progress.callback());
-    }
+        return MemberPrices::importWorkbook(db(), loginUser(), file, m_mode, progress.callback());
+    }();
     if (!count.ok()) {
         // The import's own refusals read as they are; anything else is an error of the import.
         const bool own = count.kind() == ErrorKind::Refused;

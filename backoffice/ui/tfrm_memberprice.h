@@ -23,9 +23,7 @@ public:
     ~Tfrm_MemberPrice() override;
 
     bool openWindow();
-    int priceMode() const { return m_mode; }
     void setPriceMode(int mode);
-    QPushButton *modeButton(int mode) const;
 
     EditGrid *editGrid() const { return m_grid; }
     EditGridModel *editModel() const { return m_editModel; }

@@ -22,7 +22,6 @@ public:
 
     QString fieldText(const OptionKey &key) const;
     void setFieldText(const OptionKey &key, const QString &text);
-    QComboBox *fontBox() const { return m_fontBox; }
     QComboBox *sizeBox() const { return m_sizeBox; }
     QComboBox *typeBox() const { return m_typeBox; }
     QPushButton *okButton() const { return m_okButton; }

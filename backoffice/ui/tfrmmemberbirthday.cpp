@@ -103,8 +103,11 @@ void TFrmMemberBirthday::showInfo()
 
 void TFrmMemberBirthday::done(int result)
 {
-    (void)writeOption(Opt::BirthDayWarning,
-                      m_showBox->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
+    if (Status written =
+            writeOption(Opt::BirthDayWarning,
+                        m_showBox->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
+        !written.ok())
+        ui().message(written.error(), {}, Ui::Icon::Warning);
     TFrm_Base::done(result);
 }
 

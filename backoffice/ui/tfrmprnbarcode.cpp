@@ -306,8 +306,10 @@ void TFrmPrnBarCode::categoryClicked(QTreeWidgetItem *node)
         return;
     m_tree->setCurrentItem(node);
     const QString kind = SelectedKindId(m_tree);
-    if (!m_goodsModel->setStatement(GoodsList::ofCategory(kind).statement()).ok())
-        (void)m_goodsModel->setStatement(GoodsList::all().statement());
+    if (m_goodsModel->setStatement(GoodsList::ofCategory(kind).statement()).ok())
+        return;
+    if (Status all = m_goodsModel->setStatement(GoodsList::all().statement()); !all.ok())
+        m_ui.message(all.error(), {}, Ui::Icon::Warning);
 }
 
 void TFrmPrnBarCode::addSelected()

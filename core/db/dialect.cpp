@@ -16,12 +16,6 @@ QString Dialect::currentDate() const
     return isSqlite() ? QStringLiteral("date('now','localtime')") : QStringLiteral("CURRENT_DATE");
 }
 
-QString Dialect::currentTimestamp() const
-{
-    return isSqlite() ? QStringLiteral("datetime('now','localtime')")
-                      : QStringLiteral("LOCALTIMESTAMP(0)");
-}
-
 QString Dialect::dayOf(const QString &column) const
 {
     return isSqlite() ? QStringLiteral("CAST(strftime('%d', %1) AS INTEGER)").arg(column)

@@ -28,9 +28,8 @@ public:
     bool isSqlite() const { return m_engine == Engine::Sqlite; }
     QString driverName() const;
 
-    // Today and now on the machine's clock, as SQL expressions.
+    // Today on the machine's clock, as an SQL expression.
     QString currentDate() const;
-    QString currentTimestamp() const;
     // Day of month and month (1-12) of a date column, as integer SQL expressions.
     QString dayOf(const QString &column) const;
     QString monthOf(const QString &column) const;

@@ -145,11 +145,6 @@ qsizetype tailPosition(const QString &text)
     });
 }
 
-bool hasTopLevelWhere(const QString &text)
-{
-    return wherePosition(text, tailPosition(text)) >= 0;
-}
-
 bool isPlainName(const QString &name)
 {
     if (name.isEmpty())

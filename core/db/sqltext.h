@@ -15,7 +15,6 @@ namespace SqlText {
 qsizetype tailPosition(const QString &text);
 // Where the top-level WHERE before `tail` stands; -1 when there is none.
 qsizetype wherePosition(const QString &text, qsizetype tail);
-bool hasTopLevelWhere(const QString &text);
 // Whether the word (upper case ASCII) stands at the top level of the text, as a whole word.
 bool hasTopLevelWord(const QString &text, QLatin1StringView word);
 // A plain column name: a letter or "_", then letters, digits or "_".

@@ -41,12 +41,6 @@ Column &Column::alignLeft()
     return *this;
 }
 
-Column &Column::centered()
-{
-    m_column.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
-    return *this;
-}
-
 Column &Column::sum()
 {
     m_column.footer = GridColumn::Footer::Sum;

@@ -31,7 +31,6 @@ public:
     Column &alignRight();
     // Back on the left, for a number column shown like text.
     Column &alignLeft();
-    Column &centered();
     // The footer shows the SQL sum of the whole list, or a fixed text.
     Column &sum();
     Column &footer(const QString &text);

@@ -697,6 +697,7 @@ RestoreOutcome DatabaseBackup::restoreFile(const ConnectionSettings &settings, c
 
 void DatabaseBackup::closeMain() const
 {
+    // Closing gives no failure: onOwner() only carries the work to the connection's thread.
     (void)onOwner([this] {
         m_dm.closeConnection();
         return Status();

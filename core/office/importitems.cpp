@@ -12,13 +12,12 @@ void ImportItemsFromWorkbook(Ui &ui, const QSqlDatabase &db)
     const QString file = ui.openFileName(QStringLiteral("Open"), workbookFilter());
     if (file.isEmpty())
         return;
-    Result<GoodsImportCount> imported = fail(QString());
-    {
+    const Result<GoodsImportCount> imported = [&] {
         BusyGuard busy;
         WorkProgress progress(QStringLiteral("Importing..."), nullptr);
-        imported = GoodsImport::importFile(
+        return GoodsImport::importFile(
             db, file, [&progress](qlonglong rows) { return progress.report(rows, -1); });
-    }
+    }();
     if (!imported.ok()) {
         ui.message(imported.error(), {}, Ui::Icon::Warning);
         return;

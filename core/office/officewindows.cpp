@@ -1,3 +1,8 @@
+// The main window's menu entries whose windows only the windows module links.
+//
+//   TForm_AllOption          the settings of "Option.ini"
+//   ImportItemsFromWorkbook  the import of items from a workbook (a file chooser, no window)
+
 #include "core/office/officewindows.h"
 
 #include "core/office/importitems.h"

@@ -163,7 +163,7 @@ void TForm_AllOption::buildUi()
 
     m_saveButton = named(new QPushButton(QStringLiteral("&Save"), this), "SpeedButton1");
     m_cancelButton = named(new QPushButton(QStringLiteral("&Cancel"), this), "SpeedButton2");
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { (void)save(); });
+    connect(m_saveButton, &QPushButton::clicked, this, &TForm_AllOption::save);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *buttons = new QHBoxLayout;

@@ -85,8 +85,6 @@ public:
     QWidget *secondDecimalsPanel() const { return m_panel9; }                    // Panel9
     QLineEdit *taxNameEdit(std::size_t i) const { return m_taxNameEdits.at(i); } // edtTax1..3
     QLineEdit *taxRateEdit(std::size_t i) const { return m_taxRateEdits.at(i); } // edtRate1..3
-    QCheckBox *compoundBox() const { return m_compoundBox; }                     // ckCompound
-    QCheckBox *tax3ableBox() const { return m_tax3ableBox; }                     // ckTax3able
     QRadioButton *exclusiveButton() const { return m_exclusiveButton; }          // rbTaxType1
     QRadioButton *inclusiveButton() const { return m_inclusiveButton; }          // rbTaxType2
     QLineEdit *taxNumberEdit() const { return m_taxNumberEdit; }                 // edtTaxNumber

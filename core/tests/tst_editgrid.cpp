@@ -145,6 +145,7 @@ private slots:
     void saveTakesTheOpenCell_data() { TestDatabase::addEngineRows(); }
     void saveTakesTheOpenCell();
     void heldRowsGrowWhileAppending();
+    void rowThatCannotBeReadIsNotEdited();
     void enterMoves_data() { TestDatabase::addEngineRows(); }
     void enterMoves();
     void keyOverAShownValue_data();
@@ -253,7 +254,7 @@ void TstEditGrid::insertEditPost()
     QCOMPARE(f.model.rowCount(), 2);
     auto untouched = f.model.post();
     QVERIFY(!untouched.ok());
-    QVERIFY(untouched.error().isEmpty());
+    QCOMPARE(untouched.kind(), ErrorKind::Cancelled);
     QCOMPARE(f.model.rowCount(), 1);
     // One with text but neither barcode nor price is dropped by the editor, with its message.
     QVERIFY_OK(f.model.insertRow());
@@ -362,6 +363,26 @@ void TstEditGrid::saveTakesTheOpenCell()
     QTest::keyClick(&view, Qt::Key_Escape);
     QVERIFY(!f.model.isEditing());
     QCOMPARE(stored(database.db()).value(0).toStringList().value(3), QString(""));
+}
+
+// A window reads a row again as its edit starts; when that read fails the edit does not start
+// on empty values, and the failure's text says why.
+void TstEditGrid::rowThatCannotBeReadIsNotEdited()
+{
+    HeldListModel rows({Column("name", "Name"), Column("rate", "Rate")});
+    rows.setRows({{"Box", "6"}});
+    MemoryEditor editor(rows);
+    EditGridModel model(&rows, rows.fields(), [](int row) -> Result<QVariantMap> {
+        return fail(QString("The row %1 is gone.").arg(row), ErrorKind::NotFound);
+    });
+    model.setEditor(&editor);
+    model.setColumn({"name", CellKind::Text});
+    auto started = model.editRow(0);
+    QVERIFY(!started.ok());
+    QCOMPARE(started.error(), QString("The row 0 is gone."));
+    QCOMPARE(started.kind(), ErrorKind::NotFound);
+    QVERIFY(!model.isEditing());
+    QVERIFY(!editor.isEditing());
 }
 
 void TstEditGrid::heldRowsGrowWhileAppending()

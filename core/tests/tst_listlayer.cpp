@@ -159,6 +159,7 @@ private slots:
     void modelNeverLoadsTheWholeList_data() { TestDatabase::addEngineRows(); }
     void modelNeverLoadsTheWholeList();
     void modelPassesTheModelTester();
+    void failedSortIsReported();
     void sortAndFindWorkOnTheWholeResult_data() { TestDatabase::addEngineRows(); }
     void sortAndFindWorkOnTheWholeResult();
     void scrollingTiesShowsEveryRowOnce_data();
@@ -231,6 +232,23 @@ void TstListLayer::modelPassesTheModelTester()
     QVERIFY_OK(model.refresh());
     QVERIFY_OK(model.setStatement(goodsList("zz")));
     QCOMPARE(model.rowCount(), 0);
+}
+
+// A sort comes from a click on a header, which has no caller to tell: the window hears of a
+// failed read in the new order as of a failed page read.
+void TstListLayer::failedSortIsReported()
+{
+    TestDatabase t("sqlite");
+    REQUIRE_DB(t);
+    QVERIFY_OK(CatalogueBuilder(t.db()).items(10, "69"));
+    QueryModel model(t.db(), goodsColumns());
+    QVERIFY_OK(model.setStatement(goodsList()));
+    QSignalSpy failed(&model, &QueryModel::pageFailed);
+    QVERIFY_OK(Sql::run(t.db(), "gone", "ALTER TABLE base_table RENAME TO base_gone"));
+    model.sort(2, Qt::DescendingOrder);
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(!failed.first().first().toString().isEmpty());
+    QCOMPARE(model.lastError(), failed.first().first().toString());
 }
 
 void TstListLayer::sortAndFindWorkOnTheWholeResult()

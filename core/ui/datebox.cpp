@@ -76,7 +76,7 @@ DateBox::DateBox(Ui *ui, QWidget *parent)
         addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     open->setToolTip(QStringLiteral("Calendar (F4)"));
     connect(open, &QAction::triggered, this, [this] { showCalendar(); });
-    connect(this, &QLineEdit::editingFinished, this, [this] { (void)commit(); });
+    connect(this, &QLineEdit::editingFinished, this, &DateBox::commit);
     setFormat(m_format);
 }
 

@@ -31,7 +31,6 @@ public:
     void setFormat(const QString &format);
     const QString &format() const { return m_format; }
     void setEmptyAllowed(bool allowed) { m_emptyAllowed = allowed; }
-    bool emptyAllowed() const { return m_emptyAllowed; }
 
     // Takes the typed text: true when it is a date (or empty where allowed), which becomes
     // date(); otherwise says so, keeps the text and takes the focus. Every save path calls it

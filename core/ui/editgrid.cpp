@@ -136,7 +136,10 @@ Status EditGridModel::editRow(int row)
     }
     if (row < 0 || row >= m_source->rowCount())
         return fail(QStringLiteral("There is no row to edit."));
-    if (Status started = m_editor->edit(m_rowValues(row)); !started.ok())
+    const Result<QVariantMap> values = m_rowValues(row);
+    if (!values.ok())
+        return fail(values);
+    if (Status started = m_editor->edit(values.value()); !started.ok())
         return started;
     m_editSourceRow = row;
     rowChanged(row);
@@ -151,7 +154,8 @@ Result<qlonglong> EditGridModel::post()
         return fail(refusal(refusedAt));
     if (!m_modified) {
         cancel();
-        return fail(QString());
+        return fail(QStringLiteral("Nothing was typed in the row, so it was dropped."),
+                    ErrorKind::Cancelled);
     }
     auto posted = m_editor->post();
     if (m_editor->isEditing()) {
@@ -630,10 +634,11 @@ bool EditGrid::post()
     const bool inserting = m_model->isInserting();
     auto posted = m_model->post();
     if (!posted.ok()) {
-        // No text: a blank new row dropped, or a question the user said No to.
-        if (!posted.error().isEmpty())
+        // Cancelled: a blank new row dropped, or a question the user said No to.
+        const bool cancelled = posted.kind() == ErrorKind::Cancelled;
+        if (!cancelled)
             showRefusal(posted.error());
-        return !m_model->isEditing() && posted.error().isEmpty();
+        return !m_model->isEditing() && cancelled;
     }
     emit this->posted(posted.value(), inserting);
     return true;
@@ -655,8 +660,7 @@ bool EditGrid::appendRow()
         return false;
     if (m_guard && !m_guard(RowAction::Insert, -1))
         return false;
-    if (Status started = m_model->insertRow(m_defaults ? m_defaults() : QVariantMap());
-        !started.ok()) {
+    if (Status started = m_model->insertRow(); !started.ok()) {
         m_ui.message(started.error(), {}, Ui::Icon::Warning);
         return false;
     }

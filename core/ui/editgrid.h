@@ -58,8 +58,9 @@ class EditGridModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    // The row `row` of the source by field, as an edit of it starts.
-    using RowValues = std::function<QVariantMap(int row)>;
+    // The row `row` of the source by field, as an edit of it starts; a failure (the row read
+    // again and gone, say) refuses the edit with its text.
+    using RowValues = std::function<Result<QVariantMap>(int row)>;
 
     // `fields` names the source's columns in order; only the columns given by setColumn() can
     // be typed into.
@@ -208,11 +209,6 @@ public:
     EditGridDelegate *delegate() const { return m_delegate; }
     void setEnterHandler(EnterHandler handler) { m_enter = std::move(handler); }
     void setRowGuard(RowGuard guard) { m_guard = std::move(guard); }
-    // The values a new row starts from.
-    void setInsertDefaults(std::function<QVariantMap()> defaults)
-    {
-        m_defaults = std::move(defaults);
-    }
 
     // Appends a row (the row being edited is posted first) and puts the cursor in its first
     // editable cell; false when refused or vetoed.
@@ -273,7 +269,6 @@ private:
     EditGridDelegate *m_delegate;
     EnterHandler m_enter;
     RowGuard m_guard;
-    std::function<QVariantMap()> m_defaults;
     bool m_committing = false;
     bool m_moving = false;
     QString m_pendingMessage;

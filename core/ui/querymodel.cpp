@@ -61,11 +61,6 @@ constexpr qsizetype maxRows = qsizetype(QueryModel::maxPages) * QueryModel::page
 
 } // namespace
 
-void QueryModel::forgetFieldNames()
-{
-    fieldNamesByText().clear();
-}
-
 QueryModel::QueryModel(const QSqlDatabase &db, GridColumns columns, QObject *parent)
     : ListModel(parent), m_db(db), m_columns(std::move(columns))
 {
@@ -736,12 +731,16 @@ void QueryModel::sort(int column, Qt::SortOrder order)
     if (column < 0 || column >= m_columns.size() || m_base.isEmpty())
         return;
     auto ordered = m_base.orderedBy(m_columns.at(column).field, order == Qt::DescendingOrder);
+    // A click on a header has no caller to hand a failure to: the window hears of it as of a
+    // failed page read.
     if (!ordered.ok()) {
         m_lastError = ordered.error();
+        emit pageFailed(ordered.error());
         return;
     }
     m_sortColumn = column;
     m_sortOrder = order;
     m_shown = ordered.value();
-    (void)reread();
+    if (Status read = reread(); !read.ok())
+        emit pageFailed(read.error());
 }

@@ -90,9 +90,6 @@ public:
     const QString &lastError() const { return m_lastError; }
     static constexpr int pageSize = 256;
     static constexpr int maxPages = 16;
-    // The field names of each statement text read, so a list opens without asking again.
-    static void forgetFieldNames();
-
     int rowCount(const QModelIndex &parent = {}) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     // A growing list's next page.
@@ -100,8 +97,9 @@ public:
     void fetchMore(const QModelIndex &parent) override;
 
 signals:
-    // A page read failed with `error` (for a lost connection, Sql::connectionLostText()). A
-    // growing list then stops growing and keeps the rows it has.
+    // A page read, or the read of the list in a new order, failed with `error` (for a lost
+    // connection, Sql::connectionLostText()). A growing list then stops growing and keeps the
+    // rows it has.
     void pageFailed(const QString &error);
 
 protected:

@@ -41,8 +41,6 @@ public:
     QComboBox *userCombo() const { return m_userCombo; }
     QPushButton *saveButton() const { return m_saveButton; }
     QPushButton *exitButton() const { return m_exitButton; }
-    QPushButton *allSelectButton() const { return m_allSelectButton; }
-    QPushButton *allCancelButton() const { return m_allCancelButton; }
 
 private:
     void buildUi();

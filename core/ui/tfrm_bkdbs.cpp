@@ -126,7 +126,8 @@ void TFrm_BkDbs::backupClicked()
     const QString folder = readOptionFolder(Opt::backpath);
     m_statusText->setText(QStringLiteral("Begin to backup..."));
     addLine(QStringLiteral("running..."));
-    auto written = std::make_shared<Result<QString>>(fail(QString()));
+    auto written = std::make_shared<Result<QString>>(
+        fail(QStringLiteral("The backup did not run to its end.")));
     runWork([this, folder, written] { *written = m_backup.backup(folder, QDate::currentDate()); },
             [this, written] {
                 if (written->ok()) {

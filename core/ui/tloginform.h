@@ -29,7 +29,6 @@ public:
 
     QLineEdit *userNameEdit() const { return m_userNameEdit; }
     QLineEdit *passwordEdit() const { return m_passwordEdit; }
-    QPushButton *loginButton() const { return m_loginButton; }
     QPushButton *cancelButton() const { return m_cancelButton; }
 
 private:

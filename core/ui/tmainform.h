@@ -92,7 +92,6 @@ public:
 
     // The logged-in user (LoginUser, LoginPassword, IsCashier).
     Session &session() { return m_session; }
-    QLabel *clockPanel() const { return m_clockPanel; }
     QLabel *userPanel() const { return m_userPanel; }
     QLabel *banner() const { return m_banner; }
     QTimer *birthdayTimer() const { return m_birthdayTimer; }

@@ -50,7 +50,6 @@ public:
     bool failed() const { return !m_error.isEmpty(); }
     bool tooLarge() const { return m_tooLarge; }
     QString error() const { return m_error; }
-    qint64 expanded() const { return m_expanded; }
 
 private:
     zip_file_t *m_file = nullptr;

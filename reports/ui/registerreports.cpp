@@ -1,3 +1,23 @@
+// The reports on the main window's menu.
+//
+//   TPrintForm               the day's sales summed per item
+//   TMonthForm               the month's sales summed per item
+//   TYearForm                a period's sales summed per item
+//   TFrm_SaleChart           a bar per item of the quantity sold, or returned, in a period
+//   TFrm_DanPinChart         the daily quantity sold of one barcode
+//   TForm_SaleSalve          single sale lines of a day, a month or a period
+//   TForm_SaleGain           the sale lines with their profit
+//   TForm_SaleGain1          the sale lines by cashier and terminal
+//   TForm_Qty                the returned lines
+//   Tfrm_Rpjinshou           the sale lines by salesperson
+//   TfrmRpCashType           the sale lines by payment type
+//   TFrm_MemberDetail        the sale lines by member
+//   TFrmSumGroupbyProd       the sales summed per category
+//   TFrmSaleSumLiren         the income summed per category
+//   Tfrm_RpSuppliersCaigou   the purchase-order lines by supplier
+//   Tfrm_RpsupplierSaleAmt   the sales of goods bought from a supplier, with their margin
+//   TFrm_RpJiaojieban        the stored shift handovers and their sale lines
+
 #include "reports/ui/registerreports.h"
 
 #include "core/tdm.h"

@@ -60,7 +60,6 @@ public:
     void chooseTerminal(const QString &posId);
     void showAllTerminals();
 
-    QMenu *contextMenu() const { return m_menu; }
     QAction *deleteAction() const { return m_deleteAction; }
     QPushButton *allButton() const { return m_allButton; }
     QComboBox *posBox() const { return terminalBox(); }

@@ -38,7 +38,6 @@ public:
     QLabel *periodLabel() const { return m_periodLabel; }
     QLabel *pagesLabel() const { return m_pagesLabel; }
     QScrollBar *scrollBar() const { return m_scrollBar; }
-    QPushButton *filterButton() const { return m_filterButton; }
     ReportPeriod period() const { return m_period; }
     // The points of the page drawn last.
     const QList<ChartPoint> &points() const { return m_points; }

@@ -20,9 +20,7 @@ public:
     // The chosen column and the typed text.
     SaleLineFind find() const;
 
-    QRadioButton *barcodeButton() const { return m_barcode; }
     QRadioButton *nameButton() const { return m_name; }
-    QRadioButton *seriesButton() const { return m_series; }
     QLineEdit *valuesEdit() const { return m_values; }
     QPushButton *okButton() const { return m_ok; }
 

@@ -1,3 +1,9 @@
+// The sales counter's windows on the main window's menu.
+//
+//   TPosForm         the sale screen
+//   TFrm_tuihuo      the returns of sold items
+//   TFrm_jiaojieban  the cashier's shift handover
+
 #include "sales/ui/registersales.h"
 
 #include "core/ui/tmainform.h"

@@ -23,7 +23,6 @@ public:
     QRadioButton *serverButton() const { return m_serverButton; }
     QLineEdit *serverEdit() const { return m_serverEdit; }
     QLineEdit *databaseEdit() const { return m_databaseEdit; }
-    QLineEdit *userEdit() const { return m_userEdit; }
     QLineEdit *passwordEdit() const { return m_passwordEdit; }
     QPushButton *okButton() const { return m_okButton; }
     QLabel *creatingLabel() const { return m_creatingLabel; }
