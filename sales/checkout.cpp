@@ -65,6 +65,11 @@ std::optional<Money> baseQuantityOf(const BillLine &line)
 
 } // namespace
 
+QString SalePrefix(const QString &computerMark)
+{
+    return QStringLiteral("SA") + computerMark;
+}
+
 Checkout::Checkout(const QSqlDatabase &db) : m_db(db)
 {
     newGuid = [] {
@@ -221,8 +226,7 @@ Result<PostedSale> Checkout::writeSale(const Bill &bill, const SaleContext &cont
             return fail(opened);
     }
     // Taken inside the transaction: a sale that is not written uses up no number.
-    auto series =
-        NextSaleSeries(m_db, QStringLiteral("SA") + context.computerMark, context.now.date());
+    auto series = NextSaleSeries(m_db, SalePrefix(context.computerMark), context.now.date());
     if (!series)
         return fail(series);
 
@@ -236,14 +240,17 @@ Result<PostedSale> Checkout::writeSale(const Bill &bill, const SaleContext &cont
         bill.BillSalesperson().isNull() ? QStringLiteral("") : bill.BillSalesperson();
     // Made once: the same text finds the same prepared statement for every line.
     static const QString insertSale = QString::fromUtf8(kInsertSale);
-    const auto write = [&](const PostedRow &row, const QVariant &number, const QVariant &taxs,
-                           const QString &memo, const QVariant &stockPrice) -> Status {
+    // The amounts come as the values to store: a bill line's texts read once, the concession
+    // row's as computed.
+    const auto write = [&](const PostedRow &row, const QVariant &number, const QVariant &saleprice,
+                           const QVariant &allprice, const QVariant &taxs, const QString &memo,
+                           const QVariant &stockPrice) -> Status {
         auto done = Sql::run(m_db, "a sale line", insertSale,
                              {{QStringLiteral(":barcode"), row.barcode},
                               {QStringLiteral(":goodsname"), row.goodsname},
                               {QStringLiteral(":number"), number},
-                              {QStringLiteral(":saleprice"), amount(row.saleprice)},
-                              {QStringLiteral(":allprice"), amount(row.allprice)},
+                              {QStringLiteral(":saleprice"), saleprice},
+                              {QStringLiteral(":allprice"), allprice},
                               {QStringLiteral(":taxs"), taxs},
                               {QStringLiteral(":saledate"), saleDate},
                               {QStringLiteral(":saletime"), saleTime},
@@ -266,17 +273,19 @@ Result<PostedSale> Checkout::writeSale(const Bill &bill, const SaleContext &cont
             return fail(QStringLiteral("The quantity of %1 is not a number.").arg(line.barcode));
         PostedRow row{line.barcode, line.description, baseQuantity->toShortest(),
                       line.price,   line.total,       newGuid()};
-        if (auto written = write(row, baseQuantity->toDouble(), amount(line.LineTaxs), retailSale,
+        const double number = baseQuantity->toDouble();
+        const QVariant price = amount(line.price);
+        const QVariant total = amount(line.total);
+        if (auto written = write(row, number, price, total, amount(line.LineTaxs), retailSale,
                                  amount(line.LineStockPrice));
             !written)
             return fail(written);
         sale.rows.append(row);
         if (m_linkBatch != 0)
             link->QueueSaleRecord(m_linkBatch,
-                                  {line.barcode, line.description, baseQuantity->toDouble(),
-                                   context.user, amount(line.price).toDouble(),
-                                   amount(line.total).toDouble(), QStringLiteral("Retail Sale"),
-                                   sale.saleDate, bill.BillMemberId(), salesperson, row.GuidSign});
+                                  {line.barcode, line.description, number, context.user,
+                                   price.toDouble(), total.toDouble(), retailSale, sale.saleDate,
+                                   bill.BillMemberId(), salesperson, row.GuidSign});
     }
     if (concession || !rounding.isZero()) {
         const QString negative = concessionRow.toShortest();
@@ -286,9 +295,9 @@ Result<PostedSale> Checkout::writeSale(const Bill &bill, const SaleContext &cont
                       negative,
                       negative,
                       newGuid()};
-        if (auto written =
-                write(row, 1.0, QVariant(QMetaType(QMetaType::Double)), QStringLiteral("Rounding"),
-                      QVariant(QMetaType(QMetaType::Double)));
+        const QVariant none{QMetaType(QMetaType::Double)};
+        if (auto written = write(row, 1.0, concessionRow.toDouble(), concessionRow.toDouble(), none,
+                                 QStringLiteral("Rounding"), none);
             !written)
             return fail(written);
         sale.rows.append(row);

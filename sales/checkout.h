@@ -18,6 +18,9 @@
 class HeadOfficeLink;
 class Transaction;
 
+// What every sale number of a terminal begins with: "SA" and its mark.
+QString SalePrefix(const QString &computerMark);
+
 struct SaleContext
 {
     QString user;         // the logged-in user's number

@@ -1,20 +1,14 @@
 #include "core/ui/keykeepingui.h"
 
+#include "core/ui/typedahead.h"
+
 #include <QApplication>
-#include <QEventLoop>
 #include <QKeyEvent>
-#include <QTimer>
 #include <QWidget>
 
-#include <functional>
 #include <set>
 
 namespace {
-
-// A pause in the typing longer than the first ends the keys typed ahead of a box; they are never
-// waited for longer than the second (milliseconds).
-constexpr int kTypingPause = 40;
-constexpr int kLongestHold = 400;
 
 bool endsACode(int key)
 {
@@ -43,14 +37,6 @@ bool worksTheBox(int key, bool codeUnderway)
     }
 }
 
-std::unique_ptr<QKeyEvent> pressOf(const QKeyEvent &event)
-{
-    return std::make_unique<QKeyEvent>(QEvent::KeyPress, event.key(), event.modifiers(),
-                                       event.nativeScanCode(), event.nativeVirtualKey(),
-                                       event.nativeModifiers(), event.text(), event.isAutoRepeat(),
-                                       event.count());
-}
-
 } // namespace
 
 // Sees every key of the application while a box is up. A key that reaches the box itself was
@@ -67,35 +53,14 @@ public:
         m_expectedPress = {};
     }
 
-    // Takes in the keys already on their way to the code box's window before the box is shown:
-    // once a modal box is up, Qt drops the keys that still go to the window it blocks before any
-    // filter sees them. Waits for a pause in the typing, never longer than the longest hold.
-    void gatherTypedAhead()
-    {
-        QEventLoop loop;
-        QTimer quiet;
-        quiet.setSingleShot(true);
-        quiet.setInterval(kTypingPause);
-        QObject::connect(&quiet, &QTimer::timeout, &loop, &QEventLoop::quit);
-        QTimer longest;
-        longest.setSingleShot(true);
-        QObject::connect(&longest, &QTimer::timeout, &loop, &QEventLoop::quit);
-        m_onKept = [&quiet] {
-            quiet.start();
-        };
-        m_gathering = true;
-        quiet.start();
-        longest.start(kLongestHold);
-        loop.exec();
-        m_gathering = false;
-        m_onKept = nullptr;
-    }
+    // Takes in the keys already on their way to the code box's window before the box is shown.
+    void gatherTypedAhead() { m_typedAhead.wait(); }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
         // A click made before the box appears would act on the window under it meanwhile.
-        if (m_gathering &&
+        if (m_typedAhead.waiting() &&
             (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
              type == QEvent::MouseButtonDblClick))
             return true;
@@ -143,9 +108,8 @@ private:
             m_codeUnderway = false;
         else if (!key.text().isEmpty() && key.text().at(0).isPrint())
             m_codeUnderway = true;
-        m_ui.m_kept.push_back(pressOf(key));
-        if (m_onKept)
-            m_onKept();
+        m_ui.m_kept.push_back(keyPressOf(key));
+        m_typedAhead.keyTaken();
     }
 
     struct Expected
@@ -156,8 +120,7 @@ private:
     };
 
     KeyKeepingUi &m_ui;
-    bool m_gathering = false;
-    std::function<void()> m_onKept;
+    TypedAheadWait m_typedAhead;
     bool m_codeUnderway = false;
     Expected m_expectedPress;
     std::set<int> m_passed;

@@ -11,7 +11,6 @@
 #include "core/ui/tfrm_select_yima.h"
 #include "core/ui/tfrm_showstate.h"
 #include "core/ui/ui.h"
-#include "sales/checkout.h"
 #include "sales/headofficelink.h"
 #include "sales/ui/billmodel.h"
 #include "sales/ui/receiptprinter.h"
@@ -22,11 +21,9 @@
 #include "sales/ui/tfrm_xiaopiao.h"
 #include "sales/ui/tsqform.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QDate>
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -48,44 +45,6 @@ constexpr int kClockInterval = 10000;
 // notice of a link failure hides after the second (milliseconds).
 constexpr int kLinkStartDelay = 3000;
 constexpr int kNoticeTime = 5000;
-// How long the keys typed after the key that opens a dialog are waited for: a pause in the
-// typing longer than the first ends them, and they are never waited for longer than the second
-// (milliseconds).
-constexpr int kTypingPause = 40;
-constexpr int kLongestHold = 400;
-
-// Hands held keys to a dialog, in order, once it is shown and has put its focus where it wants
-// it; then removes itself.
-class KeyReplay : public QObject
-{
-public:
-    KeyReplay(QDialog &dialog, std::vector<std::unique_ptr<QKeyEvent>> keys)
-        : QObject(&dialog), m_dialog(dialog), m_keys(std::move(keys))
-    {}
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == &m_dialog && event->type() == QEvent::Show)
-            QMetaObject::invokeMethod(this, &KeyReplay::replay, Qt::QueuedConnection);
-        return false;
-    }
-
-private:
-    void replay()
-    {
-        for (const auto &key : m_keys) {
-            if (!m_dialog.isVisible())
-                break;
-            QWidget *target = m_dialog.focusWidget() ? m_dialog.focusWidget() : &m_dialog;
-            QCoreApplication::sendEvent(target, key.get());
-        }
-        deleteLater();
-    }
-
-    QDialog &m_dialog;
-    std::vector<std::unique_ptr<QKeyEvent>> m_keys;
-};
-
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text)
 {
     auto *label = new QLabel(text, parent);
@@ -107,7 +66,7 @@ QLabel *makeStatusLabel(QWidget *parent, const char *name, const QString &text)
 
 TPosForm::TPosForm(TDM &dm, Ui &ui, Session &session, QWidget *parent)
     : QDialog(parent), m_dm(dm), m_ui(ui), m_boxes(ui), m_session(session),
-      m_heldBills(dm.MainConn(), HeldBills::newScreenSign()),
+      m_sale(dm.MainConn(), session), m_dialogs(ui, *this),
       m_printer(std::make_unique<ReceiptPrinter>(m_boxes))
 {
     setObjectName(QStringLiteral("PosForm"));
@@ -153,7 +112,7 @@ void TPosForm::buildUi()
     layout->setSpacing(0);
     buildTitlePanel(layout);
 
-    m_model = new BillModel(m_bill, this);
+    m_model = new BillModel(m_sale.bill(), this);
     m_lineList = new QTableView(this);
     m_lineList->setObjectName(QStringLiteral("ListView1"));
     m_lineList->setModel(m_model);
@@ -171,7 +130,7 @@ void TPosForm::buildUi()
             [this](const QModelIndex &current) {
                 if (!current.isValid())
                     return;
-                m_bill.setCurrentLine(current.row());
+                m_sale.bill().setCurrentLine(current.row());
                 m_currentLineLabel->setText(QStringLiteral("Current# ") +
                                             QString::number(current.row() + 1));
             });
@@ -295,8 +254,7 @@ void TPosForm::buildEntryPanel(QVBoxLayout *layout)
     m_entryEdit->setMaxLength(100);
     grid->addWidget(m_entryEdit, 0, 1, 1, 3);
     connect(m_entryEdit, &QLineEdit::textChanged, this, [this] {
-        m_tenderFigures.tendered.clear();
-        m_tenderFigures.change.clear();
+        m_sale.entryChanged();
         m_tenderedBox->clear();
         m_changeBox->clear();
     });
@@ -371,33 +329,33 @@ void TPosForm::prepareForSale()
 {
     tick();
     m_clock->start();
-    m_options = PosOptions::load();
-    m_bill = Bill(m_options);
-    m_entry = std::make_unique<SaleEntry>(m_dm.MainConn(), m_bill, m_options);
-    m_entry->chooseBarcode = [this](const QString &code) {
+    m_sale.setOptions(PosOptions::load());
+    m_sale.chooseBarcode = [this](const QString &code) {
         return chooseBarcode(code);
     };
-    if (!m_options.ShowPosTitle.isEmpty()) {
-        m_titleLabel->setText(m_options.ShowPosTitle);
-        m_titleShadowLabel->setText(m_options.ShowPosTitle);
+    const PosOptions &options = m_sale.options();
+    if (!options.ShowPosTitle.isEmpty()) {
+        m_titleLabel->setText(options.ShowPosTitle);
+        m_titleShadowLabel->setText(options.ShowPosTitle);
         m_titleLabel->adjustSize();
         m_titleShadowLabel->adjustSize();
     }
-    m_receiptTemplate = ReceiptTemplateName(m_options.PagerStr);
-    if (auto freed = m_heldBills.freeClaimsOfEarlierRuns(); !freed.ok())
+    m_receiptTemplate = ReceiptTemplateName(options.PagerStr);
+    if (auto freed = m_sale.heldBills().freeClaimsOfEarlierRuns(); !freed.ok())
         m_boxes.message(freed.error(), QString(), Ui::Icon::Warning);
     refreshLines();
     NextSaleNumber();
-    if (auto opened = m_display.OpenDisplay(m_options.GuXian, m_options.GuXianPort,
-                                            m_options.Bosh_bote, m_options.LanPos_bote);
+    if (auto opened = m_display.OpenDisplay(options.GuXian, options.GuXianPort, options.Bosh_bote,
+                                            options.LanPos_bote);
         !opened)
         m_boxes.message(opened.error(), QString(), Ui::Icon::Warning);
     m_display.ShowOnDisplay(PoleDisplay::Initialise, QString());
     m_entryEdit->setFocus();
 
-    m_serverAddress = m_options.serverIP;
+    m_serverAddress = options.serverIP;
     m_link = std::make_unique<HeadOfficeLink>(HeadOfficeLink::DbSettings::of(m_dm.MainConn()),
-                                              m_options.lianwang);
+                                              options.lianwang);
+    m_sale.link = m_link.get();
     connect(m_link.get(), &HeadOfficeLink::labelChanged, m_linkStateLabel, &QLabel::setText);
     connect(m_link.get(), &HeadOfficeLink::noticeWanted, this, &TPosForm::showLinkNotice);
     connect(m_link.get(), &HeadOfficeLink::message, this, [this](const QString &text) {
@@ -415,7 +373,7 @@ void TPosForm::goOnline()
     HideBusy();
     if (!found.address.isEmpty())
         m_serverAddress = found.address;
-    m_link->goOnline(m_serverAddress, m_options.SFileProt);
+    m_link->goOnline(m_serverAddress, m_sale.options().SFileProt);
 }
 
 void TPosForm::showLinkNotice()
@@ -434,8 +392,7 @@ void TPosForm::showLinkNotice()
 
 void TPosForm::NextSaleNumber()
 {
-    auto number = NextSaleSeries(m_dm.MainConn(), QStringLiteral("SA") + m_options.ComputerMark,
-                                 QDate::currentDate());
+    auto number = m_sale.nextNumber();
     if (!number) {
         m_boxes.message(number.error(), QString(), Ui::Icon::Critical);
         return;
@@ -445,14 +402,14 @@ void TPosForm::NextSaleNumber()
 
 void TPosForm::showSaleNumber(const QString &number)
 {
-    m_bill.setSaleNumber(number);
+    m_sale.bill().setSaleNumber(number);
     m_saleNumberLabel->setText(QStringLiteral("# ") + number);
 }
 
 void TPosForm::refreshLines()
 {
     m_model->refresh();
-    const int row = m_bill.CurrentLine();
+    const int row = bill().CurrentLine();
     if (row >= 0) {
         const QModelIndex index = m_model->index(row, 0);
         m_lineList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
@@ -465,9 +422,9 @@ void TPosForm::refreshLines()
 
 void TPosForm::showTotals()
 {
-    m_subtotalBox->setText(m_bill.edtSubTotal());
-    m_taxesBox->setText(m_bill.edtTaxs());
-    m_totalBox->setText(m_bill.edtTotal());
+    m_subtotalBox->setText(bill().edtSubTotal());
+    m_taxesBox->setText(bill().edtTaxs());
+    m_totalBox->setText(bill().edtTotal());
 }
 
 void TPosForm::resizeEvent(QResizeEvent *event)
@@ -499,11 +456,11 @@ bool TPosForm::allowed(int code)
 
 bool TPosForm::needLines()
 {
-    if (m_bill.isEmpty()) {
+    if (bill().isEmpty()) {
         m_boxes.message(QStringLiteral("Not Item Data"));
         return false;
     }
-    const Status open = m_bill.changeable();
+    const Status open = bill().changeable();
     showError(open);
     return open.ok();
 }
@@ -625,7 +582,7 @@ void TPosForm::lineDiscount()
     if (!allowed(Right::SaleLinePrice) || !needLines())
         return;
     if (const auto percent = askDiscount(1)) {
-        showError(m_bill.applyLineDiscount(*percent));
+        showError(bill().applyLineDiscount(*percent));
         refreshLines();
     }
 }
@@ -635,17 +592,17 @@ void TPosForm::billDiscount()
     if (!allowed(Right::SaleLinePrice))
         return;
     if (const auto percent = askDiscount(2))
-        showError(m_bill.confirmBillDiscount(*percent));
+        showError(bill().confirmBillDiscount(*percent));
     else
-        m_bill.cancelBillDiscount();
+        bill().cancelBillDiscount();
 }
 
 void TPosForm::lockedDiscount()
 {
     if (const auto percent = askDiscount(3))
-        showError(m_bill.confirmLockedDiscount(*percent));
+        showError(bill().confirmLockedDiscount(*percent));
     else
-        m_bill.cancelLockedDiscount();
+        bill().cancelLockedDiscount();
 }
 
 void TPosForm::memberPrompt()
@@ -656,7 +613,7 @@ void TPosForm::memberPrompt()
 
 void TPosForm::noMember()
 {
-    m_bill.clearMember();
+    bill().clearMember();
     m_memberLabel->setText(QStringLiteral("CLIENT(VIP)#:"));
     m_hintLabel->setText(QStringLiteral("Please enter barcode"));
 }
@@ -665,24 +622,22 @@ void TPosForm::salesperson()
 {
     Tfrm_jinshouren dialog(m_dm, m_ui, this);
     m_ui.runModal(dialog);
-    m_bill.setSalesperson(dialog.SalespersonName);
-    m_salespersonLabel->setText(QStringLiteral("SALESPERSON:") + m_bill.BillSalesperson());
+    bill().setSalesperson(dialog.SalespersonName);
+    m_salespersonLabel->setText(QStringLiteral("SALESPERSON:") + bill().BillSalesperson());
 }
 
 void TPosForm::noSalesperson()
 {
-    m_bill.clearSalesperson();
+    bill().clearSalesperson();
 }
 
 void TPosForm::clearScreen()
 {
-    if (auto open = m_bill.changeable(); !open) {
+    if (auto open = bill().changeable(); !open) {
         showError(open);
         return;
     }
-    // The recalled bill stays held with the lines it had when it was last held.
-    showError(m_heldBills.releaseRecalledBill(m_bill));
-    m_bill.clearScreen();
+    showError(m_sale.clear());
     m_salespersonLabel->setText(QStringLiteral("SALESPERSON "));
     m_memberLabel->setText(QStringLiteral("CLIENT(VIP)#:"));
     m_model->refresh();
@@ -720,13 +675,13 @@ void TPosForm::goOffline()
 void TPosForm::enterText(const QString &text)
 {
     // The entry works on the settings read when the window is shown.
-    if (text.isEmpty() || !m_entry)
+    if (text.isEmpty() || !m_sale.entry())
         return;
     if (!ExecuteCommand(text)) {
         m_entryEdit->clear();
         return;
     }
-    const EntryResult result = m_entry->run(text);
+    const EntryResult result = m_sale.enter(text);
     if (result.lineAdded) {
         refreshLines();
         m_display.ShowOnDisplay(PoleDisplay::UnitPrice, result.displayPrice);
@@ -756,10 +711,10 @@ QString TPosForm::chooseBarcode(const QString &scanCode)
 
 bool TPosForm::DeleteLine(int n)
 {
-    const bool removed = m_bill.DeleteLine(n);
+    const bool removed = bill().DeleteLine(n);
     if (removed) {
         refreshLines();
-        if (m_bill.isEmpty())
+        if (bill().isEmpty())
             m_currentLineLabel->setText(QStringLiteral("Current#"));
     }
     return removed;
@@ -767,7 +722,7 @@ bool TPosForm::DeleteLine(int n)
 
 void TPosForm::SetMember(const QString &cardNumber, int memberId)
 {
-    m_bill.SetMember(cardNumber, memberId);
+    bill().SetMember(cardNumber, memberId);
     m_memberLabel->setText(QStringLiteral("CLIENT(VIP)#:") + cardNumber);
 }
 
@@ -776,13 +731,13 @@ void TPosForm::priceEdit()
     if (!allowed(Right::SaleLinePrice) || !needLines())
         return;
     TFrmPosPriceInput dialog(m_ui, this);
-    const QString price = m_bill.line(qMax(0, m_bill.CurrentLine())).price;
+    const QString price = bill().line(qMax(0, bill().CurrentLine())).price;
     if (!price.isEmpty())
         dialog.numberEdit()->setText(price);
     runDialogAfterKey(dialog);
     if (dialog.Cancelled || dialog.result() != QDialog::Accepted)
         return;
-    showError(m_bill.editPrice(dialog.numberEdit()->text().trimmed()));
+    showError(bill().editPrice(dialog.numberEdit()->text().trimmed()));
     refreshLines();
 }
 
@@ -791,13 +746,13 @@ void TPosForm::quantityEdit()
     if (!needLines())
         return;
     TfrmPosInputQty dialog(m_ui, this);
-    const QString quantity = m_bill.line(qMax(0, m_bill.CurrentLine())).quantity;
+    const QString quantity = bill().line(qMax(0, bill().CurrentLine())).quantity;
     if (!quantity.isEmpty())
         dialog.numberEdit()->setText(quantity);
     runDialogAfterKey(dialog);
     if (dialog.Cancelled || dialog.result() != QDialog::Accepted)
         return;
-    showError(m_bill.editQuantity(dialog.numberEdit()->text().trimmed()));
+    showError(bill().editQuantity(dialog.numberEdit()->text().trimmed()));
     refreshLines();
 }
 
@@ -808,7 +763,7 @@ void TPosForm::deleteLineDialog()
     TForm_Sale_delete dialog(
         m_ui, [this](int n) { return DeleteLine(n); }, this);
     const QModelIndex current = m_lineList->selectionModel()->currentIndex();
-    const int number = current.isValid() ? current.row() + 1 : m_bill.count();
+    const int number = current.isValid() ? current.row() + 1 : bill().count();
     dialog.lineEdit()->setText(QString::number(number));
     runDialogAfterKey(dialog);
 }
@@ -848,35 +803,16 @@ void TPosForm::help()
     m_ui.runModal(dialog);
 }
 
-ReceiptData TPosForm::receiptOfBill(const QString &saleNumber) const
-{
-    ReceiptData receipt;
-    for (const BillLine &line : m_bill.lines()) {
-        receipt.rows.append({line.description, line.quantity, line.price,
-                             Money::parse(line.total).value_or(Money())});
-        receipt.lineTaxes.append(line.LineTaxs);
-    }
-    receipt.saleNumber = saleNumber;
-    receipt.taxNumber = m_options.tax.TaxNumber;
-    receipt.user = m_session.LoginUser;
-    receipt.total = m_tenderFigures.due.isEmpty() ? m_bill.edtTotal() : m_tenderFigures.due;
-    receipt.tendered = m_tenderFigures.tendered;
-    receipt.change = m_tenderFigures.change;
-    return receipt;
-}
-
 void TPosForm::checkout()
 {
-    if (m_bill.isEmpty()) {
-        m_boxes.message(QStringLiteral("No Data!,please input Stock code and Enter"));
+    if (auto ready = m_sale.readyToPay(); !ready) {
+        m_boxes.message(ready.error());
         return;
     }
     TSqForm tender(m_ui, this);
-    const QString due =
-        Money::parse(m_bill.edtTotal()).value_or(Money()).toString(m_options.totalDecimals());
-    tender.setDue(due);
-    m_display.ShowOnDisplay(PoleDisplay::Total, m_bill.edtTotal());
-    tender.DisplayType = m_options.GuXian;
+    tender.setDue(m_sale.dueText());
+    m_display.ShowOnDisplay(PoleDisplay::Total, bill().edtTotal());
+    tender.DisplayType = options().GuXian;
     tender.ShowOnDisplay = [this](int kind, const QString &text) {
         m_display.ShowOnDisplay(kind, text);
     };
@@ -884,39 +820,20 @@ void TPosForm::checkout()
     if (!tender.PaymentConfirmed || tender.ChangeText.isEmpty())
         return;
 
-    SaleContext context;
-    context.user = m_session.LoginUser;
-    context.computerMark = m_options.ComputerMark;
-    context.payType = tender.PayType;
-    context.concessionText = tender.ConcessionText;
-    context.openShift = !m_shiftOpened;
-    context.now = QDateTime::currentDateTime();
-    Checkout sale(m_dm.MainConn());
-    sale.link = m_link.get();
-    auto posted = sale.post(m_bill, context);
-    if (!posted) {
-        // Nothing was written: the bill stays on screen, with its member and salesperson, to be
-        // tried again; no receipt, no drawer.
-        qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(posted.error()));
-        m_boxes.message(Checkout::failureMessage(posted), QStringLiteral("Warning"),
-                        Ui::Icon::Critical);
+    auto paid = m_sale.pay(tender.figures(), tender.PayType, tender.ConcessionText);
+    if (!paid) {
+        // No receipt, no drawer: the bill stays on screen to be tried again.
+        m_boxes.message(paid.error(), QStringLiteral("Warning"), Ui::Icon::Critical);
         return;
     }
-    m_shiftOpened = true;
-    m_bill.setSaleNumber(posted->saleNumber);
-    m_bill.setEdtTotal(tender.DueText);
-    m_tenderFigures = tender.figures();
-    m_totalBox->setText(m_tenderFigures.due);
-    m_tenderedBox->setText(m_tenderFigures.tendered);
-    m_changeBox->setText(m_tenderFigures.change);
-    m_lastReceipt = receiptOfBill(posted->saleNumber);
-    // The figures belong to the sale just taken; a preview of the next bill shows its own total.
-    m_tenderFigures.due.clear();
+    m_totalBox->setText(paid->figures.due);
+    m_tenderedBox->setText(paid->figures.tendered);
+    m_changeBox->setText(paid->figures.change);
 
     clearAfterSale();
-    if (!m_options.Print) {
+    if (!options().Print) {
         // A till without a receipt printer set prints nothing and says nothing.
-        if (auto printed = m_printer->PrintReceipt(ReceiptPrinter::Print, *m_lastReceipt,
+        if (auto printed = m_printer->PrintReceipt(ReceiptPrinter::Print, *lastReceipt(),
                                                    m_receiptTemplate, this);
             !printed && printed.kind() != ErrorKind::Cancelled)
             m_boxes.message(
@@ -926,28 +843,20 @@ void TPosForm::checkout()
                                "options to sell without a receipt."),
                 QStringLiteral("Error"), Ui::Icon::Critical);
     }
-    m_bill.setLastSaleNumber(posted->saleNumber);
-    // The number after the one just taken, without a second look into the day's sales.
-    const QString prefix = QStringLiteral("SA") + m_options.ComputerMark;
-    if (auto next = SaleSeriesAfter(posted->saleNumber, prefix);
-        next && posted->saleDate == QDate::currentDate())
-        showSaleNumber(next.value());
+    if (paid->nextNumber.isEmpty())
+        m_boxes.message(paid->numberError, QString(), Ui::Icon::Critical);
     else
-        NextSaleNumber();
+        showSaleNumber(paid->nextNumber);
 }
 
 void TPosForm::holdBill()
 {
-    if (m_bill.isEmpty()) {
-        m_boxes.message(QStringLiteral("No Data"));
-        return;
-    }
-    auto held = m_heldBills.HoldBill(m_bill);
+    auto held = m_sale.hold();
     if (!held) {
-        qWarning("%s:%d: %s", __FILE__, __LINE__, qPrintable(held.error()));
-        m_boxes.message(
-            QStringLiteral("The bill was not held and stays on the screen.\n%1").arg(held.error()),
-            QStringLiteral("Warning"), Ui::Icon::Critical);
+        if (held.kind() == ErrorKind::InvalidInput)
+            m_boxes.message(held.error());
+        else
+            m_boxes.message(held.error(), QStringLiteral("Warning"), Ui::Icon::Critical);
         return;
     }
     m_salespersonLabel->setText(QStringLiteral("SALESPERSON:"));
@@ -959,43 +868,42 @@ void TPosForm::holdBill()
 
 void TPosForm::recallHeldBill()
 {
-    if (auto open = m_bill.changeable(); !open) {
+    if (auto open = bill().changeable(); !open) {
         showError(open);
         return;
     }
-    TFrm_GuadanShow list(m_heldBills, m_ui, m_dm.ShortDateFmt + QStringLiteral(" hh:mm:ss"), this);
+    TFrm_GuadanShow list(heldBills(), m_ui, m_dm.ShortDateFmt + QStringLiteral(" hh:mm:ss"), this);
     runDialogAfterKey(list);
     if (list.ChosenBillNo == QLatin1String("0") || list.ChosenBillNo.isEmpty())
         return;
-    if (auto recalled = m_heldBills.RecallHeldBill(m_bill, list.ChosenBillNo); !recalled) {
+    if (auto recalled = m_sale.recall(list.ChosenBillNo); !recalled) {
         m_boxes.message(recalled.error(), QStringLiteral("Warning"), Ui::Icon::Warning);
         return;
     }
-    m_salespersonLabel->setText(QStringLiteral("SALESPERSON:") + m_bill.BillSalesperson());
-    m_memberLabel->setText(QStringLiteral("CLIENT(VIP)#:") + m_bill.BillMemberNo());
+    m_salespersonLabel->setText(QStringLiteral("SALESPERSON:") + bill().BillSalesperson());
+    m_memberLabel->setText(QStringLiteral("CLIENT(VIP)#:") + bill().BillMemberNo());
     refreshLines();
 }
 
 void TPosForm::clearAfterSale()
 {
-    m_bill.finishSale();
     m_salespersonLabel->setText(QStringLiteral("SALESPERSON:"));
     noMember();
     m_model->refresh();
     m_currentLineLabel->setText(QStringLiteral("Current#"));
     // finishSale keeps the boxes of the finished sale; the entry box is already empty.
-    m_subtotalBox->setText(m_bill.edtSubTotal());
-    m_taxesBox->setText(m_bill.edtTaxs());
+    m_subtotalBox->setText(bill().edtSubTotal());
+    m_taxesBox->setText(bill().edtTaxs());
 }
 
 void TPosForm::reprint()
 {
-    if (!m_lastReceipt || m_lastReceipt->rows.isEmpty()) {
+    if (!lastReceipt() || lastReceipt()->rows.isEmpty()) {
         m_boxes.message(QStringLiteral("**No Data**"));
         return;
     }
     if (auto printed =
-            m_printer->PrintReceipt(ReceiptPrinter::Print, *m_lastReceipt, m_receiptTemplate, this);
+            m_printer->PrintReceipt(ReceiptPrinter::Print, *lastReceipt(), m_receiptTemplate, this);
         !printed)
         m_boxes.message(QStringLiteral("Windwos print error!,please check drives!"));
     else
@@ -1011,12 +919,12 @@ void TPosForm::printerSettings()
 {
     TFrm_xiaopiao settings(m_ui, this);
     settings.onPreview = [this, &settings] {
-        if (m_bill.isEmpty()) {
+        if (bill().isEmpty()) {
             m_ui.message(
                 QStringLiteral("Not Data! step1: Scan barcode in the code, step2: Click here."));
             return;
         }
-        (void)m_printer->PrintReceipt(ReceiptPrinter::Preview, receiptOfBill(m_bill.SaleNumber()),
+        (void)m_printer->PrintReceipt(ReceiptPrinter::Preview, m_sale.receipt(bill().SaleNumber()),
                                       settings.templateName(), this);
     };
     settings.onDesign = [this, &settings] {
@@ -1040,23 +948,21 @@ void TPosForm::setTax()
 
 void TPosForm::applyOptions(PosOptions options)
 {
-    options.lianwang = m_options.lianwang;
-    const bool markChanged = options.ComputerMark != m_options.ComputerMark;
+    const PosOptions &was = m_sale.options();
+    options.lianwang = was.lianwang;
+    const bool markChanged = options.ComputerMark != was.ComputerMark;
     const bool displayChanged =
-        options.GuXian != m_options.GuXian || options.GuXianPort != m_options.GuXianPort ||
-        options.Bosh_bote != m_options.Bosh_bote || options.LanPos_bote != m_options.LanPos_bote;
-    m_options = std::move(options);
-    m_bill.setOptions(m_options);
-    if (m_entry)
-        m_entry->setOptions(m_options);
-    if (!m_bill.isEmpty())
+        options.GuXian != was.GuXian || options.GuXianPort != was.GuXianPort ||
+        options.Bosh_bote != was.Bosh_bote || options.LanPos_bote != was.LanPos_bote;
+    m_sale.setOptions(options);
+    if (!bill().isEmpty())
         showTotals();
     // The number shown is the one the next checkout takes.
     if (markChanged)
         NextSaleNumber();
     if (displayChanged) {
-        if (auto opened = m_display.OpenDisplay(m_options.GuXian, m_options.GuXianPort,
-                                                m_options.Bosh_bote, m_options.LanPos_bote);
+        if (auto opened = m_display.OpenDisplay(options.GuXian, options.GuXianPort,
+                                                options.Bosh_bote, options.LanPos_bote);
             !opened)
             m_boxes.message(opened.error(), QString(), Ui::Icon::Warning);
         m_display.ShowOnDisplay(PoleDisplay::Initialise, QString());
@@ -1078,7 +984,7 @@ void TPosForm::toggleFullScreen()
 
 bool TPosForm::cashierAgreesToClose()
 {
-    return m_bill.isEmpty() ||
+    return bill().isEmpty() ||
            m_boxes.ask(QStringLiteral("Are you sure want to exit?"), QStringLiteral("Warning"),
                        Ui::Buttons::YesNo, Ui::Icon::Warning) != Ui::Answer::No;
 }
@@ -1115,11 +1021,9 @@ void TPosForm::closeEvent(QCloseEvent *event)
     m_noticeTimer->stop();
     m_display.CloseDisplay();
     // Another screen may take the recalled bill now.
-    showError(m_heldBills.releaseRecalledBill(m_bill));
+    showError(m_sale.release());
     // The next opening links up again when the link is up now.
-    if (m_link)
-        m_options.lianwang = m_link->state();
-    (void)m_options.saveOnClose();
+    (void)m_sale.saveOnClose(m_link ? m_link->state() : options().lianwang);
     event->accept();
     done(QDialog::Accepted);
 }
@@ -1135,77 +1039,11 @@ bool TPosForm::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
-        passToOpeningDialog(*static_cast<QKeyEvent *>(event)))
+        m_dialogs.take(*static_cast<QKeyEvent *>(event)))
         return true;
     if (event->type() == QEvent::KeyPress && handleKey(watched, static_cast<QKeyEvent *>(event)))
         return true;
     return QDialog::eventFilter(watched, event);
-}
-
-int TPosForm::runDialogAfterKey(QDialog &dialog)
-{
-    // A scanner or a fast hand has typed on after the key that asked for the dialog; those
-    // keys are already on their way to this window. Once the dialog is up and until the window
-    // manager has given it the focus, Qt drops them as input to a window a modal one blocks, so
-    // they are taken in now, while this window still gets input, and handed to the dialog once
-    // it is shown.
-    m_heldKeys.clear();
-    m_holdingKeys = true;
-    {
-        QEventLoop loop;
-        QTimer quiet;
-        quiet.setSingleShot(true);
-        quiet.setInterval(kTypingPause);
-        connect(&quiet, &QTimer::timeout, &loop, &QEventLoop::quit);
-        QTimer longest;
-        longest.setSingleShot(true);
-        connect(&longest, &QTimer::timeout, &loop, &QEventLoop::quit);
-        m_onHeldKey = [&quiet] {
-            quiet.start();
-        };
-        quiet.start();
-        longest.start(kLongestHold);
-        loop.exec();
-        m_onHeldKey = nullptr;
-    }
-    m_holdingKeys = false;
-
-    std::vector<std::unique_ptr<QKeyEvent>> keys = std::move(m_heldKeys);
-    m_heldKeys.clear();
-    if (!keys.empty()) {
-        auto *replay = new KeyReplay(dialog, std::move(keys));
-        dialog.installEventFilter(replay);
-    }
-    return m_ui.runModal(dialog);
-}
-
-bool TPosForm::passToOpeningDialog(QKeyEvent &event)
-{
-    // While held, and while another window is modal over this one, a key is no shortcut here;
-    // the press itself is what goes on.
-    const bool press = event.type() == QEvent::KeyPress;
-    if (m_holdingKeys) {
-        if (press) {
-            m_heldKeys.emplace_back(static_cast<QKeyEvent *>(event.clone()));
-            if (m_onHeldKey)
-                m_onHeldKey();
-        }
-        event.accept();
-        return true;
-    }
-    // A key that still reaches this window while a dialog is up over it belongs to the dialog.
-    QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || modal == this || !modal->isVisible() || event.text().isEmpty())
-        return false;
-    if (press) {
-        QWidget *target = modal->focusWidget() ? modal->focusWidget() : modal;
-        QKeyEvent copy(QEvent::KeyPress, event.key(), event.modifiers(), event.nativeScanCode(),
-                       event.nativeVirtualKey(), event.nativeModifiers(), event.text(),
-                       event.isAutoRepeat(), event.count());
-        QCoreApplication::sendEvent(target, &copy);
-    }
-    event.accept();
-    return true;
 }
 
 bool TPosForm::handleKey(QObject *watched, QKeyEvent *event)

@@ -1,28 +1,23 @@
 #pragma once
 
-// The cashier's window: a thin window over the bill in hand (Bill) and the entry path
-// (SaleEntry). It sees every key before the focused control, so '+' and '*' never reach the
-// entry box. Its command words, keys, buttons and line menu all come from one table of actions.
+// The cashier's window: a thin window over the sale in hand (SaleSession), which it shows and
+// forwards the cashier's events to; the questions to the cashier are its own. It sees every key
+// before the focused control, so '+' and '*' never reach the entry box. Its command words, keys,
+// buttons and line menu all come from one table of actions.
 
 #include "core/session.h"
 #include "core/ui/keykeepingui.h"
-#include "sales/bill.h"
-#include "sales/heldbills.h"
+#include "core/ui/typedahead.h"
 #include "sales/poledisplay.h"
-#include "sales/posoptions.h"
-#include "sales/receipt.h"
-#include "sales/saleentry.h"
-#include "sales/tender.h"
+#include "sales/salesession.h"
 
 #include <QDialog>
 #include <QKeyCombination>
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
-#include <vector>
 
 class BillModel;
 class HeadOfficeLink;
@@ -44,8 +39,9 @@ public:
     TPosForm(TDM &dm, Ui &ui, Session &session, QWidget *parent = nullptr);
     ~TPosForm() override;
 
-    Bill &bill() { return m_bill; }
-    const PosOptions &options() const { return m_options; }
+    SaleSession &sale() { return m_sale; }
+    Bill &bill() { return m_sale.bill(); }
+    const PosOptions &options() const { return m_sale.options(); }
 
     // True when the text is not a command word; otherwise runs the command's action. The word is
     // compared in upper case and whole: " /01" is no command.
@@ -105,13 +101,13 @@ public:
     void closeWithoutAsking();
 
     PoleDisplay &display() { return m_display; }
-    HeldBills &heldBills() { return m_heldBills; }
+    HeldBills &heldBills() { return m_sale.heldBills(); }
     // The head-office link; made when the window is shown.
     HeadOfficeLink *link() const { return m_link.get(); }
     QTimer *linkTimer() const { return m_linkTimer; }     // Timer1
     QTimer *noticeTimer() const { return m_noticeTimer; } // tishi
     // The receipt of the last completed sale, as it was printed.
-    const std::optional<ReceiptData> &lastReceipt() const { return m_lastReceipt; }
+    const std::optional<ReceiptData> &lastReceipt() const { return m_sale.lastReceipt(); }
     const QString &receiptTemplate() const { return m_receiptTemplate; }
 
     QLineEdit *entryEdit() const { return m_entryEdit; }
@@ -198,10 +194,9 @@ private:
     void buildEntryPanel(QVBoxLayout *layout);
     void buildLineMenu();
     bool handleKey(QObject *watched, class QKeyEvent *event);
-    // Keys typed while a dialog opens go to the dialog, in order: runDialogAfterKey runs a dialog
-    // the cashier asked for with a key or a command word and hands it the keys typed on meanwhile.
-    bool passToOpeningDialog(QKeyEvent &event);
-    int runDialogAfterKey(QDialog &dialog);
+    // Runs a dialog the cashier asked for with a key or a command word; the keys typed on
+    // meanwhile go to the dialog, in order.
+    int runDialogAfterKey(QDialog &dialog) { return m_dialogs.run(dialog); }
     void prepareForSale();
     void refreshLines();
     void showTotals();
@@ -214,7 +209,6 @@ private:
     void showLinkNotice();
     QString chooseBarcode(const QString &scanCode);
     void showError(const Status &status);
-    ReceiptData receiptOfBill(const QString &saleNumber) const;
     void clearAfterSale();
     // True when the bill is empty or the cashier answers the question to close with Yes.
     bool cashierAgreesToClose();
@@ -225,10 +219,8 @@ private:
     Ui &m_ui;
     KeyKeepingUi m_boxes;
     Session &m_session;
-    PosOptions m_options;
-    Bill m_bill;
-    HeldBills m_heldBills;
-    std::unique_ptr<SaleEntry> m_entry;
+    SaleSession m_sale;
+    DialogAfterKey m_dialogs;
     BillModel *m_model = nullptr;
 
     QLineEdit *m_entryEdit = nullptr;
@@ -251,16 +243,10 @@ private:
     QLineEdit *m_tenderedBox = nullptr;
     QLineEdit *m_changeBox = nullptr;
     std::array<QPushButton *, std::size_t(PosButton::Count)> m_buttons{};
-    // The figures of the last confirmed tender, shown in the boxes and printed on the receipt.
-    Tender::Figures m_tenderFigures;
     QTableView *m_lineList = nullptr;
     QMenu *m_lineMenu = nullptr;
     QTimer *m_clock = nullptr;
     bool m_prepared = false;
-    bool m_shiftOpened = false;
-    bool m_holdingKeys = false;
-    std::vector<std::unique_ptr<QKeyEvent>> m_heldKeys;
-    std::function<void()> m_onHeldKey;
     bool m_closeAgreed = false; // the cashier has agreed (or was not asked) to close
     PoleDisplay m_display;
     std::unique_ptr<HeadOfficeLink> m_link;
@@ -268,6 +254,5 @@ private:
     QTimer *m_linkTimer = nullptr;
     QTimer *m_noticeTimer = nullptr;
     std::unique_ptr<ReceiptPrinter> m_printer;
-    std::optional<ReceiptData> m_lastReceipt;
     QString m_receiptTemplate;
 };
