@@ -54,10 +54,16 @@ QString grossAmountSql(const QString &line, const QString &item)
 
 QString packJoinSql(const QString &line, const QString &item, const QString &pack)
 {
-    // One row per item and pack name, so that two packs of one name cannot double a line.
+    // One row per item and pack name, the largest size, so that two packs of one name cannot
+    // double a line. DISTINCT rather than GROUP BY: PostgreSQL sees through DISTINCT to the
+    // statistics of BaseDetail.Mid, but guesses 200 items behind a GROUP BY, prices five packs a
+    // line and walks the lines item by item through the barcode index, several times slower.
     return QStringLiteral(
-               "LEFT JOIN (SELECT Mid, Danwei, max(huanSuan) AS huanSuan FROM BaseDetail "
-               "WHERE huanSuan > 0 AND Danwei NOT LIKE '%    %' GROUP BY Mid, Danwei) %3 "
+               "LEFT JOIN (SELECT DISTINCT Mid, Danwei, huanSuan FROM BaseDetail shop_one "
+               "WHERE huanSuan > 0 AND Danwei NOT LIKE '%    %' AND NOT EXISTS (SELECT 1 "
+               "FROM BaseDetail shop_larger WHERE shop_larger.Mid = shop_one.Mid "
+               "AND shop_larger.Danwei = shop_one.Danwei "
+               "AND shop_larger.huanSuan > shop_one.huanSuan)) %3 "
                "ON %3.Mid = %2.id AND %3.Danwei <> COALESCE(%2.unit, '') "
                "AND length(%1.goodsname) >= length(%3.Danwei) + 4 "
                "AND substr(%1.goodsname, length(%1.goodsname) - length(%3.Danwei) - 3) "

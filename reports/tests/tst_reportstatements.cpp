@@ -435,9 +435,11 @@ void TstReportStatements::caseSaleShowsItsGross()
                                     "0.5, 1.2, '102')"));
     auto water = Sql::scalar(db, "water", "SELECT id FROM base_table WHERE barcode = '7001'");
     QVERIFY_OK(water);
-    // A second pack whose name ends like the case's must not be taken for it.
-    for (const char *pack : {"('7001C', 'case', 6, 6.5)", "('7001S', 'six case', 36, 36)",
-                             "('7001B', 'btl', 1, 1.1)"}) {
+    // A second pack whose name ends like the case's must not be taken for it. The case stands
+    // twice more, once exactly alike and once smaller: a line is counted once, by the largest.
+    for (const char *pack :
+         {"('7001C', 'case', 6, 6.5)", "('7001S', 'six case', 36, 36)", "('7001B', 'btl', 1, 1.1)",
+          "('7001C', 'case', 6, 6.5)", "('7001K', 'case', 4, 4.4)"}) {
         QVERIFY_OK(linefixture::run(db,
                                     QStringLiteral("INSERT INTO BaseDetail (Mid, Barcode, Danwei, "
                                                    "huanSuan, xiaojia) VALUES (:mid, %1)")
