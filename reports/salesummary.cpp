@@ -40,10 +40,11 @@ Statement ordered(const Statement &grouping, SummaryKind kind)
         order.append({QStringLiteral("saledate"), false, true});
         key << QStringLiteral("saledate");
     }
-    return Statement(grouping.name(),
-                     QStringLiteral("SELECT * FROM (%1) shop_summary").arg(grouping.body()),
-                     grouping.values())
-        .ordered(order, key);
+    const Statement wrapped(grouping.name(),
+                            QStringLiteral("SELECT * FROM (%1) shop_summary").arg(grouping.body()),
+                            grouping.values());
+    const Statement summary = wrapped.ordered(order, key);
+    return grouping.planning() == Sql::Planning::EachRun ? summary.plannedEachRun() : summary;
 }
 
 ListDeclaration summaryList(SummaryKind kind, const char *caption, int right)

@@ -191,7 +191,7 @@ Result<SqlRows> KeysetPager::readRuns(const QSqlDatabase &db, const QVariantList
         const QString text = runSelect(m_statement.body(), columns, read, boundary,
                                        QStringLiteral(":shop_limit"), seek);
         seek.values.append({QStringLiteral(":shop_limit"), limit - int(rows.size())});
-        auto got = Sql::heldRows(db, name.constData(), text, seek.values);
+        auto got = Sql::heldRows(db, name.constData(), text, seek.values, m_statement.planning());
         if (!got.ok())
             return fail(got);
         rows.append(std::move(got.value()));
@@ -256,7 +256,7 @@ Result<KeysetPager::Around> KeysetPager::rowsAround(const QSqlDatabase &db,
                        "ORDER BY shop_u.shop_side, %3")
             .arg(earlier, later, m_statement.orderClause(QStringLiteral("shop_u"), true, 0));
     const QByteArray name = m_statement.name() + ".around";
-    auto read = Sql::heldRows(db, name.constData(), text, seek.values);
+    auto read = Sql::heldRows(db, name.constData(), text, seek.values, m_statement.planning());
     if (!read.ok())
         return fail(read);
     Around around;
@@ -310,7 +310,7 @@ Result<KeysetPager::Following> KeysetPager::rowsFollowing(const QSqlDatabase &db
     const QString text = runSelect(m_statement.body(), columns, RunRead{on.at(onStart), true, true},
                                    boundary, QString::number(after), seek, count);
     const QByteArray name = m_statement.name() + ".following";
-    auto read = Sql::heldRows(db, name.constData(), text, seek.values);
+    auto read = Sql::heldRows(db, name.constData(), text, seek.values, m_statement.planning());
     if (!read.ok())
         return fail(read);
     Following following;
@@ -369,7 +369,7 @@ Result<std::optional<QVariantList>> KeysetPager::orderValuesAt(const QSqlDatabas
         const QString text =
             runSelect(keys, columns, read, boundary, QStringLiteral("1 OFFSET :shop_skip"), seek);
         seek.values.append({QStringLiteral(":shop_skip"), left - 1});
-        auto row = Sql::rows(db, name.constData(), text, seek.values);
+        auto row = Sql::rows(db, name.constData(), text, seek.values, m_statement.planning());
         if (!row.ok())
             return fail(row);
         if (!row.value().isEmpty())
@@ -384,7 +384,7 @@ Result<std::optional<QVariantList>> KeysetPager::orderValuesAt(const QSqlDatabas
         const QByteArray countName = name + ".run";
         auto counted = Sql::scalar(db, countName.constData(),
                                    QStringLiteral("SELECT COUNT(*) FROM (%1) shop_r").arg(run),
-                                   counting.values);
+                                   counting.values, m_statement.planning());
         if (!counted.ok())
             return fail(counted);
         left -= counted.value().toLongLong();
@@ -411,7 +411,7 @@ Result<qlonglong> KeysetPager::rowsBefore(const QSqlDatabase &db,
     const QString text = QStringLiteral("SELECT COUNT(*) FROM (%1) shop_b WHERE %2")
                              .arg(m_statement.body(), condition);
     const QByteArray name = m_statement.name() + ".before";
-    auto counted = Sql::scalar(db, name.constData(), text, seek.values);
+    auto counted = Sql::scalar(db, name.constData(), text, seek.values, m_statement.planning());
     if (!counted.ok())
         return fail(counted);
     return counted.value().toLongLong();
@@ -446,7 +446,8 @@ KeysetPager::firstWhere(const QSqlDatabase &db, const QString &condition, const 
     const QString text =
         QStringLiteral("SELECT shop_l.* FROM (%1) shop_l ORDER BY %2 LIMIT 1")
             .arg(narrowed.body(), narrowed.orderClause(QStringLiteral("shop_l"), true, 0));
-    auto rows = Sql::rows(db, narrowed.name().constData(), text, narrowed.values());
+    auto rows =
+        Sql::rows(db, narrowed.name().constData(), text, narrowed.values(), narrowed.planning());
     if (!rows.ok())
         return fail(rows);
     if (rows.value().isEmpty())

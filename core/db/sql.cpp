@@ -115,13 +115,13 @@ bool isWatched(const QSqlDatabase &db)
 // nothing when it does not.
 std::optional<Result<Outcome>> runNative(const QSqlDatabase &db, const char *name,
                                          const QString &statement, const SqlValues &values,
-                                         Want want)
+                                         Want want, Sql::Planning planning)
 {
     if (values.isEmpty() || !db.isOpen() || !isWatched(db))
         return std::nullopt;
     if (Dialect::of(db).isSqlite())
         return SqlNative::runSqlite(db, name, statement, values, want);
-    return SqlNative::runPostgres(db, name, statement, values, want);
+    return SqlNative::runPostgres(db, name, statement, values, want, planning);
 }
 
 // Every row of an executed query. Asked before the first row, the record holds no values to copy.
@@ -143,14 +143,15 @@ QList<QVariantList> readAll(QSqlQuery &query)
 // to `use` before it is made ready for the next call; without values it runs unprepared.
 template <typename Use, typename FromOutcome>
 auto runCached(const QSqlDatabase &db, const char *name, const QString &statement,
-               const SqlValues &values, Use use, Want want, FromOutcome fromOutcome)
+               const SqlValues &values, Use use, Want want, FromOutcome fromOutcome,
+               Sql::Planning planning = Sql::Planning::Kept)
     -> decltype(use(std::declval<QSqlQuery &>()))
 {
     if (reopenFirst(db)) {
         if (auto reopened = Sql::reopenIfLost(db); !reopened)
             return fail(reopened);
     }
-    if (auto native = runNative(db, name, statement, values, want)) {
+    if (auto native = runNative(db, name, statement, values, want, planning)) {
         if (!native->ok())
             return fail(*native);
         return fromOutcome(native->value());
@@ -377,7 +378,7 @@ Result<int> run(const QSqlDatabase &db, const char *name, const QString &stateme
 }
 
 Result<QVariant> scalar(const QSqlDatabase &db, const char *name, const QString &statement,
-                        const SqlValues &values)
+                        const SqlValues &values, Planning planning)
 {
     return runCached(
         db, name, statement, values,
@@ -391,20 +392,22 @@ Result<QVariant> scalar(const QSqlDatabase &db, const char *name, const QString 
             if (outcome.rows.isEmpty() || outcome.rows.constFirst().isEmpty())
                 return QVariant();
             return outcome.rows.constFirst().constFirst();
-        });
+        },
+        planning);
 }
 
 Result<QList<QVariantList>> rows(const QSqlDatabase &db, const char *name, const QString &statement,
-                                 const SqlValues &values)
+                                 const SqlValues &values, Planning planning)
 {
     return runCached(
         db, name, statement, values,
         [](QSqlQuery &query) -> Result<QList<QVariantList>> { return readAll(query); }, Want::Rows,
-        [](Outcome &outcome) -> Result<QList<QVariantList>> { return std::move(outcome.rows); });
+        [](Outcome &outcome) -> Result<QList<QVariantList>> { return std::move(outcome.rows); },
+        planning);
 }
 
 Result<SqlRows> heldRows(const QSqlDatabase &db, const char *name, const QString &statement,
-                         const SqlValues &values)
+                         const SqlValues &values, Planning planning)
 {
     const auto made = [](QList<QVariantList> &&read) {
         SqlRows rows;
@@ -421,7 +424,8 @@ Result<SqlRows> heldRows(const QSqlDatabase &db, const char *name, const QString
             if (!outcome.held.isEmpty())
                 return std::move(outcome.held);
             return made(std::move(outcome.rows));
-        });
+        },
+        planning);
 }
 
 void forgetStatements(const QSqlDatabase &db)

@@ -77,6 +77,18 @@ QList<QVariantList> valuesOf(const SqlRows &rows);
 
 namespace Sql {
 
+// How a server plans a prepared statement. Kept: PostgreSQL settles on one plan for every value
+// after a few runs, which saves the planning of a till's short statements. EachRun: planned anew
+// for the values of each run, for a statement whose values decide its plan, such as a report's
+// period, where the kept plan guesses at the range's size (a month of lines read through an
+// index, alone, instead of in parallel) and costs more than the planning saves. SQLite plans a
+// statement once either way.
+enum class Planning
+{
+    Kept,
+    EachRun
+};
+
 // run(), scalar(), rows() and insert() prepare a statement with values once per connection and
 // reuse it; a connection that was closed and opened again prepares afresh. exec() hands its query
 // out, so it prepares every time.
@@ -89,14 +101,14 @@ Result<int> run(const QSqlDatabase &db, const char *name, const QString &stateme
                 const SqlValues &values = {});
 // The first column of the first row; a null QVariant when there is no row.
 Result<QVariant> scalar(const QSqlDatabase &db, const char *name, const QString &statement,
-                        const SqlValues &values = {});
+                        const SqlValues &values = {}, Planning planning = Planning::Kept);
 // Every row of a short result, read at once: the column values of each row in order.
 Result<QList<QVariantList>> rows(const QSqlDatabase &db, const char *name, const QString &statement,
-                                 const SqlValues &values = {});
+                                 const SqlValues &values = {}, Planning planning = Planning::Kept);
 // Every row of a result, each made values when it is first read (see SqlRow): for a page of
 // which only part is shown.
 Result<SqlRows> heldRows(const QSqlDatabase &db, const char *name, const QString &statement,
-                         const SqlValues &values = {});
+                         const SqlValues &values = {}, Planning planning = Planning::Kept);
 // An INSERT that gives back the new identity value of idColumn.
 Result<qlonglong> insert(const QSqlDatabase &db, const char *name, const QString &statement,
                          const QString &idColumn, const SqlValues &values = {});

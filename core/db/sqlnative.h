@@ -71,7 +71,7 @@ std::optional<Result<Outcome>> runSqlite(const QSqlDatabase &db, const char *nam
                                          Want want);
 std::optional<Result<Outcome>> runPostgres(const QSqlDatabase &db, const char *name,
                                            const QString &statement, const SqlValues &values,
-                                           Want want);
+                                           Want want, Sql::Planning planning);
 
 // Frees the SQLite statements of a handle the connection no longer holds (closed or opened afresh
 // behind the runner's back), and the handle with them.

@@ -32,6 +32,7 @@ using SqlNative::Want;
 struct PgStatement
 {
     QByteArray name;     // the server's name of the prepared statement
+    QByteArray text;     // the statement with $n for its placeholders
     QStringList holders; // the named placeholder of each $n, in order
     // The $n positions of each placeholder, made once: a statement of a few thousand values
     // would otherwise compare every value's name with every placeholder at each run.
@@ -63,6 +64,7 @@ struct LibPq
     decltype(&::PQcmdTuples) PQcmdTuples = nullptr;
     decltype(&::PQdescribePrepared) PQdescribePrepared = nullptr;
     decltype(&::PQerrorMessage) PQerrorMessage = nullptr;
+    decltype(&::PQexecParams) PQexecParams = nullptr;
     decltype(&::PQexecPrepared) PQexecPrepared = nullptr;
     decltype(&::PQftype) PQftype = nullptr;
     decltype(&::PQgetisnull) PQgetisnull = nullptr;
@@ -96,6 +98,8 @@ const LibPq &pq()
             reinterpret_cast<decltype(&::PQdescribePrepared)>(dlsym(handle, "PQdescribePrepared"));
         found.PQerrorMessage =
             reinterpret_cast<decltype(&::PQerrorMessage)>(dlsym(handle, "PQerrorMessage"));
+        found.PQexecParams =
+            reinterpret_cast<decltype(&::PQexecParams)>(dlsym(handle, "PQexecParams"));
         found.PQexecPrepared =
             reinterpret_cast<decltype(&::PQexecPrepared)>(dlsym(handle, "PQexecPrepared"));
         found.PQftype = reinterpret_cast<decltype(&::PQftype)>(dlsym(handle, "PQftype"));
@@ -118,11 +122,12 @@ const LibPq &pq()
         found.PQtransactionStatus = reinterpret_cast<decltype(&::PQtransactionStatus)>(
             dlsym(handle, "PQtransactionStatus"));
         found.loaded = found.PQbackendPID && found.PQclear && found.PQcmdTuples &&
-                       found.PQdescribePrepared && found.PQerrorMessage && found.PQexecPrepared &&
-                       found.PQftype && found.PQgetisnull && found.PQgetlength &&
-                       found.PQgetvalue && found.PQnfields && found.PQnparams && found.PQntuples &&
-                       found.PQparamtype && found.PQprepare && found.PQresultErrorField &&
-                       found.PQresultStatus && found.PQstatus && found.PQtransactionStatus;
+                       found.PQdescribePrepared && found.PQerrorMessage && found.PQexecParams &&
+                       found.PQexecPrepared && found.PQftype && found.PQgetisnull &&
+                       found.PQgetlength && found.PQgetvalue && found.PQnfields &&
+                       found.PQnparams && found.PQntuples && found.PQparamtype && found.PQprepare &&
+                       found.PQresultErrorField && found.PQresultStatus && found.PQstatus &&
+                       found.PQtransactionStatus;
         return found;
     }();
     return library;
@@ -357,7 +362,8 @@ Result<std::shared_ptr<PgStatement>> pgStatement(const QSqlDatabase &db, PGconn 
     static std::atomic<qulonglong> serial{0};
     auto fresh = std::make_shared<PgStatement>();
     fresh->name = "shop_stmt_" + QByteArray::number(++serial);
-    const QByteArray text = pgNumbered(statement, fresh->holders);
+    fresh->text = pgNumbered(statement, fresh->holders);
+    const QByteArray &text = fresh->text;
     fresh->positions.reserve(fresh->holders.size());
     for (qsizetype p = 0; p < fresh->holders.size(); ++p)
         fresh->positions[fresh->holders.at(p)].append(int(p));
@@ -533,7 +539,7 @@ namespace SqlNative {
 
 std::optional<Result<Outcome>> runPostgres(const QSqlDatabase &db, const char *name,
                                            const QString &statement, const SqlValues &values,
-                                           Want want)
+                                           Want want, Sql::Planning planning)
 {
     if (!pq().loaded)
         return std::nullopt;
@@ -556,8 +562,14 @@ std::optional<Result<Outcome>> runPostgres(const QSqlDatabase &db, const char *n
         std::vector<const char *> pointers(size_t(count), nullptr);
         if (!pgParameters(*held, values, texts, pointers))
             return std::nullopt;
-        PGresult *result = pq().PQexecPrepared(connection, held->name.constData(), int(count),
-                                               pointers.data(), nullptr, nullptr, 0);
+        // Planned for these values: the text goes again, unnamed, with the types the prepared
+        // copy was described with, so that its values and columns read as the prepared one's.
+        PGresult *result = planning == Sql::Planning::EachRun
+                               ? pq().PQexecParams(connection, held->text.constData(), int(count),
+                                                   held->parameterTypes.data(), pointers.data(),
+                                                   nullptr, nullptr, 0)
+                               : pq().PQexecPrepared(connection, held->name.constData(), int(count),
+                                                     pointers.data(), nullptr, nullptr, 0);
         const ExecStatusType status = pq().PQresultStatus(result);
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
             const char *state =

@@ -49,6 +49,7 @@ Statement Statement::ordered(ListOrder order) const
 {
     Statement statement(m_name, SqlText::withoutOwnOrder(m_text), m_values);
     statement.m_order = std::move(order);
+    statement.m_planning = m_planning;
     return statement;
 }
 
@@ -88,6 +89,7 @@ Statement Statement::withCondition(const QString &condition, const SqlValues &va
     all.append(values);
     Statement statement(m_name, narrowed, all);
     statement.m_order = m_order;
+    statement.m_planning = m_planning;
     return statement;
 }
 
@@ -114,7 +116,7 @@ Result<qlonglong> Statement::count(const QSqlDatabase &db) const
     const QByteArray name = m_name + ".count";
     const QString text =
         QStringLiteral("SELECT COUNT(*) FROM (%1) shop_count").arg(SqlText::withoutOrder(m_text));
-    auto counted = Sql::scalar(db, name.constData(), text, m_values);
+    auto counted = Sql::scalar(db, name.constData(), text, m_values, m_planning);
     if (!counted.ok())
         return fail(counted);
     return counted.value().toLongLong();
@@ -134,7 +136,7 @@ Result<QList<QVariantList>> Statement::page(const QSqlDatabase &db, qlonglong of
     SqlValues values = m_values;
     values.append({QStringLiteral(":shop_limit"), limit});
     values.append({QStringLiteral(":shop_offset"), offset});
-    return Sql::rows(db, name.constData(), text, values);
+    return Sql::rows(db, name.constData(), text, values, m_planning);
 }
 
 Result<StatementTotals> statementTotals(const QSqlDatabase &db, const Statement &statement,
@@ -152,7 +154,7 @@ Result<StatementTotals> statementTotals(const QSqlDatabase &db, const Statement 
         QStringLiteral("SELECT %1 FROM (%2) shop_sums")
             .arg(parts.join(QStringLiteral(", ")), SqlText::withoutOrder(statement.body()));
     const QByteArray name = statement.name() + ".totals";
-    auto row = Sql::rows(db, name.constData(), text, statement.values());
+    auto row = Sql::rows(db, name.constData(), text, statement.values(), statement.planning());
     if (!row.ok())
         return fail(row);
     const QVariantList values = row.value().isEmpty() ? QVariantList() : row.value().first();

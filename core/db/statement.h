@@ -66,6 +66,15 @@ public:
     const QString &body() const { return m_text; }
     const ListOrder &order() const { return m_order; }
     const SqlValues &values() const { return m_values; }
+    // How the server plans it and every form derived from it (see Sql::Planning).
+    Sql::Planning planning() const { return m_planning; }
+    // The same statement planned for the values of each run.
+    Statement plannedEachRun() const
+    {
+        Statement statement = *this;
+        statement.m_planning = Sql::Planning::EachRun;
+        return statement;
+    }
     bool isEmpty() const { return m_text.trimmed().isEmpty(); }
 
     // This statement narrowed by `condition` (ANDed to an existing WHERE), with its values
@@ -98,6 +107,7 @@ private:
     QString m_text;
     SqlValues m_values;
     ListOrder m_order;
+    Sql::Planning m_planning = Sql::Planning::Kept;
 };
 
 // The sums of the named result columns over every row of the statement, by SQL (a null sum, from

@@ -2,6 +2,7 @@
 #include "core/tests/support/testdb.h"
 #include "core/tests/support/verify.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -229,6 +230,60 @@ private slots:
             QVERIFY_OK(read);
             QCOMPARE(read.value().toString(), QStringLiteral("2a12"));
         }
+    }
+
+    // A statement planned for each run's values reads what one kept prepared reads; on
+    // PostgreSQL its prepared copy is only described, and every run is planned anew for its own
+    // values, where the kept one's runs are counted on its prepared copy.
+    void plannedEachRunReadsTheSameRows_data() { TestDatabase::addEngineRows(); }
+    void plannedEachRunReadsTheSameRows()
+    {
+        QFETCH(QString, engine);
+        TestDatabase t(engine);
+        REQUIRE_DB(t);
+        QVERIFY_OK(makeProbe(t.db(), "a"));
+        for (int id = 2; id <= 9; ++id)
+            QVERIFY_OK(Sql::run(t.db(), "a probe row",
+                                "INSERT INTO probe (id, word) VALUES (:id, :w)",
+                                {{":id", id}, {":w", QString(QChar(u'a' + id))}}));
+        // The runner takes the engine's own path only on a connection it can reopen.
+        const QString connection = t.db().connectionName();
+        Sql::setReopener(connection, [] { return Status(); });
+        const auto forget = qScopeGuard([&] { Sql::setReopener(connection, {}); });
+        const QString kept = QStringLiteral("SELECT id, word FROM probe WHERE id >= :from ORDER "
+                                            "BY id");
+        const QString eachRun = QStringLiteral("SELECT id, word FROM probe WHERE id >= :from AND "
+                                               "1 = 1 ORDER BY id");
+        const int runs = 7;
+        for (int from = 1; from <= runs; ++from) {
+            auto plain = Sql::rows(t.db(), "kept", kept, {{":from", from}});
+            auto planned =
+                Sql::rows(t.db(), "each run", eachRun, {{":from", from}}, Sql::Planning::EachRun);
+            QVERIFY_OK(plain);
+            QVERIFY_OK(planned);
+            QCOMPARE(planned.value().size(), 10 - from);
+            QCOMPARE(planned.value(), plain.value());
+            auto held = Sql::heldRows(t.db(), "each run", eachRun, {{":from", from}},
+                                      Sql::Planning::EachRun);
+            QVERIFY_OK(held);
+            QCOMPARE(valuesOf(held.value()), plain.value());
+        }
+        if (engine == QLatin1String("sqlite"))
+            return;
+        const auto runsOn = [&](const char *text) {
+            return Sql::scalar(t.db(), "the statement's runs",
+                               QStringLiteral("SELECT COALESCE(SUM(generic_plans + custom_plans), "
+                                              "-1) FROM pg_prepared_statements WHERE statement "
+                                              "= '%1'")
+                                   .arg(QLatin1String(text)));
+        };
+        auto keptRuns = runsOn("SELECT id, word FROM probe WHERE id >= $1 ORDER BY id");
+        auto eachRunRuns =
+            runsOn("SELECT id, word FROM probe WHERE id >= $1 AND 1 = 1 ORDER BY id");
+        QVERIFY_OK(keptRuns);
+        QVERIFY_OK(eachRunRuns);
+        QCOMPARE(keptRuns.value().toInt(), runs);
+        QCOMPARE(eachRunRuns.value().toInt(), 0);
     }
 
     // Rows made values only when read give what rows() gives, cell by cell or whole, in copies
