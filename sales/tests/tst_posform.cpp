@@ -11,6 +11,7 @@
 #include "sales/ui/numberedit.h"
 #include "sales/ui/saledialogs.h"
 #include "sales/ui/tfrm_guadanshow.h"
+#include "sales/ui/tfrm_xiaopiao.h"
 #include "sales/ui/tfrmpad.h"
 #include "sales/ui/tposform.h"
 #include "sales/ui/tsqform.h"
@@ -18,6 +19,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -575,6 +577,97 @@ private slots:
                      "to print its receipt again once the printer works, or tick \"Pos Not "
                      "print\" in the options to sell without a receipt."));
         QCOMPARE(Sql::scalar(t.db(), "n", "SELECT count(*) FROM sale_table").value().toInt(), 1);
+    }
+
+    // A drawer that does not open says why, after the sale that is already in, and the next key
+    // is the next code.
+    void failedDrawerSaysWhy_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("word") << QStringLiteral("/33");
+        QTest::newRow("key") << QStringLiteral("Home");
+    }
+    void failedDrawerSaysWhy()
+    {
+        QFETCH(QString, way);
+        // No queue is needed: the spooler refuses an unknown printer with or without one.
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "Green tea", 4));
+        QVERIFY(t.writeFile("Option.ini", "[Hand]\r\nPrintPort=no-such-printer\r\n"));
+        Screen s(t);
+        s.type("1");
+        s.ui.modalHandlers << tenderWith("4");
+        QTest::keyClick(s.form->entryEdit(), Qt::Key_F10);
+        QCOMPARE(Sql::scalar(t.db(), "n", "SELECT count(*) FROM sale_table").value().toInt(), 1);
+        QTRY_COMPARE(QApplication::focusWidget(), s.form->entryEdit());
+
+        const qsizetype before = s.ui.shown.size();
+        if (way == QLatin1String("Home"))
+            QTest::keyClick(s.form->entryEdit(), Qt::Key_Home);
+        else
+            s.type(way);
+        const QStringList got = seen(s.ui, before);
+        QCOMPARE(got.size(), 1);
+        // The spooler's own words for the printer it does not know.
+        QVERIFY2(got.first().startsWith(QStringLiteral("message|Error|Error: ")),
+                 qPrintable(got.first()));
+        QVERIFY2(got.first().size() > QStringLiteral("message|Error|Error: ").size() + 2,
+                 qPrintable(got.first()));
+        QCOMPARE(QApplication::focusWidget(), s.form->entryEdit());
+        QCOMPARE(s.form->entryEdit()->text(), QString());
+        QCOMPARE(Sql::scalar(t.db(), "n", "SELECT count(*) FROM sale_table").value().toInt(), 1);
+    }
+
+    // The preview of the current bill from the printer settings names what stops it, over the
+    // settings window, and the bill stays as it was.
+    void failedPreviewSaysWhy()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QVERIFY_OK(addSaleItem(t.db(), "1", "Green tea", 4));
+        // A printer is set, but its template is not in the program folder.
+        QVERIFY(t.writeFile("Option.ini",
+                            "[Hand]\r\nPrintPort=no-such-printer\r\nPagerStr=Ticket58.html\r\n"));
+        QVERIFY(!QFile::exists(t.folder() + "Ticket58.html"));
+        Screen s(t);
+        s.type("1");
+        QStringList seenOverSettings;
+        s.ui.modalHandlers << [&](QDialog &dialog) {
+            auto *settings = qobject_cast<TFrm_xiaopiao *>(&dialog);
+            if (!settings)
+                return int(QDialog::Rejected);
+            const qsizetype before = s.ui.shown.size();
+            settings->previewButton()->click();
+            seenOverSettings = seen(s.ui, before);
+            return int(QDialog::Accepted);
+        };
+        s.type("/55");
+        QCOMPARE(seenOverSettings.size(), 1);
+        QVERIFY2(seenOverSettings.first().startsWith(QStringLiteral("message|Error|")),
+                 qPrintable(seenOverSettings.first()));
+        QVERIFY2(seenOverSettings.first().contains(QStringLiteral("Ticket58.html")),
+                 qPrintable(seenOverSettings.first()));
+        QCOMPARE(s.form->billModel()->rowCount(), 1);
+        QVERIFY(s.cell(0, "Description").startsWith(QStringLiteral("Green tea")));
+    }
+
+    // The link state kept for the next opening: when "Option.ini" cannot be written the cashier
+    // hears why as the screen closes.
+    void failedOptionsOnCloseSayWhy()
+    {
+        TestDatabase t(QStringLiteral("sqlite"));
+        REQUIRE_DB(t);
+        QFile::remove(t.folder() + "Option.ini");
+        QVERIFY(QDir(t.folder()).mkdir(QStringLiteral("Option.ini")));
+        Screen s(t);
+        s.ui.shown.clear();
+        s.type("/CLOSE");
+        QVERIFY(!s.form->isVisible());
+        QCOMPARE(s.ui.shown.size(), 1);
+        QCOMPARE(s.ui.shown.first().title, QStringLiteral("Warning"));
+        QVERIFY2(s.ui.lastMessage().contains(QStringLiteral("Option.ini")),
+                 qPrintable(s.ui.lastMessage()));
     }
 
     // Without a receipt printer set, a sale prints no receipt and sends no drawer pulse or cut,

@@ -739,6 +739,7 @@ private slots:
         int previews = 0;
         window.onPreview = [&] {
             ++previews;
+            return Status();
         };
         window.previewButton()->click();
         QCOMPARE(previews, 1);

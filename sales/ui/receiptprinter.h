@@ -33,7 +33,8 @@ public:
     // a malformed drawer or cut command is shown and skipped, and the receipt still prints.
     Status PrintReceipt(int mode, const ReceiptData &data, const QString &templateName,
                         QWidget *parent = nullptr);
-    // The drawer opened on request. With an empty PrintPort nothing happens.
+    // The drawer opened on request. With an empty PrintPort nothing happens. The outcome, opened
+    // or why not, is shown through the Ui as well as returned.
     Status OpenDrawer();
     // The receipt as a PDF file instead of on the printer; no drawer pulse, no cut.
     Status printToPdf(const ReceiptData &data, const QString &templateName, const QString &pdfPath);

@@ -39,7 +39,6 @@ public:
     QComboBox *salespersonBox() const { return m_salespersonBox; }   // jsr
     QLineEdit *saleNumberEdit() const { return m_saleNumberEdit; }   // fedtSaleSeries
     QLineEdit *memberEdit() const { return m_memberEdit; }           // FlatEdit4
-    QCheckBox *memberCheckBox() const { return m_memberCheckBox; }   // CheckBox1
     QPushButton *checkButton() const { return m_checkButton; }       // Button1
     QListWidget *journal() const { return m_journal; }               // ListBox1
     QPushButton *saveButton() const { return m_saveButton; }         // FlatButton1

@@ -64,13 +64,13 @@ void TFrm_xiaopiao::buildUi()
     connect(m_templateBox, &QComboBox::activated, this, &TFrm_xiaopiao::templateIndexChosen);
     connect(m_designButton, &QPushButton::clicked, this, [this] {
         if (onDesign)
-            onDesign();
+            report(onDesign());
         else
             report(m_printer.PrintReceipt(ReceiptPrinter::Design, {}, templateName(), this));
     });
     connect(m_previewButton, &QPushButton::clicked, this, [this] {
         if (onPreview)
-            onPreview();
+            report(onPreview());
     });
     connect(m_restoreButton, &QPushButton::clicked, this, &TFrm_xiaopiao::restore);
     connect(m_exitButton, &QPushButton::clicked, this, &QDialog::accept);
@@ -135,7 +135,7 @@ void TFrm_xiaopiao::restore()
 
 void TFrm_xiaopiao::report(const Status &status)
 {
-    if (!status)
+    if (!status && status.kind() != ErrorKind::Cancelled)
         m_ui.message(status.error(), QStringLiteral("Error"), Ui::Icon::Critical);
 }
 

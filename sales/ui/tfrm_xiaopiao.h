@@ -24,14 +24,14 @@ public:
     // The chosen template, for the sale screen's ReceiptTemplate.
     QString templateName() const;
 
-    // "Preview": set by the sale screen, which fills the receipt from its lines.
-    std::function<void()> onPreview;
-    // "Design Report": the editor on templateName() unless the sale screen takes it over.
-    std::function<void()> onDesign;
+    // "Preview": set by the sale screen, which fills the receipt from its lines. "Design Report":
+    // the editor on templateName() unless the sale screen takes it over. A failure they return is
+    // shown here, over this window, unless it is Cancelled.
+    std::function<Status()> onPreview;
+    std::function<Status()> onDesign;
 
     QComboBox *printerBox() const { return m_printerBox; }
     QComboBox *templateBox() const { return m_templateBox; }
-    QPushButton *designButton() const { return m_designButton; }
     QPushButton *previewButton() const { return m_previewButton; }
     QPushButton *restoreButton() const { return m_restoreButton; }
     QPushButton *exitButton() const { return m_exitButton; }

@@ -912,23 +912,26 @@ void TPosForm::reprint()
 
 void TPosForm::openDrawer()
 {
-    (void)m_printer->OpenDrawer();
+    // The printer has already told the cashier why the drawer stayed shut; the next key the
+    // cashier types is the next code.
+    if (const Status opened = m_printer->OpenDrawer(); !opened)
+        m_entryEdit->setFocus();
 }
 
 void TPosForm::printerSettings()
 {
     TFrm_xiaopiao settings(m_ui, this);
-    settings.onPreview = [this, &settings] {
+    settings.onPreview = [this, &settings]() -> Status {
         if (bill().isEmpty()) {
             m_ui.message(
                 QStringLiteral("Not Data! step1: Scan barcode in the code, step2: Click here."));
-            return;
+            return {};
         }
-        (void)m_printer->PrintReceipt(ReceiptPrinter::Preview, m_sale.receipt(bill().SaleNumber()),
-                                      settings.templateName(), this);
+        return m_printer->PrintReceipt(ReceiptPrinter::Preview, m_sale.receipt(bill().SaleNumber()),
+                                       settings.templateName(), this);
     };
     settings.onDesign = [this, &settings] {
-        (void)m_printer->PrintReceipt(ReceiptPrinter::Design, {}, settings.templateName(), this);
+        return m_printer->PrintReceipt(ReceiptPrinter::Design, {}, settings.templateName(), this);
     };
     m_ui.runModal(settings);
     m_receiptTemplate = settings.templateName();
@@ -1023,7 +1026,9 @@ void TPosForm::closeEvent(QCloseEvent *event)
     // Another screen may take the recalled bill now.
     showError(m_sale.release());
     // The next opening links up again when the link is up now.
-    (void)m_sale.saveOnClose(m_link ? m_link->state() : options().lianwang);
+    if (const Status saved = m_sale.saveOnClose(m_link ? m_link->state() : options().lianwang);
+        !saved)
+        m_boxes.message(saved.error(), QStringLiteral("Warning"), Ui::Icon::Warning);
     event->accept();
     done(QDialog::Accepted);
 }

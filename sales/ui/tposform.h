@@ -104,33 +104,28 @@ public:
     HeldBills &heldBills() { return m_sale.heldBills(); }
     // The head-office link; made when the window is shown.
     HeadOfficeLink *link() const { return m_link.get(); }
-    QTimer *linkTimer() const { return m_linkTimer; }     // Timer1
-    QTimer *noticeTimer() const { return m_noticeTimer; } // tishi
+    QTimer *linkTimer() const { return m_linkTimer; } // Timer1
     // The receipt of the last completed sale, as it was printed.
     const std::optional<ReceiptData> &lastReceipt() const { return m_sale.lastReceipt(); }
-    const QString &receiptTemplate() const { return m_receiptTemplate; }
 
     QLineEdit *entryEdit() const { return m_entryEdit; }
     QTableView *lineList() const { return m_lineList; }
     BillModel *billModel() const { return m_model; }
-    QLabel *titleLabel() const { return m_titleLabel; }               // Label1
-    QLabel *titleShadowLabel() const { return m_titleShadowLabel; }   // Label3
-    QLabel *saleNumberLabel() const { return m_saleNumberLabel; }     // lblDanHao
-    QLabel *clockLabel() const { return m_clockLabel; }               // lblSystemTime
-    QLabel *salespersonLabel() const { return m_salespersonLabel; }   // JinshouLable
-    QLabel *memberLabel() const { return m_memberLabel; }             // MemberNOLable
-    QLabel *linkStateLabel() const { return m_linkStateLabel; }       // Label_lianwang
-    QLabel *noticeLabel() const { return m_noticeLabel; }             // panel_tishi
-    QLabel *entryCaptionLabel() const { return m_entryCaptionLabel; } // Label2
-    QLabel *hintLabel() const { return m_hintLabel; }                 // HintLable
-    QLabel *currentLineLabel() const { return m_currentLineLabel; }   // lblCut
-    QLabel *returnsLabel() const { return m_returnsLabel; }           // Label7
-    QPushButton *setTaxButton() const { return m_setTaxButton; }      // Label5
-    QLineEdit *subtotalBox() const { return m_subtotalBox; }          // edtSubTotal
-    QLineEdit *taxesBox() const { return m_taxesBox; }                // edtTaxs
-    QLineEdit *totalBox() const { return m_totalBox; }                // edtTotal
-    QLineEdit *tenderedBox() const { return m_tenderedBox; }          // Edit5
-    QLineEdit *changeBox() const { return m_changeBox; }              // Edit6
+    QLabel *saleNumberLabel() const { return m_saleNumberLabel; }   // lblDanHao
+    QLabel *clockLabel() const { return m_clockLabel; }             // lblSystemTime
+    QLabel *salespersonLabel() const { return m_salespersonLabel; } // JinshouLable
+    QLabel *memberLabel() const { return m_memberLabel; }           // MemberNOLable
+    QLabel *linkStateLabel() const { return m_linkStateLabel; }     // Label_lianwang
+    QLabel *noticeLabel() const { return m_noticeLabel; }           // panel_tishi
+    QLabel *hintLabel() const { return m_hintLabel; }               // HintLable
+    QLabel *currentLineLabel() const { return m_currentLineLabel; } // lblCut
+    QLabel *returnsLabel() const { return m_returnsLabel; }         // Label7
+    QPushButton *setTaxButton() const { return m_setTaxButton; }    // Label5
+    QLineEdit *subtotalBox() const { return m_subtotalBox; }        // edtSubTotal
+    QLineEdit *taxesBox() const { return m_taxesBox; }              // edtTaxs
+    QLineEdit *totalBox() const { return m_totalBox; }              // edtTotal
+    QLineEdit *tenderedBox() const { return m_tenderedBox; }        // Edit5
+    QLineEdit *changeBox() const { return m_changeBox; }            // Edit6
     enum class PosButton
     {
         Pay,      // SpeedButton1

@@ -130,8 +130,7 @@ void TSqForm::buildUi()
     }
     m_concessionButton = table->button(QStringLiteral("Concessions"), keys);
     addKey(QStringLiteral("F7- "), m_concessionButton);
-    m_toZeroButton = table->button(QStringLiteral("To zero"), keys);
-    addKey(QStringLiteral("F8-"), m_toZeroButton);
+    addKey(QStringLiteral("F8-"), table->button(QStringLiteral("To zero"), keys));
 
     m_okButton = table->button(QStringLiteral("&Ok(Enter)"));
     m_cancelButton = table->button(QStringLiteral("&Cancel(+)"));

@@ -49,7 +49,6 @@ public:
     QLabel *concessionLabel() const { return m_concessionLabel; }
     QPushButton *payTypeButton(int payType) const; // 1 to 4
     QPushButton *concessionButton() const { return m_concessionButton; }
-    QPushButton *toZeroButton() const { return m_toZeroButton; }
     QPushButton *okButton() const { return m_okButton; }
     QPushButton *cancelButton() const { return m_cancelButton; }
     QPushButton *padButton() const { return m_padButton; }
@@ -84,7 +83,6 @@ private:
     QLabel *m_concessionLabel = nullptr;
     QPushButton *m_payTypeButtons[4] = {};
     QPushButton *m_concessionButton = nullptr;
-    QPushButton *m_toZeroButton = nullptr;
     QPushButton *m_okButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
     QPushButton *m_padButton = nullptr;
