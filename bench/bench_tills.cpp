@@ -48,8 +48,9 @@ namespace {
 
 constexpr int kBills = 200;
 constexpr int kLines = 5;
-// Project and bare rounds, paired and alternated: P B, B P, P B, B P.
-constexpr int kPairs = 4;
+// Project and bare rounds, paired and alternated: P B, B P, P B, ... SQLite's busy wait sleeps
+// in steps, so one bill's time there varies much from round to round.
+constexpr int kPairs = 8;
 constexpr auto kMark = "07";
 constexpr auto kTag = "tills";
 
