@@ -33,12 +33,15 @@ constexpr SqlStatement kCreateSums{"category sums",
     selfId VARCHAR(50), NameInfo TEXT, salenumber DOUBLE PRECISION, SaleCount DOUBLE PRECISION,
     Liren DOUBLE PRECISION))"};
 constexpr SqlStatement kClearSums{"category sums", "DELETE FROM CategorySums"};
-// The groups of the period go in as %1.
+// The groups are read first and written one by one: PostgreSQL runs an INSERT's SELECT on one
+// process only, where the SELECT alone shares the month's lines among its workers.
 constexpr SqlStatement kFillSummary{
-    "category sums fill", "INSERT INTO CategorySums (selfId, NameInfo, salenumber, SaleCount) %1"};
+    "category sums fill", "INSERT INTO CategorySums (selfId, NameInfo, salenumber, SaleCount) "
+                          "VALUES (:selfId, :NameInfo, :salenumber, :SaleCount)"};
 constexpr SqlStatement kFillIncome{
     "category sums fill",
-    "INSERT INTO CategorySums (selfId, NameInfo, salenumber, SaleCount, Liren) %1"};
+    "INSERT INTO CategorySums (selfId, NameInfo, salenumber, SaleCount, Liren) "
+    "VALUES (:selfId, :NameInfo, :salenumber, :SaleCount, :Liren)"};
 constexpr SqlStatement kSummaryOfSums{"category summary sums",
                                       R"(SELECT selfId, NameInfo, salenumber, SaleCount
     FROM CategorySums)"};
@@ -150,8 +153,18 @@ Result<Statement> OpenCategorySummary(const QSqlDatabase &db, CategoryReport rep
     }
     const SqlStatement &fill = report == CategoryReport::Summary ? kFillSummary : kFillIncome;
     const Statement groups = CategoryReports::summary(report, period);
-    if (auto filled = Sql::run(db, fill.name, fill.statement().arg(groups.text()), groups.values());
-        !filled.ok())
-        return fail(filled);
+    auto read = Sql::rows(db, groups.name().constData(), groups.text(), groups.values());
+    if (!read.ok())
+        return fail(read);
+    const QStringList fields{QStringLiteral(":selfId"), QStringLiteral(":NameInfo"),
+                             QStringLiteral(":salenumber"), QStringLiteral(":SaleCount"),
+                             QStringLiteral(":Liren")};
+    for (const QVariantList &row : read.value()) {
+        SqlValues values;
+        for (qsizetype i = 0; i < row.size() && i < fields.size(); ++i)
+            values.append({fields.at(i), row.at(i)});
+        if (auto filled = Sql::run(db, fill, values); !filled.ok())
+            return fail(filled);
+    }
     return CategoryReports::list(report).statement;
 }
