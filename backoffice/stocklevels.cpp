@@ -13,23 +13,30 @@ constexpr SqlStatement kStockRows{"stock_window_rows",
     FROM tmp2 t JOIN base_table b ON b.barcode = t.barcode
     WHERE b.barcode <> '0x00')"};
 
-// Each part reads its rows through its barcode index alone; the item's name and unit are read
-// once for the whole ledger (of the first item with the barcode, as the rest of the back office
-// does), so an item listed twice does not repeat every movement. The opening stock is one row
-// per item with the barcode. The parts are joined into kLedger, numbered from 1 as %1.
+// Each table is read once, through its barcode index alone: the sales and the posted document
+// lines give the part of each row (a return, a document's type) from the row itself, as a part
+// per type would read the item's lines and every header of its type once per type. The item's
+// name and unit are read once for the whole ledger (of the first item with the barcode, as the
+// rest of the back office does), so an item listed twice does not repeat every movement. The
+// opening stock is one row per item with the barcode. %1 in kLedger are the parts joined.
 constexpr auto kLedgerBase = R"(SELECT 0 AS part, b.goodsname AS goodsname,
     b.barcode AS barcode, b.unit AS unit, CAST(:dt0 AS VARCHAR(30)) AS dt,
     CAST(:t0 AS VARCHAR(40)) AS mType, b.number AS Number, b.id AS rid
     FROM base_table b WHERE b.barcode = :b0)";
 
-constexpr auto kLedgerSales = R"(SELECT %1, NULL, s.barcode, NULL,
-    CAST(s.saledate AS VARCHAR(30)), CAST(:t%1 AS VARCHAR(40)), -s.number, s.id
-    FROM sale_table s WHERE s.barcode = :b%1 AND %2)";
+// %1 the part of a sale, %2 of a return; %3 the memo of a return.
+constexpr auto kLedgerSales = R"(SELECT CASE WHEN s.Memo = '%3' THEN %2 ELSE %1 END, NULL,
+    s.barcode, NULL, CAST(s.saledate AS VARCHAR(30)),
+    CASE WHEN s.Memo = '%3' THEN CAST(:t%2 AS VARCHAR(40)) ELSE CAST(:t%1 AS VARCHAR(40)) END,
+    -s.number, s.id
+    FROM sale_table s WHERE s.barcode = :b%1)";
 
-constexpr auto kLedgerDocuments = R"(SELECT %1, NULL, l.barcode, NULL,
-    CAST(h.Pan_date AS VARCHAR(30)), CAST(:t%1 AS VARCHAR(40)), %2, l.SalveID
+// %1 the part by type, %2 the type text by type, %3 the quantity signed by type, %4 the part
+// whose barcode it binds, %5 the types.
+constexpr auto kLedgerDocuments = R"(SELECT CASE h.Jinhuo %1 END, NULL, l.barcode, NULL,
+    CAST(h.Pan_date AS VARCHAR(30)), CASE h.Jinhuo %2 END, %3, l.SalveID
     FROM InProduct_Salve l JOIN InProduct h ON h.Inpid = l.InPid
-    WHERE l.barcode = :b%1 AND h.Jinhuo = %3 AND h.Out_Sign = '*')";
+    WHERE l.barcode = :b%4 AND h.Jinhuo IN (%5) AND h.Out_Sign = '*')";
 
 constexpr auto kLedgerStocktakes = R"(SELECT %1, NULL, l.barcode, NULL,
     CAST(m.Pan_date AS VARCHAR(30)), CAST(:t%1 AS VARCHAR(40)), l.Diff_Number, l.PanSalveID
@@ -126,29 +133,46 @@ Statement ledger(const QString &barcode)
     SqlValues values{{QStringLiteral(":dt0"), QStringLiteral("1900-01-01 00:00:00")},
                      {QStringLiteral(":t0"), QStringLiteral("Init Inventory")},
                      {QStringLiteral(":b0"), barcode}};
-    int part = 0;
-    const auto add = [&](const QString &text, const QString &typeText) {
-        ++part;
-        parts << text;
-        values << qMakePair(QStringLiteral(":t%1").arg(part), QVariant(typeText))
-               << qMakePair(QStringLiteral(":b%1").arg(part), QVariant(barcode));
+    const auto addType = [&](int part, const QString &typeText) {
+        values << qMakePair(QStringLiteral(":t%1").arg(part), QVariant(typeText));
+    };
+    const auto addBarcode = [&](int part) {
+        values << qMakePair(QStringLiteral(":b%1").arg(part), QVariant(barcode));
     };
     // A sale line without a memo is a sale like any other.
-    add(QString::fromUtf8(kLedgerSales)
-            .arg(part + 1)
-            .arg(QStringLiteral("(s.Memo IS NULL OR s.Memo <> '%1')").arg(kSaleReturn)),
-        QStringLiteral("Point Sales"));
-    add(QString::fromUtf8(kLedgerSales)
-            .arg(part + 1)
-            .arg(QStringLiteral("s.Memo = '%1'").arg(kSaleReturn)),
-        QStringLiteral("Withdraw Sale"));
-    for (const StockDocumentType &type : stockDocumentTypes()) {
-        const QString quantity =
-            type.sign < 0 ? QStringLiteral("-l.InNumber") : QStringLiteral("l.InNumber");
-        add(QString::fromUtf8(kLedgerDocuments).arg(part + 1).arg(quantity).arg(type.jinhuo),
-            type.ledgerText);
+    parts << QString::fromUtf8(kLedgerSales).arg(1).arg(2).arg(QLatin1String(kSaleReturn));
+    addType(1, QStringLiteral("Point Sales"));
+    addType(2, QStringLiteral("Withdraw Sale"));
+    addBarcode(1);
+    int part = 2;
+    const int documents = part + 1;
+    QString partByType;
+    QString textByType;
+    QStringList taking;
+    QStringList types;
+    for (const StockDocumentType &document : stockDocumentTypes()) {
+        ++part;
+        partByType += QStringLiteral("WHEN %1 THEN %2 ").arg(document.jinhuo).arg(part);
+        textByType += QStringLiteral("WHEN %1 THEN CAST(:t%2 AS VARCHAR(40)) ")
+                          .arg(document.jinhuo)
+                          .arg(part);
+        addType(part, document.ledgerText);
+        types << QString::number(document.jinhuo);
+        if (document.sign < 0)
+            taking << QString::number(document.jinhuo);
     }
-    add(QString::fromUtf8(kLedgerStocktakes).arg(part + 1), QStringLiteral("Take Inventory"));
+    const QString quantity = taking.isEmpty() ? QStringLiteral("l.InNumber")
+                                              : QStringLiteral("CASE WHEN h.Jinhuo IN (%1) THEN "
+                                                               "-l.InNumber ELSE l.InNumber END")
+                                                    .arg(taking.join(u','));
+    parts << QString::fromUtf8(kLedgerDocuments)
+                 .arg(partByType, textByType, quantity, QString::number(documents),
+                      types.join(u','));
+    addBarcode(documents);
+    ++part;
+    parts << QString::fromUtf8(kLedgerStocktakes).arg(part);
+    addType(part, QStringLiteral("Take Inventory"));
+    addBarcode(part);
     values << qMakePair(QStringLiteral(":bi"), QVariant(barcode));
     return Statement(kLedger.name,
                      kLedger.statement().arg(parts.join(QStringLiteral("\nUNION ALL\n"))), values)

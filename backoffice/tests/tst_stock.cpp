@@ -40,6 +40,8 @@ private slots:
     void clearEmptiesBoth();
     void ledgerHasThirteenParts_data() { TestDatabase::addEngineRows(); }
     void ledgerHasThirteenParts();
+    void ledgerKeepsEachKindInItsPart_data() { TestDatabase::addEngineRows(); }
+    void ledgerKeepsEachKindInItsPart();
     void categoryTakesItsSubtree_data() { TestDatabase::addEngineRows(); }
     void categoryTakesItsSubtree();
     void replenishmentPutsUnknownStockFirst_data() { TestDatabase::addEngineRows(); }
@@ -337,6 +339,40 @@ void TstStock::ledgerHasThirteenParts()
     QVERIFY_OK(sums);
     QCOMPARE(sums.value().first(), Money::fromDouble(stock::tmp2Qty(db, "A").toDouble()));
     QCOMPARE(sums.value().first(), Money::fromDouble(38));
+}
+
+// The history made in the reverse of the ledger's order, with documents of kinds that are not
+// stock documents, which stay out.
+void TstStock::ledgerKeepsEachKindInItsPart()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    const QSqlDatabase db = t.db();
+    QVERIFY(itemA(db));
+    QVERIFY(stock::setBase(db, "A", 100));
+    QVERIFY(stock::stocktake(db, "SA0001", "A", -7));
+    QVERIFY(stock::document(db, 0, "A", 1));
+    QVERIFY(stock::document(db, 10, "A", 1));
+    QStringList kinds;
+    for (auto type = stockDocumentTypes().crbegin(); type != stockDocumentTypes().crend(); ++type) {
+        QVERIFY(stock::document(db, type->jinhuo, "A", type->jinhuo));
+        kinds.prepend(QString("%1 %2").arg(type->ledgerText).arg(type->sign * type->jinhuo));
+    }
+    QVERIFY(stock::sale(db, "A", -2, "SaleReturn"));
+    QVERIFY(stock::sale(db, "A", 4));
+    const Statement ledger = StockLevels::ledger("A");
+    auto rows = records(db, ledger, ledger.page(db, 0, 100));
+    QVERIFY_OK(rows);
+    QStringList got;
+    for (const QSqlRecord &row : rows.value())
+        got << QString("%1 %2")
+                   .arg(row.value("mType").toString())
+                   .arg(row.value("Number").toDouble());
+    const QStringList expected =
+        QStringList{"Init Inventory 100", "Point Sales -4", "Withdraw Sale 2"} + kinds +
+        QStringList{"Take Inventory -7"};
+    QCOMPARE(got, expected);
 }
 
 void TstStock::categoryTakesItsSubtree()
