@@ -533,6 +533,20 @@ Outcome pgFinished(PGresult *result, const PgStatement &held, Want want)
     return outcome;
 }
 
+// Runs the prepared statement with its values. Planned for these values, the text goes again,
+// unnamed, with the types the prepared copy was described with, so that its values and columns
+// read as the prepared one's.
+PGresult *pgExecute(PGconn *connection, const PgStatement &held,
+                    const std::vector<const char *> &pointers, Sql::Planning planning)
+{
+    const int count = int(pointers.size());
+    if (planning == Sql::Planning::EachRun)
+        return pq().PQexecParams(connection, held.text.constData(), count,
+                                 held.parameterTypes.data(), pointers.data(), nullptr, nullptr, 0);
+    return pq().PQexecPrepared(connection, held.name.constData(), count, pointers.data(), nullptr,
+                               nullptr, 0);
+}
+
 } // namespace
 
 namespace SqlNative {
@@ -562,14 +576,7 @@ std::optional<Result<Outcome>> runPostgres(const QSqlDatabase &db, const char *n
         std::vector<const char *> pointers(size_t(count), nullptr);
         if (!pgParameters(*held, values, texts, pointers))
             return std::nullopt;
-        // Planned for these values: the text goes again, unnamed, with the types the prepared
-        // copy was described with, so that its values and columns read as the prepared one's.
-        PGresult *result = planning == Sql::Planning::EachRun
-                               ? pq().PQexecParams(connection, held->text.constData(), int(count),
-                                                   held->parameterTypes.data(), pointers.data(),
-                                                   nullptr, nullptr, 0)
-                               : pq().PQexecPrepared(connection, held->name.constData(), int(count),
-                                                     pointers.data(), nullptr, nullptr, 0);
+        PGresult *result = pgExecute(connection, *held, pointers, planning);
         const ExecStatusType status = pq().PQresultStatus(result);
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
             const char *state =
