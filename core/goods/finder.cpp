@@ -104,20 +104,22 @@ Result<QList<PrefixGoods>> GoodsFinder::prefixGoods(const QString &scanCode) con
 {
     const PrefixRange range =
         prefixRange(kPrefixGoods, kPrefixGoodsOpen, QStringLiteral(":code"), scanCode);
-    auto query = Sql::exec(m_db, range.name, range.statement, range.values);
-    if (!query)
-        return fail(query);
+    // Kept prepared on the connection: a scan at the till runs the one statement, not a fresh
+    // preparation, run and release of it.
+    auto read = Sql::rows(m_db, range.name, range.statement, range.values);
+    if (!read)
+        return fail(read);
     QList<PrefixGoods> rows;
-    while (query.value().next()) {
-        const QSqlQuery &q = query.value();
+    rows.reserve(read.value().size());
+    for (const QVariantList &values : read.value()) {
         PrefixGoods row;
-        row.id = q.value(0).toLongLong();
-        row.barcode = q.value(1).toString();
+        row.id = values.at(0).toLongLong();
+        row.barcode = values.at(1).toString();
         if (!row.barcode.startsWith(scanCode, Qt::CaseSensitive))
             continue;
-        row.goodsname = q.value(2).toString();
-        row.unit = q.value(3).toString();
-        row.price = Money::fromVariant(q.value(4));
+        row.goodsname = values.at(2).toString();
+        row.unit = values.at(3).toString();
+        row.price = Money::fromVariant(values.at(4));
         if (!row.price.isValid())
             return fail(QStringLiteral("The price of item %1 in the database is out of range.")
                             .arg(row.barcode));

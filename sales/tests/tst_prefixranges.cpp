@@ -115,6 +115,31 @@ private slots:
         QCOMPARE(prefixBarcodes(rows.value()), expected);
     }
 
+    // A till scans all day: each scan runs the one statement the server keeps prepared for the
+    // connection, rather than preparing, running and releasing a copy of its own.
+    void prefixGoodsKeepsItsStatement()
+    {
+        TestDatabase t(QStringLiteral("postgres"));
+        REQUIRE_DB(t);
+        QVERIFY_OK(seed(t));
+        constexpr int scans = 3;
+        for (int i = 0; i < scans; ++i) {
+            auto rows = GoodsFinder(t.db()).prefixGoods(QStringLiteral("69"));
+            QVERIFY_OK(rows);
+            QCOMPARE(rows.value().size(), 5);
+        }
+        auto kept = Sql::rows(t.db(), "the prepared statements",
+                              QStringLiteral("SELECT count(*), SUM(generic_plans + custom_plans) "
+                                             "FROM pg_prepared_statements WHERE NOT from_sql "
+                                             "AND statement LIKE :text"),
+                              {{QStringLiteral(":text"),
+                                QStringLiteral("%FROM base_table%barcode < $2 ORDER BY barcode")}});
+        QVERIFY_OK(kept);
+        QCOMPARE(kept.value().size(), 1);
+        QCOMPARE(kept.value().constFirst().at(0).toInt(), 1);
+        QCOMPARE(kept.value().constFirst().at(1).toInt(), scans);
+    }
+
     void kindGoods_data() { addCases(); }
     void kindGoods()
     {
