@@ -2,8 +2,6 @@
 
 #include "core/db/sql.h"
 
-#include <QSqlQuery>
-
 namespace {
 
 constexpr SqlStatement kItemByBarcode{"itemByBarcode", R"(
@@ -113,16 +111,13 @@ Result<std::optional<GoodsItem>> GoodsLookup::findByBarcode(const QString &text)
     const QString code = text.trimmed();
     if (code == kPseudoItem)
         return std::optional<GoodsItem>();
-    auto query = Sql::exec(m_db, kItemByBarcode, {{QStringLiteral(":barcode"), code}});
-    if (!query)
-        return fail(query);
-    QSqlQuery &q = query.value();
-    if (!q.next())
+    // Through the runner's kept statement: exec() would prepare the lookup anew at every scan.
+    auto rows = Sql::rows(m_db, kItemByBarcode, {{QStringLiteral(":barcode"), code}});
+    if (!rows)
+        return fail(rows);
+    if (rows.value().isEmpty())
         return std::optional<GoodsItem>();
-    QVariantList row;
-    for (int i = 0; i < 9; ++i)
-        row.append(q.value(i));
-    const GoodsItem item = readItem(row);
+    const GoodsItem item = readItem(rows.value().constFirst());
     if (!amountsInRange(item))
         return fail(outOfRange(item.barcode));
     return std::optional<GoodsItem>(item);
@@ -168,26 +163,16 @@ Result<QString> GoodsLookup::memberPriceOf(const GoodsItem &item, bool memberSet
 
 Result<std::optional<GoodsItem>> GoodsLookup::findByExtraBarcode(const QString &text) const
 {
-    auto query =
-        Sql::exec(m_db, kItemByExtraBarcode, {{QStringLiteral(":barcode"), text.trimmed()}});
-    if (!query)
-        return fail(query);
-    QSqlQuery &q = query.value();
-    while (q.next()) {
-        GoodsItem item;
-        item.id = q.value(0).toLongLong();
-        item.barcode = q.value(1).toString();
-        if (item.barcode == kPseudoItem)
+    auto rows =
+        Sql::rows(m_db, kItemByExtraBarcode, {{QStringLiteral(":barcode"), text.trimmed()}});
+    if (!rows)
+        return fail(rows);
+    for (const QVariantList &r : rows.value()) {
+        if (r.at(1).toString() == kPseudoItem)
             continue;
-        item.goodsname = q.value(2).toString();
-        item.unit = q.value(3).toString();
-        item.INprice = q.value(4);
-        item.price = Money::fromVariant(q.value(5));
-        item.Tax1 = flag(q.value(6));
-        item.Tax2 = flag(q.value(7));
-        item.Ypdm = q.value(8).toInt();
+        GoodsItem item = readItem(r);
         item.extraBarcode = true;
-        const Money huanSuan = Money::fromVariant(q.value(9));
+        const Money huanSuan = Money::fromVariant(r.at(9));
         if (!amountsInRange(item) || !huanSuan.isValid())
             return fail(outOfRange(item.barcode));
         item.huanSuan = huanSuan.toShortest();
@@ -199,27 +184,24 @@ Result<std::optional<GoodsItem>> GoodsLookup::findByExtraBarcode(const QString &
 Result<QString> GoodsLookup::LookupMemberPrice(const QString &code, const QDate &today,
                                                bool memberSet, Money itemPrice) const
 {
-    auto query = Sql::exec(m_db, kValidPrices,
-                           {{QStringLiteral(":fromToday"), sqlDate(today)},
-                            {QStringLiteral(":toToday"), sqlDate(today)},
-                            {QStringLiteral(":barcode"), code}});
-    if (!query)
-        return fail(query);
-    QSqlQuery &q = query.value();
-    if (!q.next())
+    auto rows = Sql::rows(m_db, kValidPrices,
+                          {{QStringLiteral(":fromToday"), sqlDate(today)},
+                           {QStringLiteral(":toToday"), sqlDate(today)},
+                           {QStringLiteral(":barcode"), code}});
+    if (!rows)
+        return fail(rows);
+    if (rows.value().isEmpty())
         return priceFrom(code, QVariant(), QVariant(), memberSet, itemPrice);
-    return priceFrom(code, q.value(0), q.value(1), memberSet, itemPrice);
+    const QVariantList &first = rows.value().constFirst();
+    return priceFrom(code, first.at(0), first.at(1), memberSet, itemPrice);
 }
 
 Result<std::optional<Money>> GoodsLookup::memberLevelFactor(int memberId) const
 {
-    auto query = Sql::exec(m_db, kLevelFactor, {{QStringLiteral(":auid"), memberId}});
-    if (!query)
-        return fail(query);
-    QSqlQuery &q = query.value();
-    if (!q.next())
-        return std::optional<Money>();
-    const auto factor = readNumber(q.value(0));
+    auto factorOf = Sql::scalar(m_db, kLevelFactor, {{QStringLiteral(":auid"), memberId}});
+    if (!factorOf)
+        return fail(factorOf);
+    const auto factor = readNumber(factorOf.value());
     if (factor && !factor->isValid())
         return fail(QStringLiteral("The member level factor in the database is out of range."));
     return factor;
