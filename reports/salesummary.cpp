@@ -36,14 +36,20 @@ Statement ordered(const Statement &grouping, SummaryKind kind)
     QList<OrderColumn> order{{QStringLiteral("barcode")},
                              {QStringLiteral("goodsname"), false, true}};
     QStringList key{QStringLiteral("barcode"), QStringLiteral("goodsname")};
+    QStringList grouped{QStringLiteral("sale_table.barcode"),
+                        QStringLiteral("sale_table.goodsname")};
     if (kind == SummaryKind::Daily) {
         order.append({QStringLiteral("saledate"), false, true});
         key << QStringLiteral("saledate");
+        grouped << QStringLiteral("sale_table.saledate");
     }
     const Statement wrapped(grouping.name(),
                             QStringLiteral("SELECT * FROM (%1) shop_summary").arg(grouping.body()),
                             grouping.values());
-    const Statement summary = wrapped.ordered(order, key);
+    // Its pages and totals are read from the grouping itself, ordered and limited on what it
+    // groups by: from outside, the first page would wait for every group to be built and sorted.
+    const Statement summary =
+        wrapped.ordered(order, key).readAtOwnLevel(grouping.body(), std::move(grouped));
     return grouping.planning() == Sql::Planning::EachRun ? summary.plannedEachRun() : summary;
 }
 

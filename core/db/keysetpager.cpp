@@ -23,24 +23,26 @@ struct Seek
 };
 
 // Rows strictly after `boundary` in `columns` read in the given directions, NULL as the smallest
-// value. With no NULL in reach and one direction, a row value compares the whole order, which both
-// engines read as one index seek; otherwise the comparison is spelt out column by column.
-bool seeksByRowValue(const QList<OrderColumn> &columns, const QList<bool> &descending,
-                     const QList<bool> &nullable, const QVariantList &boundary, qsizetype from)
+// value. `columns` are what the seek compares for each order column: the result's columns after a
+// qualifier, or the expressions of a statement read at its own level. With no NULL in reach and one
+// direction, a row value compares the whole order, which both engines read as one index seek;
+// otherwise the comparison is spelt out column by column.
+bool seeksByRowValue(const QList<bool> &descending, const QList<bool> &nullable,
+                     const QVariantList &boundary, qsizetype from)
 {
     bool plain = true;
-    for (qsizetype i = from; i < columns.size(); ++i) {
+    for (qsizetype i = from; i < descending.size(); ++i) {
         if (nullable.at(i) || boundary.value(i).isNull() || descending.at(i) != descending.at(from))
             plain = false;
     }
     return plain;
 }
 
-QString rowValueSeek(const QList<OrderColumn> &columns, const QList<bool> &descending,
-                     const QVariantList &boundary, qsizetype from, const QString &q, Seek &seek)
+QString rowValueSeek(const QStringList &columns, const QList<bool> &descending,
+                     const QVariantList &boundary, qsizetype from, Seek &seek)
 {
     const auto name = [&](qsizetype i) {
-        return q + u'.' + columns.at(i).column;
+        return columns.at(i);
     };
     QStringList names;
     QStringList values;
@@ -59,14 +61,14 @@ QString rowValueSeek(const QList<OrderColumn> &columns, const QList<bool> &desce
            values.join(QStringLiteral(", ")) + u')';
 }
 
-QString seekCondition(const QList<OrderColumn> &columns, const QList<bool> &descending,
+QString seekCondition(const QStringList &columns, const QList<bool> &descending,
                       const QList<bool> &nullable, const QVariantList &boundary, qsizetype from,
-                      const QString &q, Seek &seek)
+                      Seek &seek)
 {
-    if (seeksByRowValue(columns, descending, nullable, boundary, from))
-        return rowValueSeek(columns, descending, boundary, from, q, seek);
+    if (seeksByRowValue(descending, nullable, boundary, from))
+        return rowValueSeek(columns, descending, boundary, from, seek);
     const auto name = [&](qsizetype i) {
-        return q + u'.' + columns.at(i).column;
+        return columns.at(i);
     };
     QString lead;
     if (!boundary.value(from).isNull() && (!descending.at(from) || !nullable.at(from)))
@@ -98,6 +100,15 @@ QString seekCondition(const QList<OrderColumn> &columns, const QList<bool> &desc
     return lead + u'(' + after + u')';
 }
 
+// The order's columns as a seek or an order names them: after `qualifier` and a dot.
+QStringList qualified(const QList<OrderColumn> &columns, const QString &qualifier)
+{
+    QStringList names;
+    for (const OrderColumn &c : columns)
+        names << qualifier + u'.' + c.column;
+    return names;
+}
+
 // A nullable first column is read as two runs, its NULLs and the rest, so that each run is in the
 // order of a plain index on it (PostgreSQL's indexes keep NULLs last).
 enum class Run
@@ -124,13 +135,32 @@ struct RunRead
     bool fromBoundary;
 };
 
+// What a run is read from: a text whose rows are read from outside, or one that takes the run's
+// conditions, order and limit at its own level on `ownLevel`, its expressions for the order's
+// columns (Statement::readAtOwnLevel()).
+struct RunSource
+{
+    QString text;
+    QStringList ownLevel;
+};
+
+RunSource sourceOf(const Statement &statement)
+{
+    if (statement.ownLevel().isEmpty() ||
+        statement.ownLevelColumns().size() != statement.order().columns().size())
+        return {statement.body(), {}};
+    return {statement.ownLevel(), statement.ownLevelColumns()};
+}
+
 // The statement that reads one run of `inner`'s rows in the order of `columns`, its values bound
 // into `seek`; at most `limit` rows (a placeholder bound by the caller, or a number). `extra`, when
 // given, is one more result column after the rows' own.
-QString runSelect(const QString &inner, const QList<OrderColumn> &columns, const RunRead &read,
+QString runSelect(const RunSource &inner, const QList<OrderColumn> &columns, const RunRead &read,
                   const QVariantList &boundary, const QString &limit, Seek &seek,
                   const QString &extra = {})
 {
+    const bool own = !inner.ownLevel.isEmpty() && extra.isEmpty();
+    const QStringList names = own ? inner.ownLevel : qualified(columns, QStringLiteral("shop_l"));
     const qsizetype from = read.run == Run::Nulls ? 1 : 0;
     QList<bool> descending;
     QList<bool> nullable;
@@ -140,21 +170,28 @@ QString runSelect(const QString &inner, const QList<OrderColumn> &columns, const
     }
     QStringList conditions;
     if (read.run == Run::Nulls)
-        conditions << QStringLiteral("shop_l.%1 IS NULL").arg(columns.first().column);
+        conditions << names.first() + QStringLiteral(" IS NULL");
     else if (read.run == Run::Rest)
-        conditions << QStringLiteral("shop_l.%1 IS NOT NULL").arg(columns.first().column);
+        conditions << names.first() + QStringLiteral(" IS NOT NULL");
     if (read.fromBoundary && from < columns.size())
-        conditions << seekCondition(columns, descending, nullable, boundary, from,
-                                    QStringLiteral("shop_l"), seek);
+        conditions << seekCondition(names, descending, nullable, boundary, from, seek);
     QStringList order;
     for (qsizetype i = from; i < columns.size(); ++i)
-        order << QStringLiteral("shop_l.") + columns.at(i).column +
-                     SqlText::direction(descending.at(i), nullable.at(i));
-    QString text = extra.isEmpty()
-                       ? QStringLiteral("SELECT shop_l.* FROM (%1) shop_l").arg(inner)
-                       : QStringLiteral("SELECT shop_l.*, %1 FROM (%2) shop_l").arg(extra, inner);
-    if (!conditions.isEmpty())
-        text += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        order << names.at(i) + SqlText::direction(descending.at(i), nullable.at(i));
+    const QString condition = conditions.join(QStringLiteral(" AND "));
+    QString text;
+    if (own) {
+        // The conditions are on what the text groups by, so they go before its GROUP BY.
+        text = Statement(QByteArray(), SqlText::withoutOrder(inner.text))
+                   .withCondition(condition)
+                   .body();
+    } else {
+        text = extra.isEmpty()
+                   ? QStringLiteral("SELECT shop_l.* FROM (%1) shop_l").arg(inner.text)
+                   : QStringLiteral("SELECT shop_l.*, %1 FROM (%2) shop_l").arg(extra, inner.text);
+        if (!condition.isEmpty())
+            text += QStringLiteral(" WHERE ") + condition;
+    }
     text += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) +
             QStringLiteral(" LIMIT ") + limit;
     return text;
@@ -188,7 +225,7 @@ Result<SqlRows> KeysetPager::readRuns(const QSqlDatabase &db, const QVariantList
         Seek seek;
         seek.values = m_statement.values();
         const RunRead read{runs.at(r), forward, r == start && !boundary.isEmpty()};
-        const QString text = runSelect(m_statement.body(), columns, read, boundary,
+        const QString text = runSelect(sourceOf(m_statement), columns, read, boundary,
                                        QStringLiteral(":shop_limit"), seek);
         seek.values.append({QStringLiteral(":shop_limit"), limit - int(rows.size())});
         auto got = Sql::heldRows(db, name.constData(), text, seek.values, m_statement.planning());
@@ -245,10 +282,10 @@ Result<KeysetPager::Around> KeysetPager::rowsAround(const QSqlDatabase &db,
     Seek seek;
     seek.values = m_statement.values();
     const QString earlier =
-        runSelect(m_statement.body(), columns, RunRead{back.at(backStart), false, true}, boundary,
-                  QString::number(before), seek);
+        runSelect(sourceOf(m_statement), columns, RunRead{back.at(backStart), false, true},
+                  boundary, QString::number(before), seek);
     const QString later =
-        runSelect(m_statement.body(), columns, RunRead{on.at(onStart), true, true}, boundary,
+        runSelect(sourceOf(m_statement), columns, RunRead{on.at(onStart), true, true}, boundary,
                   QString::number(after), seek);
     const QString text =
         QStringLiteral("SELECT shop_u.* FROM (SELECT shop_a.*, 0 AS shop_side FROM (%1) shop_a "
@@ -303,12 +340,13 @@ Result<KeysetPager::Following> KeysetPager::rowsFollowing(const QSqlDatabase &db
     Seek seek;
     seek.values = m_statement.values();
     const QString earlier =
-        runSelect(m_statement.body(), columns, RunRead{back.at(backStart), false, true}, boundary,
-                  QString::number(before), seek);
+        runSelect(sourceOf(m_statement), columns, RunRead{back.at(backStart), false, true},
+                  boundary, QString::number(before), seek);
     const QString count =
         QStringLiteral("(SELECT count(*) FROM (%1) shop_c) AS shop_before").arg(earlier);
-    const QString text = runSelect(m_statement.body(), columns, RunRead{on.at(onStart), true, true},
-                                   boundary, QString::number(after), seek, count);
+    const QString text =
+        runSelect(sourceOf(m_statement), columns, RunRead{on.at(onStart), true, true}, boundary,
+                  QString::number(after), seek, count);
     const QByteArray name = m_statement.name() + ".following";
     auto read = Sql::heldRows(db, name.constData(), text, seek.values, m_statement.planning());
     if (!read.ok())
@@ -366,8 +404,8 @@ Result<std::optional<QVariantList>> KeysetPager::orderValuesAt(const QSqlDatabas
         const RunRead read{runs.at(r), forward, r == start && !boundary.isEmpty()};
         Seek seek;
         seek.values = m_statement.values();
-        const QString text =
-            runSelect(keys, columns, read, boundary, QStringLiteral("1 OFFSET :shop_skip"), seek);
+        const QString text = runSelect(RunSource{keys, {}}, columns, read, boundary,
+                                       QStringLiteral("1 OFFSET :shop_skip"), seek);
         seek.values.append({QStringLiteral(":shop_skip"), left - 1});
         auto row = Sql::rows(db, name.constData(), text, seek.values, m_statement.planning());
         if (!row.ok())
@@ -379,8 +417,8 @@ Result<std::optional<QVariantList>> KeysetPager::orderValuesAt(const QSqlDatabas
         // The run ends before the row: the rest of the way goes on in the next run.
         Seek counting;
         counting.values = m_statement.values();
-        const QString run =
-            runSelect(keys, columns, read, boundary, QString::number(left), counting);
+        const QString run = runSelect(RunSource{keys, {}}, columns, read, boundary,
+                                      QString::number(left), counting);
         const QByteArray countName = name + ".run";
         auto counted = Sql::scalar(db, countName.constData(),
                                    QStringLiteral("SELECT COUNT(*) FROM (%1) shop_r").arg(run),
@@ -406,8 +444,8 @@ Result<qlonglong> KeysetPager::rowsBefore(const QSqlDatabase &db,
     }
     Seek seek;
     seek.values = m_statement.values();
-    const QString condition =
-        seekCondition(columns, descending, nullable, boundary, 0, QStringLiteral("shop_b"), seek);
+    const QString condition = seekCondition(qualified(columns, QStringLiteral("shop_b")),
+                                            descending, nullable, boundary, 0, seek);
     const QString text = QStringLiteral("SELECT COUNT(*) FROM (%1) shop_b WHERE %2")
                              .arg(m_statement.body(), condition);
     const QByteArray name = m_statement.name() + ".before";

@@ -150,9 +150,9 @@ Result<StatementTotals> statementTotals(const QSqlDatabase &db, const Statement 
     }
     // From the body: text() would write out the list's order only for it to be cut off again,
     // scanning the whole statement twice on every opening.
-    const QString text =
-        QStringLiteral("SELECT %1 FROM (%2) shop_sums")
-            .arg(parts.join(QStringLiteral(", ")), SqlText::withoutOrder(statement.body()));
+    const QString rows = statement.ownLevel().isEmpty() ? statement.body() : statement.ownLevel();
+    const QString text = QStringLiteral("SELECT %1 FROM (%2) shop_sums")
+                             .arg(parts.join(QStringLiteral(", ")), SqlText::withoutOrder(rows));
     const QByteArray name = statement.name() + ".totals";
     auto row = Sql::rows(db, name.constData(), text, statement.values(), statement.planning());
     if (!row.ok())

@@ -7,7 +7,8 @@
 // writes with named parameters; user text only ever arrives as a bound value.
 //
 // The derived forms (count, sums, a page, an order, a prefix find) wrap the statement whole, so
-// they see exactly the rows the list shows.
+// they see exactly the rows the list shows; a grouping may instead take its pages' order, limit
+// and seeks at its own level (readAtOwnLevel()).
 //
 // A list's statement carries its order as a value: its sort columns, then a key that tells its
 // rows apart. Only such a unique order gives every row one place, so that pages read one after
@@ -77,6 +78,25 @@ public:
     }
     bool isEmpty() const { return m_text.trimmed().isEmpty(); }
 
+    // The same statement, which its pages, seeks and totals read from `text` instead of from the
+    // body: a grouping that gives the body's rows, its values the same, on which the order's
+    // columns (ListOrder::columns(), in that order) are `expressions` at its own level, each one
+    // it groups by. Ordered and limited at its own level, the engine sorts the groups once (or
+    // walks an index) and stops after the page, where an order from outside sorts every group
+    // the grouping built a second time; a seek on what it groups by keeps or drops whole groups,
+    // so it goes into its WHERE. A condition or another order dropped onto the statement
+    // afterwards drops this form, the body alone giving those rows.
+    Statement readAtOwnLevel(QString text, QStringList expressions) const
+    {
+        Statement statement = *this;
+        statement.m_ownLevel = std::move(text);
+        statement.m_ownLevelColumns = std::move(expressions);
+        return statement;
+    }
+    // The grouping given to readAtOwnLevel(), or empty.
+    const QString &ownLevel() const { return m_ownLevel; }
+    const QStringList &ownLevelColumns() const { return m_ownLevelColumns; }
+
     // This statement narrowed by `condition` (ANDed to an existing WHERE), with its values
     // added after the statement's own. An empty condition gives the statement unchanged.
     Statement withCondition(const QString &condition, const SqlValues &values = {}) const;
@@ -108,6 +128,8 @@ private:
     SqlValues m_values;
     ListOrder m_order;
     Sql::Planning m_planning = Sql::Planning::Kept;
+    QString m_ownLevel;
+    QStringList m_ownLevelColumns;
 };
 
 // The sums of the named result columns over every row of the statement, by SQL (a null sum, from

@@ -11,6 +11,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 class TstStatement : public QObject
 {
     Q_OBJECT
@@ -27,6 +29,8 @@ private slots:
     void rowsAroundAndFollowingAreTheSeeks_data();
     void rowsAroundAndFollowingAreTheSeeks();
     void rowAtADistanceIsTheRowCountedThere_data();
+    void groupingReadAtItsOwnLevelGivesTheWrappedRows_data() { TestDatabase::addEngineRows(); }
+    void groupingReadAtItsOwnLevelGivesTheWrappedRows();
     void rowAtADistanceIsTheRowCountedThere();
     void orderRefusesNamesThatAreNotPlain();
     void prefixFindIsLiteralAndExact_data();
@@ -281,6 +285,92 @@ void TstStatement::rowAtADistanceIsTheRowCountedThere()
             }
         }
     }
+}
+
+// A grouping read at its own level gives, page by page either way, around every group and in its
+// totals, what the same grouping read from outside gives: groups with a NULL name among the rest,
+// names shared across barcodes, and a condition that drops the form for the wrapped one.
+void TstStatement::groupingReadAtItsOwnLevelGivesTheWrappedRows()
+{
+    QFETCH(QString, engine);
+    TestDatabase t(engine);
+    REQUIRE_DB(t);
+    CatalogueBuilder build(t.db());
+    QVERIFY_OK(build.items(9, "4"));
+    const QDate day(2026, 3, 1);
+    for (int i = 0; i < 60; ++i)
+        QVERIFY_OK(build.saleLine(QStringLiteral("4%1").arg(1 + i % 9, 7, 10, QChar(u'0')), 1 + i,
+                                  2, day.addDays(i % 4)));
+    QVERIFY_OK(Sql::run(t.db(), "names",
+                        "UPDATE sale_table SET goodsname = CASE WHEN ID % 5 = 0 THEN NULL ELSE "
+                        "CAST(ID % 3 AS VARCHAR(20)) END WHERE barcode >= :from",
+                        {{":from", "4"}}));
+    const QString grouping = QStringLiteral(
+        "SELECT sale_table.barcode, sale_table.goodsname, sum(sale_table.number) AS n FROM "
+        "sale_table JOIN base_table ON base_table.barcode = sale_table.barcode WHERE "
+        "sale_table.saledate >= :first GROUP BY sale_table.barcode, sale_table.goodsname");
+    const SqlValues values{{":first", sqlDate(day.addDays(1))}};
+    const Statement wrapped =
+        Statement("groups", QStringLiteral("SELECT * FROM (%1) shop_g").arg(grouping), values)
+            .ordered({{"barcode"}, {"goodsname", false, true}}, {"barcode", "goodsname"});
+    const Statement own =
+        wrapped.readAtOwnLevel(grouping, {"sale_table.barcode", "sale_table.goodsname"});
+    QCOMPARE(own.ownLevel(), grouping);
+
+    auto all = KeysetPager(wrapped).rowsFrom(t.db(), {}, true, 100);
+    QVERIFY_OK(all);
+    const QList<QVariantList> rows = valuesOf(all.value());
+    QVERIFY2(rows.size() > 15, qPrintable(QString::number(rows.size())));
+    QVERIFY(std::any_of(rows.cbegin(), rows.cend(),
+                        [](const QVariantList &row) { return row.at(1).isNull(); }));
+    for (const bool forward : {true, false}) {
+        QList<QVariantList> read;
+        QVariantList boundary;
+        for (;;) {
+            auto page = KeysetPager(own).rowsFrom(t.db(), boundary, forward, 4);
+            QVERIFY_OK(page);
+            if (page.value().isEmpty())
+                break;
+            const QList<QVariantList> got = valuesOf(page.value());
+            read = forward ? read + got : got + read;
+            const QVariantList &edge = forward ? got.last() : got.first();
+            boundary = {edge.at(0), edge.at(1)};
+        }
+        QCOMPARE(read, rows);
+    }
+    for (const QVariantList &row : rows) {
+        const QVariantList boundary{row.at(0), row.at(1)};
+        auto around = KeysetPager(own).rowsAround(t.db(), boundary, 3, 5);
+        QVERIFY_OK(around);
+        auto aroundWrapped = KeysetPager(wrapped).rowsAround(t.db(), boundary, 3, 5);
+        QVERIFY_OK(aroundWrapped);
+        QCOMPARE(valuesOf(around.value().before), valuesOf(aroundWrapped.value().before));
+        QCOMPARE(valuesOf(around.value().after), valuesOf(aroundWrapped.value().after));
+        auto following = KeysetPager(own).rowsFollowing(t.db(), boundary, 3, 5);
+        QVERIFY_OK(following);
+        auto followingWrapped = KeysetPager(wrapped).rowsFollowing(t.db(), boundary, 3, 5);
+        QVERIFY_OK(followingWrapped);
+        QCOMPARE(valuesOf(following.value().rows), valuesOf(followingWrapped.value().rows));
+        QCOMPARE(following.value().before, followingWrapped.value().before);
+    }
+    auto totals = statementTotals(t.db(), own, {"n"});
+    QVERIFY_OK(totals);
+    auto totalsWrapped = statementTotals(t.db(), wrapped, {"n"});
+    QVERIFY_OK(totalsWrapped);
+    QCOMPARE(totals.value().rows, qlonglong(rows.size()));
+    QCOMPARE(totals.value().sums, totalsWrapped.value().sums);
+
+    // A condition on the result's names drops the form: the grouping would not take it.
+    const Statement narrowed = own.withCondition("n > :least", {{":least", 40}});
+    QVERIFY(narrowed.ownLevel().isEmpty());
+    auto few = KeysetPager(narrowed).rowsFrom(t.db(), {}, true, 100);
+    QVERIFY_OK(few);
+    QList<QVariantList> large;
+    for (const QVariantList &row : rows) {
+        if (row.at(2).toDouble() > 40)
+            large << row;
+    }
+    QCOMPARE(valuesOf(few.value()), large);
 }
 
 void TstStatement::orderRefusesNamesThatAreNotPlain()
