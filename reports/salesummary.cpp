@@ -46,8 +46,9 @@ Statement ordered(const Statement &grouping, SummaryKind kind)
     const Statement wrapped(grouping.name(),
                             QStringLiteral("SELECT * FROM (%1) shop_summary").arg(grouping.body()),
                             grouping.values());
-    // Its pages and totals are read from the grouping itself, ordered and limited on what it
-    // groups by: from outside, the first page would wait for every group to be built and sorted.
+    // Its totals, and on SQLite its pages, are read from the grouping itself, ordered and limited
+    // on what it groups by: from outside, SQLite's first page waits for every group to be built
+    // and sorted.
     const Statement summary =
         wrapped.ordered(order, key).readAtOwnLevel(grouping.body(), std::move(grouped));
     return grouping.planning() == Sql::Planning::EachRun ? summary.plannedEachRun() : summary;

@@ -144,9 +144,13 @@ struct RunSource
     QStringList ownLevel;
 };
 
-RunSource sourceOf(const Statement &statement)
+// Only on SQLite, which cannot flatten a grouping read from outside and so groups the whole period
+// and sorts it again. PostgreSQL reads the wrapped form well, and with the limit at the grouping's
+// level it may walk the grouping's index and filter the dates, which for one day of a long history
+// takes a second where the wrapped read takes milliseconds.
+RunSource sourceOf(const QSqlDatabase &db, const Statement &statement)
 {
-    if (statement.ownLevel().isEmpty() ||
+    if (!Dialect::of(db).isSqlite() || statement.ownLevel().isEmpty() ||
         statement.ownLevelColumns().size() != statement.order().columns().size())
         return {statement.body(), {}};
     return {statement.ownLevel(), statement.ownLevelColumns()};
@@ -225,7 +229,7 @@ Result<SqlRows> KeysetPager::readRuns(const QSqlDatabase &db, const QVariantList
         Seek seek;
         seek.values = m_statement.values();
         const RunRead read{runs.at(r), forward, r == start && !boundary.isEmpty()};
-        const QString text = runSelect(sourceOf(m_statement), columns, read, boundary,
+        const QString text = runSelect(sourceOf(db, m_statement), columns, read, boundary,
                                        QStringLiteral(":shop_limit"), seek);
         seek.values.append({QStringLiteral(":shop_limit"), limit - int(rows.size())});
         auto got = Sql::heldRows(db, name.constData(), text, seek.values, m_statement.planning());
@@ -282,10 +286,10 @@ Result<KeysetPager::Around> KeysetPager::rowsAround(const QSqlDatabase &db,
     Seek seek;
     seek.values = m_statement.values();
     const QString earlier =
-        runSelect(sourceOf(m_statement), columns, RunRead{back.at(backStart), false, true},
+        runSelect(sourceOf(db, m_statement), columns, RunRead{back.at(backStart), false, true},
                   boundary, QString::number(before), seek);
     const QString later =
-        runSelect(sourceOf(m_statement), columns, RunRead{on.at(onStart), true, true}, boundary,
+        runSelect(sourceOf(db, m_statement), columns, RunRead{on.at(onStart), true, true}, boundary,
                   QString::number(after), seek);
     const QString text =
         QStringLiteral("SELECT shop_u.* FROM (SELECT shop_a.*, 0 AS shop_side FROM (%1) shop_a "
@@ -340,12 +344,12 @@ Result<KeysetPager::Following> KeysetPager::rowsFollowing(const QSqlDatabase &db
     Seek seek;
     seek.values = m_statement.values();
     const QString earlier =
-        runSelect(sourceOf(m_statement), columns, RunRead{back.at(backStart), false, true},
+        runSelect(sourceOf(db, m_statement), columns, RunRead{back.at(backStart), false, true},
                   boundary, QString::number(before), seek);
     const QString count =
         QStringLiteral("(SELECT count(*) FROM (%1) shop_c) AS shop_before").arg(earlier);
     const QString text =
-        runSelect(sourceOf(m_statement), columns, RunRead{on.at(onStart), true, true}, boundary,
+        runSelect(sourceOf(db, m_statement), columns, RunRead{on.at(onStart), true, true}, boundary,
                   QString::number(after), seek, count);
     const QByteArray name = m_statement.name() + ".following";
     auto read = Sql::heldRows(db, name.constData(), text, seek.values, m_statement.planning());
