@@ -247,6 +247,26 @@ QVariant pgValue(const PGresult *result, int row, int column, int type,
 
 // The text of a value as the driver writes it into the statement; false for a value whose text
 // this path does not write as the driver does.
+// The types pgText() writes.
+bool pgWritesType(int type)
+{
+    switch (type) {
+    case QMetaType::QString:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+    case QMetaType::Double:
+    case QMetaType::QDate:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool pgText(const QVariant &value, Oid parameterType, QByteArray &text)
 {
     switch (value.typeId()) {
@@ -405,14 +425,14 @@ void forgetPgStatement(const QSqlDatabase &db, const QString &statement)
 
 constexpr auto kNoSuchStatement = "26000";
 
-// Whether every value has a text form the server reads (the rest are left to QtSql).
+// Whether every value has a text form the server reads (the rest are left to QtSql): one of the
+// types pgText() writes. Told by the type alone, as writing each value out only to find that it
+// can be would double the work of every run.
 bool pgTakesValues(const SqlValues &values)
 {
     for (const auto &[placeholder, value] : values) {
         Q_UNUSED(placeholder);
-        QByteArray ignored;
-        if (!boundAsNull(value) && value.typeId() != QMetaType::QString &&
-            !pgText(value, 0, ignored))
+        if (!boundAsNull(value) && !pgWritesType(value.typeId()))
             return false;
     }
     return true;
